@@ -1,0 +1,228 @@
+#include "connection.h"
+
+#include "dialect.h"
+
+#include <algorithm>
+
+namespace data {
+
+const Value* findParam(const Params& params, std::string_view name)
+{
+    for (const Param& p : params)
+        if (text::equalsNoCase(p.name, name))
+            return &p.value;
+    return nullptr;
+}
+
+// ---- ConnectionInfo
+
+ConnectionInfo ConnectionInfo::parse(std::string_view s)
+{
+    ConnectionInfo info;
+    size_t i = 0;
+    while (i < s.size()) {
+        size_t semi = s.find(';', i);
+        std::string_view part = s.substr(i, semi == std::string_view::npos ? std::string_view::npos : semi - i);
+        i = semi == std::string_view::npos ? s.size() : semi + 1;
+        if (text::trim(part).empty())
+            continue;
+        size_t eq = part.find('=');
+        if (eq == std::string_view::npos)
+            throw Error("Invalid connection string: '" + text::trim(part) + "' is not a Key=Value pair");
+        std::string key = text::trim(part.substr(0, eq));
+        std::string value = text::trim(part.substr(eq + 1));
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+        info.items_.emplace_back(std::move(key), std::move(value));
+    }
+    if (info.provider().empty())
+        throw Error("Invalid connection string: no Provider");
+    return info;
+}
+
+std::string ConnectionInfo::get(std::string_view key) const
+{
+    for (const auto& [k, v] : items_)
+        if (text::equalsNoCase(k, key))
+            return v;
+    return {};
+}
+
+bool ConnectionInfo::has(std::string_view key) const
+{
+    return std::any_of(items_.begin(), items_.end(), [&](const auto& kv) { return text::equalsNoCase(kv.first, key); });
+}
+
+// ---- Registry
+
+Registry& Registry::instance()
+{
+    static Registry registry;
+    return registry;
+}
+
+void Registry::addProcedure(std::string name, Procedure p)
+{
+    procedures_[text::toLowerAscii(name)] = std::move(p);
+}
+
+void Registry::addFunction(std::string name, int argCount, ScalarFunction f)
+{
+    for (auto& fn : functions_) {
+        if (text::equalsNoCase(fn.name, name) && fn.argCount == argCount) {
+            fn.fn = std::move(f);
+            return;
+        }
+    }
+    functions_.push_back({std::move(name), argCount, std::move(f)});
+}
+
+const Procedure* Registry::procedure(std::string_view name) const
+{
+    auto it = procedures_.find(text::toLowerAscii(name));
+    return it == procedures_.end() ? nullptr : &it->second;
+}
+
+// ---- Connection
+
+Connection::Connection() = default;
+
+Connection::~Connection()
+{
+    try {
+        close();
+    } catch (...) {
+    }
+}
+
+void Connection::open(std::string connectionString)
+{
+    connectionString_ = std::move(connectionString);
+    open();
+}
+
+void Connection::open()
+{
+    close();
+    ConnectionInfo info = ConnectionInfo::parse(connectionString_);
+    std::unique_ptr<Backend> backend;
+    if (text::equalsNoCase(info.provider(), "SQLite"))
+        backend = makeSqliteBackend(*this);
+    else
+        throw Error("Provider cannot be found: " + info.provider());
+    backend->open(info);
+    backend_ = std::move(backend);
+}
+
+void Connection::close()
+{
+    if (!backend_)
+        return;
+    if (inTransaction_) {
+        inTransaction_ = false;
+        try {
+            backend_->rollback();
+        } catch (...) {
+        }
+    }
+    backend_->close();
+    backend_.reset();
+}
+
+Backend& Connection::backend()
+{
+    if (!backend_)
+        throw Error("Operation is not allowed when the object is closed.");
+    return *backend_;
+}
+
+void Connection::beginTrans()
+{
+    if (inTransaction_)
+        throw Error("A transaction is already active on this connection.");
+    backend().begin();
+    inTransaction_ = true;
+}
+
+void Connection::commitTrans()
+{
+    if (!inTransaction_)
+        throw Error("No transaction is active.");
+    inTransaction_ = false;
+    backend().commit();
+}
+
+void Connection::rollbackTrans()
+{
+    if (!inTransaction_)
+        throw Error("No transaction is active.");
+    inTransaction_ = false;
+    backend().rollback();
+}
+
+namespace {
+
+Value argumentValue(const dialect::ExecArg& a, const Params& params)
+{
+    switch (a.kind) {
+    case dialect::ExecArg::Null: return Value();
+    case dialect::ExecArg::Number: {
+        if (a.text.find_first_of(".eE") == std::string::npos)
+            return Value(std::int64_t(std::stoll(a.text)));
+        return Value(std::stod(a.text));
+    }
+    case dialect::ExecArg::Param: {
+        const Value* v = findParam(params, a.text);
+        if (!v)
+            throw Error("Parameter '" + a.text + "' has no value");
+        return *v;
+    }
+    default: return Value(a.text);
+    }
+}
+
+}  // namespace
+
+std::int64_t Connection::executeBatch(std::string_view batch, const Params& params, RowSink* sink)
+{
+    Backend& b = backend();
+    std::int64_t changed = 0;
+    for (const std::string& statement : dialect::splitBatch(batch)) {
+        if (auto call = dialect::parseExec(statement)) {
+            const Procedure* proc = Registry::instance().procedure(call->name);
+            if (!proc)
+                throw Error("Could not find stored procedure '" + call->name + "'.");
+            std::vector<Value> args;
+            for (const auto& a : call->args)
+                args.push_back(argumentValue(a, params));
+            ResultSet rs = (*proc)(*this, args);
+            if (sink && !rs.fields.empty()) {
+                sink->columns(rs.fields);
+                for (const auto& r : rs.rows)
+                    sink->row(r);
+                sink = nullptr;
+            }
+            continue;
+        }
+        struct Once : RowSink {
+            RowSink* target;
+            bool used = false;
+            void columns(const std::vector<FieldDef>& f) override { used = true; target->columns(f); }
+            void row(const std::vector<Value>& v) override { target->row(v); }
+        } once;
+        once.target = sink;
+        changed += b.run(statement, params, sink ? &once : nullptr, Backend::Dialect::TSql);
+        if (once.used)
+            sink = nullptr;
+    }
+    return changed;
+}
+
+std::int64_t Connection::executeNative(std::string_view statement, const Params& params, RowSink* sink)
+{
+    return backend().run(statement, params, sink, Backend::Dialect::Native);
+}
+
+std::vector<std::string> Connection::primaryKey(std::string_view table) { return backend().primaryKey(table); }
+
+}  // namespace data

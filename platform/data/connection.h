@@ -1,0 +1,150 @@
+// Database connections in the ADO form the host passes:
+//   Provider=SQLite;Data Source=<file>
+// The backend behind a connection runs the system's statements in its own
+// dialect; stored procedures are C++ functions of the registry, run on the
+// caller's connection and transaction by every backend alike.
+#pragma once
+
+#include "dataset.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace data {
+
+struct Param {
+    std::string name;  // without ':'
+    Value value;
+};
+using Params = std::vector<Param>;
+const Value* findParam(const Params& params, std::string_view name);  // case-insensitive
+
+// Receives the rows of a statement.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    virtual void columns(const std::vector<FieldDef>& fields) = 0;
+    virtual void row(const std::vector<Value>& values) = 0;
+};
+
+// Rows and fields of a procedure's result.
+struct ResultSet {
+    std::vector<FieldDef> fields;
+    std::vector<std::vector<Value>> rows;
+};
+
+// Parsed connection string: keys compare without letter case, values trimmed.
+class ConnectionInfo {
+public:
+    // Throws Error on a text without '=' pairs or without Provider.
+    static ConnectionInfo parse(std::string_view connectionString);
+    std::string provider() const { return get("Provider"); }
+    std::string get(std::string_view key) const;
+    bool has(std::string_view key) const;
+
+private:
+    std::vector<std::pair<std::string, std::string>> items_;
+};
+
+class Connection;
+
+class Backend {
+public:
+    enum class Dialect { TSql, Native };
+    virtual ~Backend() = default;
+    virtual void open(const ConnectionInfo& info) = 0;
+    virtual void close() = 0;
+    // Runs one statement; rows go to the sink when it returns columns and a
+    // sink is given. Returns the number of rows changed.
+    virtual std::int64_t run(std::string_view statement, const Params& params, RowSink* sink,
+                             Dialect dialect) = 0;
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    virtual std::vector<std::string> primaryKey(std::string_view table) = 0;
+};
+
+using Procedure = std::function<ResultSet(Connection&, const std::vector<Value>& args)>;
+using ScalarFunction = std::function<Value(Connection&, const std::vector<Value>& args)>;
+
+// Procedures and scalar functions known to every connection.
+class Registry {
+public:
+    static Registry& instance();
+    void addProcedure(std::string name, Procedure p);
+    void addFunction(std::string name, int argCount, ScalarFunction f);  // argCount -1: any
+    const Procedure* procedure(std::string_view name) const;
+    struct Function {
+        std::string name;
+        int argCount;
+        ScalarFunction fn;
+    };
+    const std::vector<Function>& functions() const { return functions_; }
+
+private:
+    std::map<std::string, Procedure> procedures_;  // by lower-case name
+    std::vector<Function> functions_;
+};
+
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void setConnectionString(std::string s) { connectionString_ = std::move(s); }
+    const std::string& connectionString() const { return connectionString_; }
+    // Throws Error when the text names no known provider or the database cannot be opened.
+    void open();
+    void open(std::string connectionString);
+    void close();
+    bool connected() const { return backend_ != nullptr; }
+
+    void beginTrans();
+    void commitTrans();
+    void rollbackTrans();
+    bool inTransaction() const { return inTransaction_; }
+
+    // Runs a batch statement by statement. The first statement that returns
+    // columns feeds the sink. Returns the rows changed in all.
+    std::int64_t executeBatch(std::string_view batch, const Params& params, RowSink* sink);
+    std::int64_t execute(std::string_view batch, const Params& params = {}) { return executeBatch(batch, params, nullptr); }
+    // Runs standard SQL that needs no rewriting (the row writer's statements).
+    std::int64_t executeNative(std::string_view statement, const Params& params, RowSink* sink = nullptr);
+    std::vector<std::string> primaryKey(std::string_view table);
+
+private:
+    Backend& backend();
+
+    std::string connectionString_;
+    std::unique_ptr<Backend> backend_;
+    bool inTransaction_ = false;
+};
+
+// Commits on commit(), rolls back when left otherwise.
+class Transaction {
+public:
+    explicit Transaction(Connection& c) : c_(c) { c_.beginTrans(); }
+    ~Transaction()
+    {
+        if (!done_ && c_.inTransaction()) {
+            try { c_.rollbackTrans(); } catch (...) {}
+        }
+    }
+    void commit() { c_.commitTrans(); done_ = true; }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    Connection& c_;
+    bool done_ = false;
+};
+
+std::unique_ptr<Backend> makeSqliteBackend(Connection& owner);
+
+}  // namespace data

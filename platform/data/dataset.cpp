@@ -1,0 +1,643 @@
+#include "dataset.h"
+
+#include "filter.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace data {
+
+// ---- Field
+
+const std::string& Field::name() const { return ds_->fieldDef(index_).name; }
+FieldType Field::type() const { return ds_->fieldDef(index_).type; }
+Value Field::value() const { return ds_->value(index_); }
+void Field::setValue(const Value& v) { ds_->setValue(index_, v); }
+
+// ---- row encoding
+//
+// A row is one allocation: a width byte (2 or 4), the end offsets of the
+// fields in that width, then per field a tag byte and its payload. Texts are
+// stored without terminator, so a row costs little more than its text.
+
+namespace {
+
+enum Tag : std::uint8_t { TNull, TBool, TInt, TNum, TText, TDate };
+
+size_t payloadSize(const Value& v)
+{
+    switch (v.type()) {
+    case FieldType::Boolean: return 2;
+    case FieldType::Integer:
+    case FieldType::Number:
+    case FieldType::DateTime: return 9;
+    case FieldType::Text: return 1 + v.textIf()->size();
+    default: return 1;
+    }
+}
+
+template <typename T> T readRaw(const std::uint8_t* p)
+{
+    T t;
+    std::memcpy(&t, p, sizeof t);
+    return t;
+}
+
+template <typename T> void writeRaw(std::uint8_t* p, T t) { std::memcpy(p, &t, sizeof t); }
+
+struct Span {
+    const std::uint8_t* p;
+    size_t n;
+};
+
+Span fieldSpan(const std::uint8_t* row, int nfields, int field)
+{
+    const int width = row[0];
+    const std::uint8_t* offs = row + 1;
+    const std::uint8_t* base = offs + size_t(width) * size_t(nfields);
+    auto offAt = [&](int i) -> size_t {
+        return width == 2 ? readRaw<std::uint16_t>(offs + 2 * i) : readRaw<std::uint32_t>(offs + 4 * i);
+    };
+    size_t begin = field == 0 ? 0 : offAt(field - 1);
+    size_t end = offAt(field);
+    return {base + begin, end - begin};
+}
+
+}  // namespace
+
+DataSet::RowPtr DataSet::encodeRow(const std::vector<Value>& values) const
+{
+    const int n = fieldCount();
+    size_t data = 0;
+    for (int i = 0; i < n; ++i)
+        data += payloadSize(values[size_t(i)]);
+    const int width = data <= 0xFFFF ? 2 : 4;
+    RowPtr row(new std::uint8_t[1 + size_t(width) * size_t(n) + data]);
+    row[0] = std::uint8_t(width);
+    std::uint8_t* offs = row.get() + 1;
+    std::uint8_t* p = offs + size_t(width) * size_t(n);
+    size_t at = 0;
+    for (int i = 0; i < n; ++i) {
+        const Value& v = values[size_t(i)];
+        std::uint8_t* q = p + at;
+        switch (v.type()) {
+        case FieldType::Boolean: q[0] = TBool; q[1] = v.asBoolean() ? 1 : 0; break;
+        case FieldType::Integer: q[0] = TInt; writeRaw(q + 1, v.asInteger()); break;
+        case FieldType::Number: q[0] = TNum; writeRaw(q + 1, v.asFloat()); break;
+        case FieldType::DateTime: q[0] = TDate; writeRaw(q + 1, v.asDateTime().msecs()); break;
+        case FieldType::Text: {
+            const std::string& s = *v.textIf();
+            q[0] = TText;
+            if (!s.empty())
+                std::memcpy(q + 1, s.data(), s.size());
+            break;
+        }
+        default: q[0] = TNull; break;
+        }
+        at += payloadSize(v);
+        if (width == 2)
+            writeRaw(offs + 2 * i, std::uint16_t(at));
+        else
+            writeRaw(offs + 4 * i, std::uint32_t(at));
+    }
+    return row;
+}
+
+Value DataSet::decodeField(int storageRow, int field) const
+{
+    Span s = fieldSpan(rows_[size_t(storageRow)].get(), fieldCount(), field);
+    switch (s.p[0]) {
+    case TBool: return Value(s.p[1] != 0);
+    case TInt: return Value(readRaw<std::int64_t>(s.p + 1));
+    case TNum: return Value(readRaw<double>(s.p + 1));
+    case TDate: return Value(DateTime::fromMsecs(readRaw<std::int64_t>(s.p + 1)));
+    case TText: return Value(std::string(reinterpret_cast<const char*>(s.p + 1), s.n - 1));
+    default: return Value();
+    }
+}
+
+std::vector<Value> DataSet::decodeRow(int storageRow) const
+{
+    std::vector<Value> out;
+    out.reserve(fields_.size());
+    for (int i = 0; i < fieldCount(); ++i)
+        out.push_back(decodeField(storageRow, i));
+    return out;
+}
+
+// ---- structure
+
+DataSet::DataSet() = default;
+DataSet::~DataSet() = default;
+
+void DataSet::clearFieldDefs()
+{
+    close();
+    fields_.clear();
+}
+
+void DataSet::addFieldDef(FieldDef def)
+{
+    def.name = text::trim(def.name);
+    if (fieldIndex(def.name) >= 0) {
+        for (int k = 1;; ++k) {
+            std::string candidate = def.name + "_" + std::to_string(k);
+            if (fieldIndex(candidate) < 0) {
+                def.name = std::move(candidate);
+                break;
+            }
+        }
+    }
+    fields_.push_back(std::move(def));
+}
+
+void DataSet::setFields(std::vector<FieldDef> defs)
+{
+    clearFieldDefs();
+    for (auto& d : defs)
+        addFieldDef(std::move(d));
+    createDataSet();
+}
+
+void DataSet::createDataSet()
+{
+    rows_.clear();
+    view_.clear();
+    buffer_.clear();
+    state_ = State::Browse;
+    filterExpr_.reset();
+    if (filtered_ && !filterText_.empty())
+        filterExpr_ = FilterExpression::parse(filterText_, [this](std::string_view n) { return fieldIndex(n); });
+    setCursor(-1);
+    notifyChanged();
+}
+
+void DataSet::close()
+{
+    if (state_ == State::Inactive)
+        return;
+    rows_.clear();
+    view_.clear();
+    buffer_.clear();
+    state_ = State::Inactive;
+    cursor_ = -1;
+    eof_ = bof_ = true;
+    notifyChanged();
+}
+
+int DataSet::fieldIndex(std::string_view name) const
+{
+    std::string_view n = name;
+    while (!n.empty() && static_cast<unsigned char>(n.front()) <= 32)
+        n.remove_prefix(1);
+    while (!n.empty() && static_cast<unsigned char>(n.back()) <= 32)
+        n.remove_suffix(1);
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (text::equalsNoCase(fields_[i].name, n))
+            return int(i);
+    return -1;
+}
+
+Field DataSet::fieldByName(std::string_view name)
+{
+    int i = fieldIndex(name);
+    if (i < 0)
+        throw Error("Field '" + std::string(name) + "' not found");
+    return Field(*this, i);
+}
+
+// ---- cursor
+
+int DataSet::currentStorageRow() const
+{
+    return cursor_ >= 0 && cursor_ < int(view_.size()) ? view_[size_t(cursor_)] : -1;
+}
+
+void DataSet::setCursor(int viewRow)
+{
+    if (view_.empty()) {
+        cursor_ = -1;
+        eof_ = bof_ = true;
+    } else {
+        cursor_ = std::clamp(viewRow, 0, int(view_.size()) - 1);
+        eof_ = bof_ = false;
+    }
+}
+
+void DataSet::first()
+{
+    if (state_ == State::Edit || state_ == State::Insert)
+        post();
+    setCursor(0);
+    notifyCursor();
+}
+
+void DataSet::last()
+{
+    if (state_ == State::Edit || state_ == State::Insert)
+        post();
+    setCursor(int(view_.size()) - 1);
+    notifyCursor();
+}
+
+void DataSet::next()
+{
+    if (state_ == State::Edit || state_ == State::Insert)
+        post();
+    if (cursor_ + 1 >= int(view_.size())) {
+        eof_ = true;
+        return;
+    }
+    ++cursor_;
+    bof_ = false;
+    notifyCursor();
+}
+
+void DataSet::prior()
+{
+    if (state_ == State::Edit || state_ == State::Insert)
+        post();
+    if (cursor_ <= 0) {
+        bof_ = true;
+        return;
+    }
+    --cursor_;
+    eof_ = false;
+    notifyCursor();
+}
+
+void DataSet::moveTo(int viewRow)
+{
+    if (state_ == State::Edit || state_ == State::Insert)
+        post();
+    setCursor(viewRow);
+    notifyCursor();
+}
+
+bool DataSet::locate(std::string_view fieldName, const Value& v, bool caseInsensitive)
+{
+    int f = fieldIndex(fieldName);
+    if (f < 0)
+        throw Error("Field '" + std::string(fieldName) + "' not found");
+    for (int r = 0; r < int(view_.size()); ++r) {
+        Value x = decodeField(view_[size_t(r)], f);
+        bool same = caseInsensitive ? (compareValues(x, v) == 0 && x.isNull() == v.isNull())
+                                    : (x.asString() == v.asString() && x.isNull() == v.isNull());
+        if (same) {
+            moveTo(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- values
+
+Value DataSet::value(int field) const
+{
+    if (field < 0 || field >= fieldCount())
+        throw Error("Field index out of range");
+    if (state_ == State::Edit || state_ == State::Insert)
+        return buffer_[size_t(field)];
+    int r = currentStorageRow();
+    return r < 0 ? Value() : decodeField(r, field);
+}
+
+Value DataSet::value(std::string_view name) const
+{
+    int i = fieldIndex(name);
+    if (i < 0)
+        throw Error("Field '" + std::string(name) + "' not found");
+    return value(i);
+}
+
+void DataSet::setValue(int field, const Value& v)
+{
+    if (field < 0 || field >= fieldCount())
+        throw Error("Field index out of range");
+    if (state_ == State::Inactive)
+        throw Error("Cannot perform this operation on a closed dataset");
+    if (state_ == State::Browse)
+        edit();
+    const FieldDef& def = fields_[size_t(field)];
+    Value c = coerce(v, def.type);
+    if (c.type() == FieldType::Number)
+        c = Value(c.asFloat());
+    buffer_[size_t(field)] = std::move(c);
+    notifyRecord(cursor_);
+}
+
+void DataSet::setValue(std::string_view name, const Value& v)
+{
+    int i = fieldIndex(name);
+    if (i < 0)
+        throw Error("Field '" + std::string(name) + "' not found");
+    setValue(i, v);
+}
+
+Value DataSet::valueAt(int viewRow, int field) const
+{
+    if (viewRow < 0 || viewRow >= int(view_.size()) || field < 0 || field >= fieldCount())
+        return Value();
+    if ((state_ == State::Edit || state_ == State::Insert) && viewRow == cursor_)
+        return buffer_[size_t(field)];
+    return decodeField(view_[size_t(viewRow)], field);
+}
+
+std::string_view DataSet::textAt(int viewRow, int field) const
+{
+    if (viewRow < 0 || viewRow >= int(view_.size()) || field < 0 || field >= fieldCount())
+        return {};
+    Span s = fieldSpan(rows_[size_t(view_[size_t(viewRow)])].get(), fieldCount(), field);
+    if (s.p[0] != TText)
+        return {};
+    return std::string_view(reinterpret_cast<const char*>(s.p + 1), s.n - 1);
+}
+
+// ---- editing
+
+void DataSet::append()
+{
+    if (state_ == State::Inactive)
+        throw Error("Cannot perform this operation on a closed dataset");
+    if (state_ != State::Browse)
+        post();
+    buffer_.assign(fields_.size(), Value());
+    rows_.push_back(encodeRow(buffer_));
+    insertAt_ = int(rows_.size()) - 1;
+    view_.push_back(insertAt_);
+    setCursor(int(view_.size()) - 1);
+    state_ = State::Insert;
+    notifyChanged();
+    notifyState();
+}
+
+void DataSet::insert()
+{
+    if (state_ == State::Inactive)
+        throw Error("Cannot perform this operation on a closed dataset");
+    if (state_ != State::Browse)
+        post();
+    int storage = currentStorageRow();
+    int viewPos = cursor_ < 0 ? 0 : cursor_;
+    if (storage < 0)
+        storage = int(rows_.size());
+    buffer_.assign(fields_.size(), Value());
+    rows_.insert(rows_.begin() + storage, encodeRow(buffer_));
+    for (int& r : view_)
+        if (r >= storage)
+            ++r;
+    view_.insert(view_.begin() + viewPos, storage);
+    insertAt_ = storage;
+    setCursor(viewPos);
+    state_ = State::Insert;
+    notifyChanged();
+    notifyState();
+}
+
+void DataSet::edit()
+{
+    if (state_ == State::Edit || state_ == State::Insert)
+        return;
+    if (state_ == State::Inactive)
+        throw Error("Cannot perform this operation on a closed dataset");
+    int r = currentStorageRow();
+    if (r < 0) {
+        append();  // editing an empty set starts a new row, as the grids expect
+        return;
+    }
+    buffer_ = decodeRow(r);
+    state_ = State::Edit;
+    notifyState();
+}
+
+void DataSet::post()
+{
+    if (state_ != State::Edit && state_ != State::Insert)
+        return;
+    const bool inserting = state_ == State::Insert;
+    int r = inserting ? insertAt_ : currentStorageRow();
+    std::vector<Value> old = inserting ? std::vector<Value>(fields_.size()) : decodeRow(r);
+    beforePost(old, buffer_, inserting);  // may throw: the edit stays open
+    rows_[size_t(r)] = encodeRow(buffer_);
+    buffer_.clear();
+    state_ = State::Browse;
+    insertAt_ = -1;
+    if (filterExpr_ && !passes(r)) {
+        int keep = cursor_;
+        rebuildView();
+        setCursor(keep);
+        notifyChanged();
+    } else {
+        notifyRecord(cursor_);
+    }
+    notifyState();
+}
+
+void DataSet::cancel()
+{
+    if (state_ == State::Insert) {
+        int r = insertAt_;
+        rows_.erase(rows_.begin() + r);
+        view_.erase(std::find(view_.begin(), view_.end(), r));
+        for (int& v : view_)
+            if (v > r)
+                --v;
+        int keep = cursor_;
+        state_ = State::Browse;
+        insertAt_ = -1;
+        buffer_.clear();
+        setCursor(std::min(keep, int(view_.size()) - 1));
+        notifyChanged();
+        notifyState();
+    } else if (state_ == State::Edit) {
+        state_ = State::Browse;
+        buffer_.clear();
+        notifyRecord(cursor_);
+        notifyState();
+    }
+}
+
+void DataSet::remove()
+{
+    if (state_ == State::Insert) {
+        cancel();
+        return;
+    }
+    if (state_ == State::Edit)
+        cancel();
+    int r = currentStorageRow();
+    if (r < 0)
+        throw Error("Cannot perform this operation on an empty dataset");
+    beforeDelete(decodeRow(r));
+    rows_.erase(rows_.begin() + r);
+    view_.erase(view_.begin() + cursor_);
+    for (int& v : view_)
+        if (v > r)
+            --v;
+    setCursor(std::min(cursor_, int(view_.size()) - 1));
+    notifyChanged();
+}
+
+void DataSet::emptyDataSet()
+{
+    if (state_ == State::Inactive)
+        return;
+    if (state_ != State::Browse)
+        cancel();
+    rows_.clear();
+    view_.clear();
+    setCursor(-1);
+    notifyChanged();
+}
+
+void DataSet::reserveRows(size_t n) { rows_.reserve(n); view_.reserve(n); }
+
+void DataSet::appendRow(const std::vector<Value>& values)
+{
+    if (int(values.size()) != fieldCount())
+        throw Error("Row does not match the fields");
+    rows_.push_back(encodeRow(values));
+    int r = int(rows_.size()) - 1;
+    if (!filterExpr_ || passes(r)) {
+        view_.push_back(r);
+        if (cursor_ < 0)
+            setCursor(0);
+    }
+}
+
+// ---- filter
+
+namespace {
+
+class StoredRowReader : public FieldReader {
+public:
+    StoredRowReader(const std::uint8_t* row, int nfields) : row_(row), n_(nfields) {}
+    Value value(int field) const override
+    {
+        Span s = fieldSpan(row_, n_, field);
+        switch (s.p[0]) {
+        case TBool: return Value(s.p[1] != 0);
+        case TInt: return Value(readRaw<std::int64_t>(s.p + 1));
+        case TNum: return Value(readRaw<double>(s.p + 1));
+        case TDate: return Value(DateTime::fromMsecs(readRaw<std::int64_t>(s.p + 1)));
+        case TText: return Value(std::string(reinterpret_cast<const char*>(s.p + 1), s.n - 1));
+        default: return Value();
+        }
+    }
+    bool text(int field, std::string_view& out) const override
+    {
+        Span s = fieldSpan(row_, n_, field);
+        if (s.p[0] != TText)
+            return false;
+        out = std::string_view(reinterpret_cast<const char*>(s.p + 1), s.n - 1);
+        return true;
+    }
+
+private:
+    const std::uint8_t* row_;
+    int n_;
+};
+
+}  // namespace
+
+bool DataSet::passes(int storageRow) const
+{
+    if (!filterExpr_)
+        return true;
+    return filterExpr_->matches(StoredRowReader(rows_[size_t(storageRow)].get(), fieldCount()));
+}
+
+void DataSet::rebuildView()
+{
+    view_.clear();
+    view_.reserve(rows_.size());
+    for (int r = 0; r < int(rows_.size()); ++r)
+        if (passes(r))
+            view_.push_back(r);
+}
+
+void DataSet::setFilter(std::string text)
+{
+    std::unique_ptr<FilterExpression> expr;
+    if (filtered_ && isActive() && !text::trim(text).empty())
+        expr = FilterExpression::parse(text, [this](std::string_view n) { return fieldIndex(n); });
+    filterText_ = std::move(text);
+    if (filtered_) {
+        if (state_ != State::Browse && state_ != State::Inactive)
+            post();
+        filterExpr_ = std::move(expr);
+        rebuildView();
+        setCursor(0);
+        notifyChanged();
+    }
+}
+
+void DataSet::setFiltered(bool on)
+{
+    if (on == filtered_)
+        return;
+    if (state_ == State::Edit || state_ == State::Insert)
+        post();
+    std::unique_ptr<FilterExpression> expr;
+    if (on && isActive() && !text::trim(filterText_).empty())
+        expr = FilterExpression::parse(filterText_, [this](std::string_view n) { return fieldIndex(n); });
+    filtered_ = on;
+    filterExpr_ = std::move(expr);
+    rebuildView();
+    setCursor(0);
+    notifyChanged();
+}
+
+// ---- observers
+
+void DataSet::enableControls()
+{
+    if (disabled_ > 0 && --disabled_ == 0)
+        notifyChanged();
+}
+
+void DataSet::addObserver(DataSetObserver* o)
+{
+    if (std::find(observers_.begin(), observers_.end(), o) == observers_.end())
+        observers_.push_back(o);
+}
+
+void DataSet::removeObserver(DataSetObserver* o)
+{
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), o), observers_.end());
+}
+
+void DataSet::notifyChanged()
+{
+    if (disabled_ > 0)
+        return;
+    for (auto* o : std::vector<DataSetObserver*>(observers_))
+        o->dataSetChanged(*this);
+}
+
+void DataSet::notifyRecord(int viewRow)
+{
+    if (disabled_ > 0)
+        return;
+    for (auto* o : std::vector<DataSetObserver*>(observers_))
+        o->recordChanged(*this, viewRow);
+}
+
+void DataSet::notifyCursor()
+{
+    if (disabled_ > 0)
+        return;
+    for (auto* o : std::vector<DataSetObserver*>(observers_))
+        o->cursorMoved(*this);
+}
+
+void DataSet::notifyState()
+{
+    if (disabled_ > 0)
+        return;
+    for (auto* o : std::vector<DataSetObserver*>(observers_))
+        o->stateChanged(*this);
+}
+
+}  // namespace data

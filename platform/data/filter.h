@@ -1,0 +1,37 @@
+// Filter expressions of client data sets, in the original's syntax:
+//   SPName like '%坯布%'and CRType = '采购入库' or (Qty >= 10)
+// Letter case is ignored in names, keywords and comparisons.
+#pragma once
+
+#include "value.h"
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+namespace data {
+
+// Gives a filter the fields of the row under test.
+class FieldReader {
+public:
+    virtual ~FieldReader() = default;
+    virtual Value value(int field) const = 0;
+    // Fast path: true and the text when the field holds text.
+    virtual bool text(int field, std::string_view& out) const = 0;
+};
+
+class FilterExpression {
+public:
+    using FieldLookup = std::function<int(std::string_view name)>;  // -1: no such field
+
+    virtual ~FilterExpression() = default;
+
+    // Throws Error with a readable message when the text does not parse or
+    // names an unknown field. An empty text is not a filter: callers switch
+    // filtering off instead.
+    static std::unique_ptr<FilterExpression> parse(std::string_view text, const FieldLookup& lookup);
+
+    virtual bool matches(const FieldReader& row) const = 0;
+};
+
+}  // namespace data

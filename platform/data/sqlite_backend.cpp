@@ -1,0 +1,311 @@
+// The embedded database: SQLite with the system's text collation and the
+// registered scalar functions.
+#include "connection.h"
+#include "dialect.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+
+namespace data {
+
+namespace {
+
+// Letter case and trailing blanks ignored, as the original server compares text.
+int compareCiAs(void*, int n1, const void* p1, int n2, const void* p2)
+{
+    auto a = std::string_view(static_cast<const char*>(p1), size_t(n1));
+    auto b = std::string_view(static_cast<const char*>(p2), size_t(n2));
+    while (!a.empty() && a.back() == ' ')
+        a.remove_suffix(1);
+    while (!b.empty() && b.back() == ' ')
+        b.remove_suffix(1);
+    return text::compareNoCase(a, b);
+}
+
+FieldType typeOfDecl(const char* decl)
+{
+    if (!decl)
+        return FieldType::Unknown;
+    std::string d = text::toUpperAscii(decl);
+    auto has = [&](const char* s) { return d.find(s) != std::string::npos; };
+    if (has("BIT") || has("BOOL"))
+        return FieldType::Boolean;
+    if (has("INT"))
+        return FieldType::Integer;
+    if (has("CHAR") || has("TEXT") || has("CLOB"))
+        return FieldType::Text;
+    if (has("DATE") || has("TIME"))
+        return FieldType::DateTime;
+    if (has("DEC") || has("NUM") || has("REAL") || has("FLOA") || has("DOUB") || has("MONEY"))
+        return FieldType::Number;
+    return FieldType::Unknown;
+}
+
+Value columnValue(sqlite3_stmt* st, int i, FieldType type)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_NULL: return Value();
+    case SQLITE_INTEGER: {
+        std::int64_t v = sqlite3_column_int64(st, i);
+        if (type == FieldType::Number)
+            return Value(double(v));
+        if (type == FieldType::Boolean)
+            return Value(v != 0);
+        return Value(v);
+    }
+    case SQLITE_FLOAT: {
+        double v = sqlite3_column_double(st, i);
+        if (type == FieldType::Integer)
+            return Value(std::int64_t(v));
+        return Value(v);
+    }
+    default: {
+        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        std::string_view s(p ? p : "", size_t(sqlite3_column_bytes(st, i)));
+        if (type == FieldType::DateTime) {
+            if (auto d = DateTime::parse(s))
+                return Value(*d);
+        }
+        return Value(std::string(s));
+    }
+    }
+}
+
+Value valueFromSqlite(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL: return Value();
+    case SQLITE_INTEGER: return Value(std::int64_t(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT: return Value(sqlite3_value_double(v));
+    default: {
+        const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        return Value(std::string(p ? p : "", size_t(sqlite3_value_bytes(v))));
+    }
+    }
+}
+
+void resultToSqlite(sqlite3_context* ctx, const Value& v)
+{
+    switch (v.type()) {
+    case FieldType::Unknown: sqlite3_result_null(ctx); break;
+    case FieldType::Boolean: sqlite3_result_int(ctx, v.asBoolean() ? 1 : 0); break;
+    case FieldType::Integer: sqlite3_result_int64(ctx, v.asInteger()); break;
+    case FieldType::Number: sqlite3_result_double(ctx, v.asFloat()); break;
+    case FieldType::DateTime: {
+        std::string s = v.asDateTime().toIsoString();
+        sqlite3_result_text(ctx, s.c_str(), int(s.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const std::string& s = *v.textIf();
+        sqlite3_result_text(ctx, s.data(), int(s.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+struct FunctionContext {
+    Connection* connection;
+    const ScalarFunction* fn;
+};
+
+void callFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    auto* fc = static_cast<FunctionContext*>(sqlite3_user_data(ctx));
+    try {
+        std::vector<Value> args;
+        args.reserve(size_t(argc));
+        for (int i = 0; i < argc; ++i)
+            args.push_back(valueFromSqlite(argv[i]));
+        resultToSqlite(ctx, (*fc->fn)(*fc->connection, args));
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+void getDate(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    std::string s = DateTime::now().toIsoString();
+    sqlite3_result_text(ctx, s.c_str(), int(s.size()), SQLITE_TRANSIENT);
+}
+
+class Statement {
+public:
+    Statement(sqlite3* db, std::string_view sql)
+    {
+        if (sqlite3_prepare_v2(db, sql.data(), int(sql.size()), &st_, nullptr) != SQLITE_OK) {
+            std::string msg = sqlite3_errmsg(db);
+            sqlite3_finalize(st_);
+            throw Error(msg);
+        }
+    }
+    ~Statement() { sqlite3_finalize(st_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    sqlite3_stmt* get() const { return st_; }
+
+private:
+    sqlite3_stmt* st_ = nullptr;
+};
+
+class SqliteBackend : public Backend {
+public:
+    explicit SqliteBackend(Connection& owner) : owner_(owner) {}
+    ~SqliteBackend() override { close(); }
+
+    void open(const ConnectionInfo& info) override
+    {
+        std::string file = info.get("Data Source");
+        if (file.empty())
+            throw Error("Invalid connection string: no Data Source");
+        int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
+            close();
+            throw Error("Cannot open database \"" + file + "\": " + msg);
+        }
+        sqlite3_busy_timeout(db_, 10000);
+        sqlite3_extended_result_codes(db_, 1);
+        sqlite3_create_collation(db_, "CI_AS", SQLITE_UTF8, nullptr, compareCiAs);
+        sqlite3_create_function(db_, "getdate", 0, SQLITE_UTF8, nullptr, getDate, nullptr, nullptr);
+        for (const auto& f : Registry::instance().functions()) {
+            contexts_.push_back(std::make_unique<FunctionContext>(FunctionContext{&owner_, &f.fn}));
+            sqlite3_create_function(db_, f.name.c_str(), f.argCount, SQLITE_UTF8, contexts_.back().get(),
+                                    callFunction, nullptr, nullptr);
+        }
+        try {
+            exec("PRAGMA journal_mode=WAL");
+            exec("PRAGMA synchronous=NORMAL");
+            exec("PRAGMA foreign_keys=OFF");
+            Statement probe(db_, "select count(*) from sqlite_master");  // fails on a file that is no database
+            if (sqlite3_step(probe.get()) != SQLITE_ROW)
+                throw Error(sqlite3_errmsg(db_));
+        } catch (const Error& e) {
+            close();
+            throw Error("Cannot open database \"" + file + "\": " + e.what());
+        }
+    }
+
+    void close() override
+    {
+        if (db_) {
+            sqlite3_close_v2(db_);
+            db_ = nullptr;
+        }
+        contexts_.clear();
+    }
+
+    std::int64_t run(std::string_view statement, const Params& params, RowSink* sink, Dialect dialect) override
+    {
+        std::string sql = dialect == Dialect::TSql ? dialect::toSqlite(statement) : std::string(statement);
+        if (text::trim(sql).empty())
+            return 0;
+        Statement st(db_, sql);
+        bind(st.get(), params);
+        const int ncol = sqlite3_column_count(st.get());
+        std::vector<FieldType> types;
+        if (ncol > 0) {
+            std::vector<FieldDef> fields;
+            for (int i = 0; i < ncol; ++i) {
+                FieldDef f;
+                f.name = sqlite3_column_name(st.get(), i);
+                f.type = typeOfDecl(sqlite3_column_decltype(st.get(), i));
+                const char* origin = sqlite3_column_origin_name(st.get(), i);
+                const char* table = sqlite3_column_table_name(st.get(), i);
+                if (origin && table)
+                    f.origin = std::string(table) + "." + origin;
+                types.push_back(f.type);
+                fields.push_back(std::move(f));
+            }
+            if (sink)
+                sink->columns(fields);
+        }
+        std::vector<Value> row(static_cast<size_t>(ncol));
+        for (;;) {
+            int rc = sqlite3_step(st.get());
+            if (rc == SQLITE_DONE)
+                break;
+            if (rc != SQLITE_ROW)
+                throw Error(sqlite3_errmsg(db_));
+            if (!sink)
+                continue;
+            for (int i = 0; i < ncol; ++i)
+                row[size_t(i)] = columnValue(st.get(), i, types[size_t(i)]);
+            sink->row(row);
+        }
+        return ncol > 0 && sqlite3_stmt_readonly(st.get()) ? 0 : sqlite3_changes64(db_);
+    }
+
+    void begin() override { exec("BEGIN IMMEDIATE"); }
+    void commit() override { exec("COMMIT"); }
+    void rollback() override
+    {
+        if (!sqlite3_get_autocommit(db_))
+            exec("ROLLBACK");
+    }
+
+    std::vector<std::string> primaryKey(std::string_view table) override
+    {
+        Statement st(db_, "select name, pk from pragma_table_info(?) where pk > 0 order by pk");
+        sqlite3_bind_text(st.get(), 1, table.data(), int(table.size()), SQLITE_TRANSIENT);
+        std::vector<std::string> key;
+        while (sqlite3_step(st.get()) == SQLITE_ROW)
+            key.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+        return key;
+    }
+
+private:
+    void exec(const char* sql)
+    {
+        char* err = nullptr;
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+            std::string msg = err ? err : sqlite3_errmsg(db_);
+            sqlite3_free(err);
+            throw Error(msg);
+        }
+    }
+
+    void bind(sqlite3_stmt* st, const Params& params)
+    {
+        const int n = sqlite3_bind_parameter_count(st);
+        for (int i = 1; i <= n; ++i) {
+            const char* raw = sqlite3_bind_parameter_name(st, i);
+            if (!raw)
+                throw Error("Positional parameters are not supported");
+            std::string_view name(raw + 1);
+            const Value* v = findParam(params, name);
+            if (!v)
+                throw Error("Parameter '" + std::string(name) + "' has no value");
+            bindValue(st, i, *v);
+        }
+    }
+
+    static void bindValue(sqlite3_stmt* st, int i, const Value& v)
+    {
+        switch (v.type()) {
+        case FieldType::Unknown: sqlite3_bind_null(st, i); break;
+        case FieldType::Boolean: sqlite3_bind_int(st, i, v.asBoolean() ? 1 : 0); break;
+        case FieldType::Integer: sqlite3_bind_int64(st, i, v.asInteger()); break;
+        case FieldType::Number: sqlite3_bind_double(st, i, round4(v.asFloat())); break;
+        case FieldType::DateTime: {
+            std::string s = v.asDateTime().toIsoString();
+            sqlite3_bind_text(st, i, s.c_str(), int(s.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const std::string& s = *v.textIf();
+            sqlite3_bind_text(st, i, s.data(), int(s.size()), SQLITE_TRANSIENT);
+        }
+        }
+    }
+
+    Connection& owner_;
+    sqlite3* db_ = nullptr;
+    std::vector<std::unique_ptr<FunctionContext>> contexts_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> makeSqliteBackend(Connection& owner) { return std::make_unique<SqliteBackend>(owner); }
+
+}  // namespace data
