@@ -1,0 +1,536 @@
+#include "filter.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace data {
+
+namespace {
+
+// ---- characters
+
+unsigned char lower(char c)
+{
+    auto u = static_cast<unsigned char>(c);
+    return (u >= 'A' && u <= 'Z') ? u + 32 : u;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool isNameStart(char c)
+{
+    auto u = static_cast<unsigned char>(c);
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u >= 0x80;
+}
+
+bool isNameChar(char c) { return isNameStart(c) || isDigit(c); }
+
+bool isOperatorChar(char c) { return c == '=' || c == '<' || c == '>' || c == '!'; }
+
+// The server ignores trailing blanks of texts it compares.
+std::string_view trimTrailing(std::string_view s)
+{
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
+        s.remove_suffix(1);
+    return s;
+}
+
+// Index of the character after the one starting at i (UTF-8).
+size_t nextChar(std::string_view s, size_t i)
+{
+    ++i;
+    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
+        ++i;
+    return i;
+}
+
+// ---- tokens
+
+struct SyntaxError {
+    std::string what;
+};
+
+[[noreturn]] void fail(std::string what) { throw SyntaxError{std::move(what)}; }
+
+enum class Tok { End, Name, String, Number, Operator, Open, Close };
+
+struct Token {
+    Tok kind = Tok::End;
+    std::string text;        // name, unquoted string, number or operator
+    bool bracketed = false;  // [name]: never a keyword
+};
+
+std::string describe(const Token& t)
+{
+    return t.kind == Tok::End ? "end of text" : "'" + t.text + "'";
+}
+
+class Lexer {
+public:
+    explicit Lexer(std::string_view s) : s_(s) {}
+
+    std::vector<Token> run()
+    {
+        std::vector<Token> out;
+        for (;;) {
+            while (i_ < s_.size() && static_cast<unsigned char>(s_[i_]) <= 32)
+                ++i_;
+            if (i_ == s_.size())
+                break;
+            out.push_back(next());
+        }
+        out.push_back(Token{});
+        return out;
+    }
+
+private:
+    Token next()
+    {
+        char c = s_[i_];
+        if (c == '\'')
+            return quoted();
+        if (c == '[')
+            return bracketed();
+        if (c == '(' || c == ')') {
+            ++i_;
+            return Token{c == '(' ? Tok::Open : Tok::Close, std::string(1, c)};
+        }
+        if (isDigit(c) || c == '-' || c == '.')
+            return number();
+        if (isNameStart(c)) {
+            size_t b = i_;
+            while (i_ < s_.size() && isNameChar(s_[i_]))
+                ++i_;
+            return Token{Tok::Name, std::string(s_.substr(b, i_ - b))};
+        }
+        if (isOperatorChar(c)) {
+            size_t b = i_;
+            while (i_ < s_.size() && isOperatorChar(s_[i_]))
+                ++i_;
+            return Token{Tok::Operator, std::string(s_.substr(b, i_ - b))};
+        }
+        fail("unexpected character '" + std::string(s_.substr(i_, nextChar(s_, i_) - i_)) + "'");
+    }
+
+    Token quoted()
+    {
+        std::string v;
+        for (++i_; i_ < s_.size(); ++i_) {
+            if (s_[i_] == '\'') {
+                if (i_ + 1 < s_.size() && s_[i_ + 1] == '\'') {
+                    v += '\'';
+                    ++i_;
+                    continue;
+                }
+                ++i_;
+                return Token{Tok::String, std::move(v)};
+            }
+            v += s_[i_];
+        }
+        fail("missing closing quote");
+    }
+
+    Token bracketed()
+    {
+        size_t e = s_.find(']', i_);
+        if (e == std::string_view::npos)
+            fail("missing ']'");
+        std::string name(s_.substr(i_ + 1, e - i_ - 1));
+        if (name.empty())
+            fail("empty field name '[]'");
+        i_ = e + 1;
+        return Token{Tok::Name, std::move(name), true};
+    }
+
+    Token number()
+    {
+        size_t b = i_;
+        if (s_[i_] == '-')
+            ++i_;
+        size_t digits = 0;
+        for (; i_ < s_.size() && isDigit(s_[i_]); ++i_)
+            ++digits;
+        if (i_ < s_.size() && s_[i_] == '.')
+            for (++i_; i_ < s_.size() && isDigit(s_[i_]); ++i_)
+                ++digits;
+        std::string text(s_.substr(b, i_ - b));
+        if (digits == 0)
+            fail("'" + text + "' is no number");
+        return Token{Tok::Number, std::move(text)};
+    }
+
+    std::string_view s_;
+    size_t i_ = 0;
+};
+
+// ---- tree
+
+class Node {
+public:
+    virtual ~Node() = default;
+    virtual bool eval(const FieldReader& row) const = 0;
+};
+
+using NodePtr = std::unique_ptr<Node>;
+
+// "and" (all parts hold) or "or" (some part holds), flattened.
+class Junction : public Node {
+public:
+    explicit Junction(bool all) : all_(all) {}
+    void add(NodePtr p) { parts_.push_back(std::move(p)); }
+    bool eval(const FieldReader& row) const override
+    {
+        for (const NodePtr& p : parts_)
+            if (p->eval(row) != all_)
+                return !all_;
+        return all_;
+    }
+
+private:
+    bool all_;
+    std::vector<NodePtr> parts_;
+};
+
+// Plain negation: "not x like '%a%'" holds for a null x.
+class Negation : public Node {
+public:
+    explicit Negation(NodePtr inner) : inner_(std::move(inner)) {}
+    bool eval(const FieldReader& row) const override { return !inner_->eval(row); }
+
+private:
+    NodePtr inner_;
+};
+
+class NullTest : public Node {
+public:
+    NullTest(int field, bool wantNull) : field_(field), wantNull_(wantNull) {}
+    bool eval(const FieldReader& row) const override
+    {
+        std::string_view s;
+        if (row.text(field_, s))
+            return !wantNull_;
+        return row.value(field_).isNull() == wantNull_;
+    }
+
+private:
+    int field_;
+    bool wantNull_;
+};
+
+enum class Op { Eq, Ne, Lt, Gt, Le, Ge };
+
+std::optional<Op> operatorOf(std::string_view s)
+{
+    if (s == "=") return Op::Eq;
+    if (s == "<>") return Op::Ne;
+    if (s == "<") return Op::Lt;
+    if (s == ">") return Op::Gt;
+    if (s == "<=") return Op::Le;
+    if (s == ">=") return Op::Ge;
+    return std::nullopt;
+}
+
+// A field against a literal. Null fields compare false, also for "<>".
+class Comparison : public Node {
+public:
+    Comparison(int field, Op op, Value literal) : field_(field), op_(op), literal_(std::move(literal))
+    {
+        if (const std::string* s = literal_.textIf()) {
+            folded_ = text::toLowerAscii(trimTrailing(*s));
+            isText_ = true;
+            try {
+                date_ = Value(literal_.asDateTime());
+            } catch (const Error&) {
+                // not a date: date fields compare it as text
+            }
+        }
+    }
+
+    bool eval(const FieldReader& row) const override
+    {
+        std::string_view s;
+        if (isText_ && row.text(field_, s))
+            return holds(compareText(s));
+        Value v = row.value(field_);
+        if (v.isNull())
+            return false;
+        if (date_ && v.type() == FieldType::DateTime)
+            return holds(compareValues(v, *date_));
+        return holds(compareValues(v, literal_));
+    }
+
+private:
+    // compareValues() for two texts, without copies.
+    int compareText(std::string_view s) const
+    {
+        s = trimTrailing(s);
+        size_t n = std::min(s.size(), folded_.size());
+        for (size_t i = 0; i < n; ++i) {
+            unsigned char x = lower(s[i]);
+            unsigned char y = static_cast<unsigned char>(folded_[i]);
+            if (x != y)
+                return x < y ? -1 : 1;
+        }
+        return s.size() == folded_.size() ? 0 : (s.size() < folded_.size() ? -1 : 1);
+    }
+
+    bool holds(int c) const
+    {
+        switch (op_) {
+        case Op::Eq: return c == 0;
+        case Op::Ne: return c != 0;
+        case Op::Lt: return c < 0;
+        case Op::Gt: return c > 0;
+        case Op::Le: return c <= 0;
+        case Op::Ge: return c >= 0;
+        }
+        return false;
+    }
+
+    int field_;
+    Op op_;
+    Value literal_;
+    bool isText_ = false;
+    std::string folded_;         // the text literal, lower case, no trailing blanks
+    std::optional<Value> date_;  // the text literal as a date, for date fields
+};
+
+// "like" on the field's text: % or * any run, _ one character; ASCII letters
+// ignore case. As on the server, trailing blanks of the field do not count,
+// those of the pattern do.
+class Like : public Node {
+public:
+    Like(int field, std::string_view pattern) : field_(field), pattern_(text::toLowerAscii(pattern))
+    {
+        for (char& c : pattern_)
+            if (c == '*')
+                c = '%';
+    }
+
+    bool eval(const FieldReader& row) const override
+    {
+        std::string_view s;
+        if (row.text(field_, s))
+            return match(trimTrailing(s));
+        Value v = row.value(field_);
+        if (v.isNull())
+            return false;
+        std::string t = v.asString();
+        return match(trimTrailing(t));
+    }
+
+private:
+    bool match(std::string_view s) const
+    {
+        const std::string& p = pattern_;
+        size_t pi = 0, si = 0;
+        size_t starP = std::string::npos, starS = 0;
+        while (si < s.size()) {
+            if (pi < p.size() && p[pi] == '%') {
+                starP = ++pi;
+                starS = si;
+            } else if (pi < p.size() && p[pi] == '_') {
+                ++pi;
+                si = nextChar(s, si);
+            } else if (pi < p.size() && lower(s[si]) == static_cast<unsigned char>(p[pi])) {
+                ++pi;
+                ++si;
+            } else if (starP != std::string::npos) {
+                pi = starP;
+                starS = nextChar(s, starS);
+                si = starS;
+            } else {
+                return false;
+            }
+        }
+        while (pi < p.size() && p[pi] == '%')
+            ++pi;
+        return pi == p.size();
+    }
+
+    int field_;
+    std::string pattern_;
+};
+
+// ---- parser: or < and < not < condition
+
+class Parser {
+public:
+    Parser(std::vector<Token> tokens, const FilterExpression::FieldLookup& lookup)
+        : tokens_(std::move(tokens)), lookup_(lookup)
+    {
+    }
+
+    NodePtr run()
+    {
+        NodePtr root = disjunction();
+        if (peek().kind != Tok::End)
+            fail("unexpected " + describe(peek()));
+        return root;
+    }
+
+private:
+    static constexpr int kMaxDepth = 200;
+
+    const Token& peek() const { return tokens_[pos_]; }
+    const Token& take() { return tokens_[pos_ < tokens_.size() - 1 ? pos_++ : pos_]; }
+
+    bool isKeyword(const Token& t, std::string_view word) const
+    {
+        return t.kind == Tok::Name && !t.bracketed && text::equalsNoCase(t.text, word);
+    }
+
+    bool accept(std::string_view word)
+    {
+        if (!isKeyword(peek(), word))
+            return false;
+        ++pos_;
+        return true;
+    }
+
+    void expect(std::string_view word)
+    {
+        if (!accept(word))
+            fail("expected '" + std::string(word) + "' but found " + describe(peek()));
+    }
+
+    NodePtr disjunction()
+    {
+        return junction(false, "or", [this] { return conjunction(); });
+    }
+
+    NodePtr conjunction()
+    {
+        return junction(true, "and", [this] { return negation(); });
+    }
+
+    template<typename Next>
+    NodePtr junction(bool all, std::string_view word, Next next)
+    {
+        NodePtr first = next();
+        if (!isKeyword(peek(), word))
+            return first;
+        auto j = std::make_unique<Junction>(all);
+        j->add(std::move(first));
+        while (accept(word))
+            j->add(next());
+        return j;
+    }
+
+    NodePtr negation()
+    {
+        if (accept("not"))
+            return std::make_unique<Negation>(negation());
+        if (peek().kind != Tok::Open)
+            return condition();
+        take();
+        if (++depth_ > kMaxDepth)
+            fail("too many nested parentheses");
+        NodePtr inner = disjunction();
+        --depth_;
+        if (peek().kind != Tok::Close)
+            fail("missing ')' before " + describe(peek()));
+        take();
+        return inner;
+    }
+
+    NodePtr condition()
+    {
+        const Token& name = take();
+        if (name.kind != Tok::Name || isReserved(name))
+            fail("expected a field name but found " + describe(name));
+        int field = lookup_ ? lookup_(name.text) : -1;
+        if (field < 0)
+            fail("field '" + name.text + "' not found");
+
+        if (accept("is")) {
+            bool negated = accept("not");
+            expect("null");
+            return std::make_unique<NullTest>(field, !negated);
+        }
+        bool negated = accept("not");
+        if (negated || isKeyword(peek(), "like")) {
+            expect("like");
+            const Token& pattern = take();
+            if (pattern.kind != Tok::String)
+                fail("expected a quoted pattern after 'like' but found " + describe(pattern));
+            NodePtr like = std::make_unique<Like>(field, pattern.text);
+            return negated ? std::make_unique<Negation>(std::move(like)) : std::move(like);
+        }
+        if (peek().kind != Tok::Operator)
+            fail("expected an operator after '" + name.text + "' but found " + describe(peek()));
+        const Token& opToken = take();
+        std::optional<Op> op = operatorOf(opToken.text);
+        if (!op)
+            fail("unknown operator '" + opToken.text + "'");
+        return comparison(field, *op, opToken.text);
+    }
+
+    NodePtr comparison(int field, Op op, const std::string& opText)
+    {
+        const Token& lit = take();
+        if (lit.kind == Tok::String)
+            return std::make_unique<Comparison>(field, op, Value(lit.text));
+        if (lit.kind == Tok::Number)
+            return std::make_unique<Comparison>(field, op, numberValue(lit.text));
+        if (isKeyword(lit, "null")) {
+            if (op != Op::Eq && op != Op::Ne)
+                fail("null can only follow '=' or '<>', not '" + opText + "'");
+            return std::make_unique<NullTest>(field, op == Op::Eq);
+        }
+        fail("expected a value after '" + opText + "' but found " + describe(lit));
+    }
+
+    static Value numberValue(const std::string& s)
+    {
+        const char* end = s.data() + s.size();
+        if (s.find('.') == std::string::npos) {
+            std::int64_t i = 0;
+            if (std::from_chars(s.data(), end, i).ec == std::errc())
+                return Value(i);
+        }
+        double d = 0;
+        if (std::from_chars(s.data(), end, d).ec != std::errc())
+            fail("'" + s + "' is no number");
+        return Value(d);
+    }
+
+    bool isReserved(const Token& t) const
+    {
+        for (std::string_view w : {"and", "or", "not", "like", "is", "null"})
+            if (isKeyword(t, w))
+                return true;
+        return false;
+    }
+
+    std::vector<Token> tokens_;
+    const FilterExpression::FieldLookup& lookup_;
+    size_t pos_ = 0;
+    int depth_ = 0;
+};
+
+class CompiledFilter : public FilterExpression {
+public:
+    explicit CompiledFilter(NodePtr root) : root_(std::move(root)) {}
+    bool matches(const FieldReader& row) const override { return root_->eval(row); }
+
+private:
+    NodePtr root_;
+};
+
+}  // namespace
+
+std::unique_ptr<FilterExpression> FilterExpression::parse(std::string_view text, const FieldLookup& lookup)
+{
+    try {
+        Parser parser(Lexer(text).run(), lookup);
+        return std::make_unique<CompiledFilter>(parser.run());
+    } catch (const SyntaxError& e) {
+        throw Error("Invalid filter \"" + std::string(text) + "\": " + e.what);
+    }
+}
+
+}  // namespace data
