@@ -16,6 +16,9 @@ class FilterExpression;
 class DataSet;
 
 struct FieldDef {
+    FieldDef() = default;
+    FieldDef(std::string n, FieldType t = FieldType::Text, int sz = 0) : name(std::move(n)), type(t), size(sz) {}
+
     std::string name;
     FieldType type = FieldType::Text;
     int size = 0;            // text size, 0 for other types

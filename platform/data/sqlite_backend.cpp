@@ -131,9 +131,9 @@ void getDate(sqlite3_context* ctx, int, sqlite3_value**)
 
 class Statement {
 public:
-    Statement(sqlite3* db, std::string_view sql)
+    Statement(sqlite3* db, std::string_view sql, const char** tail = nullptr)
     {
-        if (sqlite3_prepare_v2(db, sql.data(), int(sql.size()), &st_, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, sql.data(), int(sql.size()), &st_, tail) != SQLITE_OK) {
             std::string msg = sqlite3_errmsg(db);
             sqlite3_finalize(st_);
             throw Error(msg);
@@ -198,42 +198,16 @@ public:
     std::int64_t run(std::string_view statement, const Params& params, RowSink* sink, Dialect dialect) override
     {
         std::string sql = dialect == Dialect::TSql ? dialect::toSqlite(statement) : std::string(statement);
-        if (text::trim(sql).empty())
-            return 0;
-        Statement st(db_, sql);
-        bind(st.get(), params);
-        const int ncol = sqlite3_column_count(st.get());
-        std::vector<FieldType> types;
-        if (ncol > 0) {
-            std::vector<FieldDef> fields;
-            for (int i = 0; i < ncol; ++i) {
-                FieldDef f;
-                f.name = sqlite3_column_name(st.get(), i);
-                f.type = typeOfDecl(sqlite3_column_decltype(st.get(), i));
-                const char* origin = sqlite3_column_origin_name(st.get(), i);
-                const char* table = sqlite3_column_table_name(st.get(), i);
-                if (origin && table)
-                    f.origin = std::string(table) + "." + origin;
-                types.push_back(f.type);
-                fields.push_back(std::move(f));
-            }
-            if (sink)
-                sink->columns(fields);
+        std::int64_t changed = 0;
+        const char* rest = sql.c_str();
+        const char* end = rest + sql.size();
+        while (rest < end) {
+            Statement st(db_, std::string_view(rest, size_t(end - rest)), &rest);
+            if (!st.get())
+                break;  // only blanks or comments were left
+            changed += step(st.get(), params, sink);
         }
-        std::vector<Value> row(static_cast<size_t>(ncol));
-        for (;;) {
-            int rc = sqlite3_step(st.get());
-            if (rc == SQLITE_DONE)
-                break;
-            if (rc != SQLITE_ROW)
-                throw Error(sqlite3_errmsg(db_));
-            if (!sink)
-                continue;
-            for (int i = 0; i < ncol; ++i)
-                row[size_t(i)] = columnValue(st.get(), i, types[size_t(i)]);
-            sink->row(row);
-        }
-        return ncol > 0 && sqlite3_stmt_readonly(st.get()) ? 0 : sqlite3_changes64(db_);
+        return changed;
     }
 
     void begin() override { exec("BEGIN IMMEDIATE"); }
@@ -255,6 +229,44 @@ public:
     }
 
 private:
+    // Runs one prepared statement; its rows go to the sink, which then is used up.
+    std::int64_t step(sqlite3_stmt* st, const Params& params, RowSink*& sink)
+    {
+        bind(st, params);
+        const int ncol = sqlite3_column_count(st);
+        std::vector<FieldType> types;
+        if (ncol > 0 && sink) {
+            std::vector<FieldDef> fields;
+            for (int i = 0; i < ncol; ++i) {
+                FieldDef f(sqlite3_column_name(st, i), typeOfDecl(sqlite3_column_decltype(st, i)));
+                const char* origin = sqlite3_column_origin_name(st, i);
+                const char* table = sqlite3_column_table_name(st, i);
+                if (origin && table)
+                    f.origin = std::string(table) + "." + origin;
+                types.push_back(f.type);
+                fields.push_back(std::move(f));
+            }
+            sink->columns(fields);
+        }
+        RowSink* target = ncol > 0 ? sink : nullptr;
+        std::vector<Value> row(static_cast<size_t>(ncol));
+        for (;;) {
+            int rc = sqlite3_step(st);
+            if (rc == SQLITE_DONE)
+                break;
+            if (rc != SQLITE_ROW)
+                throw Error(sqlite3_errmsg(db_));
+            if (!target)
+                continue;
+            for (int i = 0; i < ncol; ++i)
+                row[size_t(i)] = columnValue(st, i, types[size_t(i)]);
+            target->row(row);
+        }
+        if (target)
+            sink = nullptr;
+        return ncol > 0 && sqlite3_stmt_readonly(st) ? 0 : sqlite3_changes64(db_);
+    }
+
     void exec(const char* sql)
     {
         char* err = nullptr;

@@ -1,0 +1,169 @@
+// Loading, filtering and holding 100,000 movement lines.
+//   load ratio   = data set load / bare SQLite stepping      target <= 2.0
+//   filter ratio = three-condition filter / data set load    target <= 0.25
+//   memory ratio = heap held by the rows / their text size   target <= 3.0
+#include "database/procedures.h"
+#include "database/schema.h"
+#include "data/query.h"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace {
+
+constexpr int kRows = 100000;
+const char* kSelect = "select * from CK_SXPB_CR where CRTime>='2026-01-01' and CRTime<'2027-01-01'";
+const char* kFilter = "SPName like '%坯布%' and CKName = '坯布' and KuWei like '%A%'";
+
+std::string dbFile()
+{
+    static std::string file = [] {
+        auto dir = std::filesystem::temp_directory_path() / ("millbench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        std::string f = (dir / "bench.db").string();
+        std::ofstream(f).close();
+        database::registerProcedures();
+        data::Connection c;
+        c.open("Provider=SQLite;Data Source=" + f);
+        database::createSchema(c);
+        data::Transaction t(c);
+        const char* names[] = {"坯布白", "涤纶坯布", "棉布", "坯布红"};
+        const char* wh[] = {"坯布", "外加工", "待检布"};
+        for (int i = 0; i < kRows; ++i) {
+            char id[32];
+            std::snprintf(id, sizeof id, "PR261217%06d", i);
+            char day[32];
+            std::snprintf(day, sizeof day, "2026-%02d-%02d 00:00:00", 1 + i % 12, 1 + i % 28);
+            c.executeNative(
+                "insert into CK_SXPB_CR(SPID,FZSPID,CKName,CRFlag,CRQtyFlag,CRType,CRTime,Filler,FactoryNo,FactoryName,"
+                "SPName,SPCode,SPSpec,PiQty,Qty,QtyUnit,MXKCQty,MXKCPiQty,KuWei,Note) values "
+                "(:id,:id,:wh,'入库',1,'采购入库',:day,'张三','GYS001','苏州纺织有限公司',:name,'C-001','160cm 200g',"
+                ":pi,:qty,'M',:qty,:pi,:kw,'')",
+                {{"id", data::Value(id)}, {"wh", data::Value(wh[i % 3])}, {"day", data::Value(day)},
+                 {"name", data::Value(names[i % 4])}, {"pi", data::Value(1 + i % 7)},
+                 {"qty", data::Value(10.5 + i % 100)}, {"kw", data::Value(i % 2 ? "A-01" : "B-02")}});
+        }
+        t.commit();
+        return f;
+    }();
+    return file;
+}
+
+std::map<std::string, double> g_times;  // seconds per iteration
+
+void BareSqlite(benchmark::State& state)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(dbFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_create_collation(db, "CI_AS", SQLITE_UTF8, nullptr,
+                             [](void*, int n1, const void* a, int n2, const void* b) {
+                                 return text::compareNoCase({static_cast<const char*>(a), size_t(n1)},
+                                                            {static_cast<const char*>(b), size_t(n2)});
+                             });
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr);
+        const int n = sqlite3_column_count(st);
+        size_t bytes = 0;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            for (int i = 0; i < n; ++i) {
+                sqlite3_column_text(st, i);
+                bytes += size_t(sqlite3_column_bytes(st, i));
+            }
+        sqlite3_finalize(st);
+        benchmark::DoNotOptimize(bytes);
+    }
+    sqlite3_close(db);
+}
+
+void LoadDataSet(benchmark::State& state)
+{
+    data::Connection c;
+    c.open("Provider=SQLite;Data Source=" + dbFile());
+    for (auto _ : state) {
+        data::Query q(&c);
+        q.setSql(kSelect);
+        q.open();
+        if (q.recordCount() != kRows)
+            state.SkipWithError("wrong row count");
+    }
+}
+
+void FilterDataSet(benchmark::State& state)
+{
+    data::Connection c;
+    c.open("Provider=SQLite;Data Source=" + dbFile());
+    data::Query q(&c);
+    q.setSql(kSelect);
+    q.open();
+    for (auto _ : state) {
+        q.setFilter(kFilter);
+        q.setFiltered(true);
+        benchmark::DoNotOptimize(q.recordCount());
+        q.setFiltered(false);
+    }
+}
+
+BENCHMARK(BareSqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadDataSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(FilterDataSet)->Unit(benchmark::kMillisecond);
+
+class Collect : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const auto& r : runs)
+            if (!r.error_occurred && r.iterations > 0)
+                g_times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+// Heap held by the loaded rows against the size of their text.
+void memoryRatio()
+{
+    data::Connection c;
+    c.open("Provider=SQLite;Data Source=" + dbFile());
+    size_t textBytes = 0;
+    {
+        data::Query q(&c);
+        q.setSql(kSelect);
+        q.open();
+        for (int r = 0; r < q.recordCount(); ++r)
+            for (int f = 0; f < q.fieldCount(); ++f)
+                textBytes += q.valueAt(r, f).asString().size();
+    }
+    malloc_trim(0);
+    size_t before = mallinfo2().uordblks;
+    auto q = std::make_unique<data::Query>(&c);
+    q->setSql(kSelect);
+    q->open();
+    size_t held = mallinfo2().uordblks - before;
+    std::printf("memory ratio: %.2f (held %.1f MB, text %.1f MB; target <= 3.0)\n", double(held) / double(textBytes),
+                double(held) / 1e6, double(textBytes) / 1e6);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    dbFile();
+    benchmark::Initialize(&argc, argv);
+    Collect reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    double bare = g_times["BareSqlite"], load = g_times["LoadDataSet"], filter = g_times["FilterDataSet"];
+    if (bare > 0 && load > 0)
+        std::printf("load ratio: %.2f (target <= 2.0)\n", load / bare);
+    if (load > 0 && filter > 0)
+        std::printf("filter ratio: %.3f (target <= 0.25)\n", filter / load);
+    memoryRatio();
+    std::filesystem::remove_all(std::filesystem::path(dbFile()).parent_path());
+    return 0;
+}

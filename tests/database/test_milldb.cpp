@@ -1,0 +1,78 @@
+#include "fixture.h"
+
+#include <array>
+#include <cstdio>
+#include <sys/wait.h>
+
+namespace {
+
+struct Result {
+    int code;
+    std::string out;
+};
+
+std::string quote(const std::string& s)
+{
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+Result milldb(const std::vector<std::string>& args)
+{
+    std::string cmd = MILLDB_PATH;
+    for (const auto& a : args)
+        cmd += " " + quote(a);
+    cmd += " 2>&1";
+    Result r{-1, {}};
+    FILE* p = popen(cmd.c_str(), "r");
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        r.out.append(buf.data(), n);
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+class Milldb : public MillDatabase {
+protected:
+    Milldb() { withSchema = false; }
+};
+
+}  // namespace
+
+TEST_F(Milldb, InitCreatesTheSchemaOnceAndSqlPrintsRows)
+{
+    db.close();
+    std::string fresh = (dir / "new.db").string();
+    std::string cs = "Provider=SQLite;Data Source=" + fresh;
+    EXPECT_EQ(milldb({"init", cs}).code, 0);
+    EXPECT_EQ(milldb({"init", cs}).code, 1);  // not empty any more
+
+    Result ins = milldb({"sql", cs, "insert into KH_ZDY(ZDYNo,ZDYName,Type) values ('1','库位一','KuWei')"});
+    EXPECT_EQ(ins.code, 0) << ins.out;
+    Result sel = milldb({"sql", cs, "select Name=ZdyName,code='' from KH_Zdy where Type='kuwei' "});
+    EXPECT_EQ(sel.code, 0) << sel.out;
+    EXPECT_EQ(sel.out, "Name\tcode\n库位一\t\n");
+    Result batch = milldb({"sql", cs, "Update YF_Money_CRID set CRID=CRID+1 select CRID from YF_Money_CRID "});
+    EXPECT_EQ(batch.out, "CRID\n1\n");
+}
+
+TEST_F(Milldb, FailedBatchWritesNothingAndBadUsageIsRefused)
+{
+    db.close();
+    std::string cs = connectionString;
+    ASSERT_EQ(milldb({"init", cs}).code, 0);
+    Result bad = milldb({"sql", cs, "insert into KH_ZDY(ZDYNo) values ('A') insert into NoSuchTable values (1)"});
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_NE(bad.out.find("NoSuchTable"), std::string::npos) << bad.out;
+    EXPECT_EQ(milldb({"sql", cs, "select count(*) as n from KH_ZDY"}).out, "n\n0\n");
+
+    EXPECT_EQ(milldb({}).code, 2);
+    EXPECT_EQ(milldb({"drop", cs}).code, 2);
+    EXPECT_EQ(milldb({"sql", cs}).code, 2);
+    EXPECT_EQ(milldb({"sql", "Provider=SQLOLEDB;Data Source=x", "select 1"}).code, 2);
+    EXPECT_EQ(milldb({"sql", "Provider=SQLite;Data Source=" + (dir / "missing.db").string(), "select 1"}).code, 2);
+}
