@@ -79,8 +79,9 @@ ResultSet getSyMaxBh(Connection& c, const std::vector<Value>& args)
         std::string number = stem + pad(next.rows[0][0].asInteger(), digits);
         if (key.size() == 1) {
             Rows used;
-            c.executeNative("select 1 from \"" + table + "\" where \"" + key[0] + "\" = :n", {{"n", Value(number)}},
-                            &used);
+            std::string probe = "select 1 from \"";
+            probe.append(table).append("\" where \"").append(key[0]).append("\" = :n");
+            c.executeNative(probe, {{"n", Value(number)}}, &used);
             if (!used.rows.empty())
                 continue;  // taken by a row written outside the counter
         }
@@ -244,7 +245,7 @@ WhereClause parseWSql(std::string_view wsql, const std::vector<std::string>& all
             literal = Value(d);
         }
         std::string p = "w" + std::to_string(out.params.size());
-        out.sql += " and A.\"" + known + "\" " + op + " :" + p;
+        out.sql.append(" and A.\"").append(known).append("\" ").append(op).append(" :").append(p);
         out.params.push_back({p, literal});
     }
     return out;

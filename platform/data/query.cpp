@@ -108,7 +108,23 @@ std::string columnOf(const std::string& origin)
     return dot == std::string::npos ? origin : origin.substr(dot + 1);
 }
 
-std::string quoted(const std::string& ident) { return "\"" + ident + "\""; }
+std::string quoted(const std::string& ident)
+{
+    std::string q(1, '"');
+    q += ident;
+    q += '"';
+    return q;
+}
+
+// Appends "column"=:param to a list joined by sep.
+void appendCondition(std::string& list, const char* sep, const std::string& column, const std::string& param)
+{
+    if (!list.empty())
+        list += sep;
+    list += quoted(column);
+    list += "=:";
+    list += param;
+}
 
 }  // namespace
 
@@ -186,11 +202,20 @@ void Query::beforePost(const std::vector<Value>& oldValues, std::vector<Value>& 
             if (!isBase(i) || newValues[size_t(i)].isNull())
                 continue;
             std::string p = "p" + std::to_string(i);
-            cols += (cols.empty() ? "" : ",") + quoted(columnOf(fieldDef(i).origin));
-            vals += (vals.empty() ? ":" : ",:") + p;
+            if (!cols.empty()) {
+                cols += ',';
+                vals += ',';
+            }
+            cols += quoted(columnOf(fieldDef(i).origin));
+            vals += ':';
+            vals += p;
             params.push_back({p, newValues[size_t(i)]});
         }
-        sql = "insert into " + quoted(baseTable_) + (cols.empty() ? " default values" : " (" + cols + ") values (" + vals + ")");
+        sql = "insert into " + quoted(baseTable_);
+        if (cols.empty())
+            sql += " default values";
+        else
+            sql += " (" + cols + ") values (" + vals + ")";
         conn().executeNative(sql, params);
         // A key the engine assigned comes back into the row.
         if (key.size() == 1 && newValues[size_t(key[0])].isNull()) {
@@ -209,7 +234,7 @@ void Query::beforePost(const std::vector<Value>& oldValues, std::vector<Value>& 
         if (!isBase(i) || oldValues[size_t(i)] == newValues[size_t(i)])
             continue;
         std::string p = "p" + std::to_string(i);
-        sets += (sets.empty() ? "" : ",") + quoted(columnOf(fieldDef(i).origin)) + "=:" + p;
+        appendCondition(sets, ",", columnOf(fieldDef(i).origin), p);
         params.push_back({p, newValues[size_t(i)]});
     }
     if (sets.empty())
@@ -217,7 +242,7 @@ void Query::beforePost(const std::vector<Value>& oldValues, std::vector<Value>& 
     std::string where;
     for (int k : key) {
         std::string p = "k" + std::to_string(k);
-        where += (where.empty() ? "" : " and ") + quoted(columnOf(fieldDef(k).origin)) + "=:" + p;
+        appendCondition(where, " and ", columnOf(fieldDef(k).origin), p);
         params.push_back({p, oldValues[size_t(k)]});
     }
     sql = "update " + quoted(baseTable_) + " set " + sets + " where " + where;
@@ -232,7 +257,7 @@ void Query::beforeDelete(const std::vector<Value>& values)
     std::string where;
     for (int k : key) {
         std::string p = "k" + std::to_string(k);
-        where += (where.empty() ? "" : " and ") + quoted(columnOf(fieldDef(k).origin)) + "=:" + p;
+        appendCondition(where, " and ", columnOf(fieldDef(k).origin), p);
         params.push_back({p, values[size_t(k)]});
     }
     if (conn().executeNative("delete from " + quoted(baseTable_) + " where " + where, params) == 0)
