@@ -1,0 +1,166 @@
+// Brumlow: the mill's file server. One instance per machine; a window with
+// the log and a tray icon, or with --headless no window at all and the log
+// on standard output.
+//
+//   brumlow [--port N] [--headless]
+
+#include "FileService.h"
+#include "ftpsvr.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QStyle>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace {
+
+constexpr const char* kTitle = "文件服务器";
+constexpr const char* kLockName = "Zorvikfileserver";
+
+struct Options {
+    std::uint16_t port = 21;
+    bool headless = false;
+};
+
+std::optional<std::uint16_t> parsePort(const std::string& text)
+{
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    int port = std::stoi(text);
+    if (port < 1 || port > 65535)
+        return std::nullopt;
+    return static_cast<std::uint16_t>(port);
+}
+
+std::optional<Options> parseOptions(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--port" || arg.starts_with("--port=")) {
+            std::string value = arg == "--port" ? (i + 1 < argc ? argv[++i] : "") : arg.substr(7);
+            auto port = parsePort(value);
+            if (!port)
+                return std::nullopt;
+            options.port = *port;
+        } else if (!arg.starts_with("-platform") && !arg.starts_with("-style")) {
+            return std::nullopt;
+        } else {
+            ++i;  // a Qt option and its value
+        }
+    }
+    return options;
+}
+
+// The single-instance lock: held from start to end by the running instance.
+// It lives in the user's runtime folder, or in /tmp.
+class InstanceLock {
+public:
+    InstanceLock()
+    {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        const std::string dir = runtime && *runtime ? runtime : "/tmp";
+        fd_ = ::open((dir + '/' + kLockName).c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    }
+    ~InstanceLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+
+    // True unless another instance holds the lock. Without a lock file the
+    // program runs all the same.
+    bool acquire() const { return fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK; }
+
+private:
+    int fd_ = -1;
+};
+
+std::string executableDir()
+{
+    std::error_code error;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::current_path().string() : path.parent_path().string();
+}
+
+int runHeadless(const Options& options)
+{
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);  // before any thread starts
+
+    FileService service(executableDir());
+    std::mutex outputMutex;
+    service.onLog = [&outputMutex](const std::string& line) {
+        std::lock_guard lock(outputMutex);
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    };
+    service.loadConfig();
+    try {
+        service.start(options.port);
+    } catch (const ftp::Error& error) {
+        std::cerr << error.what() << std::endl;
+        return 1;
+    }
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    service.stop();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    auto options = parseOptions(argc, argv);
+    if (!options) {
+        std::cerr << "用法：brumlow [--port 端口] [--headless]" << std::endl;
+        return 2;
+    }
+    InstanceLock lock;
+    const bool first = lock.acquire();
+    if (options->headless) {
+        if (!first) {
+            std::cerr << "警告：程序已在运行中！" << std::endl;
+            return 1;
+        }
+        return runHeadless(*options);
+    }
+
+    QApplication app(argc, argv);
+    if (!first) {
+        QMessageBox::critical(nullptr, QStringLiteral("警告"), QStringLiteral("程序已在运行中！"));
+        return 1;
+    }
+    QApplication::setApplicationDisplayName(QString::fromUtf8(kTitle));
+    QApplication::setWindowIcon(app.style()->standardIcon(QStyle::SP_DriveNetIcon));
+    QApplication::setQuitOnLastWindowClosed(false);
+    TFormFTP form(executableDir(), options->port);
+    if (!form.trayCreated()) {
+        QMessageBox::information(nullptr, QString::fromUtf8(kTitle), QStringLiteral("创建失败！"));
+        return 1;
+    }
+    form.show();
+    return app.exec();
+}

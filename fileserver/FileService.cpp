@@ -1,0 +1,271 @@
+#include "FileService.h"
+
+#include "IniFile.h"
+#include "LocalFile.h"
+#include "text/text.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <optional>
+#include <thread>
+
+namespace {
+
+constexpr std::size_t kMaxNameChars = 255;
+
+bool isBlank(char c)
+{
+    return c >= 1 && c <= ' ';
+}
+
+// The items of a comma text: separated by commas and blanks, an item in
+// double quotes may hold both ("" inside stands for one quote).
+std::vector<std::string> splitCommaText(std::string_view value)
+{
+    std::vector<std::string> items;
+    std::size_t i = 0;
+    const std::size_t n = value.size();
+    auto skipBlanks = [&] {
+        while (i < n && isBlank(value[i]))
+            ++i;
+    };
+    skipBlanks();
+    while (i < n) {
+        std::string item;
+        if (value[i] == '"') {
+            for (++i; i < n; ++i) {
+                if (value[i] == '"' && i + 1 < n && value[i + 1] == '"')
+                    item += value[i++];
+                else if (value[i] == '"')
+                    break;
+                else
+                    item += value[i];
+            }
+            if (i < n)
+                ++i;
+        } else {
+            while (i < n && !isBlank(value[i]) && value[i] != ',')
+                item += value[i++];
+        }
+        items.push_back(std::move(item));
+        skipBlanks();
+        if (i < n && value[i] == ',') {
+            if (i + 1 == n)
+                items.emplace_back();
+            ++i;
+            skipBlanks();
+        }
+    }
+    return items;
+}
+
+// The first max characters (not bytes) of a UTF-8 text.
+std::string firstChars(std::string_view s, std::size_t max)
+{
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && chars++ == max)
+            return std::string(s.substr(0, i));
+    }
+    return std::string(s);
+}
+
+std::vector<std::string_view> characters(std::string_view s)
+{
+    std::vector<std::string_view> chars;
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t j = i + 1;
+        while (j < s.size() && (static_cast<unsigned char>(s[j]) & 0xC0) == 0x80)
+            ++j;
+        chars.push_back(s.substr(i, j - i));
+        i = j;
+    }
+    return chars;
+}
+
+bool isDigit(std::string_view c)
+{
+    return c.size() == 1 && c[0] >= '0' && c[0] <= '9';
+}
+
+// The XY subfolder: "TP20" and characters 2 to 5 of rest, when those are
+// all digits.
+std::string yearMonthFolder(std::string_view rest)
+{
+    auto chars = characters(rest);
+    if (chars.size() < 5 || !std::all_of(chars.begin() + 1, chars.begin() + 5, isDigit))
+        return {};
+    return "TP20" + std::string(rest.substr(1, 4));
+}
+
+// rest as a path below its folder, or nothing when it would leave the
+// folder: ".." above its start, a rooted path ("/x", or "\\server" and
+// "//x"), a drive ("C:"), a control character, or no file name at the end.
+std::optional<std::string> containedPath(std::string_view rest)
+{
+    std::string path(rest);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (rest.starts_with('/') || path.starts_with("//") || path.empty() || path.ends_with('/'))
+        return std::nullopt;
+    if (std::any_of(path.begin(), path.end(), [](char c) { return c >= 0 && c < ' '; }))
+        return std::nullopt;
+    std::vector<std::string_view> segments;
+    std::string_view remaining = path;
+    for (bool first = true; !remaining.empty(); first = false) {
+        auto slash = remaining.find('/');
+        std::string_view segment = remaining.substr(0, slash);
+        remaining.remove_prefix(slash == std::string_view::npos ? remaining.size() : slash + 1);
+        if (first && segment.size() >= 2 && segment[1] == ':' && std::isalpha(static_cast<unsigned char>(segment[0])))
+            return std::nullopt;
+        if (segment.empty() || segment == ".")
+            continue;
+        if (segment == "..") {
+            if (segments.empty())
+                return std::nullopt;
+            segments.pop_back();
+            continue;
+        }
+        segments.push_back(segment);
+    }
+    if (segments.empty())
+        return std::nullopt;
+    std::string joined;
+    for (std::string_view segment : segments)
+        joined.append(joined.empty() ? "" : "/").append(segment);
+    return joined;
+}
+
+// Compares in a time that does not depend on where the texts differ.
+bool sameSecret(const std::string& given, const std::string& expected)
+{
+    std::size_t difference = given.size() ^ expected.size();
+    for (std::size_t i = 0; i < given.size(); ++i)
+        difference |= static_cast<unsigned char>(given[i] ^ (i < expected.size() ? expected[i] : 0));
+    return difference == 0;
+}
+
+}  // namespace
+
+std::string PathMapping::localPath() const
+{
+    std::string path = folder + rest;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+FileService::FileService(std::string appDir) : FAppDir(std::move(appDir))
+{
+    IdFTPServer1.onUserLogin = [this](ftp::Session& s, const std::string& user, const std::string& password) {
+        return IdFTPServer1UserLogin(s, user, password);
+    };
+    IdFTPServer1.onStoreFile = [this](ftp::Session& s, const std::string& name, bool append) {
+        return IdFTPServer1StoreFile(s, name, append);
+    };
+    IdFTPServer1.onRetrieveFile = [this](ftp::Session& s, const std::string& name) {
+        return IdFTPServer1RetrieveFile(s, name);
+    };
+    IdFTPServer1.onConnect = [this](ftp::Session& s) { IdFTPServer1Connect(s); };
+    IdFTPServer1.onDisconnect = [this](ftp::Session& s) { IdFTPServer1Disconnect(s); };
+}
+
+// A folder value: trimmed, "\" read as "/", ending in "/"; a relative one
+// lies below the folder of the executable.
+std::string FileService::localFolder(const std::string& value) const
+{
+    std::string folder = text::trim(value);
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    if (!folder.ends_with('/'))
+        folder += '/';
+    return folder.starts_with('/') ? folder : FAppDir + '/' + folder;
+}
+
+void FileService::loadConfig()
+{
+    const IniFile ini = IniFile::load(FAppDir + '/' + kIniName);
+    FFileTypeText = ini.readString("FILELJ", "FileType", "");
+    FDefaultRoot = !ini.valueExists("FILELJ", "QT");
+    FRootDir = localFolder(FDefaultRoot ? "files" : ini.readString("FILELJ", "QT", ""));
+    FTypeNames = splitCommaText(FFileTypeText);
+    FTypeDirs.clear();
+    for (const std::string& name : FTypeNames)
+        FTypeDirs.push_back(ini.valueExists("FILELJ", name) ? localFolder(ini.readString("FILELJ", name, ""))
+                                                            : FRootDir);
+    FUser = ini.readString("LOGIN", "User", "");
+    FPassword = ini.readString("LOGIN", "Password", "");
+}
+
+void FileService::start(std::uint16_t port)
+{
+    if (FDefaultRoot)
+        ::mkdir(FRootDir.c_str(), 0777);
+    IdFTPServer1.defaultPort = port;
+    IdFTPServer1.setActive(true);
+}
+
+PathMapping FileService::mapName(const std::string& fileName) const
+{
+    const std::string s = fileName.starts_with('/') ? text::trim(firstChars(std::string_view(fileName).substr(1), kMaxNameChars))
+                                                    : text::trim(fileName);
+    PathMapping mapping{FRootDir, s, FRootDir, {}};
+    std::string subfolder;
+    const auto p = s.find('\\');
+    if (p != std::string::npos && p > 0) {
+        const std::string type = s.substr(0, p);
+        auto found = std::find_if(FTypeNames.begin(), FTypeNames.end(),
+                                  [&](const std::string& name) { return text::equalsNoCase(name, type); });
+        if (found != FTypeNames.end()) {
+            mapping.folder = mapping.base = FTypeDirs[std::size_t(found - FTypeNames.begin())];
+            mapping.rest = firstChars(std::string_view(s).substr(p + 1), kMaxNameChars);
+            if (type == "XY")
+                subfolder = yearMonthFolder(mapping.rest);
+            if (!subfolder.empty())
+                mapping.folder += subfolder + '/';
+        }
+    }
+    if (auto path = containedPath(mapping.rest))
+        mapping.relative = subfolder.empty() ? *path : subfolder + '/' + *path;
+    return mapping;
+}
+
+void FileService::log(const std::string& line) const
+{
+    if (onLog)
+        onLog(line);
+}
+
+bool FileService::IdFTPServer1UserLogin(ftp::Session&, const std::string& userName, const std::string& password)
+{
+    if (FUser.empty() || FPassword.empty())
+        return false;
+    const bool userMatches = userName == FUser;
+    return sameSecret(password, FPassword) && userMatches;
+}
+
+std::unique_ptr<ftp::Stream> FileService::IdFTPServer1StoreFile(ftp::Session&, const std::string& fileName,
+                                                               bool append)
+{
+    const PathMapping mapping = mapName(fileName);
+    auto stream = mapping.refused() ? nullptr : localfile::openForWriting(mapping.base, mapping.relative, append);
+    log("写文件" + mapping.localPath());
+    return stream;
+}
+
+std::unique_ptr<ftp::Stream> FileService::IdFTPServer1RetrieveFile(ftp::Session&, const std::string& fileName)
+{
+    const PathMapping mapping = mapName(fileName);
+    auto stream = mapping.refused() ? nullptr : localfile::openForReading(mapping.base, mapping.relative);
+    log("读文件" + mapping.localPath());
+    return stream;
+}
+
+void FileService::IdFTPServer1Connect(ftp::Session&)
+{
+}
+
+void FileService::IdFTPServer1Disconnect(ftp::Session&)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+}

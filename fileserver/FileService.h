@@ -1,0 +1,71 @@
+// The file service of Brumlow: the configuration read from Kestovan.ini,
+// the login, the rule that maps FTP names onto local folders, and the
+// handlers of the FTP server. The window (TFormFTP) and the headless mode
+// both run it; it knows nothing of either and hands its log lines to onLog.
+#pragma once
+
+#include "ftp/ftp.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Where a name received over FTP lands.
+struct PathMapping {
+    std::string folder;    // local folder, ending in "/" (with the XY subfolder)
+    std::string rest;      // the rest of the name as received, "\" kept
+    std::string base;      // the folder the file must stay inside
+    std::string relative;  // the path below base; empty when refused
+    bool refused() const { return relative.empty(); }
+    // folder + rest with "/" for "\": the path the log shows.
+    std::string localPath() const;
+};
+
+class FileService {
+public:
+    static constexpr const char* kIniName = "Kestovan.ini";
+
+    // appDir: the folder of the executable, where Kestovan.ini lies and
+    // against which relative folders are read.
+    explicit FileService(std::string appDir);
+
+    // Reads Kestovan.ini once; the values stay fixed while the server runs.
+    void loadConfig();
+    // Listens on port (0: any free port); throws ftp::Error when it cannot.
+    void start(std::uint16_t port);
+    void stop() { IdFTPServer1.setActive(false); }
+    std::uint16_t port() const { return IdFTPServer1.boundPort(); }
+
+    PathMapping mapName(const std::string& fileName) const;
+
+    // Called from the connections' threads, one line at a time.
+    std::function<void(const std::string& line)> onLog;
+
+    const std::string& fileTypeText() const { return FFileTypeText; }
+    const std::string& rootDir() const { return FRootDir; }
+    const std::vector<std::string>& typeNames() const { return FTypeNames; }
+    const std::vector<std::string>& typeDirs() const { return FTypeDirs; }
+
+    bool IdFTPServer1UserLogin(ftp::Session& session, const std::string& userName, const std::string& password);
+    std::unique_ptr<ftp::Stream> IdFTPServer1StoreFile(ftp::Session& session, const std::string& fileName,
+                                                       bool append);
+    std::unique_ptr<ftp::Stream> IdFTPServer1RetrieveFile(ftp::Session& session, const std::string& fileName);
+    void IdFTPServer1Connect(ftp::Session& session);
+    void IdFTPServer1Disconnect(ftp::Session& session);
+
+private:
+    std::string localFolder(const std::string& value) const;
+    void log(const std::string& line) const;
+
+    std::string FAppDir;
+    std::string FFileTypeText;
+    std::string FRootDir;
+    bool FDefaultRoot = true;  // QT missing: the folder files/ beside the executable
+    std::vector<std::string> FTypeNames;
+    std::vector<std::string> FTypeDirs;
+    std::string FUser;
+    std::string FPassword;
+    ftp::Server IdFTPServer1;
+};

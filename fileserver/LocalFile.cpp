@@ -1,0 +1,164 @@
+#include "LocalFile.h"
+
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace localfile {
+
+namespace {
+
+class FdGuard {
+public:
+    explicit FdGuard(int fd) : fd_(fd) {}
+    ~FdGuard()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FdGuard(const FdGuard&) = delete;
+    FdGuard& operator=(const FdGuard&) = delete;
+    int get() const { return fd_; }
+    int release()
+    {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void reset(int fd)
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_;
+};
+
+std::string parentOf(const std::string& relative)
+{
+    auto slash = relative.rfind('/');
+    return slash == std::string::npos ? std::string() : relative.substr(0, slash);
+}
+
+std::string nameOf(const std::string& relative)
+{
+    auto slash = relative.rfind('/');
+    return slash == std::string::npos ? relative : relative.substr(slash + 1);
+}
+
+int openDirectory(const std::string& folder)
+{
+    return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Creates the folder that is to hold relative, when it is missing and the
+// folder above it exists.
+void createParent(const std::string& folder, const std::string& relative)
+{
+    const std::string parent = parentOf(relative);
+    if (parent.empty()) {
+        ::mkdir(folder.c_str(), 0777);
+        return;
+    }
+    FdGuard base(openDirectory(folder));
+    if (base.get() < 0)
+        return;
+    FdGuard existing(openBeneath(base.get(), parent, O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (existing.get() >= 0 || errno != ENOENT)
+        return;
+    const std::string above = parentOf(parent);
+    FdGuard holder(above.empty() ? ::dup(base.get()) : openBeneath(base.get(), above, O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (holder.get() >= 0)
+        ::mkdirat(holder.get(), nameOf(parent).c_str(), 0777);
+}
+
+// Opens a regular file below folder and takes the share lock: exclusive for
+// writers, shared for readers.
+int openShared(const std::string& folder, const std::string& relative, int flags, int lock)
+{
+    FdGuard base(openDirectory(folder));
+    if (base.get() < 0)
+        return -1;
+    FdGuard file(openBeneath(base.get(), relative, flags | O_CLOEXEC | O_NONBLOCK, 0666));
+    struct stat info {};
+    if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)
+        || ::flock(file.get(), lock | LOCK_NB) != 0)
+        return -1;
+    ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
+    return file.release();
+}
+
+}  // namespace
+
+int openBeneath(int dirFd, const std::string& relative, int flags, unsigned mode)
+{
+    open_how how{};
+    how.flags = static_cast<unsigned long long>(flags);
+    how.mode = (flags & (O_CREAT | O_TMPFILE)) ? mode : 0;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    for (;;) {
+        long fd = ::syscall(SYS_openat2, dirFd, relative.c_str(), &how, sizeof how);
+        if (fd >= 0)
+            return static_cast<int>(fd);
+        if (errno == EINTR || errno == EAGAIN)
+            continue;
+        if (errno == ENOSYS || errno == EPERM)  // an older kernel, or a sandbox without it
+            return openBeneathByWalking(dirFd, relative, flags, mode);
+        return -1;
+    }
+}
+
+int openBeneathByWalking(int dirFd, const std::string& relative, int flags, unsigned mode)
+{
+    FdGuard current(::dup(dirFd));
+    std::string::size_type start = 0;
+    for (auto slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', start)) {
+        const std::string name = relative.substr(start, slash - start);
+        if (name.empty() || name == "." || name == "..") {
+            errno = EXDEV;
+            return -1;
+        }
+        FdGuard next(::openat(current.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (next.get() < 0)
+            return -1;
+        current.reset(next.release());
+        start = slash + 1;
+    }
+    const std::string name = relative.substr(start);
+    if (name.empty() || name == "." || name == "..") {
+        errno = EXDEV;
+        return -1;
+    }
+    return ::openat(current.get(), name.c_str(), flags | O_NOFOLLOW, mode);
+}
+
+std::unique_ptr<ftp::Stream> openForWriting(const std::string& folder, const std::string& relative, bool append)
+{
+    createParent(folder, relative);
+    int fd = openShared(folder, relative, O_WRONLY | O_CREAT | (append ? O_APPEND : 0), LOCK_EX);
+    if (fd < 0)
+        return nullptr;
+    if (!append && ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_unique<ftp::FileStream>(fd);
+}
+
+std::unique_ptr<ftp::Stream> openForReading(const std::string& folder, const std::string& relative)
+{
+    int fd = openShared(folder, relative, O_RDONLY, LOCK_SH);
+    if (fd < 0)
+        return nullptr;
+    return std::make_unique<ftp::FileStream>(fd);
+}
+
+}  // namespace localfile
+

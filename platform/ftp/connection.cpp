@@ -1,0 +1,654 @@
+#include "connection.h"
+
+#include "text/text.h"
+
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/sendfile.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <vector>
+
+namespace ftp {
+
+namespace {
+
+constexpr std::size_t kMaxLine = 4096;
+constexpr std::size_t kChunk = 256 * 1024;
+constexpr int kReplyTimeoutMs = 30000;
+constexpr int kConnectTimeoutMs = 30000;
+
+constexpr std::string_view kUnknown = "Syntax error, command unrecognized.";
+constexpr std::string_view kLocalError = "Requested action aborted: local error in processing.";
+constexpr std::string_view kNotLoggedIn = "Not logged in.";
+constexpr std::string_view kBadArguments = "Syntax error in parameters or arguments.";
+constexpr std::string_view kBadParameter = "Command not implemented for that parameter.";
+
+struct Command {
+    std::string_view verb;
+    bool needsLogin;
+    Connection::Run run;
+};
+
+
+std::optional<int> parseNumber(std::string_view s, int max)
+{
+    int value = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size() || value < 0 || value > max)
+        return std::nullopt;
+    return value;
+}
+
+std::vector<std::string_view> split(std::string_view s, char separator)
+{
+    std::vector<std::string_view> parts;
+    for (;;) {
+        auto at = s.find(separator);
+        parts.push_back(s.substr(0, at));
+        if (at == std::string_view::npos)
+            return parts;
+        s.remove_prefix(at + 1);
+    }
+}
+
+sockaddr_in makeAddress(in_addr host, int port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr = host;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    return address;
+}
+
+// "h1,h2,h3,h4,p1,p2"
+std::optional<sockaddr_in> parsePort(std::string_view argument)
+{
+    auto parts = split(argument, ',');
+    if (parts.size() != 6)
+        return std::nullopt;
+    std::array<int, 6> n{};
+    for (std::size_t i = 0; i < 6; ++i) {
+        auto value = parseNumber(text::trim(parts[i]), 255);
+        if (!value)
+            return std::nullopt;
+        n[i] = *value;
+    }
+    in_addr host{};
+    host.s_addr = htonl(std::uint32_t(n[0]) << 24 | std::uint32_t(n[1]) << 16 | std::uint32_t(n[2]) << 8
+                        | std::uint32_t(n[3]));
+    return makeAddress(host, n[4] * 256 + n[5]);
+}
+
+// "|1|address|port|" with any printable delimiter.
+std::optional<sockaddr_in> parseEprt(std::string_view argument, bool& otherProtocol)
+{
+    if (argument.size() < 2)
+        return std::nullopt;
+    auto parts = split(argument.substr(1), argument[0]);
+    if (parts.size() != 4 || !parts[3].empty())
+        return std::nullopt;
+    if (parts[0] != "1") {
+        otherProtocol = parts[0] == "2";
+        return std::nullopt;
+    }
+    auto host = net::parseAddress(parts[1]);
+    auto port = parseNumber(parts[2], 65535);
+    if (!host || !port)
+        return std::nullopt;
+    return makeAddress(*host, *port);
+}
+
+std::string absoluteName(const std::string& argument)
+{
+    std::string name = text::localToUtf8(argument);
+    return name.starts_with('/') ? name : '/' + name;
+}
+
+}  // namespace
+
+Connection::Connection(Server& server, net::Fd control)
+    : server_(server), control_(std::move(control))
+{
+    localAddress_ = net::localAddress(control_.get());
+    peerAddress_ = net::peerAddress(control_.get());
+    session_.peerAddress = net::addressText(peerAddress_);
+    session_.peerPort = ntohs(peerAddress_.sin_port);
+}
+
+Connection::~Connection()
+{
+    join();
+}
+
+void Connection::start()
+{
+    thread_ = std::thread([this] { run(); });
+}
+
+void Connection::join()
+{
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void Connection::run()
+{
+    if (server_.onConnect)
+        server_.onConnect(session_);
+    reply(220, server_.greeting);
+    std::string line;
+    for (bool open = true; open;) {
+        switch (readLine(line)) {
+        case Read::Line:
+            open = execute(line);
+            break;
+        case Read::TooLong:
+            reply(500, kUnknown);
+            break;
+        case Read::Timeout:
+            reply(421, "Timeout.");
+            open = false;
+            break;
+        case Read::Closed:
+        case Read::Stopped:
+            open = false;
+            break;
+        }
+    }
+    if (server_.onDisconnect)
+        server_.onDisconnect(session_);
+    control_.reset();
+    passive_.reset();
+    finished_ = true;
+}
+
+Connection::Read Connection::readLine(std::string& line)
+{
+    char buffer[4096];
+    for (;;) {
+        auto eol = input_.find('\n');
+        if (eol != std::string::npos) {
+            bool tooLong = discarding_ || eol > kMaxLine;
+            line.assign(input_, 0, eol);
+            input_.erase(0, eol + 1);
+            discarding_ = false;
+            if (tooLong)
+                return Read::TooLong;
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            return Read::Line;
+        }
+        if (input_.size() > kMaxLine) {
+            input_.clear();
+            discarding_ = true;
+        }
+        ssize_t n = ::recv(control_.get(), buffer, sizeof buffer, 0);
+        if (n > 0) {
+            input_.append(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n == 0)
+            return Read::Closed;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return Read::Closed;
+        switch (net::waitFor(control_.get(), POLLIN, server_.stopFd_, server_.idleTimeoutSecs * 1000)) {
+        case net::Wait::Ready:
+            break;
+        case net::Wait::Timeout:
+            return Read::Timeout;
+        case net::Wait::Stopped:
+            return Read::Stopped;
+        case net::Wait::Failed:
+            return Read::Closed;
+        }
+    }
+}
+
+bool Connection::execute(const std::string& line)
+{
+    auto space = line.find(' ');
+    std::string verb = text::toUpperAscii(line.substr(0, space));
+    std::string argument = space == std::string::npos ? std::string() : line.substr(space + 1);
+    // Directory, delete, rename, size and listing commands have no handler here:
+    // they are known, and refused.
+    static const Command commands[] = {
+        {"USER", false, &Connection::doUser},
+        {"PASS", false, &Connection::doPass},
+        {"QUIT", false, &Connection::doQuit},
+        {"NOOP", false, &Connection::doNoop},
+        {"SYST", false, &Connection::doSyst},
+        {"TYPE", true, &Connection::doType},
+        {"MODE", true, &Connection::doMode},
+        {"STRU", true, &Connection::doStru},
+        {"PWD", true, &Connection::doPwd},
+        {"XPWD", true, &Connection::doPwd},
+        {"PASV", true, &Connection::doPasv},
+        {"EPSV", true, &Connection::doEpsv},
+        {"PORT", true, &Connection::doPort},
+        {"EPRT", true, &Connection::doEprt},
+        {"STOR", true, &Connection::doStor},
+        {"APPE", true, &Connection::doAppe},
+        {"RETR", true, &Connection::doRetr},
+        {"CWD", true, &Connection::refuse},
+        {"XCWD", true, &Connection::refuse},
+        {"CDUP", true, &Connection::refuse},
+        {"XCUP", true, &Connection::refuse},
+        {"MKD", true, &Connection::refuse},
+        {"XMKD", true, &Connection::refuse},
+        {"RMD", true, &Connection::refuse},
+        {"XRMD", true, &Connection::refuse},
+        {"DELE", true, &Connection::refuse},
+        {"RNFR", true, &Connection::refuse},
+        {"RNTO", true, &Connection::refuse},
+        {"SIZE", true, &Connection::refuse},
+        {"MDTM", true, &Connection::refuse},
+        {"LIST", true, &Connection::refuse},
+        {"NLST", true, &Connection::refuse},
+        {"MLSD", true, &Connection::refuse},
+        {"MLST", true, &Connection::refuse},
+    };
+    for (const Command& command : commands) {
+        if (command.verb != verb)
+            continue;
+        if (command.needsLogin && !loggedIn_) {
+            reply(530, kNotLoggedIn);
+            return true;
+        }
+        return (this->*command.run)(argument);
+    }
+    reply(500, kUnknown);
+    return true;
+}
+
+void Connection::reply(int code, std::string_view text)
+{
+    std::string line = std::to_string(code) + ' ' + std::string(text) + "\r\n";
+    net::sendAll(control_.get(), line, server_.stopFd_, kReplyTimeoutMs);
+}
+
+bool Connection::doUser(const std::string& argument)
+{
+    session_.userName = text::localToUtf8(argument);
+    userGiven_ = true;
+    loggedIn_ = false;
+    reply(331, "User name okay, need password.");
+    return true;
+}
+
+bool Connection::doPass(const std::string& argument)
+{
+    if (!userGiven_) {
+        reply(503, "Login with USER first.");
+        return true;
+    }
+    userGiven_ = false;
+    bool accepted = false;
+    try {
+        accepted = server_.onUserLogin && server_.onUserLogin(session_, session_.userName, text::localToUtf8(argument));
+    } catch (...) {
+        accepted = false;
+    }
+    if (accepted) {
+        loggedIn_ = true;
+        reply(230, "User logged in, proceed.");
+        return true;
+    }
+    reply(530, kNotLoggedIn);
+    return ++failedLogins_ < server_.maxLoginAttempts;
+}
+
+bool Connection::doQuit(const std::string&)
+{
+    reply(221, "Goodbye.");
+    return false;
+}
+
+bool Connection::doNoop(const std::string&)
+{
+    reply(200, "Command okay.");
+    return true;
+}
+
+bool Connection::doSyst(const std::string&)
+{
+    reply(215, server_.systemType);
+    return true;
+}
+
+// Files travel as they are in both types: the stored files keep the bytes
+// that the client put on the wire.
+bool Connection::doType(const std::string& argument)
+{
+    std::string type = text::toUpperAscii(text::trim(argument));
+    if (type == "A" || type == "A N")
+        reply(200, "Type set to A.");
+    else if (type == "I" || type == "L 8")
+        reply(200, "Type set to I.");
+    else if (type.empty())
+        reply(501, kBadArguments);
+    else
+        reply(504, kBadParameter);
+    return true;
+}
+
+bool Connection::doMode(const std::string& argument)
+{
+    if (text::equalsNoCase(text::trim(argument), "S"))
+        reply(200, "Command okay.");
+    else
+        reply(504, kBadParameter);
+    return true;
+}
+
+bool Connection::doStru(const std::string& argument)
+{
+    if (text::equalsNoCase(text::trim(argument), "F"))
+        reply(200, "Command okay.");
+    else
+        reply(504, kBadParameter);
+    return true;
+}
+
+bool Connection::doPwd(const std::string&)
+{
+    reply(257, "\"/\" is current directory.");
+    return true;
+}
+
+bool Connection::doPasv(const std::string&)
+{
+    if (epsvAll_) {
+        reply(503, "Bad sequence of commands.");
+        return true;
+    }
+    if (!openPassive()) {
+        reply(425, "Can't open data connection.");
+        return true;
+    }
+    sockaddr_in address = net::localAddress(passive_.get());
+    std::uint32_t host = ntohl(localAddress_.sin_addr.s_addr);
+    int port = ntohs(address.sin_port);
+    std::string text = "Entering Passive Mode (" + std::to_string(host >> 24) + ',' + std::to_string(host >> 16 & 255)
+                       + ',' + std::to_string(host >> 8 & 255) + ',' + std::to_string(host & 255) + ','
+                       + std::to_string(port >> 8) + ',' + std::to_string(port & 255) + ").";
+    reply(227, text);
+    return true;
+}
+
+bool Connection::doEpsv(const std::string& argument)
+{
+    std::string protocol = text::toUpperAscii(text::trim(argument));
+    if (protocol == "ALL") {
+        epsvAll_ = true;
+        reply(200, "EPSV ALL command successful.");
+    } else if (!protocol.empty() && protocol != "1") {
+        reply(522, "Network protocol not supported, use (1)");
+    } else if (!openPassive()) {
+        reply(425, "Can't open data connection.");
+    } else {
+        int port = ntohs(net::localAddress(passive_.get()).sin_port);
+        reply(229, "Entering Extended Passive Mode (|||" + std::to_string(port) + "|)");
+    }
+    return true;
+}
+
+bool Connection::doPort(const std::string& argument)
+{
+    return setActiveTarget(parsePort(text::trim(argument)), "PORT");
+}
+
+bool Connection::doEprt(const std::string& argument)
+{
+    bool otherProtocol = false;
+    auto target = parseEprt(text::trim(argument), otherProtocol);
+    if (otherProtocol) {
+        reply(522, "Network protocol not supported, use (1)");
+        return true;
+    }
+    return setActiveTarget(target, "EPRT");
+}
+
+// Active data connections go only back to the client's own address and to
+// an unprivileged port, so the server cannot be used to reach third parties.
+bool Connection::setActiveTarget(std::optional<sockaddr_in> target, std::string_view command)
+{
+    if (epsvAll_) {
+        reply(503, "Bad sequence of commands.");
+        return true;
+    }
+    clearDataSetup();
+    if (!target || target->sin_addr.s_addr != peerAddress_.sin_addr.s_addr || ntohs(target->sin_port) < 1024) {
+        reply(500, "Illegal " + std::string(command) + " command.");
+        return true;
+    }
+    activeTarget_ = target;
+    reply(200, std::string(command) + " command successful.");
+    return true;
+}
+
+bool Connection::openPassive()
+{
+    clearDataSetup();
+    net::Fd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    sockaddr_in address = localAddress_;
+    address.sin_port = 0;
+    if (!listener || ::bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || ::listen(listener.get(), 1) != 0)
+        return false;
+    passive_ = std::move(listener);
+    return true;
+}
+
+void Connection::clearDataSetup()
+{
+    passive_.reset();
+    activeTarget_.reset();
+}
+
+net::Fd Connection::openData()
+{
+    net::Fd data = passive_ ? acceptPassive() : connectActive();
+    clearDataSetup();
+    return data;
+}
+
+// Only the client of this control connection may connect.
+net::Fd Connection::acceptPassive()
+{
+    for (;;) {
+        if (net::waitFor(passive_.get(), POLLIN, server_.stopFd_, server_.dataTimeoutSecs * 1000) != net::Wait::Ready)
+            return {};
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        net::Fd data(::accept4(passive_.get(), reinterpret_cast<sockaddr*>(&peer), &length,
+                               SOCK_CLOEXEC | SOCK_NONBLOCK));
+        if (data && peer.sin_addr.s_addr == peerAddress_.sin_addr.s_addr)
+            return data;
+        if (!data && errno != EAGAIN && errno != EINTR && errno != ECONNABORTED)
+            return {};
+    }
+}
+
+net::Fd Connection::connectActive()
+{
+    if (!activeTarget_)
+        return {};
+    net::Fd data(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    sockaddr_in local = localAddress_;
+    local.sin_port = 0;
+    if (!data || ::bind(data.get(), reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
+        return {};
+    const sockaddr_in& target = *activeTarget_;
+    if (::connect(data.get(), reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
+        if (errno != EINPROGRESS
+            || net::waitFor(data.get(), POLLOUT, server_.stopFd_, kConnectTimeoutMs) != net::Wait::Ready)
+            return {};
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (::getsockopt(data.get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
+            return {};
+    }
+    return data;
+}
+
+bool Connection::doStor(const std::string& argument)
+{
+    return store(argument, false);
+}
+
+bool Connection::doAppe(const std::string& argument)
+{
+    return store(argument, true);
+}
+
+bool Connection::store(const std::string& argument, bool append)
+{
+    if (argument.empty()) {
+        reply(501, kBadArguments);
+        return true;
+    }
+    if (!passive_ && !activeTarget_) {
+        reply(425, "Use PORT or PASV first.");
+        return true;
+    }
+    std::unique_ptr<Stream> stream;
+    try {
+        if (server_.onStoreFile)
+            stream = server_.onStoreFile(session_, absoluteName(argument), append);
+    } catch (...) {
+        stream.reset();
+    }
+    if (!stream) {
+        clearDataSetup();
+        reply(550, kLocalError);
+        return true;
+    }
+    reply(150, "File status okay; about to open data connection.");
+    net::Fd data = openData();
+    if (!data) {
+        reply(425, "Can't open data connection.");
+        return true;
+    }
+    Transfer result = receive(*stream, data.get());
+    stream.reset();
+    data.reset();
+    if (result == Transfer::Done)
+        reply(226, "Transfer complete.");
+    else if (result == Transfer::LocalError)
+        reply(451, kLocalError);
+    else
+        reply(426, "Connection closed; transfer aborted.");
+    return true;
+}
+
+bool Connection::doRetr(const std::string& argument)
+{
+    if (argument.empty()) {
+        reply(501, kBadArguments);
+        return true;
+    }
+    if (!passive_ && !activeTarget_) {
+        reply(425, "Use PORT or PASV first.");
+        return true;
+    }
+    std::unique_ptr<Stream> stream;
+    try {
+        if (server_.onRetrieveFile)
+            stream = server_.onRetrieveFile(session_, absoluteName(argument));
+    } catch (...) {
+        stream.reset();
+    }
+    if (!stream) {
+        clearDataSetup();
+        reply(550, kLocalError);
+        return true;
+    }
+    reply(150, "File status okay; about to open data connection.");
+    net::Fd data = openData();
+    if (!data) {
+        reply(425, "Can't open data connection.");
+        return true;
+    }
+    Transfer result = send(*stream, data.get());
+    stream.reset();
+    ::shutdown(data.get(), SHUT_WR);
+    data.reset();
+    if (result == Transfer::Done)
+        reply(226, "Transfer complete.");
+    else if (result == Transfer::LocalError)
+        reply(451, kLocalError);
+    else
+        reply(426, "Connection closed; transfer aborted.");
+    return true;
+}
+
+bool Connection::refuse(const std::string&)
+{
+    reply(550, kLocalError);
+    return true;
+}
+
+Connection::Transfer Connection::send(Stream& stream, int data)
+{
+    const int timeoutMs = server_.dataTimeoutSecs * 1000;
+    if (int fd = stream.sendFd(); fd >= 0) {
+        for (bool first = true;; first = false) {
+            ssize_t n = ::sendfile(data, fd, nullptr, kChunk * 4);
+            if (n > 0)
+                continue;
+            if (n == 0)
+                return Transfer::Done;
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN) {
+                if (net::waitFor(data, POLLOUT, server_.stopFd_, timeoutMs) != net::Wait::Ready)
+                    return Transfer::ConnectionLost;
+                continue;
+            }
+            if (first && (errno == EINVAL || errno == ENOSYS))
+                break;  // not a file that can be sent directly
+            return errno == EIO ? Transfer::LocalError : Transfer::ConnectionLost;
+        }
+    }
+    std::vector<char> buffer(kChunk);
+    for (;;) {
+        long n = stream.read(buffer.data(), buffer.size());
+        if (n == 0)
+            return Transfer::Done;
+        if (n < 0)
+            return Transfer::LocalError;
+        if (!net::sendAll(data, std::string_view(buffer.data(), static_cast<std::size_t>(n)), server_.stopFd_,
+                          timeoutMs))
+            return Transfer::ConnectionLost;
+    }
+}
+
+Connection::Transfer Connection::receive(Stream& stream, int data)
+{
+    const int timeoutMs = server_.dataTimeoutSecs * 1000;
+    std::vector<char> buffer(kChunk);
+    for (;;) {
+        ssize_t n = ::recv(data, buffer.data(), buffer.size(), 0);
+        if (n > 0) {
+            if (!stream.write(buffer.data(), static_cast<std::size_t>(n)))
+                return Transfer::LocalError;
+            continue;
+        }
+        if (n == 0)
+            return Transfer::Done;
+        if (errno == EINTR)
+            continue;
+        if ((errno != EAGAIN && errno != EWOULDBLOCK)
+            || net::waitFor(data, POLLIN, server_.stopFd_, timeoutMs) != net::Wait::Ready)
+            return Transfer::ConnectionLost;
+    }
+}
+
+}  // namespace ftp
