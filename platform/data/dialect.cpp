@@ -1,0 +1,1314 @@
+// SQL Server statements on SQLite. The text is read as tokens (literals,
+// bracketed names, comments and parentheses respected), parentheses and
+// case ... end become nodes of a tree, and each level of the tree is
+// rewritten bottom-up: dbo. prefixes and table hints dropped, functions
+// mapped, select lists and top N rewritten, '+' on texts made '||'.
+#include "data/dialect.h"
+
+#include "data/value.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdint>
+#include <iterator>
+
+namespace data::dialect {
+
+namespace {
+
+[[noreturn]] void unsupported(const std::string& what)
+{
+    throw Error("SQL Server construct not supported on SQLite: " + what);
+}
+
+std::string lower(std::string_view s)
+{
+    std::string r(s);
+    for (char& c : r)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return r;
+}
+
+bool iequals(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+template <std::size_t N>
+bool oneOf(std::string_view word, const std::array<std::string_view, N>& set)
+{
+    return std::any_of(set.begin(), set.end(), [&](std::string_view w) { return iequals(word, w); });
+}
+
+// ---------------------------------------------------------------- tokens
+
+enum class Tok { Space, Comment, Word, Name, String, Number, Param, Op, Open, Close, Comma, Semicolon, Dot };
+
+struct Token {
+    Tok kind;
+    std::string text;  // Name: the name unquoted; String: the literal without an N prefix
+    std::size_t pos = 0, end = 0;  // source range
+};
+
+bool identStart(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return std::isalpha(u) || c == '_' || c == '@' || c == '#' || u >= 0x80;
+}
+
+bool identChar(char c)
+{
+    return identStart(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '$';
+}
+
+class Lexer {
+public:
+    explicit Lexer(std::string_view s) : s_(s) {}
+
+    std::vector<Token> run()
+    {
+        std::vector<Token> out;
+        while (i_ < s_.size()) {
+            const std::size_t start = i_;
+            Token t = next();
+            t.pos = start;
+            t.end = i_;
+            out.push_back(std::move(t));
+        }
+        return out;
+    }
+
+private:
+    char at(std::size_t k) const { return k < s_.size() ? s_[k] : '\0'; }
+
+    Token take(Tok kind, std::size_t n)
+    {
+        Token t{kind, std::string(s_.substr(i_, n))};
+        i_ += n;
+        return t;
+    }
+
+    Token next()
+    {
+        const char c = s_[i_];
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            std::size_t k = i_;
+            while (k < s_.size() && std::isspace(static_cast<unsigned char>(s_[k])))
+                ++k;
+            return take(Tok::Space, k - i_);
+        }
+        if (c == '-' && at(i_ + 1) == '-') {
+            const std::size_t nl = s_.find('\n', i_);
+            return take(Tok::Comment, (nl == std::string_view::npos ? s_.size() : nl) - i_);
+        }
+        if (c == '/' && at(i_ + 1) == '*')
+            return blockComment();
+        if (c == '\'')
+            return stringLiteral(i_);
+        if ((c == 'N' || c == 'n') && at(i_ + 1) == '\'')
+            return stringLiteral(i_ + 1);
+        if (c == '[')
+            return quotedName(']');
+        if (c == '"')
+            return quotedName('"');
+        if (std::isdigit(static_cast<unsigned char>(c))
+            || (c == '.' && std::isdigit(static_cast<unsigned char>(at(i_ + 1)))))
+            return number();
+        if (c == ':' && identStart(at(i_ + 1))) {
+            std::size_t k = i_ + 1;
+            while (k < s_.size() && identChar(s_[k]))
+                ++k;
+            return take(Tok::Param, k - i_);
+        }
+        if (identStart(c)) {
+            std::size_t k = i_;
+            while (k < s_.size() && identChar(s_[k]))
+                ++k;
+            return take(Tok::Word, k - i_);
+        }
+        switch (c) {
+        case '(': return take(Tok::Open, 1);
+        case ')': return take(Tok::Close, 1);
+        case ',': return take(Tok::Comma, 1);
+        case ';': return take(Tok::Semicolon, 1);
+        case '.': return take(Tok::Dot, 1);
+        default: break;
+        }
+        static constexpr std::array<std::string_view, 15> twoChar = {
+            "<=", ">=", "<>", "!=", "!<", "!>", "||", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^="};
+        const std::string_view two = s_.substr(i_, 2);
+        if (std::find(twoChar.begin(), twoChar.end(), two) != twoChar.end())
+            return take(Tok::Op, 2);
+        if (std::string_view("+-*/%=<>&|^~!").find(c) != std::string_view::npos)
+            return take(Tok::Op, 1);
+        throw Error("Unexpected character '" + std::string(1, c) + "' in SQL statement");
+    }
+
+    Token blockComment()
+    {
+        std::size_t k = i_ + 2;
+        int depth = 1;  // SQL Server nests block comments
+        while (depth > 0) {
+            if (k + 1 >= s_.size())
+                throw Error("Unterminated comment in SQL statement");
+            if (s_[k] == '/' && s_[k + 1] == '*') {
+                ++depth;
+                k += 2;
+            } else if (s_[k] == '*' && s_[k + 1] == '/') {
+                --depth;
+                k += 2;
+            } else {
+                ++k;
+            }
+        }
+        return take(Tok::Comment, k - i_);
+    }
+
+    Token stringLiteral(std::size_t quote)
+    {
+        std::size_t k = quote + 1;
+        for (;;) {
+            if (k >= s_.size())
+                throw Error("Unterminated string literal in SQL statement");
+            if (s_[k] == '\'') {
+                if (at(k + 1) != '\'')
+                    break;
+                ++k;
+            }
+            ++k;
+        }
+        Token t{Tok::String, std::string(s_.substr(quote, k + 1 - quote))};
+        i_ = k + 1;
+        return t;
+    }
+
+    Token quotedName(char close)
+    {
+        std::string name;
+        std::size_t k = i_ + 1;
+        for (;;) {
+            if (k >= s_.size())
+                throw Error("Unterminated quoted name in SQL statement");
+            if (s_[k] == close) {
+                if (at(k + 1) != close)
+                    break;
+                ++k;
+            }
+            name += s_[k++];
+        }
+        i_ = k + 1;
+        return Token{Tok::Name, name};
+    }
+
+    Token number()
+    {
+        std::size_t k = i_;
+        const auto digits = [&] {
+            while (k < s_.size() && std::isdigit(static_cast<unsigned char>(s_[k])))
+                ++k;
+        };
+        if (s_[k] == '0' && (at(k + 1) == 'x' || at(k + 1) == 'X')) {
+            k += 2;
+            while (k < s_.size() && std::isxdigit(static_cast<unsigned char>(s_[k])))
+                ++k;
+            return take(Tok::Number, k - i_);
+        }
+        digits();
+        if (at(k) == '.') {
+            ++k;
+            digits();
+        }
+        if ((at(k) == 'e' || at(k) == 'E')
+            && (std::isdigit(static_cast<unsigned char>(at(k + 1)))
+                || ((at(k + 1) == '+' || at(k + 1) == '-') && std::isdigit(static_cast<unsigned char>(at(k + 2)))))) {
+            k += 2;
+            digits();
+        }
+        return take(Tok::Number, k - i_);
+    }
+
+    std::string_view s_;
+    std::size_t i_ = 0;
+};
+
+std::vector<Token> tokenize(std::string_view s) { return Lexer(s).run(); }
+
+bool isSpaceTok(const Token& t) { return t.kind == Tok::Space || t.kind == Tok::Comment; }
+
+std::vector<Token> significant(std::vector<Token> tokens)
+{
+    tokens.erase(std::remove_if(tokens.begin(), tokens.end(), isSpaceTok), tokens.end());
+    return tokens;
+}
+
+bool isWordTok(const Token& t, std::string_view w) { return t.kind == Tok::Word && iequals(t.text, w); }
+
+// ------------------------------------------------------------------ tree
+
+// A leaf token, a parenthesised group (kids without the parentheses), a
+// case ... end expression (kids with both words), or text already in
+// SQLite's form (raw).
+struct Node {
+    enum Kind { Leaf, Group, Case, Raw } kind = Leaf;
+    Token tok;
+    std::vector<Node> kids;
+    bool text = false;  // raw: the expression yields text
+};
+
+Node leaf(Tok kind, std::string text) { return Node{Node::Leaf, Token{kind, std::move(text)}, {}, false}; }
+Node raw(std::string sql, bool text) { return Node{Node::Raw, Token{Tok::Word, std::move(sql)}, {}, text}; }
+Node group(std::vector<Node> kids) { return Node{Node::Group, Token{Tok::Open, "("}, std::move(kids), false}; }
+
+bool isSpace(const Node& n) { return n.kind == Node::Leaf && isSpaceTok(n.tok); }
+bool isLeaf(const Node& n, Tok kind) { return n.kind == Node::Leaf && n.tok.kind == kind; }
+bool isWord(const Node& n, std::string_view w) { return isLeaf(n, Tok::Word) && iequals(n.tok.text, w); }
+bool isOp(const Node& n, std::string_view op) { return isLeaf(n, Tok::Op) && n.tok.text == op; }
+
+using Nodes = std::vector<Node>;
+
+std::size_t nextSig(const Nodes& v, std::size_t i)
+{
+    while (i < v.size() && isSpace(v[i]))
+        ++i;
+    return i;
+}
+
+std::size_t lastSig(const Nodes& v)
+{
+    for (std::size_t i = v.size(); i > 0; --i)
+        if (!isSpace(v[i - 1]))
+            return i - 1;
+    return v.size();
+}
+
+std::size_t prevSig(const Nodes& v, std::size_t i)
+{
+    while (i > 0)
+        if (!isSpace(v[--i]))
+            return i;
+    return v.size();
+}
+
+enum class Stop { Eof, Close, End };
+
+Nodes parseNodes(const std::vector<Token>& t, std::size_t& i, Stop stop)
+{
+    Nodes out;
+    while (i < t.size()) {
+        const Token& tok = t[i];
+        if (tok.kind == Tok::Open) {
+            ++i;
+            Node g = group(parseNodes(t, i, Stop::Close));
+            if (i >= t.size())
+                throw Error("Missing ')' in SQL statement");
+            ++i;
+            out.push_back(std::move(g));
+        } else if (tok.kind == Tok::Close) {
+            if (stop != Stop::Close)
+                throw Error("Unbalanced ')' in SQL statement");
+            return out;
+        } else if (isWordTok(tok, "case")) {
+            Node c{Node::Case, tok, {}, false};
+            c.kids.push_back(Node{Node::Leaf, tok, {}, false});
+            ++i;
+            for (Node& k : parseNodes(t, i, Stop::End))
+                c.kids.push_back(std::move(k));
+            if (i >= t.size())
+                throw Error("'case' without 'end' in SQL statement");
+            c.kids.push_back(Node{Node::Leaf, t[i++], {}, false});
+            out.push_back(std::move(c));
+        } else if (isWordTok(tok, "end")) {
+            if (stop != Stop::End)
+                throw Error("'end' without 'case' in SQL statement");
+            return out;
+        } else {
+            out.push_back(Node{Node::Leaf, tok, {}, false});
+            ++i;
+        }
+    }
+    if (stop == Stop::Close)
+        throw Error("Missing ')' in SQL statement");
+    return out;
+}
+
+void emit(const Nodes& v, std::string& out);
+
+void emit(const Node& n, std::string& out)
+{
+    switch (n.kind) {
+    case Node::Group:
+        out += '(';
+        emit(n.kids, out);
+        out += ')';
+        return;
+    case Node::Case: emit(n.kids, out); return;
+    case Node::Raw: out += n.tok.text; return;
+    case Node::Leaf: break;
+    }
+    const Token& t = n.tok;
+    switch (t.kind) {
+    case Tok::Comment:
+        if (t.text.rfind("/*", 0) == 0)
+            out += ' ';
+        return;  // a line comment's newline is the next space token
+    case Tok::Name: {
+        out += '"';
+        for (char c : t.text) {
+            if (c == '"')
+                out += '"';
+            out += c;
+        }
+        out += '"';
+        return;
+    }
+    default: out += t.text;
+    }
+}
+
+void emit(const Nodes& v, std::string& out)
+{
+    for (const Node& n : v)
+        emit(n, out);
+}
+
+std::string trimmed(const std::string& s)
+{
+    const auto b = s.find_first_not_of(" \t\r\n\f\v");
+    if (b == std::string::npos)
+        return {};
+    return s.substr(b, s.find_last_not_of(" \t\r\n\f\v") - b + 1);
+}
+
+std::string sql(const Nodes& v)
+{
+    std::string s;
+    emit(v, s);
+    return trimmed(s);
+}
+
+std::vector<Nodes> splitArgs(const Nodes& kids)
+{
+    std::vector<Nodes> args(1);
+    for (const Node& n : kids) {
+        if (isLeaf(n, Tok::Comma))
+            args.emplace_back();
+        else
+            args.back().push_back(n);
+    }
+    if (args.size() == 1 && nextSig(args[0], 0) == args[0].size())
+        args.clear();  // f()
+    return args;
+}
+
+// ----------------------------------------------------------- text-ness
+
+// Words that end an expression (a select list item, an operand chain).
+constexpr std::array<std::string_view, 56> reserved = {
+    "and", "or", "not", "like", "is", "in", "between", "exists", "as", "select", "from", "where", "on",
+    "when", "then", "else", "end", "case", "group", "order", "by", "having", "union", "except",
+    "intersect", "all", "distinct", "set", "values", "into", "join", "inner", "outer", "left", "right",
+    "cross", "full", "asc", "desc", "escape", "limit", "update", "delete", "insert", "top", "with",
+    "collate", "over", "partition", "percent", "ties", "apply", "pivot", "unpivot", "option", "for"};
+
+bool isTextOperand(const Nodes& v);
+
+bool hasConcat(const Nodes& v)
+{
+    return std::any_of(v.begin(), v.end(), [](const Node& n) { return isOp(n, "||"); });
+}
+
+bool caseIsText(const Nodes& kids)
+{
+    for (std::size_t i = 0; i < kids.size(); ++i) {
+        if (!isWord(kids[i], "then") && !isWord(kids[i], "else"))
+            continue;
+        Nodes branch;
+        for (std::size_t k = i + 1; k < kids.size(); ++k) {
+            if (isWord(kids[k], "when") || isWord(kids[k], "else") || isWord(kids[k], "end"))
+                break;
+            branch.push_back(kids[k]);
+        }
+        if (hasConcat(branch) || isTextOperand(branch))
+            return true;
+    }
+    return false;
+}
+
+// Does the operand (one term of a '+' chain) yield text: a string literal,
+// a text function, a cast to text, or a group or case that does.
+bool isTextOperand(const Nodes& v)
+{
+    static constexpr std::array<std::string_view, 15> textFunctions = {
+        "rtrim", "ltrim", "trim", "upper", "lower", "replace", "substr", "getpinyin", "char", "nchar",
+        "strftime", "date", "datetime", "time", "quote"};
+    static constexpr std::array<std::string_view, 6> passThrough = {"ifnull", "coalesce", "nullif", "iif", "max", "min"};
+    std::vector<const Node*> sig;
+    for (const Node& n : v)
+        if (!isSpace(n))
+            sig.push_back(&n);
+    if (sig.size() == 1) {
+        const Node& n = *sig[0];
+        switch (n.kind) {
+        case Node::Raw: return n.text;
+        case Node::Group: return hasConcat(n.kids) || isTextOperand(n.kids);
+        case Node::Case: return caseIsText(n.kids);
+        case Node::Leaf: return n.tok.kind == Tok::String;
+        }
+    }
+    if (sig.size() == 2 && isLeaf(*sig[0], Tok::Word) && sig[1]->kind == Node::Group) {
+        const std::string& name = sig[0]->tok.text;
+        if (oneOf(name, textFunctions))
+            return true;
+        if (oneOf(name, passThrough)) {
+            const auto args = splitArgs(sig[1]->kids);
+            return std::any_of(args.begin(), args.end(), isTextOperand);
+        }
+    }
+    return false;
+}
+
+bool isCall(const Nodes& v, std::string_view name)
+{
+    const std::size_t a = nextSig(v, 0);
+    const std::size_t b = nextSig(v, a + 1);
+    return b < v.size() && isWord(v[a], name) && v[b].kind == Node::Group && nextSig(v, b + 1) == v.size();
+}
+
+// ------------------------------------------------------------- functions
+
+bool isPlainInteger(const std::string& s)
+{
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+
+enum class Unit { Year, Month, Day, Week, Hour, Minute, Second, DayOfYear, Weekday };
+
+Unit datePart(const Nodes& arg)
+{
+    const std::size_t i = nextSig(arg, 0);
+    if (i >= arg.size() || !isLeaf(arg[i], Tok::Word) || nextSig(arg, i + 1) != arg.size())
+        unsupported("date part '" + sql(arg) + "'");
+    static const std::array<std::pair<std::string_view, Unit>, 22> units = {{
+        {"year", Unit::Year}, {"yy", Unit::Year}, {"yyyy", Unit::Year},
+        {"month", Unit::Month}, {"mm", Unit::Month}, {"m", Unit::Month},
+        {"day", Unit::Day}, {"dd", Unit::Day}, {"d", Unit::Day},
+        {"week", Unit::Week}, {"wk", Unit::Week}, {"ww", Unit::Week},
+        {"hour", Unit::Hour}, {"hh", Unit::Hour},
+        {"minute", Unit::Minute}, {"mi", Unit::Minute}, {"n", Unit::Minute},
+        {"second", Unit::Second}, {"ss", Unit::Second}, {"s", Unit::Second},
+        {"dayofyear", Unit::DayOfYear}, {"weekday", Unit::Weekday}}};
+    for (const auto& [name, unit] : units)
+        if (iequals(arg[i].tok.text, name))
+            return unit;
+    if (iequals(arg[i].tok.text, "dy") || iequals(arg[i].tok.text, "y"))
+        return Unit::DayOfYear;
+    if (iequals(arg[i].tok.text, "dw"))
+        return Unit::Weekday;
+    unsupported("date part '" + arg[i].tok.text + "'");
+}
+
+std::string field(const char* format, const std::string& x)
+{
+    return "cast(strftime('" + std::string(format) + "'," + x + ") as integer)";
+}
+
+std::string seconds(const std::string& x) { return "cast(strftime('%s'," + x + ") as integer)"; }
+
+// SQL Server counts the boundaries crossed between a and b.
+std::string dateDiff(Unit unit, const std::string& a, const std::string& b)
+{
+    switch (unit) {
+    case Unit::Day: return "cast(julianday(date(" + b + "))-julianday(date(" + a + ")) as integer)";
+    case Unit::Month:
+        return "((" + field("%Y", b) + "-" + field("%Y", a) + ")*12+" + field("%m", b) + "-" + field("%m", a) + ")";
+    case Unit::Year: return "(" + field("%Y", b) + "-" + field("%Y", a) + ")";
+    case Unit::Hour: return "(" + seconds(b) + "/3600-" + seconds(a) + "/3600)";
+    case Unit::Minute: return "(" + seconds(b) + "/60-" + seconds(a) + "/60)";
+    case Unit::Second: return "(" + seconds(b) + "-" + seconds(a) + ")";
+    default: unsupported("datediff by this date part");
+    }
+}
+
+// A date modifier "N unit" for n times factor units.
+std::string modifier(const std::string& n, int factor, const char* unit)
+{
+    const bool literal = !n.empty()
+        && std::all_of(n.begin() + (n[0] == '-' || n[0] == '+' ? 1 : 0), n.end(),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })
+        && n.find_first_of("0123456789") != std::string::npos;
+    if (literal)
+        return "'" + std::to_string(std::stoll(n) * factor) + " " + unit + "'";
+    std::string count = "cast(" + n + " as integer)";
+    if (factor != 1)
+        count += "*" + std::to_string(factor);
+    return "(" + count + ")||' " + unit + "'";
+}
+
+// Months are added as SQL Server does: the day is kept, or the last day of
+// the target month when that month is shorter; the time of day is kept.
+std::string addMonths(const std::string& d, const std::string& m)
+{
+    const std::string target = "'start of month'," + m;
+    return "datetime(" + d + "," + target + ",(min(cast(strftime('%d'," + d + ") as integer),cast(strftime('%d',"
+        + d + "," + target + ",'+1 month','-1 day') as integer))-1)||' days',time(" + d + "))";
+}
+
+std::string dateAdd(Unit unit, const std::string& n, const std::string& d)
+{
+    switch (unit) {
+    case Unit::Day: return "datetime(" + d + "," + modifier(n, 1, "days") + ")";
+    case Unit::Week: return "datetime(" + d + "," + modifier(n, 7, "days") + ")";
+    case Unit::Hour: return "datetime(" + d + "," + modifier(n, 1, "hours") + ")";
+    case Unit::Minute: return "datetime(" + d + "," + modifier(n, 1, "minutes") + ")";
+    case Unit::Second: return "datetime(" + d + "," + modifier(n, 1, "seconds") + ")";
+    case Unit::Month: return addMonths(d, modifier(n, 1, "months"));
+    case Unit::Year: return addMonths(d, modifier(n, 12, "months"));
+    default: unsupported("dateadd by this date part");
+    }
+}
+
+std::string datePartOf(Unit unit, const std::string& x)
+{
+    switch (unit) {
+    case Unit::Year: return field("%Y", x);
+    case Unit::Month: return field("%m", x);
+    case Unit::Day: return field("%d", x);
+    case Unit::Hour: return field("%H", x);
+    case Unit::Minute: return field("%M", x);
+    case Unit::Second: return field("%S", x);
+    case Unit::DayOfYear: return field("%j", x);
+    case Unit::Weekday: return "(" + field("%w", x) + "+1)";
+    default: unsupported("datepart by week");
+    }
+}
+
+struct DateStyle {
+    int style;
+    const char* format;
+    std::size_t width;
+};
+
+constexpr std::array<DateStyle, 17> dateStyles = {{
+    {20, "%Y-%m-%d %H:%M:%S", 19}, {120, "%Y-%m-%d %H:%M:%S", 19},
+    {21, "%Y-%m-%d %H:%M:%f", 23}, {121, "%Y-%m-%d %H:%M:%f", 23},
+    {23, "%Y-%m-%d", 10}, {126, "%Y-%m-%dT%H:%M:%f", 23},
+    {101, "%m/%d/%Y", 10}, {102, "%Y.%m.%d", 10}, {103, "%d/%m/%Y", 10}, {104, "%d.%m.%Y", 10},
+    {105, "%d-%m-%Y", 10}, {110, "%m-%d-%Y", 10}, {111, "%Y/%m/%d", 10}, {112, "%Y%m%d", 8},
+    {8, "%H:%M:%S", 8}, {108, "%H:%M:%S", 8}, {24, "%H:%M:%S", 8}}};
+
+struct TypeName {
+    std::string name;                 // lower case
+    std::vector<std::string> params;  // varchar(10) -> {"10"}
+};
+
+TypeName typeName(const Nodes& v)
+{
+    const std::size_t i = nextSig(v, 0);
+    if (i >= v.size() || !isLeaf(v[i], Tok::Word))
+        unsupported("conversion to '" + sql(v) + "'");
+    TypeName t{lower(v[i].tok.text), {}};
+    std::size_t k = nextSig(v, i + 1);
+    if (k < v.size() && v[k].kind == Node::Group) {
+        for (const Nodes& p : splitArgs(v[k].kids))
+            t.params.push_back(lower(sql(p)));
+        k = nextSig(v, k + 1);
+    }
+    if (k != v.size())
+        unsupported("conversion to '" + sql(v) + "'");
+    return t;
+}
+
+Node convertTo(const Nodes& type, const std::string& x, const Nodes* styleArg)
+{
+    static constexpr std::array<std::string_view, 7> textTypes = {"varchar", "nvarchar", "char", "nchar", "text", "ntext", "sysname"};
+    static constexpr std::array<std::string_view, 6> intTypes = {"int", "integer", "bigint", "smallint", "tinyint", "bit"};
+    const TypeName t = typeName(type);
+    const std::string style = styleArg ? sql(*styleArg) : std::string();
+    if (oneOf(t.name, textTypes)) {
+        if (style.empty())
+            return raw("cast(" + x + " as text)", true);
+        const auto s = std::find_if(dateStyles.begin(), dateStyles.end(),
+                                    [&](const DateStyle& d) { return std::to_string(d.style) == style; });
+        if (s == dateStyles.end())
+            unsupported("convert with style " + style);
+        std::string r = "strftime('" + std::string(s->format) + "'," + x + ")";
+        if (!t.params.empty() && isPlainInteger(t.params[0]) && std::stoul(t.params[0]) < s->width)
+            r = "substr(" + r + ",1," + t.params[0] + ")";
+        return raw(r, true);
+    }
+    if (t.name == "datetime" || t.name == "smalldatetime" || t.name == "datetime2" || t.name == "date") {
+        static constexpr std::array<std::string_view, 7> isoStyles = {"20", "120", "21", "121", "23", "126", ""};
+        if (!oneOf(style, isoStyles))
+            unsupported("convert to a date with style " + style);
+        return raw((t.name == "date" ? "date(" : "datetime(") + x + ")", true);
+    }
+    if (!style.empty())
+        unsupported("convert to " + t.name + " with a style");
+    if (oneOf(t.name, intTypes))
+        return raw("cast(" + x + " as integer)", false);
+    if (t.name == "decimal" || t.name == "numeric")
+        return raw("round(cast(" + x + " as real)," + (t.params.size() > 1 ? t.params[1] : "0") + ")", false);
+    if (t.name == "money" || t.name == "smallmoney")
+        return raw("round(cast(" + x + " as real),4)", false);
+    if (t.name == "float" || t.name == "real")
+        return raw("cast(" + x + " as real)", false);
+    unsupported("conversion to " + t.name);
+}
+
+void requireArgs(const std::string& name, const std::vector<Nodes>& args, std::size_t n)
+{
+    if (args.size() != n)
+        throw Error("Function " + name + " takes " + std::to_string(n) + " arguments");
+}
+
+// The rewrite of a call to a SQL Server function, or nullopt when the call
+// stays as written.
+std::optional<Node> rewriteCall(const std::string& name, const Nodes& argNodes)
+{
+    static constexpr std::array<std::string_view, 22> missing = {
+        "stuff", "patindex", "replicate", "space", "str", "datename", "newid", "isnumeric", "isdate",
+        "datalength", "object_id", "scope_identity", "ident_current", "eomonth", "format", "choose",
+        "string_agg", "try_convert", "try_cast", "parse", "ascii", "reverse"};
+    const std::string fn = lower(name);
+    if (oneOf(fn, missing))
+        unsupported("function " + name + "()");
+    const std::vector<Nodes> args = splitArgs(argNodes);
+    const auto arg = [&](std::size_t i) { return sql(args[i]); };
+    if (fn == "isnull") {
+        requireArgs(name, args, 2);
+        return raw("ifnull(" + arg(0) + "," + arg(1) + ")", isTextOperand(args[0]) || isTextOperand(args[1]));
+    }
+    if (fn == "len") {
+        requireArgs(name, args, 1);
+        return raw("length(rtrim(" + arg(0) + "))", false);  // len ignores trailing blanks
+    }
+    if (fn == "substring") {
+        requireArgs(name, args, 3);
+        return raw("substr(" + arg(0) + "," + arg(1) + "," + arg(2) + ")", true);
+    }
+    if (fn == "charindex") {
+        if (args.size() == 3)
+            unsupported("charindex with a start position");
+        requireArgs(name, args, 2);
+        return raw("instr(" + arg(1) + "," + arg(0) + ")", false);
+    }
+    if (fn == "left") {
+        requireArgs(name, args, 2);
+        return raw("substr(" + arg(0) + ",1," + arg(1) + ")", true);
+    }
+    if (fn == "right") {
+        requireArgs(name, args, 2);
+        if (!isPlainInteger(arg(1)))
+            unsupported("right() with a computed length");
+        return raw(arg(1) == "0" ? "''" : "substr(" + arg(0) + ",-" + arg(1) + ")", true);
+    }
+    if (fn == "convert") {
+        if (args.size() != 2 && args.size() != 3)
+            throw Error("Function convert takes 2 or 3 arguments");
+        return convertTo(args[0], arg(1), args.size() == 3 ? &args[2] : nullptr);
+    }
+    if (fn == "cast") {
+        requireArgs(name, args, 1);
+        const Nodes& v = args[0];
+        const auto as = std::find_if(v.begin(), v.end(), [](const Node& n) { return isWord(n, "as"); });
+        if (as == v.end())
+            throw Error("cast without 'as' in SQL statement");
+        return convertTo(Nodes(as + 1, v.end()), sql(Nodes(v.begin(), as)), nullptr);
+    }
+    if (fn == "datediff") {
+        requireArgs(name, args, 3);
+        return raw(dateDiff(datePart(args[0]), arg(1), arg(2)), false);
+    }
+    if (fn == "dateadd") {
+        requireArgs(name, args, 3);
+        return raw(dateAdd(datePart(args[0]), arg(1), arg(2)), true);
+    }
+    if (fn == "datepart") {
+        requireArgs(name, args, 2);
+        return raw(datePartOf(datePart(args[0]), arg(1)), false);
+    }
+    if (fn == "year" || fn == "month" || fn == "day") {
+        requireArgs(name, args, 1);
+        return raw(field(fn == "year" ? "%Y" : fn == "month" ? "%m" : "%d", arg(0)), false);
+    }
+    if (fn == "getutcdate") {
+        requireArgs(name, args, 0);
+        return raw("datetime('now')", true);
+    }
+    return std::nullopt;
+}
+
+// ------------------------------------------------------------ passes
+
+void checkLeaves(const Nodes& v)
+{
+    static constexpr std::array<std::string_view, 4> clauses = {"apply", "pivot", "unpivot", "option"};
+    for (const Node& n : v) {
+        if (n.kind != Node::Leaf)
+            continue;
+        const Token& t = n.tok;
+        if (t.kind == Tok::Word && t.text[0] == '@')
+            unsupported("variable " + t.text);
+        if (t.kind == Tok::Word && t.text[0] == '#')
+            unsupported("temporary table " + t.text);
+        if (t.kind == Tok::Word && oneOf(t.text, clauses))
+            unsupported("'" + t.text + "'");
+        if (t.kind == Tok::Op && t.text.size() == 2 && t.text != "<=" && t.text != ">=" && t.text != "<>"
+            && t.text != "!=" && t.text != "||")
+            unsupported("operator " + t.text);
+    }
+}
+
+// dbo.X -> X
+void removeOwner(Nodes& v)
+{
+    for (std::size_t i = 0; i + 1 < v.size(); ++i) {
+        const bool dbo = (isLeaf(v[i], Tok::Word) || isLeaf(v[i], Tok::Name)) && iequals(v[i].tok.text, "dbo");
+        const std::size_t p = prevSig(v, i);
+        if (dbo && isLeaf(v[i + 1], Tok::Dot) && (p == v.size() || !isLeaf(v[p], Tok::Dot)))
+            v.erase(v.begin() + std::ptrdiff_t(i), v.begin() + std::ptrdiff_t(i) + 2);
+    }
+}
+
+bool isHintGroup(const Node& g)
+{
+    static constexpr std::array<std::string_view, 14> hints = {
+        "nolock", "readuncommitted", "readcommitted", "readpast", "repeatableread", "serializable",
+        "updlock", "xlock", "rowlock", "paglock", "tablock", "tablockx", "holdlock", "nowait"};
+    if (g.kind != Node::Group)
+        return false;
+    bool any = false;
+    for (const Node& n : g.kids) {
+        if (isSpace(n) || isLeaf(n, Tok::Comma))
+            continue;
+        if (!isLeaf(n, Tok::Word) || !oneOf(n.tok.text, hints))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+// with(nolock), or a bare (nolock) after a table name: SQLite has no locking hints.
+void removeHints(Nodes& v)
+{
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (isWord(v[i], "with")) {
+            const std::size_t g = nextSig(v, i + 1);
+            if (g >= v.size() || v[g].kind != Node::Group)
+                continue;
+            if (!isHintGroup(v[g]))
+                unsupported("table hint with" + [&] { std::string s; emit(v[g], s); return s; }());
+            std::size_t from = i;
+            while (from > 0 && isSpace(v[from - 1]))
+                --from;
+            v.erase(v.begin() + std::ptrdiff_t(from), v.begin() + std::ptrdiff_t(g) + 1);
+            i = from;
+        } else if (isHintGroup(v[i])) {
+            const std::size_t p = prevSig(v, i);
+            if (p == v.size() || !(isLeaf(v[p], Tok::Word) || isLeaf(v[p], Tok::Name)))
+                continue;
+            std::size_t from = i;
+            while (from > 0 && isSpace(v[from - 1]))
+                --from;
+            v.erase(v.begin() + std::ptrdiff_t(from), v.begin() + std::ptrdiff_t(i) + 1);
+            i = from;
+        }
+    }
+}
+
+void rewriteCalls(Nodes& v)
+{
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (isWord(v[i], "current_timestamp")) {
+            v[i] = raw("getdate()", true);
+            continue;
+        }
+        if (!isLeaf(v[i], Tok::Word))
+            continue;
+        static constexpr std::array<std::string_view, 6> tableBefore = {"into", "from", "join", "update", "table", "."};
+        const std::size_t g = nextSig(v, i + 1);
+        const std::size_t p = prevSig(v, i);
+        if (g >= v.size() || v[g].kind != Node::Group || (p < v.size() && v[p].kind == Node::Leaf && oneOf(v[p].tok.text, tableBefore)))
+            continue;  // a table name followed by its column list
+        if (auto r = rewriteCall(v[i].tok.text, v[g].kids)) {
+            v[i] = std::move(*r);
+            v.erase(v.begin() + std::ptrdiff_t(i) + 1, v.begin() + std::ptrdiff_t(g) + 1);
+        }
+    }
+}
+
+// alias = expr  ->  expr as alias
+Nodes rewriteSelectItem(Nodes item)
+{
+    const std::size_t a = nextSig(item, 0);
+    const std::size_t eq = nextSig(item, a + 1);
+    if (eq >= item.size() || !isOp(item[eq], "="))
+        return item;
+    const Node& alias = item[a];
+    const bool named = isLeaf(alias, Tok::Name) || isLeaf(alias, Tok::String)
+        || (isLeaf(alias, Tok::Word) && !oneOf(alias.tok.text, reserved) && alias.tok.text[0] != '@');
+    if (!named)
+        return item;
+    const std::size_t e = nextSig(item, eq + 1);
+    const std::size_t last = lastSig(item);
+    if (e >= item.size())
+        throw Error("Select item '" + sql(item) + "' has no expression");
+    Nodes out(item.begin(), item.begin() + std::ptrdiff_t(a));
+    out.insert(out.end(), item.begin() + std::ptrdiff_t(e), item.begin() + std::ptrdiff_t(last) + 1);
+    out.push_back(leaf(Tok::Space, " "));
+    out.push_back(leaf(Tok::Word, "as"));
+    out.push_back(leaf(Tok::Space, " "));
+    out.push_back(alias);
+    out.insert(out.end(), item.begin() + std::ptrdiff_t(last) + 1, item.end());
+    return out;
+}
+
+// The count of "top N" / "top (N)".
+Node topCount(const Nodes& sel, std::size_t c)
+{
+    if (c < sel.size() && isLeaf(sel[c], Tok::Number) && isPlainInteger(sel[c].tok.text))
+        return sel[c];
+    if (c < sel.size() && sel[c].kind == Node::Group) {
+        const Nodes& k = sel[c].kids;
+        const std::size_t n = nextSig(k, 0);
+        if (n < k.size() && nextSig(k, n + 1) == k.size()
+            && (isLeaf(k[n], Tok::Param) || (isLeaf(k[n], Tok::Number) && isPlainInteger(k[n].tok.text))))
+            return k[n];
+    }
+    unsupported("top with a count other than a whole number or a parameter");
+}
+
+// One select of a level, from its 'select' to the end of the level or the
+// next union: top N becomes limit N at its end, alias = expr items become
+// expr as alias.
+void rewriteSelect(Nodes& sel, bool compound)
+{
+    static constexpr std::array<std::string_view, 8> clauseWords = {
+        "from", "into", "where", "group", "having", "order", "for", "option"};
+    std::size_t p = nextSig(sel, 1);
+    if (p < sel.size() && (isWord(sel[p], "distinct") || isWord(sel[p], "all")))
+        p = nextSig(sel, p + 1);
+    std::optional<Node> limit;
+    if (p < sel.size() && isWord(sel[p], "top")) {
+        if (compound)
+            unsupported("top in a union");
+        const std::size_t c = nextSig(sel, p + 1);
+        limit = topCount(sel, c);
+        const std::size_t after = nextSig(sel, c + 1);
+        if (after < sel.size() && isWord(sel[after], "percent"))
+            unsupported("top ... percent");
+        if (after < sel.size() && isWord(sel[after], "with"))
+            unsupported("top ... with ties");
+        sel.erase(sel.begin() + std::ptrdiff_t(p), sel.begin() + std::ptrdiff_t(after));
+    }
+    for (const Node& n : sel)
+        if (isWord(n, "for"))
+            unsupported("select ... for");
+    std::size_t end = p;
+    while (end < sel.size() && !(isLeaf(sel[end], Tok::Word) && oneOf(sel[end].tok.text, clauseWords)))
+        ++end;
+    if (end < sel.size() && isWord(sel[end], "into"))
+        unsupported("select ... into");
+
+    Nodes out(sel.begin(), sel.begin() + std::ptrdiff_t(p));
+    Nodes item;
+    for (std::size_t i = p; i <= end; ++i) {
+        if (i == end || isLeaf(sel[i], Tok::Comma)) {
+            for (Node& n : rewriteSelectItem(std::move(item)))
+                out.push_back(std::move(n));
+            item.clear();
+            if (i < end)
+                out.push_back(sel[i]);
+        } else {
+            item.push_back(sel[i]);
+        }
+    }
+    out.insert(out.end(), sel.begin() + std::ptrdiff_t(end), sel.end());
+    if (limit) {
+        const std::size_t last = lastSig(out) + 1;
+        const std::array<Node, 4> tail = {leaf(Tok::Space, " "), leaf(Tok::Word, "limit"), leaf(Tok::Space, " "), *limit};
+        out.insert(out.begin() + std::ptrdiff_t(last), tail.begin(), tail.end());
+    }
+    sel = std::move(out);
+}
+
+bool isCompoundWord(const Node& n)
+{
+    return isWord(n, "union") || isWord(n, "except") || isWord(n, "intersect");
+}
+
+void rewriteSelects(Nodes& v)
+{
+    const bool compound = std::any_of(v.begin(), v.end(), isCompoundWord);
+    Nodes out;
+    std::size_t i = 0;
+    while (i < v.size()) {
+        if (!isWord(v[i], "select")) {
+            out.push_back(std::move(v[i++]));
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < v.size() && !isCompoundWord(v[end]))
+            ++end;
+        Nodes sel(std::make_move_iterator(v.begin() + std::ptrdiff_t(i)), std::make_move_iterator(v.begin() + std::ptrdiff_t(end)));
+        rewriteSelect(sel, compound);
+        std::move(sel.begin(), sel.end(), std::back_inserter(out));
+        i = end;
+    }
+    v = std::move(out);
+}
+
+bool isBoundary(const Node& n)
+{
+    if (isLeaf(n, Tok::Comma) || isLeaf(n, Tok::Semicolon))
+        return true;
+    if (isLeaf(n, Tok::Op)) {
+        static constexpr std::array<std::string_view, 7> comparisons = {"=", "<>", "!=", "<", ">", "<=", ">="};
+        return oneOf(n.tok.text, comparisons);
+    }
+    return isLeaf(n, Tok::Word) && oneOf(n.tok.text, reserved);
+}
+
+// One expression between boundaries: a '+' chain with a text operand
+// becomes a '||' chain; operands holding operators are parenthesised, as
+// '||' binds tighter than any arithmetic in SQLite.
+void rewriteChain(Nodes& seg)
+{
+    std::vector<std::size_t> ops;  // binary + and -
+    bool prevOperand = false;
+    for (std::size_t i = 0; i < seg.size(); ++i) {
+        if (isSpace(seg[i]))
+            continue;
+        const bool sign = isOp(seg[i], "+") || isOp(seg[i], "-");
+        if (sign && prevOperand)
+            ops.push_back(i);
+        prevOperand = !isLeaf(seg[i], Tok::Op);
+    }
+    if (ops.empty())
+        return;
+    std::vector<std::pair<std::size_t, std::size_t>> operands;
+    std::size_t from = 0;
+    for (std::size_t op : ops) {
+        operands.emplace_back(from, op);
+        from = op + 1;
+    }
+    operands.emplace_back(from, seg.size());
+    const auto slice = [&](std::pair<std::size_t, std::size_t> r) {
+        return Nodes(seg.begin() + std::ptrdiff_t(r.first), seg.begin() + std::ptrdiff_t(r.second));
+    };
+    bool text = false;
+    for (const auto& r : operands) {
+        const Nodes o = slice(r);
+        if (isCall(o, "getdate") || isCall(o, "getutcdate"))
+            unsupported("date arithmetic with + or -; use dateadd");
+        text = text || isTextOperand(o);
+    }
+    if (!text)
+        return;
+    if (std::any_of(ops.begin(), ops.end(), [&](std::size_t i) { return isOp(seg[i], "-"); }))
+        unsupported("'-' in a string concatenation");
+    Nodes out;
+    for (std::size_t k = 0; k < operands.size(); ++k) {
+        Nodes o = slice(operands[k]);
+        const bool complex = std::any_of(o.begin(), o.end(), [](const Node& n) { return isLeaf(n, Tok::Op); });
+        if (complex) {
+            const std::size_t a = nextSig(o, 0), b = lastSig(o) + 1;
+            Nodes inner(o.begin() + std::ptrdiff_t(a), o.begin() + std::ptrdiff_t(b));
+            Nodes wrapped(o.begin(), o.begin() + std::ptrdiff_t(a));
+            wrapped.push_back(group(std::move(inner)));
+            wrapped.insert(wrapped.end(), o.begin() + std::ptrdiff_t(b), o.end());
+            o = std::move(wrapped);
+        }
+        std::move(o.begin(), o.end(), std::back_inserter(out));
+        if (k < ops.size())
+            out.push_back(leaf(Tok::Op, "||"));
+    }
+    seg = std::move(out);
+}
+
+void rewriteConcat(Nodes& v)
+{
+    Nodes out, seg;
+    const auto flush = [&] {
+        rewriteChain(seg);
+        std::move(seg.begin(), seg.end(), std::back_inserter(out));
+        seg.clear();
+    };
+    for (Node& n : v) {
+        if (isBoundary(n)) {
+            flush();
+            out.push_back(std::move(n));
+        } else {
+            seg.push_back(std::move(n));
+        }
+    }
+    flush();
+    v = std::move(out);
+}
+
+void rewrite(Nodes& v)
+{
+    for (Node& n : v)
+        if (n.kind == Node::Group || n.kind == Node::Case)
+            rewrite(n.kids);
+    checkLeaves(v);
+    removeOwner(v);
+    removeHints(v);
+    rewriteCalls(v);
+    rewriteSelects(v);
+    rewriteConcat(v);
+}
+
+// ----------------------------------------------------- statement kinds
+
+std::size_t findWord(const Nodes& v, std::string_view w, std::size_t from = 0)
+{
+    for (std::size_t i = from; i < v.size(); ++i)
+        if (isWord(v[i], w))
+            return i;
+    return v.size();
+}
+
+void fixInsert(Nodes& v, std::size_t kw)
+{
+    const std::size_t n = nextSig(v, kw + 1);
+    if (n < v.size() && !isWord(v[n], "into")) {
+        const std::array<Node, 2> into = {leaf(Tok::Space, " "), leaf(Tok::Word, "into")};
+        v.insert(v.begin() + std::ptrdiff_t(kw) + 1, into.begin(), into.end());
+    }
+    if (findWord(v, "exec") < v.size() || findWord(v, "execute") < v.size())
+        unsupported("insert ... exec");
+}
+
+void checkUpdate(const Nodes& v, std::size_t kw)
+{
+    const std::size_t t = nextSig(v, kw + 1);
+    if (t < v.size() && isWord(v[t], "top"))
+        unsupported("update top");
+    if (t >= v.size() || !(isLeaf(v[t], Tok::Word) || isLeaf(v[t], Tok::Name)))
+        throw Error("update without a table name");
+    // SQLite's update ... from must not name the target again; SQL Server's
+    // "update A set ... from T A" form does.
+    for (std::size_t i = findWord(v, "from", t + 1); i < v.size(); ++i)
+        if ((isLeaf(v[i], Tok::Word) || isLeaf(v[i], Tok::Name)) && iequals(v[i].tok.text, v[t].tok.text))
+            unsupported("update with its target in the from clause");
+}
+
+void fixDelete(Nodes& v, std::size_t kw)
+{
+    std::size_t n = nextSig(v, kw + 1);
+    if (n < v.size() && isWord(v[n], "top"))
+        unsupported("delete top");
+    if (n < v.size() && !isWord(v[n], "from")) {
+        const std::array<Node, 2> from = {leaf(Tok::Word, "from"), leaf(Tok::Space, " ")};
+        v.insert(v.begin() + std::ptrdiff_t(n), from.begin(), from.end());
+    }
+    n = nextSig(v, kw + 1);
+    if (findWord(v, "from", n + 1) < v.size())
+        unsupported("delete with a second from clause");
+}
+
+void fixTruncate(Nodes& v, std::size_t kw)
+{
+    const std::size_t t = nextSig(v, kw + 1);
+    const std::size_t name = nextSig(v, t + 1);
+    if (t >= v.size() || !isWord(v[t], "table") || name >= v.size() || nextSig(v, name + 1) != v.size())
+        throw Error("Malformed truncate statement");
+    v = {leaf(Tok::Word, "delete"), leaf(Tok::Space, " "), leaf(Tok::Word, "from"), leaf(Tok::Space, " "), v[name]};
+}
+
+void dropFinalSemicolon(Nodes& v)
+{
+    const std::size_t last = lastSig(v);
+    if (last < v.size() && isLeaf(v[last], Tok::Semicolon))
+        v.erase(v.begin() + std::ptrdiff_t(last));
+    if (std::any_of(v.begin(), v.end(), [](const Node& n) { return isLeaf(n, Tok::Semicolon); }))
+        throw Error("Several statements given where one is expected");
+}
+
+// ------------------------------------------------------------ batches
+
+constexpr std::array<std::string_view, 22> statementWords = {
+    "select", "insert", "update", "delete", "exec", "execute", "declare", "set", "if", "while", "begin", "commit", "rollback", "truncate", "create", "drop", "alter", "merge", "print",
+    "return", "use", "raiserror"};
+
+struct Statement {
+    std::size_t begin = std::string_view::npos;
+    std::string kind;
+    bool setSeen = false;     // update: its set clause started
+    bool sourceSeen = false;  // insert: its values, select or exec started
+};
+
+bool continues(Statement& s, const std::string& w, const Token* prev)
+{
+    if (w == "select" && prev && prev->kind == Tok::Word
+        && (iequals(prev->text, "union") || iequals(prev->text, "all") || iequals(prev->text, "except")
+            || iequals(prev->text, "intersect")))
+        return true;
+    if (s.kind == "insert" && !s.sourceSeen && (w == "select" || w == "exec" || w == "execute"))
+        return true;
+    if (s.kind == "update" && !s.setSeen && w == "set")
+        return true;
+    if (s.kind == "with" && !s.sourceSeen && (w == "select" || w == "insert" || w == "update" || w == "delete"))
+        return true;
+    return false;
+}
+
+}  // namespace
+
+std::vector<std::string> splitBatch(std::string_view batch)
+{
+    std::vector<std::string> out;
+    Statement cur;
+    const auto flush = [&](std::size_t end) {
+        if (cur.begin != std::string_view::npos) {
+            std::string s = trimmed(std::string(batch.substr(cur.begin, end - cur.begin)));
+            if (!s.empty())
+                out.push_back(std::move(s));
+        }
+        cur = Statement{};
+    };
+    int depth = 0;
+    const Token* prev = nullptr;
+    const std::vector<Token> tokens = tokenize(batch);
+    for (const Token& t : tokens) {
+        if (isSpaceTok(t))
+            continue;
+        if (t.kind == Tok::Open)
+            ++depth;
+        else if (t.kind == Tok::Close && --depth < 0)
+            throw Error("Unbalanced ')' in SQL batch");
+        if (depth == 0 && t.kind == Tok::Semicolon) {
+            flush(t.pos);
+            prev = nullptr;
+            continue;
+        }
+        const bool word = depth == 0 && t.kind == Tok::Word && !(prev && prev->kind == Tok::Dot);
+        const std::string w = word ? lower(t.text) : std::string();
+        if (cur.begin == std::string_view::npos) {
+            cur.begin = t.pos;
+            cur.kind = w;
+        } else if (word && oneOf(w, statementWords) && !continues(cur, w, prev)) {
+            flush(t.pos);
+            cur.begin = t.pos;
+            cur.kind = w;
+        } else if (word) {
+            if (cur.kind == "update" && w == "set")
+                cur.setSeen = true;
+            if ((cur.kind == "insert" || cur.kind == "with")
+                && (w == "values" || w == "select" || w == "exec" || w == "execute" || w == "insert"
+                    || w == "update" || w == "delete"))
+                cur.sourceSeen = true;
+        }
+        prev = &t;
+    }
+    if (depth != 0)
+        throw Error("Missing ')' in SQL batch");
+    flush(batch.size());
+    return out;
+}
+
+std::optional<ExecCall> parseExec(std::string_view statement)
+{
+    const std::vector<Token> t = significant(tokenize(statement));
+    if (t.empty() || !(isWordTok(t[0], "exec") || isWordTok(t[0], "execute")))
+        return std::nullopt;
+    const auto malformed = [&](std::size_t i) -> Error {
+        return Error("Malformed exec statement near '" + (i < t.size() ? t[i].text : std::string("end")) + "': "
+                     + std::string(statement));
+    };
+    const auto isName = [](const Token& k) {
+        return (k.kind == Tok::Word && k.text[0] != '@' && k.text[0] != '#') || k.kind == Tok::Name;
+    };
+    std::size_t i = 1;
+    if (i < t.size() && t[i].kind == Tok::Open)
+        unsupported("exec of a dynamic statement text");
+    if (i < t.size() && t[i].kind == Tok::Word && t[i].text[0] == '@')
+        unsupported("exec with a variable");
+    if (i >= t.size() || !isName(t[i]))
+        throw malformed(i);
+    ExecCall call{t[i++].text, {}};
+    if (i < t.size() && t[i].kind == Tok::Dot) {
+        if (!iequals(call.name, "dbo"))
+            unsupported("procedure owner " + call.name);
+        if (++i >= t.size() || !isName(t[i]))
+            throw malformed(i);
+        call.name = t[i++].text;
+    }
+    const std::size_t end = (!t.empty() && t.back().kind == Tok::Semicolon) ? t.size() - 1 : t.size();
+    if (i == end)
+        return call;
+    for (;;) {
+        if (i >= end)
+            throw malformed(i);
+        const Token& a = t[i];
+        if (a.kind == Tok::Op && (a.text == "-" || a.text == "+") && i + 1 < end && t[i + 1].kind == Tok::Number) {
+            call.args.push_back({ExecArg::Number, (a.text == "-" ? "-" : "") + t[i + 1].text});
+            ++i;
+        } else if (a.kind == Tok::Number) {
+            call.args.push_back({ExecArg::Number, a.text});
+        } else if (a.kind == Tok::String) {
+            std::string value;
+            for (std::size_t k = 1; k + 1 < a.text.size(); ++k) {
+                value += a.text[k];
+                if (a.text[k] == '\'')
+                    ++k;
+            }
+            call.args.push_back({ExecArg::Text, value});
+        } else if (isWordTok(a, "null")) {
+            call.args.push_back({ExecArg::Null, {}});
+        } else if (a.kind == Tok::Param) {
+            call.args.push_back({ExecArg::Param, a.text.substr(1)});
+        } else if (a.kind == Tok::Word && a.text[0] == '@') {
+            unsupported("named procedure arguments");
+        } else if (isWordTok(a, "default")) {
+            unsupported("default procedure arguments");
+        } else {
+            throw malformed(i);
+        }
+        ++i;
+        if (i == end)
+            return call;
+        if (isWordTok(t[i], "output") || isWordTok(t[i], "out"))
+            unsupported("output procedure arguments");
+        if (t[i].kind != Tok::Comma)
+            throw malformed(i);
+        ++i;
+    }
+}
+
+std::string toSqlite(std::string_view statement)
+{
+    const std::vector<Token> tokens = tokenize(statement);
+    std::size_t pos = 0;
+    Nodes v = parseNodes(tokens, pos, Stop::Eof);
+    dropFinalSemicolon(v);
+    const std::size_t kw = nextSig(v, 0);
+    if (kw >= v.size())
+        throw Error("Empty SQL statement");
+    if (!isLeaf(v[kw], Tok::Word))
+        unsupported("statement beginning with '" + sql({v[kw]}) + "'");
+    const std::string kind = lower(v[kw].tok.text);
+    if (kind == "exec" || kind == "execute")
+        unsupported("exec inside a statement; procedures are called through the procedure registry");
+    if (kind != "select" && kind != "with" && kind != "insert" && kind != "update" && kind != "delete"
+        && kind != "truncate")
+        unsupported("'" + kind + "' statements");
+    rewrite(v);
+    if (kind == "insert")
+        fixInsert(v, kw);
+    else if (kind == "update")
+        checkUpdate(v, kw);
+    else if (kind == "delete")
+        fixDelete(v, kw);
+    else if (kind == "truncate")
+        fixTruncate(v, kw);
+    return sql(v);
+}
+
+}  // namespace data::dialect

@@ -1,0 +1,39 @@
+// The system's SQL Server statements on SQLite: batches split into
+// statements, procedure calls read, and each statement rewritten into the
+// form SQLite accepts. A construct that has no faithful rewrite throws
+// data::Error naming it; nothing is passed on half-translated.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace data::dialect {
+
+// Splits a batch into statements. A statement ends at ';' or where a
+// statement keyword (select, insert, update, delete, exec, declare, set,
+// if, truncate, create, drop, ...) starts the next one at the top level,
+// outside parentheses, literals and comments. "insert ... select",
+// "union [all] select", "(select ...)" and "update ... set" stay one
+// statement. Empty statements are dropped.
+std::vector<std::string> splitBatch(std::string_view batch);
+
+// A stored-procedure call: exec NAME arg, arg ...
+struct ExecArg {
+    enum Kind { Text, Number, Null, Param } kind;
+    std::string text;  // Text: the value ('' undoubled); Number: as written; Param: name without ':'
+};
+struct ExecCall {
+    std::string name;  // without a dbo. prefix
+    std::vector<ExecArg> args;
+};
+
+// nullopt when the statement is no exec statement; throws data::Error on a
+// malformed one.
+std::optional<ExecCall> parseExec(std::string_view statement);
+
+// Rewrites one statement into SQLite's form.
+std::string toSqlite(std::string_view statement);
+
+}  // namespace data::dialect
