@@ -98,7 +98,10 @@ std::string yearMonthFolder(std::string_view rest)
     auto chars = characters(rest);
     if (chars.size() < 5 || !std::all_of(chars.begin() + 1, chars.begin() + 5, isDigit))
         return {};
-    return "TP20" + std::string(rest.substr(1, 4));
+    std::string folder = "TP20";
+    for (auto c = chars.begin() + 1; c != chars.begin() + 5; ++c)
+        folder += *c;
+    return folder;
 }
 
 // rest as a path below its folder, or nothing when it would leave the

@@ -1,0 +1,101 @@
+// The brumlow program itself: copied into a temporary folder with its own
+// Kestovan.ini, run without a window, with its own runtime folder for the
+// single-instance lock.
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace testing_ftp;
+
+namespace {
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::copy_file(BRUMLOW_PATH, app / "brumlow");
+        std::filesystem::create_directory(app / "runtime");
+    }
+
+    Env env() const { return {{"XDG_RUNTIME_DIR", app / "runtime"}, {"LD_LIBRARY_PATH", LIBRARY_DIR}}; }
+
+    // Starts the program headless on a free port and waits until it listens.
+    std::unique_ptr<Background> start(const std::string& name = "first")
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            port = freePort();
+            auto program = std::make_unique<Background>(
+                std::vector<std::string>{app / "brumlow", "--headless", "--port", std::to_string(port)}, env(),
+                app / (name + ".out"), app / (name + ".err"));
+            if (waitForListener(port, 5000))
+                return program;
+        }
+        ADD_FAILURE() << "brumlow did not start: " << readFile(app / (name + ".err"));
+        return nullptr;
+    }
+
+    TempDir app;
+    std::uint16_t port = 0;
+};
+
+TEST_F(Program, HeadlessServesFromTheDefaultRootAndLogsToStandardOutput)
+{
+    writeFile(app / "Kestovan.ini", "[LOGIN]\nUser=clerk\nPassword=p4ss-w0rd\n");
+    auto program = start();
+    ASSERT_TRUE(program);
+    EXPECT_TRUE(std::filesystem::is_directory(app / "files"));
+    auto r = python(R"(
+ftp = connect(password='p4ss-w0rd')
+print(store(ftp, 'a.txt', b'hello'), fetch(ftp, 'a.txt'))
+ftp.quit()
+print(login('clerk', 'wrong'))
+)",
+                    port);
+    EXPECT_EQ(r.out, "226 b'hello'\n530\n") << r.err;
+    EXPECT_EQ(readFile(app / "files/a.txt"), "hello");
+    EXPECT_EQ(program->stop(), 0);
+    const std::string out = readFile(app / "first.out");
+    EXPECT_EQ(out, "写文件" + app / "files/a.txt\n读文件" + app / "files/a.txt\n");
+    EXPECT_EQ((out + readFile(app / "first.err")).find("p4ss"), std::string::npos);
+}
+
+TEST_F(Program, SecondInstanceIsRefusedAndLeavesTheFirstAlone)
+{
+    writeFile(app / "Kestovan.ini", "[LOGIN]\nUser=clerk\nPassword=secret\n");
+    auto first = start();
+    ASSERT_TRUE(first);
+    auto second = run({app / "brumlow", "--headless", "--port", std::to_string(freePort())}, env(), 10);
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_EQ(second.err, "警告：程序已在运行中！\n");
+    EXPECT_TRUE(first->running());
+    EXPECT_EQ(python("print(login())", port).out, "230\n");
+    first->stop();
+
+    // Once the first has ended, the next one starts.
+    auto next = start("next");
+    EXPECT_TRUE(next);
+}
+
+TEST_F(Program, StartFailuresAreReported)
+{
+    // A port in use: the error of the listener, and the program ends.
+    port = freePort();
+    Background holder({"python3", "-c",
+                       "import socket,time\ns=socket.socket()\ns.bind(('0.0.0.0'," + std::to_string(port)
+                           + "))\ns.listen()\ntime.sleep(30)"},
+                      {}, app / "holder.out", app / "holder.err");
+    ASSERT_TRUE(waitForListener(port, 5000));
+    auto taken = run({app / "brumlow", "--headless", "--port", std::to_string(port)}, env(), 10);
+    EXPECT_EQ(taken.exitCode, 1);
+    EXPECT_EQ(taken.err, "Could not bind socket. Address and port are already in use.\n");
+
+    for (const char* bad : {"0", "65536", "x21", ""}) {
+        auto r = run({app / "brumlow", "--headless", "--port", bad}, env(), 10);
+        EXPECT_EQ(r.exitCode, 2) << bad;
+        EXPECT_EQ(r.err, "用法：brumlow [--port 端口] [--headless]\n") << bad;
+    }
+}
+
+}  // namespace
