@@ -793,6 +793,15 @@ bool isHintGroup(const Node& g)
     return any;
 }
 
+// Erases v[from..to] with the blanks before it; returns where it stood.
+std::size_t eraseWithBlanks(Nodes& v, std::size_t from, std::size_t to)
+{
+    while (from > 0 && isSpace(v[from - 1]))
+        --from;
+    v.erase(v.begin() + std::ptrdiff_t(from), v.begin() + std::ptrdiff_t(to) + 1);
+    return from;
+}
+
 // with(nolock), or a bare (nolock) after a table name: SQLite has no locking hints.
 void removeHints(Nodes& v)
 {
@@ -802,21 +811,12 @@ void removeHints(Nodes& v)
             if (g >= v.size() || v[g].kind != Node::Group)
                 continue;
             if (!isHintGroup(v[g]))
-                unsupported("table hint with" + [&] { std::string s; emit(v[g], s); return s; }());
-            std::size_t from = i;
-            while (from > 0 && isSpace(v[from - 1]))
-                --from;
-            v.erase(v.begin() + std::ptrdiff_t(from), v.begin() + std::ptrdiff_t(g) + 1);
-            i = from;
+                unsupported("table hint with" + sql({v[g]}));
+            i = eraseWithBlanks(v, i, g);
         } else if (isHintGroup(v[i])) {
             const std::size_t p = prevSig(v, i);
-            if (p == v.size() || !(isLeaf(v[p], Tok::Word) || isLeaf(v[p], Tok::Name)))
-                continue;
-            std::size_t from = i;
-            while (from > 0 && isSpace(v[from - 1]))
-                --from;
-            v.erase(v.begin() + std::ptrdiff_t(from), v.begin() + std::ptrdiff_t(i) + 1);
-            i = from;
+            if (p < v.size() && (isLeaf(v[p], Tok::Word) || isLeaf(v[p], Tok::Name)))
+                i = eraseWithBlanks(v, i, i);
         }
     }
 }
