@@ -1,0 +1,113 @@
+#include "column.h"
+
+#include "gridview.h"
+
+namespace grid {
+
+Column::Column(GridView* view, const QString& fieldName, const QString& caption)
+    : QObject(view), view_(view), fieldName_(fieldName), caption_(caption)
+{
+}
+
+void Column::changed(int what)
+{
+    if (view_)
+        view_->columnChanged(this, GridView::Change(what));
+}
+
+void Column::setFieldName(const QString& name)
+{
+    fieldName_ = name;
+    changed(GridView::BindingChange);
+}
+
+void Column::setCaption(const QString& caption)
+{
+    caption_ = caption;
+    changed(GridView::CaptionChange);
+}
+
+void Column::setVisible(bool on)
+{
+    if (visible_ == on)
+        return;
+    visible_ = on;
+    changed(GridView::VisibleChange);
+}
+
+void Column::setWidth(int px)
+{
+    width_ = std::max(px, 1);
+    changed(GridView::WidthChange);
+}
+
+int Column::index() const
+{
+    const QList<Column*> cols = view_->columns();
+    return int(cols.indexOf(const_cast<Column*>(this)));
+}
+
+void Column::setIndex(int position)
+{
+    QList<Column*> cols = view_->columns();
+    const qsizetype from = cols.indexOf(this);
+    position = std::clamp(position, 0, int(cols.size()) - 1);
+    if (from < 0 || from == position)
+        return;
+    cols.move(from, position);
+    view_->applyColumnSections(cols);
+}
+
+void Column::setHeaderStyle(const Style& s)
+{
+    headerStyle_ = s;
+    changed(GridView::CaptionChange);
+}
+
+void Column::setDisplayFormat(const QString& pattern)
+{
+    displayFormat_ = pattern;
+    changed(GridView::LookChange);
+}
+
+void Column::setEditor(Editor e)
+{
+    editor_ = e;
+    changed(GridView::LookChange);
+}
+
+void Column::setFooterKind(SummaryKind k)
+{
+    footerKind_ = k;
+    changed(GridView::SummaryChange);
+}
+
+void Column::setFooterFormat(const QString& f)
+{
+    footerFormat_ = f;
+    changed(GridView::SummaryChange);
+}
+
+void Column::setGroupFooterKind(SummaryKind k)
+{
+    groupFooterKind_ = k;
+    changed(GridView::SummaryChange);
+}
+
+void Column::setGroupFooterFormat(const QString& f)
+{
+    groupFooterFormat_ = f;
+    changed(GridView::SummaryChange);
+}
+
+void Column::setSortOrder(SortOrder order)
+{
+    view_->setColumnSort(this, order);
+}
+
+void Column::setGroupIndex(int level)
+{
+    view_->setColumnGroup(this, level);
+}
+
+}  // namespace grid

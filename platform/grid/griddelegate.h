@@ -1,0 +1,33 @@
+// Cell editors and cell painting of a grid view. Internal to the grid library.
+#pragma once
+
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+namespace grid {
+
+class GridView;
+
+class GridDelegate : public QStyledItemDelegate {
+public:
+    explicit GridDelegate(GridView* view);
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* openEditor() const { return editor_; }   // the editor last created, while it lives
+
+protected:
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+private:
+    QWidget* makeEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    QRect checkRect(const QStyleOptionViewItem& option) const;
+
+    GridView* view_;
+    mutable QPointer<QWidget> editor_;
+};
+
+}  // namespace grid

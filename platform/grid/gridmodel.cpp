@@ -1,0 +1,477 @@
+#include "gridmodel.h"
+
+#include "format.h"
+
+#include <QColor>
+#include <QFont>
+
+#include <algorithm>
+#include <numeric>
+
+namespace grid {
+
+namespace {
+
+const QColor kGroupBackground(234, 234, 234);
+const QColor kFooterBackground(244, 244, 240);
+
+bool isNumeric(data::FieldType t) { return t == data::FieldType::Number || t == data::FieldType::Integer; }
+
+}  // namespace
+
+GridModel::GridModel(GridView* view) : QAbstractItemModel(view), view_(view), root_(std::make_unique<Node>()) {}
+
+GridModel::~GridModel()
+{
+    if (ds_)
+        ds_->removeObserver(this);
+}
+
+void GridModel::setDataSet(data::DataSet* ds)
+{
+    if (ds_)
+        ds_->removeObserver(this);
+    ds_ = ds;
+    if (ds_)
+        ds_->addObserver(this);
+    rebuild();
+}
+
+int GridModel::fieldIndex(int logicalColumn) const
+{
+    return logicalColumn >= 0 && logicalColumn < int(fields_.size()) ? fields_[size_t(logicalColumn)] : -1;
+}
+
+int GridModel::fieldIndex(const Column* column) const
+{
+    return fieldIndex(view_->modelColumn(column));
+}
+
+// ---- structure
+
+std::unique_ptr<GridModel::Node> GridModel::buildTree() const
+{
+    auto root = std::make_unique<Node>();
+    const int n = ds_ && ds_->isActive() ? ds_->recordCount() : 0;
+    std::vector<int> order(static_cast<size_t>(n));
+    std::iota(order.begin(), order.end(), 0);
+
+    const QList<Column*> grouped = view_->groupedColumns();
+    struct Key {
+        int field;
+        int dir;
+    };
+    std::vector<Key> keys;
+    for (Column* c : grouped)
+        keys.push_back({fieldIndex(c), c->sortOrder() == SortOrder::Descending ? -1 : 1});
+    for (Column* c : view_->sortedColumns())
+        if (!grouped.contains(c))
+            keys.push_back({fieldIndex(c), c->sortOrder() == SortOrder::Descending ? -1 : 1});
+
+    std::vector<std::vector<data::Value>> vals;
+    if (!keys.empty()) {
+        vals.resize(size_t(n));
+        for (int r = 0; r < n; ++r)
+            for (const Key& k : keys)
+                vals[size_t(r)].push_back(k.field >= 0 ? ds_->valueAt(r, k.field) : data::Value());
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            for (size_t k = 0; k < keys.size(); ++k) {
+                int c = data::compareValues(vals[size_t(a)][k], vals[size_t(b)][k]) * keys[k].dir;
+                if (c != 0)
+                    return c < 0;
+            }
+            return false;
+        });
+    }
+
+    const int levels = int(grouped.size());
+    auto split = [&](auto& self, Node* node, int level) -> void {
+        if (level == levels) {
+            node->rows = node->all;
+            return;
+        }
+        const std::vector<int>& rows = node->all;
+        for (size_t i = 0; i < rows.size();) {
+            size_t j = i + 1;
+            const data::Value& key = vals[size_t(rows[i])][size_t(level)];
+            while (j < rows.size() && data::compareValues(vals[size_t(rows[j])][size_t(level)], key) == 0)
+                ++j;
+            auto child = std::make_unique<Node>();
+            child->parent = node;
+            child->level = level;
+            child->rowInParent = int(node->groups.size());
+            child->key = key;
+            child->all.assign(rows.begin() + std::ptrdiff_t(i), rows.begin() + std::ptrdiff_t(j));
+            self(self, child.get(), level + 1);
+            node->groups.push_back(std::move(child));
+            i = j;
+        }
+    };
+    root->all = std::move(order);
+    split(split, root.get(), 0);
+    return root;
+}
+
+bool GridModel::sameShape(const Node& a, const Node& b)
+{
+    if (a.rows != b.rows || a.groups.size() != b.groups.size())
+        return false;
+    for (size_t i = 0; i < a.groups.size(); ++i) {
+        const Node& x = *a.groups[i];
+        const Node& y = *b.groups[i];
+        if (!(x.key == y.key) || !sameShape(x, y))
+            return false;
+    }
+    return true;
+}
+
+void GridModel::install(std::unique_ptr<Node> root)
+{
+    root_ = std::move(root);
+    where_.assign(root_->all.size(), {nullptr, 0});
+    auto walk = [&](auto& self, Node* node) -> void {
+        for (size_t i = 0; i < node->rows.size(); ++i)
+            where_[size_t(node->rows[i])] = {node, int(i)};
+        for (auto& g : node->groups)
+            self(self, g.get());
+    };
+    walk(walk, root_.get());
+    ++generation_;
+}
+
+void GridModel::rebuild()
+{
+    view_->beforeRebuild();
+    beginResetModel();
+    fields_.clear();
+    for (Column* c : view_->columns_)
+        fields_.push_back(ds_ && ds_->isActive() ? ds_->fieldIndex(c->fieldName().toStdString()) : -1);
+    install(buildTree());
+    endResetModel();
+    view_->afterRebuild();
+}
+
+RowKind GridModel::kind(const QModelIndex& index) const
+{
+    const Node* node = nodeOf(index);
+    if (!node)
+        return RowKind::Data;
+    const size_t row = size_t(index.row());
+    if (!node->groups.empty())
+        return row < node->groups.size() ? RowKind::Group : RowKind::GroupFooter;
+    return row < node->rows.size() ? RowKind::Data : RowKind::GroupFooter;
+}
+
+int GridModel::dataRow(const QModelIndex& index) const
+{
+    const Node* node = nodeOf(index);
+    if (!node || kind(index) != RowKind::Data)
+        return -1;
+    return node->rows[size_t(index.row())];
+}
+
+const GridModel::Node* GridModel::groupNode(const QModelIndex& index) const
+{
+    const Node* node = nodeOf(index);
+    if (!node)
+        return nullptr;
+    switch (kind(index)) {
+    case RowKind::Group: return node->groups[size_t(index.row())].get();
+    case RowKind::GroupFooter: return node;
+    default: return nullptr;
+    }
+}
+
+QModelIndex GridModel::indexOfRow(int row, int column) const
+{
+    if (row < 0 || row >= int(where_.size()) || !where_[size_t(row)].first)
+        return QModelIndex();
+    return createIndex(where_[size_t(row)].second, column, where_[size_t(row)].first);
+}
+
+GridModel::Node* GridModel::nodeOf(const QModelIndex& index) const
+{
+    return index.isValid() ? static_cast<Node*>(index.internalPointer()) : nullptr;
+}
+
+GridModel::Node* GridModel::childNode(const QModelIndex& parent) const
+{
+    if (!parent.isValid())
+        return root_.get();
+    if (parent.column() != 0 || kind(parent) != RowKind::Group)
+        return nullptr;
+    return nodeOf(parent)->groups[size_t(parent.row())].get();
+}
+
+bool GridModel::hasFooter(const Node* node) const { return node != root_.get() && view_->groupFooters_; }
+
+int GridModel::childCount(const Node* node) const
+{
+    const size_t n = node->groups.empty() ? node->rows.size() : node->groups.size();
+    return int(n) + (hasFooter(node) ? 1 : 0);
+}
+
+// ---- QAbstractItemModel
+
+QModelIndex GridModel::index(int row, int column, const QModelIndex& parent) const
+{
+    Node* node = childNode(parent);
+    if (!node || row < 0 || row >= childCount(node) || column < 0 || column >= columnCount())
+        return QModelIndex();
+    return createIndex(row, column, node);
+}
+
+QModelIndex GridModel::parent(const QModelIndex& child) const
+{
+    Node* node = nodeOf(child);
+    if (!node || node == root_.get())
+        return QModelIndex();
+    return createIndex(node->rowInParent, 0, node->parent);
+}
+
+int GridModel::rowCount(const QModelIndex& parent) const
+{
+    const Node* node = childNode(parent);
+    return node ? childCount(node) : 0;
+}
+
+int GridModel::columnCount(const QModelIndex&) const { return int(view_->columns_.size()); }
+
+QVariant GridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    const RowKind k = kind(index);
+    if (role == RowKindRole)
+        return int(k);
+    switch (k) {
+    case RowKind::Data:
+        return dataRowData(dataRow(index), index.column(), role);
+    case RowKind::GroupFooter:
+        return footerData(groupNode(index), index.column(), role);
+    case RowKind::Group: {
+        const Node* g = groupNode(index);
+        if (role == Qt::DisplayRole) {
+            if (g->cacheGen != generation_) {
+                g->text = view_->groupRowText(g->level, g->key, g->all);
+                g->cacheGen = generation_;
+            }
+            return g->text;
+        }
+        if (role == Qt::BackgroundRole)
+            return QBrush(kGroupBackground);
+        return QVariant();
+    }
+    }
+    return QVariant();
+}
+
+QVariant GridModel::dataRowData(int row, int column, int role) const
+{
+    const Column* col = view_->columns_[size_t(column)];
+    const int f = fieldIndex(column);
+    auto value = [&] { return f >= 0 ? ds_->valueAt(row, f) : data::Value(); };
+    switch (role) {
+    case DataRowRole:
+        return row;
+    case Qt::DisplayRole:
+        return view_->displayText(row, col);
+    case Qt::EditRole:
+        return QString::fromStdString(editText(*col, value()));
+    case Qt::CheckStateRole:
+        if (col->editor() != Editor::Check)
+            return QVariant();
+        return isChecked(value()) ? Qt::Checked : Qt::Unchecked;
+    case Qt::TextAlignmentRole:
+        if (col->editor() == Editor::Check)
+            return int(Qt::AlignCenter);
+        if (f >= 0 && isNumeric(ds_->fieldDef(f).type))
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::BackgroundRole:
+    case Qt::ForegroundRole:
+    case Qt::FontRole: {
+        if (!view_->rowStyle_)
+            return QVariant();
+        const Style* s = view_->rowStyle_(row);
+        if (!s)
+            return QVariant();
+        if (role == Qt::BackgroundRole && s->background)
+            return QBrush(*s->background);
+        if (role == Qt::ForegroundRole && s->textColor)
+            return QBrush(*s->textColor);
+        if (role == Qt::FontRole && s->bold) {
+            QFont font = view_->font();
+            font.setBold(*s->bold);
+            return font;
+        }
+        return QVariant();
+    }
+    default:
+        return QVariant();
+    }
+}
+
+QVariant GridModel::footerData(const Node* node, int column, int role) const
+{
+    const Column* col = view_->columns_[size_t(column)];
+    switch (role) {
+    case Qt::DisplayRole:
+    case SummaryValueRole:
+    case SummaryFormatRole: {
+        QString format;
+        const data::Value v = view_->groupFooterValue(node->level, node->all, col, &format);
+        if (role == SummaryFormatRole)
+            return format;
+        if (v.isNull())
+            return QVariant();
+        if (role == SummaryValueRole)
+            return v.type() == data::FieldType::Integer ? QVariant(qlonglong(v.asInteger())) : QVariant(v.asFloat());
+        return formatFloat(format, v.asFloat());
+    }
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    case Qt::BackgroundRole:
+        return QBrush(kFooterBackground);
+    default:
+        return QVariant();
+    }
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
+        return QVariant();
+    const Column* col = view_->columns_[size_t(section)];
+    const std::optional<Style>& s = col->headerStyle() ? col->headerStyle() : view_->headerStyle_;
+    switch (role) {
+    case Qt::DisplayRole:
+        return col->caption();
+    case Qt::FontRole:
+        if (s && s->bold) {
+            QFont font = view_->font();
+            font.setBold(*s->bold);
+            return font;
+        }
+        return QVariant();
+    case Qt::ForegroundRole:
+        return s && s->textColor ? QVariant(QBrush(*s->textColor)) : QVariant();
+    case Qt::BackgroundRole:
+        return s && s->background ? QVariant(QBrush(*s->background)) : QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    switch (kind(index)) {
+    case RowKind::Group:
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    case RowKind::GroupFooter:
+        return Qt::NoItemFlags;
+    case RowKind::Data: {
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        const Column* col = view_->columns_[size_t(index.column())];
+        if (col->editor() != Editor::Check && view_->canOpenEditor(dataRow(index), col))
+            f |= Qt::ItemIsEditable;
+        return f;
+    }
+    }
+    return Qt::NoItemFlags;
+}
+
+bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (kind(index) != RowKind::Data)
+        return false;
+    const int row = dataRow(index);
+    Column* col = view_->columns_[size_t(index.column())];
+    if (role == Qt::CheckStateRole) {
+        const bool want = value.toInt() == Qt::Checked;
+        const int f = fieldIndex(index.column());
+        if (f >= 0 && isChecked(ds_->valueAt(row, f)) == want)
+            return true;
+        return view_->toggleCheck(row, col);
+    }
+    if (role == Qt::EditRole)
+        return view_->setCellText(row, col, value.toString());
+    return false;
+}
+
+// ---- data set notifications
+
+void GridModel::dataSetChanged(data::DataSet&) { view_->requestRebuild(); }
+
+void GridModel::recordChanged(data::DataSet& ds, int row)
+{
+    if (view_->updateDepth_ > 0) {
+        view_->rebuildPending_ = true;
+        return;
+    }
+    if (row < 0 || row >= int(where_.size()) || ds.recordCount() != int(where_.size())) {
+        rebuild();
+        return;
+    }
+    ++generation_;
+    const QModelIndex first = indexOfRow(row, 0);
+    const QModelIndex last = indexOfRow(row, columnCount() - 1);
+    if (first.isValid())
+        emit dataChanged(first, last);
+    view_->updateFooter();
+    if (ds.state() == data::DataSet::State::Browse && (view_->isGrouped() || !view_->sortedColumns().isEmpty())) {
+        std::unique_ptr<Node> next = buildTree();
+        if (!sameShape(*root_, *next)) {
+            view_->beforeRebuild();
+            beginResetModel();
+            install(std::move(next));
+            endResetModel();
+            view_->afterRebuild();
+        }
+    }
+}
+
+void GridModel::cursorMoved(data::DataSet&) { view_->syncCurrentFromDataSet(true); }
+
+void GridModel::stateChanged(data::DataSet&) {}
+
+// ---- cell texts
+
+bool isChecked(const data::Value& v)
+{
+    try {
+        return v.asBoolean();
+    } catch (const data::Error&) {
+        return false;
+    }
+}
+
+std::string editText(const Column& c, const data::Value& v)
+{
+    if (v.isNull())
+        return {};
+    if (v.type() == data::FieldType::DateTime && (c.editor() == Editor::Date || !v.asDateTime().hasTime()))
+        return v.asDateTime().toDateString();
+    if (c.editor() == Editor::Date) {
+        if (const std::string* s = v.textIf())
+            if (auto d = text::parseDate(*s))
+                return d->toDateString();
+    }
+    if (v.type() == data::FieldType::Number)
+        return formatFloat(QString(), v.asFloat()).toStdString();
+    return v.asString();
+}
+
+QString displayValue(const Column& c, const data::Value& v)
+{
+    if (v.isNull() || c.editor() == Editor::Check)
+        return QString();
+    const auto t = v.type();
+    if ((t == data::FieldType::Number || t == data::FieldType::Integer) && !c.displayFormat().trimmed().isEmpty())
+        return formatFloat(c.displayFormat(), v.asFloat());
+    return QString::fromStdString(editText(c, v));
+}
+
+}  // namespace grid

@@ -1,0 +1,87 @@
+// The item model behind a grid view: the data set's rows, sorted and grouped
+// into group rows and group footers. Internal to the grid library.
+#pragma once
+
+#include "gridview.h"
+
+#include <QAbstractItemModel>
+
+#include <memory>
+#include <vector>
+
+namespace grid {
+
+class GridModel : public QAbstractItemModel, public data::DataSetObserver {
+public:
+    // A grouping level's node; the root holds the top level.
+    struct Node {
+        Node* parent = nullptr;
+        int level = -1;              // -1 for the root
+        int rowInParent = 0;
+        data::Value key;
+        std::vector<std::unique_ptr<Node>> groups;
+        std::vector<int> rows;       // data rows directly below (innermost level or ungrouped root)
+        std::vector<int> all;        // every data row below
+        mutable int cacheGen = -1;   // group row text cache
+        mutable QString text;
+    };
+
+    explicit GridModel(GridView* view);
+    ~GridModel() override;
+
+    void setDataSet(data::DataSet* ds);
+    void rebuild();                          // rows regrouped and resorted, a model reset
+    void invalidateSummaries() { ++generation_; }
+
+    RowKind kind(const QModelIndex& index) const;
+    int dataRow(const QModelIndex& index) const;      // -1 for group rows and footers
+    const Node* groupNode(const QModelIndex& index) const;   // group row: its group; footer: the group it closes
+    QModelIndex indexOfRow(int row, int column) const;
+    const Node& root() const { return *root_; }
+    int fieldIndex(int logicalColumn) const;
+    int fieldIndex(const Column* column) const;
+
+    // QAbstractItemModel
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+    // data::DataSetObserver
+    void dataSetChanged(data::DataSet&) override;
+    void recordChanged(data::DataSet&, int row) override;
+    void cursorMoved(data::DataSet&) override;
+    void stateChanged(data::DataSet&) override;
+
+private:
+    std::unique_ptr<Node> buildTree() const;
+    void install(std::unique_ptr<Node> root);
+    static bool sameShape(const Node& a, const Node& b);
+    Node* nodeOf(const QModelIndex& index) const;
+    Node* childNode(const QModelIndex& parent) const;
+    int childCount(const Node* node) const;
+    bool hasFooter(const Node* node) const;
+    QVariant dataRowData(int row, int column, int role) const;
+    QVariant footerData(const Node* node, int column, int role) const;
+
+    GridView* view_;
+    data::DataSet* ds_ = nullptr;
+    std::unique_ptr<Node> root_;
+    std::vector<std::pair<Node*, int>> where_;   // data row -> node and row within it
+    std::vector<int> fields_;                    // field index per logical column
+    int generation_ = 0;
+};
+
+}  // namespace grid
+
+namespace grid {
+
+bool isChecked(const data::Value& v);                       // null and unreadable values: unticked
+std::string editText(const Column& c, const data::Value& v);  // the text an editor starts with
+QString displayValue(const Column& c, const data::Value& v);  // the text a cell shows
+
+}  // namespace grid
