@@ -115,7 +115,7 @@ public:
     std::int64_t executeBatch(std::string_view batch, const Params& params, RowSink* sink);
     std::int64_t execute(std::string_view batch, const Params& params = {}) { return executeBatch(batch, params, nullptr); }
     // Runs standard SQL that needs no rewriting (the row writer's statements).
-    std::int64_t executeNative(std::string_view statement, const Params& params, RowSink* sink = nullptr);
+    std::int64_t executeNative(std::string_view statement, const Params& params = {}, RowSink* sink = nullptr);
     std::vector<std::string> primaryKey(std::string_view table);
 
 private:

@@ -21,7 +21,7 @@ protected:
         std::ofstream(file_).close();
         cs_ = "Provider=SQLite;Data Source=" + file_;
         db_.open(cs_);
-        db_.execute("create table T (ID text collate CI_AS primary key, Name text collate CI_AS, Qty decimal(18,4),"
+        db_.executeNative("create table T (ID text collate CI_AS primary key, Name text collate CI_AS, Qty decimal(18,4),"
                     " D datetime, N integer);"
                     "create table C (K integer primary key autoincrement, V text);"
                     "create table CRID (CRID integer)");
