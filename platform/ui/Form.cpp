@@ -1,0 +1,222 @@
+#include "ui/Form.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScopeGuard>
+
+#include <stdexcept>
+
+namespace ui {
+
+Form::Form(Application& app, QWidget* owner)
+    : QWidget(owner, Qt::Window)
+    , app_(&app)
+    , owner_(owner)
+    , handle_(app.addForm(this))
+{
+}
+
+Form::~Form()
+{
+    if (app_)
+        app_->removeForm(this);
+    if (loop_)
+        loop_->quit();
+    // Freed directly while in the MDI area: the empty sub-window goes too.
+    if (sub_)
+        sub_->deleteLater();
+}
+
+void Form::setFormStyle(FormStyle style)
+{
+    if (style == formStyle())
+        return;
+    if (style == FormStyle::MdiChild) {
+        MainForm* main = app_ ? app_->mainForm() : nullptr;
+        if (!main)
+            throw std::logic_error("Cannot create form. No MDI forms are currently active");
+        auto* sub = new QMdiSubWindow;
+        sub_ = sub;
+        sub->setWidget(this);
+        main->mdiArea()->addSubWindow(sub);
+        show();
+        sub->show();
+        // The sub-window hides and shows its form on every change of state,
+        // so an MDI child is "shown" once: when it is placed.
+        FormShow();
+        return;
+    }
+    QMdiSubWindow* sub = sub_;
+    sub_ = nullptr;
+    const bool visible = sub->isVisible();
+    setParent(owner_, Qt::Window);
+    sub->deleteLater();
+    setVisible(visible);
+}
+
+void Form::setFormState(WindowState state)
+{
+    if (!sub_) {
+        const Qt::WindowStates keep = windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+        setWindowState(keep | (state == WindowState::Maximized   ? Qt::WindowMaximized
+                               : state == WindowState::Minimized ? Qt::WindowMinimized
+                                                                 : Qt::WindowNoState));
+        return;
+    }
+    switch (state) {
+    case WindowState::Maximized: sub_->showMaximized(); break;
+    case WindowState::Minimized: sub_->showMinimized(); break;
+    case WindowState::Normal: sub_->showNormal(); break;
+    }
+}
+
+WindowState Form::formState() const
+{
+    const Qt::WindowStates s = frame()->windowState();
+    if (s & Qt::WindowMinimized)
+        return WindowState::Minimized;
+    if (s & Qt::WindowMaximized)
+        return WindowState::Maximized;
+    return WindowState::Normal;
+}
+
+QWidget* Form::frame() const
+{
+    if (sub_)
+        return sub_;
+    return const_cast<Form*>(this);
+}
+
+void Form::bringToFront()
+{
+    if (sub_) {
+        if (QMdiArea* area = sub_->mdiArea())
+            area->setActiveSubWindow(sub_);
+        sub_->raise();
+        return;
+    }
+    raise();
+    activateWindow();
+}
+
+void Form::setModalResult(ModalResult result)
+{
+    modalResult_ = result;
+    if (modal_ && result != ModalResult::None)
+        close();
+}
+
+void Form::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!sub_ && !event->spontaneous())
+        FormShow();
+}
+
+void Form::closeEvent(QCloseEvent* event)
+{
+    CloseAction action = sub_ && !modal_ ? CloseAction::Minimize : CloseAction::Hide;
+    FormClose(action);
+    if (action == CloseAction::None) {
+        if (modal_)
+            modalResult_ = ModalResult::None;
+        event->ignore();
+        return;
+    }
+    if (modal_) {
+        // The caller frees a modal form: Free and Minimize end the run as Hide.
+        if (modalResult_ == ModalResult::None)
+            modalResult_ = ModalResult::Cancel;
+        event->accept();
+        endModal();
+        return;
+    }
+    switch (action) {
+    case CloseAction::Hide:
+        event->ignore();
+        frame()->hide();
+        break;
+    case CloseAction::Minimize:
+        event->ignore();
+        frame()->showMinimized();
+        break;
+    case CloseAction::Free:
+        event->accept();
+        if (sub_)
+            sub_->deleteLater();
+        else
+            deleteLater();
+        break;
+    case CloseAction::None:
+        break;
+    }
+}
+
+ModalResult Form::runModal(bool scripted, const std::function<void(Form&)>& fill)
+{
+    if (sub_)
+        throw std::logic_error("Cannot make MDI form modal");
+    if (isVisible())
+        throw std::logic_error("Cannot make a visible window modal");
+
+    QPointer<Form> self(this);
+    modal_ = true;
+    modalDone_ = false;
+    modalResult_ = ModalResult::None;
+    const auto reset = qScopeGuard([&] {
+        if (!self)
+            return;
+        if (!modalDone_)
+            hide();
+        modal_ = false;
+        loop_ = nullptr;
+        setWindowModality(Qt::NonModal);
+    });
+
+    if (scripted) {
+        show();
+        if (fill)
+            fill(*this);
+        if (self && !modalDone_)
+            close();  // as the clerk's close box
+        if (self && !modalDone_)
+            modalResult_ = ModalResult::Cancel;  // the form refused to close
+    } else {
+        setWindowModality(Qt::ApplicationModal);
+        show();
+        QEventLoop loop;
+        loop_ = &loop;
+        if (!modalDone_)
+            loop.exec(QEventLoop::DialogExec);
+    }
+    return self ? modalResult_ : ModalResult::Cancel;
+}
+
+void Form::endModal()
+{
+    modalDone_ = true;
+    if (loop_)
+        loop_->quit();
+}
+
+Dialog::Dialog(Application& app)
+    : Form(app, app.mainForm())
+{
+    setWindowFlags(Qt::Dialog);
+}
+
+MainForm::MainForm(Application& app, QWidget* parent)
+    : QMainWindow(parent)
+    , area_(new QMdiArea(this))
+{
+    area_->setObjectName(QStringLiteral("MdiArea"));
+    area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(area_);
+    if (!app.mainForm())
+        app.setMainForm(this);
+}
+
+}  // namespace ui
