@@ -3,6 +3,7 @@
 #include "text/text.h"
 
 #include <arpa/inet.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
@@ -114,6 +115,10 @@ std::string absoluteName(const std::string& argument)
 Connection::Connection(Server& server, net::Fd control)
     : server_(server), control_(std::move(control))
 {
+    // Replies are whole lines sent at once; holding them back only delays
+    // the next command.
+    int on = 1;
+    ::setsockopt(control_.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     localAddress_ = net::localAddress(control_.get());
     peerAddress_ = net::peerAddress(control_.get());
     session_.peerAddress = net::addressText(peerAddress_);
