@@ -1,0 +1,61 @@
+// The library's only export and its start and unload.
+#include "U_DataLink.h"
+
+#include "frame/Module.h"
+#include "text/text.h"
+
+#include <cstdint>
+
+namespace {
+
+// The form-code table of the module.
+std::vector<frame::FormClass> formClasses()
+{
+    return {};
+}
+
+void copyContext(const frame::HostTexts& t)
+{
+    UserName = t[7];
+    RightsLevel = t[10];
+    AccessMode = t[11];
+    ProductCatalogMode = t[12];
+    ConnectionString = t[20];
+    RightsLevel = "高权限";  // this module works with full rights whatever the host passes
+}
+
+bool connect()
+{
+    return frame::ConnectDataModule(ConnectionString, [](QObject* owner) -> frame::TDataLink* {
+        DataLink_Corvessa = new TDataLink_Corvessa(owner);
+        return DataLink_Corvessa.data();
+    });
+}
+
+__attribute__((constructor)) void libraryStart() { frame::libraryStarted(); }
+
+__attribute__((destructor)) void libraryUnload()
+{
+    frame::libraryUnloading([] { frame::freeDataModule(); });
+    ConnectionString.clear();
+    UserName.clear();
+    RightsLevel.clear();
+    AccessMode.clear();
+    ProductCatalogMode.clear();
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) std::intptr_t
+GetDllForm(void* app, std::intptr_t, std::intptr_t code, std::intptr_t, std::intptr_t style, const char* a6,
+           const char* a7, const char* a8, const char* a9, const char* a10, const char* a11, const char* a12,
+           const char* a13, const char* a14, const char* a15, const char* a16, const char* a17, const char* a18,
+           const char* a19, const char* a20)
+{
+    static const frame::ModuleSpec spec{formClasses(), copyContext, connect};
+    const char* args[] = {a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, a17, a18, a19, a20};
+    frame::HostTexts texts;
+    for (int i = 6; i <= 20; ++i)
+        texts[size_t(i)] = frame::hostText(args[i - 6]);
+    return frame::getDllForm(spec, app, code, style, texts);
+}
