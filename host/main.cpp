@@ -1,0 +1,256 @@
+// mill-host: the MDI program that loads the plug-ins and opens their forms
+// through GetDllForm, as the mill's host program does. See Plugin.h for the
+// exports it looks up.
+//
+// With --offscreen nothing is shown and nothing waits for a clerk: message
+// boxes take the answer of a closed box and are printed, one line each, as
+// "message: <caption>: <text>". With --quit the program ends after opening the
+// codes of the command line (and writing the screenshot).
+//
+// Exit status: 0 done; 1 the screenshot could not be written; 2 a bad command
+// line or a plug-in that does not load (the reason on stderr).
+#include "Plugin.h"
+
+#include "text/text.h"
+#include "ui/Application.h"
+#include "ui/Form.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMdiArea>
+#include <QMenuBar>
+
+#include <charconv>
+#include <iostream>
+#include <string_view>
+#include <stdexcept>
+
+namespace {
+
+const char* const kUsage =
+    "usage: mill-host --plugin PATH [--plugin PATH ...] [options]\n"
+    "  --plugin PATH     load a plug-in (repeatable)\n"
+    "  --code N          open form code N of the last plug-in named before it (repeatable)\n"
+    "  --connect TEXT    connection string (argument 20)\n"
+    "  --user NAME       operator name (argument 7)\n"
+    "  --caption TEXT    caption of the form (argument 9)\n"
+    "  --arg N=TEXT      text argument N, 6 to 19 (10 rights word, 11 view mode, ...)\n"
+    "  --normal          open as a normal window (argument 5 = 1), not as an MDI child\n"
+    "  --app-dir DIR     folder of Layout/, Report/, ... (default: this program's folder)\n"
+    "  --offscreen       show nothing; print message boxes and answer them as closed\n"
+    "  --screenshot FILE save a picture of the opened form (or main window) as PNG\n"
+    "  --quit            end after opening the codes\n"
+    "  --list            print the form codes of the plug-ins and end\n";
+
+struct Options {
+    std::vector<std::string> plugins;
+    std::vector<std::pair<size_t, std::intptr_t>> codes;  // plug-in index, code
+    host::CallArgs args;
+    QString appDir;
+    QString screenshot;
+    bool offscreen = false;
+    bool quit = false;
+    bool list = false;
+    bool help = false;
+};
+
+long long toNumber(const std::string& s, const std::string& what)
+{
+    long long n = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
+        throw std::invalid_argument(what + " is not a number: " + s);
+    return n;
+}
+
+// Throws std::invalid_argument with the reason.
+Options parse(int argc, char** argv)
+{
+    Options o;
+    auto value = [&](int& i) {
+        if (i + 1 >= argc || std::string_view(argv[i + 1]).starts_with("--"))
+            throw std::invalid_argument(std::string(argv[i]) + " needs a value");
+        return text::localToUtf8(argv[++i]);
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string opt = argv[i];
+        if (opt == "--plugin") {
+            o.plugins.push_back(value(i));
+        } else if (opt == "--code") {
+            if (o.plugins.empty())
+                throw std::invalid_argument("--code needs a --plugin before it");
+            o.codes.emplace_back(o.plugins.size() - 1, std::intptr_t(toNumber(value(i), "form code")));
+        } else if (opt == "--connect") {
+            o.args.texts[20] = value(i);
+        } else if (opt == "--user") {
+            o.args.texts[7] = value(i);
+        } else if (opt == "--caption") {
+            o.args.texts[9] = value(i);
+        } else if (opt == "--arg") {
+            const std::string v = value(i);
+            const size_t eq = v.find('=');
+            if (eq == std::string::npos)
+                throw std::invalid_argument("--arg needs N=TEXT: " + v);
+            const long long n = toNumber(v.substr(0, eq), "argument number");
+            if (n < 6 || n > 19)
+                throw std::invalid_argument("--arg takes the text arguments 6 to 19, not " + std::to_string(n));
+            o.args.texts[size_t(n)] = v.substr(eq + 1);
+        } else if (opt == "--normal") {
+            o.args.normal = true;
+        } else if (opt == "--app-dir") {
+            o.appDir = QString::fromStdString(value(i));
+        } else if (opt == "--offscreen") {
+            o.offscreen = true;
+        } else if (opt == "--screenshot") {
+            o.screenshot = QString::fromStdString(value(i));
+        } else if (opt == "--quit") {
+            o.quit = true;
+        } else if (opt == "--list") {
+            o.list = true;
+        } else if (opt == "--help" || opt == "-h") {
+            o.help = true;
+        } else {
+            throw std::invalid_argument("unknown option " + opt);
+        }
+    }
+    if (!o.appDir.isEmpty() && !QFileInfo(o.appDir).isDir())
+        throw std::invalid_argument("--app-dir is not a folder: " + o.appDir.toStdString());
+    return o;
+}
+
+void printPrompt(const ui::Prompt& p)
+{
+    const char* kind = p.kind == ui::Prompt::Kind::MessageBox ? "message"
+                       : p.kind == ui::Prompt::Kind::Dialog   ? "dialog"
+                                                              : "save";
+    QString line = p.caption + ": " + p.text;
+    line.replace("\r\n", "\\n").replace(u'\n', "\\n").replace(u'\r', "\\n");
+    std::cout << kind << ": " << line.toStdString() << std::endl;
+}
+
+// Exceptions of a plug-in reach the host's error display, as in the original.
+std::intptr_t openForm(ui::Application& app, const host::Plugin& plugin, std::intptr_t code,
+                       const host::CallArgs& args)
+{
+    try {
+        return plugin.open(app, code, args);
+    } catch (const std::exception& e) {
+        app.showException(e);
+        return 0;
+    }
+}
+
+void buildMenus(ui::MainForm& main, ui::Application& app,
+                const std::vector<std::unique_ptr<host::Plugin>>& plugins, const host::CallArgs& args)
+{
+    QMenu* file = main.menuBar()->addMenu("文件");
+    QObject::connect(file->addAction("退出"), &QAction::triggered, &main, &QWidget::close);
+    for (const auto& plugin : plugins) {
+        const host::Plugin* p = plugin.get();
+        QMenu* menu = main.menuBar()->addMenu(QString::fromStdString(p->name()));
+        for (const ui::DllFormCode& c : p->codes()) {
+            QAction* item = menu->addAction(QString("%1 %2").arg(c.code).arg(QString::fromUtf8(c.caption)));
+            const std::intptr_t code = c.code;
+            QObject::connect(item, &QAction::triggered, &main, [&app, p, code, args] {
+                openForm(app, *p, code, args);
+            });
+        }
+        if (p->codes().empty()) {
+            QObject::connect(menu->addAction("打开窗体..."), &QAction::triggered, &main, [&app, &main, p, args] {
+                bool ok = false;
+                const int code = QInputDialog::getInt(&main, QString::fromStdString(p->name()), "窗体代码:", 1,
+                                                      -2147483647, 2147483647, 1, &ok);
+                if (ok)
+                    openForm(app, *p, code, args);
+            });
+        }
+    }
+    QMenu* window = main.menuBar()->addMenu("窗口");
+    QObject::connect(window->addAction("层叠"), &QAction::triggered, main.mdiArea(), &QMdiArea::cascadeSubWindows);
+    QObject::connect(window->addAction("平铺"), &QAction::triggered, main.mdiArea(), &QMdiArea::tileSubWindows);
+}
+
+bool saveScreenshot(ui::Application& app, ui::MainForm& main, std::intptr_t handle, const QString& file)
+{
+    QCoreApplication::processEvents();
+    QWidget* target = &main;
+    if (ui::Form* form = app.findForm(handle); form && form->formStyle() == ui::FormStyle::Normal)
+        target = form;
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    return target->grab().save(file, "PNG");
+}
+
+int run(const Options& o, char* program)
+{
+    if (o.offscreen)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt sees no options: it would take --plugin for one of its own.
+    int qtArgc = 1;
+    char* qtArgv[] = {program, nullptr};
+    ui::GuiApplication qt(qtArgc, qtArgv);
+    QCoreApplication::setApplicationName("mill-host");
+    ui::Application app(o.offscreen ? ui::Application::Mode::Scripted : ui::Application::Mode::Live);
+    qt.setApplication(&app);
+    if (!o.appDir.isEmpty())
+        app.setAppDir(QFileInfo(o.appDir).absoluteFilePath());
+    QObject::connect(&app, &ui::Application::prompted, &printPrompt);
+
+    std::vector<std::unique_ptr<host::Plugin>> plugins;
+    for (const std::string& path : o.plugins) {
+        std::string error;
+        auto plugin = host::Plugin::load(path, &error);
+        if (!plugin) {
+            std::cerr << "mill-host: " << error << std::endl;
+            return 2;
+        }
+        plugins.push_back(std::move(plugin));
+    }
+    if (o.list) {
+        for (const auto& p : plugins) {
+            for (const ui::DllFormCode& c : p->codes())
+                std::cout << p->name() << ": code=" << c.code << " " << c.caption << std::endl;
+        }
+        return 0;
+    }
+
+    // The main form goes before the plug-ins are closed: their forms live in it.
+    auto main = std::make_unique<ui::MainForm>(app);
+    main->setWindowTitle("mill-host");
+    main->resize(1024, 700);
+    buildMenus(*main, app, plugins, o.args);
+    main->show();
+
+    std::intptr_t handle = 0;
+    for (const auto& [index, code] : o.codes) {
+        handle = openForm(app, *plugins[index], code, o.args);
+        std::cout << "handle=" << handle << std::endl;
+    }
+    int status = 0;
+    if (!o.screenshot.isEmpty() && !saveScreenshot(app, *main, handle, o.screenshot)) {
+        std::cerr << "mill-host: cannot write the screenshot " << o.screenshot.toStdString() << std::endl;
+        status = 1;
+    }
+    if (!o.quit && status == 0)
+        status = QApplication::exec();
+    main.reset();
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    try {
+        options = parse(argc, argv);
+    } catch (const std::invalid_argument& e) {
+        std::cerr << "mill-host: " << e.what() << "\n" << kUsage;
+        return 2;
+    }
+    if (options.help) {
+        std::cout << kUsage;
+        return 0;
+    }
+    return run(options, argv[0]);
+}

@@ -1,0 +1,136 @@
+// mill-host run as a person or a script runs it, with the stand-in plug-in.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+struct HostRun {
+    int exitCode = -1;
+    QStringList lines;  // stdout
+    QString err;
+};
+
+HostRun host(const QStringList& args)
+{
+    QProcess p;
+    p.start(MILL_HOST, args);
+    HostRun r;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = "mill-host did not end";
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QStringList offscreen(QStringList args)
+{
+    return QStringList{"--plugin", STANDIN} + args + QStringList{"--offscreen", "--quit"};
+}
+
+TEST(MillHost, OpensAFormOffscreenAndSavesAScreenshot)
+{
+    const QString shot = QStringLiteral(MILL_ARTEFACTS) + "/host-standin.png";
+    QFile::remove(shot);
+    const HostRun r = host(offscreen({"--user", "张三", "--caption", "  测试列表  ", "--connect",
+                                  "Provider=SQLite;Data Source=demo.db", "--code", "1",
+                                  "--screenshot", shot}));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.lines, QStringList{"handle=1"});
+    const QImage image(shot);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(1024, 700));
+}
+
+TEST(MillHost, SecondCallBringsTheSameFormToTheFront)
+{
+    const HostRun r = host(offscreen({"--connect", "x", "--code", "1", "--code", "1", "--code", "4"}));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.lines, (QStringList{"handle=1", "handle=1", "handle=0"}));
+}
+
+TEST(MillHost, PrintsMessageBoxes)
+{
+    const HostRun r = host(offscreen({"--code", "1", "--connect", "  "}));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.lines, (QStringList{"message: 错误: 数据库连接失败！", "handle=0"}));
+}
+
+TEST(MillHost, ErrorsOfThePlugInReachTheErrorDisplay)
+{
+    const HostRun r = host(offscreen({"--connect", "x", "--code", "3"}));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.lines, (QStringList{"message: mill-host: 打开失败.", "handle=0"}));
+}
+
+// Every argument in its place, texts in GBK, missing ones as nil.
+TEST(MillHost, PassesTheArgumentsInTheirPlaces)
+{
+    QTemporaryDir dir;
+    const HostRun r = host(offscreen({"--code", "2", "--normal", "--arg", "6=甲", "--user", "张三", "--caption",
+                                  " 标题 ", "--arg", "10=低权限", "--arg", "11=查看", "--arg", "19=乙",
+                                  "--connect", "Provider=SQLite;Data Source=/tmp/织造.db", "--app-dir",
+                                  dir.path()}));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QStringList expected{"message: 参数: 5=1", "message: 参数: 6=甲", "message: 参数: 7=张三",
+                         "message: 参数: 8=<nil>", "message: 参数: 9= 标题 ", "message: 参数: 10=低权限",
+                         "message: 参数: 11=查看"};
+    for (int i = 12; i <= 18; ++i)
+        expected << QString("message: 参数: %1=<nil>").arg(i);
+    expected << "message: 参数: 19=乙"
+             << "message: 参数: 20=Provider=SQLite;Data Source=/tmp/织造.db"
+             << "message: 参数: appdir=" + QDir(dir.path()).absolutePath() << "handle=0";
+    EXPECT_EQ(r.lines, expected);
+}
+
+TEST(MillHost, ListsTheFormCodes)
+{
+    const HostRun r = host({"--plugin", STANDIN, "--list"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.lines, (QStringList{"StandIn: code=1 测试列表", "StandIn: code=2 参数回显", "StandIn: code=3 出错"}));
+}
+
+TEST(MillHost, BadCommandLinesAndPlugInsEndWithTwo)
+{
+    QTemporaryDir dir;
+    const QString notLibrary = dir.filePath("libNot.so");
+    QFile f(notLibrary);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a library");
+    f.close();
+
+    struct Case {
+        QStringList args;
+        QString reason;
+    };
+    const Case cases[] = {
+        {{"--frobnicate"}, "unknown option --frobnicate"},
+        {{"--plugin"}, "--plugin needs a value"},
+        {{"--code", "1"}, "--code needs a --plugin before it"},
+        {{"--plugin", STANDIN, "--code", "x"}, "form code is not a number: x"},
+        {{"--plugin", STANDIN, "--arg", "5=x"}, "--arg takes the text arguments 6 to 19, not 5"},
+        {{"--plugin", STANDIN, "--arg", "20=x"}, "--arg takes the text arguments 6 to 19, not 20"},
+        {{"--plugin", STANDIN, "--arg", "7"}, "--arg needs N=TEXT: 7"},
+        {{"--plugin", STANDIN, "--app-dir", dir.filePath("none")}, "--app-dir is not a folder"},
+        {{"--plugin", dir.filePath("libMissing.so")}, "cannot load " + dir.filePath("libMissing.so")},
+        {{"--plugin", notLibrary}, "cannot load " + notLibrary},
+        {{"--plugin", NOT_A_PLUGIN}, QString(NOT_A_PLUGIN) + " has no export GetDllForm"},
+    };
+    for (const Case& c : cases) {
+        const HostRun r = host(c.args + QStringList{"--offscreen", "--quit"});
+        EXPECT_EQ(r.exitCode, 2) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(c.reason)) << r.err.toStdString();
+        EXPECT_TRUE(r.lines.isEmpty()) << r.lines.join('|').toStdString();
+    }
+}
+
+}  // namespace
