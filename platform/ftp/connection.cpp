@@ -141,10 +141,19 @@ void Connection::join()
         thread_.join();
 }
 
+// A handler that throws does not take the connection's thread down.
+static void notify(const SessionHandler& handler, Session& session)
+{
+    try {
+        if (handler)
+            handler(session);
+    } catch (...) {
+    }
+}
+
 void Connection::run()
 {
-    if (server_.onConnect)
-        server_.onConnect(session_);
+    notify(server_.onConnect, session_);
     reply(220, server_.greeting);
     std::string line;
     for (bool open = true; open;) {
@@ -165,8 +174,7 @@ void Connection::run()
             break;
         }
     }
-    if (server_.onDisconnect)
-        server_.onDisconnect(session_);
+    notify(server_.onDisconnect, session_);
     control_.reset();
     passive_.reset();
     finished_ = true;
