@@ -167,8 +167,10 @@ const std::vector<Customer> customers = {
     {"K002", "杭州雅琪时装有限公司", "雅琪", "陈晓明", "A", "杭州", "0571-86770321", "方经理", "杭州市余杭区临平街道", 300000, false},
     {"K003", "宁波申洲针织有限公司", "申洲", "王丽", "B", "宁波", "0574-86981234", "黄主管", "宁波市北仑区甬江路18号", 800000, false},
     {"K004", "广州华美制衣厂", "华美", "李建国", "B", "广州", "020-84412876", "梁先生", "广州市海珠区新港东路", 200000, false},
-    {"K005", "TEXMART TRADING CO., LTD.", "TEXMART", "陈晓明", "A", "香港", "852-27356610", "Mr. Wong", "Kwun Tong, Kowloon, Hong Kong", 150000, true},
-    {"K006", "GLOBAL APPAREL INC.", "GLOBAL", "李建国", "A", "美国", "1-213-6240098", "Ms. Rivera", "Los Angeles, CA, USA", 120000, true},
+    {"K005", "TEXMART TRADING CO., LTD.", "TEXMART", "陈晓明", "A", "香港", "852-27356610", "Mr. Wong",
+     "Kwun Tong, Kowloon, Hong Kong", 150000, true},
+    {"K006", "GLOBAL APPAREL INC.", "GLOBAL", "李建国", "A", "美国", "1-213-6240098", "Ms. Rivera",
+     "Los Angeles, CA, USA", 120000, true},
     {"K007", "苏州恒润家纺有限公司", "恒润", "赵敏", "C", "苏州", "0512-65123390", "周先生", "苏州市相城区黄埭镇", 100000, false},
     {"K008", "青岛海澜服装有限公司", "海澜", "赵敏", "B", "青岛", "0532-86659012", "孙经理", "青岛市城阳区正阳路", 400000, false},
 };
@@ -594,7 +596,8 @@ void DemoBuilder::customLists()
 {
     const DateTime setUp = day(59);
     for (const List& l : listDefinitions()) {
-        insertRow(c_, "KH_ZDY", {{"ZDYNo", l.key}, {"ZDYName", l.title}, {"Type", "Main"}, {"MainType", str(l.mainType)}});
+        insertRow(c_, "KH_ZDY",
+                  {{"ZDYNo", l.key}, {"ZDYName", l.title}, {"Type", "Main"}, {"MainType", str(l.mainType)}});
         for (const ListItem& item : l.items) {
             const std::string no = numbers_.next("SY", "KH_ZDY", setUp, 3);
             zdyNo_[{l.key, item.name}] = no;
@@ -1495,8 +1498,9 @@ void DemoBuilder::writeRegisters()
                    {"PS", r.hasPieces ? Value(r.pieces) : Value()}, {"PayMent", str(r.payment)},
                    {"Note", str(r.note)}, {"ComTaiTou", str(r.heading)}, {"MainId", str(r.mainId)},
                    {"subID", automatic ? Value("") : Value()}, {"OrderNO", str(r.orderNo)},
-                   {"P_CodeName", str(r.product)}, {"P_Spec", str(r.spec)}, {"P_Color", automatic ? Value(r.colour) : Value()},
-                   {"status", str(r.status)}, {"YFDefFlag1", r.kind == &receivableKind ? Value(r.agency ? 1 : 0) : Value()}});
+                   {"P_CodeName", str(r.product)}, {"P_Spec", str(r.spec)},
+                   {"P_Color", automatic ? Value(r.colour) : Value()}, {"status", str(r.status)},
+                   {"YFDefFlag1", r.kind == &receivableKind ? Value(r.agency ? 1 : 0) : Value()}});
     }
 }
 
@@ -1513,9 +1517,12 @@ void DemoBuilder::recompute()
         {});
     c_.executeNative(
         "update YF_Money_KC set "
-        "KCMoney = ifnull((select round(sum(R.Money * R.QtyFlag), 4) from YF_Money_CR R where R.CRID = YF_Money_KC.CRID), 0), "
-        "KCBBMoney = ifnull((select round(sum(R.BBMoney * R.QtyFlag), 4) from YF_Money_CR R where R.CRID = YF_Money_KC.CRID), 0), "
-        "KCKPMoney = ifnull((select round(sum(R.KPMoney), 4) from YF_Money_CR R where R.CRID = YF_Money_KC.CRID), 0)",
+        "KCMoney = ifnull((select round(sum(R.Money * R.QtyFlag), 4) from YF_Money_CR R"
+        " where R.CRID = YF_Money_KC.CRID), 0), "
+        "KCBBMoney = ifnull((select round(sum(R.BBMoney * R.QtyFlag), 4) from YF_Money_CR R"
+        " where R.CRID = YF_Money_KC.CRID), 0), "
+        "KCKPMoney = ifnull((select round(sum(R.KPMoney), 4) from YF_Money_CR R"
+        " where R.CRID = YF_Money_KC.CRID), 0)",
         {});
     c_.executeNative("update YF_Money_CRID set CRID = :n", {{"n", std::int64_t(accounts_.size())}});
 }

@@ -126,8 +126,10 @@ TEST_F(DemoDatabase, MovementLinesKeepTheParcelRules)
          "select A.SPID from CK_SXPB_CR A join CK_SXPB_CR P on P.SPID=A.FZSPID where A.CRTime<P.CRTime"},
         {"a parcel caches the sums of its lines",
          "select P.SPID from CK_SXPB_CR P where P.CRFlag='入库' and (P.MXKCQty is null or P.MXKCPiQty is null"
-         " or abs(P.MXKCQty-(select round(sum(ifnull(X.Qty,0)*X.CRQtyFlag),4) from CK_SXPB_CR X where X.FZSPID=P.SPID))>0.00005"
-         " or abs(P.MXKCPiQty-(select round(sum(ifnull(X.PiQty,0)*X.CRQtyFlag),4) from CK_SXPB_CR X where X.FZSPID=P.SPID))>0.00005)"},
+         " or abs(P.MXKCQty-(select round(sum(ifnull(X.Qty,0)*X.CRQtyFlag),4) from CK_SXPB_CR X"
+         " where X.FZSPID=P.SPID))>0.00005"
+         " or abs(P.MXKCPiQty-(select round(sum(ifnull(X.PiQty,0)*X.CRQtyFlag),4) from CK_SXPB_CR X"
+         " where X.FZSPID=P.SPID))>0.00005)"},
         {"an issue keeps no balance",
          "select SPID from CK_SXPB_CR where CRFlag='出库' and (MXKCQty is not null or MXKCPiQty is not null)"},
         {"outsourced and awaiting-inspection parcels never below 0",
@@ -222,7 +224,8 @@ TEST_F(DemoDatabase, TransferPairsPointAtEachOther)
         {"a transfer issue has exactly one receipt of its own warehouse, quantities, date and destination",
          "select I.SPID from CK_SXPB_CR I where I.CRType='平移出库' and (select count(*) from CK_SXPB_CR R"
          " where R.PYID=I.SPID and R.CRType='平移入库' and R.CKName=I.CKName and R.Qty=I.Qty and R.PiQty=I.PiQty"
-         " and R.CRTime=I.CRTime and R.ORDSubIdRK=I.ORDSubIdCK and ifnull(R.ToFactoryName,'')=ifnull(I.ToFactoryName,''))<>1"},
+         " and R.CRTime=I.CRTime and R.ORDSubIdRK=I.ORDSubIdCK"
+         " and ifnull(R.ToFactoryName,'')=ifnull(I.ToFactoryName,''))<>1"},
         {"a transfer receipt names its issue and is a parcel with a YR number",
          "select R.SPID from CK_SXPB_CR R left join CK_SXPB_CR I on I.SPID=R.PYID and I.CRType='平移出库'"
          " where R.CRType='平移入库' and (I.SPID is null or R.SPID not like 'YR%' or R.FZSPID<>R.SPID"
@@ -271,7 +274,8 @@ TEST_F(DemoDatabase, AccountsHoldTheSumsOfTheirRows)
         {"balances are the sums of the rows",
          "select K.CRID from YF_Money_KC K where"
          " abs(K.KCMoney-ifnull((select sum(R.Money*R.QtyFlag) from YF_Money_CR R where R.CRID=K.CRID),0))>0.0005"
-         " or abs(K.KCBBMoney-ifnull((select sum(R.BBMoney*R.QtyFlag) from YF_Money_CR R where R.CRID=K.CRID),0))>0.0005"
+         " or abs(K.KCBBMoney-ifnull((select sum(R.BBMoney*R.QtyFlag) from YF_Money_CR R"
+         " where R.CRID=K.CRID),0))>0.0005"
          " or abs(K.KCKPMoney-ifnull((select sum(R.KPMoney) from YF_Money_CR R where R.CRID=K.CRID),0))>0.0005"},
         {"a row names an existing account by its counterparty",
          "select R.YFID from YF_Money_CR R left join YF_Money_KC K on K.CRID=R.CRID where R.CRID<>0"
@@ -327,12 +331,14 @@ TEST_F(DemoDatabase, NumberCountersAreAheadOfEveryNumber)
         for (const auto& r : rows(n.keys)) {
             const std::string key = r[0].asString();
             bool covered = false;
-            for (const auto& [stem, no] : last)
-                if (stem.second == n.table && key.size() > stem.first.size() && key.compare(0, stem.first.size(), stem.first) == 0) {
-                    const std::string rest = key.substr(stem.first.size());
-                    if (rest.size() <= 4 && std::all_of(rest.begin(), rest.end(), [](char c) { return std::isdigit(c); }))
-                        covered = covered || std::stoll(rest) <= no;
-                }
+            for (const auto& [stem, no] : last) {
+                const std::string& prefix = stem.first;
+                if (stem.second != n.table || key.size() <= prefix.size() || key.compare(0, prefix.size(), prefix))
+                    continue;
+                const std::string rest = key.substr(prefix.size());
+                if (rest.size() <= 4 && std::all_of(rest.begin(), rest.end(), [](char c) { return std::isdigit(c); }))
+                    covered = covered || std::stoll(rest) <= no;
+            }
             EXPECT_TRUE(covered) << n.table << " " << key;
         }
 
@@ -352,8 +358,9 @@ TEST_F(DemoDatabase, NumberCountersAreAheadOfEveryNumber)
 TEST_F(DemoDatabase, OrdersContractsAndDeliveriesJoin)
 {
     expectNoViolations({
-        {"an order line has its order", "select S.SubId from JYOrder_Sub S left join JYOrder_Main M on M.MainId=S.MainId"
-                                        " where M.MainId is null or S.OrderNo<>M.OrderNo"},
+        {"an order line has its order",
+         "select S.SubId from JYOrder_Sub S left join JYOrder_Main M on M.MainId=S.MainId"
+         " where M.MainId is null or S.OrderNo<>M.OrderNo"},
         {"an order line names a line of its order's sales contract",
          "select S.SubId from JYOrder_Sub S join JYOrder_Main M on M.MainId=S.MainId where S.SOrddefstr10 is not null"
          " and not exists (select 1 from JYOrderCon_Sub X join JYOrderCon_Main C on C.MainId=X.MainId"
@@ -387,8 +394,9 @@ TEST_F(DemoDatabase, CustomListsAndCatalogsFeedTheWindows)
                             "JGGX", "ClothHT", "ConTypeOther", "GSTT", "JieSuanNote", "PRTZhiLiang", "QtyNote",
                             "PayMentZW", "JiaoHuoNote", "NoKangLiNote", "WeiYueNote", "ConMainNote", "YFName",
                             "BZType", "OrderUnit", "PayMent", "CustomerNoName", "YFFactory"}) {
-        EXPECT_EQ(count(std::string("select count(*) from KH_ZDY where ZDYNo='") + key + "' and Type='Main'"), 1) << key;
-        EXPECT_GE(count(std::string("select count(*) from KH_ZDY where Type='") + key + "' and valid='Y'"), 1) << key;
+        const std::string k = key;
+        EXPECT_EQ(count("select count(*) from KH_ZDY where ZDYNo='" + k + "' and Type='Main'"), 1) << key;
+        EXPECT_GE(count("select count(*) from KH_ZDY where Type='" + k + "' and valid='Y'"), 1) << key;
     }
     expectNoViolations({
         {"item names are unique within a list and sub-list",
