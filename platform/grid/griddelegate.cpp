@@ -198,6 +198,10 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         painter->restore();
         return;
     }
+    if (kind == RowKind::Data && view_->cellSelect_ && index == view_->treeView()->currentIndex()) {
+        // The focused cell of the selected row.
+        opt.state &= ~QStyle::State_Selected;
+    }
     const Column* col = view_->logicalColumn(index.column());
     if (kind == RowKind::Data && col && col->editor() == Editor::Check) {
         const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;

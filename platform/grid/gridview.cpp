@@ -223,7 +223,9 @@ GridView::GridView(QWidget* parent) : QWidget(parent)
     tree_->setRootIsDecorated(false);
     tree_->setAllColumnsShowFocus(false);
     tree_->setSelectionMode(QAbstractItemView::SingleSelection);
-    tree_->setSelectionBehavior(QAbstractItemView::SelectItems);
+    // The focused row is always shown selected; with cell selection the
+    // focused cell stands out within it (see GridDelegate::paint).
+    tree_->setSelectionBehavior(QAbstractItemView::SelectRows);
     tree_->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked);
     tree_->setExpandsOnDoubleClick(true);
@@ -417,12 +419,6 @@ void GridView::setCellSelect(bool on)
     if (!on)
         tree_->finishEditing();
     cellSelect_ = on;
-    tree_->setSelectionBehavior(on ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
-    const QModelIndex cur = tree_->currentIndex();
-    if (cur.isValid())
-        tree_->selectionModel()->setCurrentIndex(
-            cur, QItemSelectionModel::ClearAndSelect |
-                     (on ? QItemSelectionModel::NoUpdate : QItemSelectionModel::Rows) | QItemSelectionModel::Select);
     tree_->viewport()->update();
 }
 
@@ -580,8 +576,7 @@ void GridView::syncCurrentFromDataSet(bool reveal)
     if (target == cur && target.isValid())
         return;
     ++syncing_;
-    const auto flags = QItemSelectionModel::ClearAndSelect |
-                       (cellSelect_ ? QItemSelectionModel::NoUpdate : QItemSelectionModel::Rows);
+    const auto flags = QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
     if (target.isValid()) {
         tree_->selectionModel()->setCurrentIndex(target, flags);
         if (reveal)

@@ -1,0 +1,133 @@
+#include "fixture.h"
+
+#include "grid/export.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+
+namespace gridtest {
+namespace {
+
+using grid::SummaryKind;
+
+// Reads the first sheet back with openpyxl: per row, per cell [kind, value, number format].
+const char* kReader = R"(
+import json, sys, datetime, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+rows = []
+for row in ws.iter_rows():
+    out = []
+    for c in row:
+        v = c.value
+        if v is None: out.append(["", None, c.number_format])
+        elif isinstance(v, bool): out.append(["b", v, c.number_format])
+        elif isinstance(v, (int, float)): out.append(["n", v, c.number_format])
+        elif isinstance(v, datetime.datetime): out.append(["d", v.isoformat(), c.number_format])
+        else: out.append(["s", v, c.number_format])
+    rows.append(out)
+print(json.dumps(rows))
+)";
+
+QJsonArray readBack(const QString& path)
+{
+    // Debian's openpyxl belongs to the system interpreter, which another
+    // python3 earlier on the PATH may hide.
+    const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                          : QStringLiteral("python3");
+    QProcess py;
+    py.start(python, {QStringLiteral("-c"), QString::fromUtf8(kReader), path});
+    if (!py.waitForFinished(30000) || py.exitCode() != 0) {
+        ADD_FAILURE() << "openpyxl could not read the export: " << py.readAllStandardError().toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson(py.readAllStandardOutput()).array();
+}
+
+class ExportTest : public GridFixture {
+protected:
+    void SetUp() override
+    {
+        GridFixture::SetUp();
+        note->setVisible(false);
+        qty->setFooterKind(SummaryKind::Sum);
+        qty->setFooterFormat(QStringLiteral("#,0.00"));
+        qty->setDisplayFormat(QStringLiteral("#,0.00"));
+        view->setFooterVisible(true);
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(ExportTest, SpreadsheetHoldsCaptionsTypedCellsAndTheFooterSum)
+{
+    const QString path = dir.filePath(QStringLiteral("坯布入库列表.xlsx"));
+    ASSERT_NO_THROW(grid::exportXlsx(*view, path));
+    const QJsonArray rows = readBack(path);
+    ASSERT_EQ(rows.size(), 1 + 5 + 1);
+
+    QStringList header;
+    for (const auto& c : rows[0].toArray())
+        header << c.toArray()[1].toString();
+    EXPECT_EQ(header, (QStringList{QStringLiteral("选择"), QStringLiteral("入库单号"), QStringLiteral("入库时间"),
+                                   QStringLiteral("入库类型"), QStringLiteral("品名"), QStringLiteral("数量"),
+                                   QStringLiteral("匹数")}));
+
+    auto at = [&](int r, int c) { return rows[r].toArray()[c].toArray(); };
+    // RK002: 白坯, 0.1, one piece, 2024-03-02 14:30 shown as a date.
+    EXPECT_EQ(at(2, 1)[1].toString(), QStringLiteral("RK002"));
+    EXPECT_EQ(at(2, 4)[0].toString(), QStringLiteral("s"));
+    EXPECT_EQ(at(2, 4)[1].toString(), QStringLiteral("白坯"));
+    EXPECT_EQ(at(2, 5)[0].toString(), QStringLiteral("n"));
+    EXPECT_DOUBLE_EQ(at(2, 5)[1].toDouble(), 0.1);
+    EXPECT_EQ(at(2, 5)[2].toString(), QStringLiteral("#,0.00"));
+    EXPECT_EQ(at(2, 6)[0].toString(), QStringLiteral("n"));
+    EXPECT_EQ(at(2, 2)[0].toString(), QStringLiteral("d"));
+    EXPECT_EQ(at(2, 2)[1].toString(), QStringLiteral("2024-03-02T00:00:00"));
+    EXPECT_EQ(at(2, 2)[2].toString(), QStringLiteral("yyyy-mm-dd"));
+    EXPECT_EQ(at(3, 0)[0].toString(), QStringLiteral("b"));   // RK003 ticked
+    EXPECT_TRUE(at(3, 0)[1].toBool());
+    EXPECT_EQ(at(5, 2)[0].toString(), QStringLiteral(""));    // RK005 without a date
+
+    const QJsonArray footer = rows[6].toArray();
+    EXPECT_EQ(footer[5].toArray()[0].toString(), QStringLiteral("n"));
+    EXPECT_DOUBLE_EQ(footer[5].toArray()[1].toDouble(), 12.75);
+    EXPECT_EQ(footer[1].toArray()[0].toString(), QStringLiteral(""));
+}
+
+TEST_F(ExportTest, GroupsAreExportedExpandedWithTheirFooters)
+{
+    qty->setGroupFooterKind(SummaryKind::Sum);
+    view->groupBy(crtype);
+    view->collapseAll();
+    const QString path = dir.filePath(QStringLiteral("grouped.xlsx"));
+    ASSERT_NO_THROW(grid::exportXlsx(*view, path));
+    const QJsonArray rows = readBack(path);
+    // header, 2 x (group row, its lines, group footer), footer; the grouped column is not a column.
+    ASSERT_EQ(rows.size(), 1 + (1 + 3 + 1) + (1 + 2 + 1) + 1);
+    EXPECT_EQ(rows[0].toArray().size(), 6);
+    EXPECT_EQ(rows[1].toArray()[0].toArray()[1].toString(), QStringLiteral("入库类型 : 加工入库"));
+    QStringList ids;
+    for (const auto& r : rows)
+        if (r.toArray().size() > 1 && r.toArray()[1].toArray()[1].toString().startsWith(QStringLiteral("RK")))
+            ids << r.toArray()[1].toArray()[1].toString();
+    EXPECT_EQ(ids.size(), 5);
+    EXPECT_DOUBLE_EQ(rows[5].toArray()[4].toArray()[1].toDouble(), 0.0);    // 0.1 + 0.2 - 0.3
+    EXPECT_DOUBLE_EQ(rows[9].toArray()[4].toArray()[1].toDouble(), 12.75);
+}
+
+TEST_F(ExportTest, FailedExportThrowsAndLeavesAnExistingFile)
+{
+    EXPECT_THROW(grid::exportXlsx(*view, dir.filePath(QStringLiteral("missing/x.xlsx"))), std::runtime_error);
+
+    const QString path = dir.filePath(QStringLiteral("kept.xlsx"));
+    ASSERT_NO_THROW(grid::exportXlsx(*view, path));
+    const qint64 size = QFileInfo(path).size();
+    ASSERT_GT(size, 0);
+    ASSERT_NO_THROW(grid::exportXlsx(*view, path));   // replaced whole
+    EXPECT_EQ(readBack(path).size(), 7);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);   // no temporary left
+}
+
+}  // namespace
+}  // namespace gridtest

@@ -1,0 +1,510 @@
+#include "fixture.h"
+
+#include "grid/format.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <functional>
+
+namespace gridtest {
+namespace {
+
+using grid::Column;
+using grid::RowKind;
+using grid::SummaryKind;
+using State = data::DataSet::State;
+
+// Chinese text arrives through the input method, as it does on a desk.
+void typeText(QWidget* w, const QString& text)
+{
+    QInputMethodEvent ev;
+    ev.setCommitString(text);
+    QApplication::sendEvent(w, &ev);
+}
+
+class GridViewTest : public GridFixture {
+protected:
+    QModelIndex cell(int row, Column* c) const
+    {
+        QAbstractItemModel* m = view->model();
+        // Data rows of an ungrouped view are the top-level rows in view order.
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QModelIndex i = m->index(r, view->modelColumn(c));
+            if (i.data(grid::DataRowRole).toInt() == row && RowKind(i.data(grid::RowKindRole).toInt()) == RowKind::Data)
+                return i;
+        }
+        return QModelIndex();
+    }
+    int currentRow() const { return view->treeView()->currentIndex().data(grid::DataRowRole).toInt(); }
+
+    // Top-level rows as (kind, text of the column) pairs, children of groups included.
+    std::vector<std::pair<RowKind, QString>> rowsOf(Column* c) const
+    {
+        std::vector<std::pair<RowKind, QString>> out;
+        QAbstractItemModel* m = view->model();
+        std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+            for (int r = 0; r < m->rowCount(parent); ++r) {
+                QModelIndex i = m->index(r, view->modelColumn(c), parent);
+                out.push_back({RowKind(i.data(grid::RowKindRole).toInt()), i.data().toString()});
+                walk(m->index(r, 0, parent));
+            }
+        };
+        walk(QModelIndex());
+        return out;
+    }
+};
+
+// ---- editing
+
+TEST_F(GridViewTest, TypedCellIsPostedToTheDataSetAndAnnounced)
+{
+    QSignalSpy committed(view.get(), &grid::GridView::editCommitted);
+    QSignalSpy columnSignal(qty, &Column::editValueChanged);
+
+    ASSERT_TRUE(view->setCellText(3, qty, QStringLiteral("12.5")));
+    EXPECT_EQ(at(3, "Qty"), Value(12.5));
+    EXPECT_EQ(ds->state(), State::Browse);
+    EXPECT_EQ(ds->recNo(), 3);
+    ASSERT_EQ(committed.count(), 1);
+    EXPECT_EQ(committed.at(0).at(0).value<Column*>(), qty);
+    EXPECT_EQ(columnSignal.count(), 1);
+
+    // The same value again changes nothing and posts nothing.
+    ASSERT_TRUE(view->setCellText(3, qty, QStringLiteral("12.50")));
+    EXPECT_EQ(committed.count(), 1);
+
+    // Clearing a cell stores null; thousands separators are accepted.
+    ASSERT_TRUE(view->setCellText(3, note, QString()));
+    EXPECT_TRUE(at(3, "Note").isNull());
+    ASSERT_TRUE(view->setCellText(0, qty, QStringLiteral("1,234.5")));
+    EXPECT_EQ(at(0, "Qty"), Value(1234.5));
+    ASSERT_TRUE(view->setCellText(0, piqty, QStringLiteral("7")));
+    EXPECT_EQ(at(0, "PiQty"), Value(7));
+}
+
+TEST_F(GridViewTest, BadNumbersAndDatesAreRefusedAndLoseNothing)
+{
+    QSignalSpy failed(view.get(), &grid::GridView::editFailed);
+    EXPECT_FALSE(view->setCellText(0, qty, QStringLiteral("12kg")));
+    EXPECT_FALSE(view->setCellText(0, crtime, QStringLiteral("2024-13-45")));
+    ASSERT_EQ(failed.count(), 2);
+    EXPECT_TRUE(failed.at(0).at(1).toString().contains(QStringLiteral("12kg")));
+    EXPECT_TRUE(failed.at(1).at(1).toString().contains(QStringLiteral("2024-13-45")));
+    EXPECT_EQ(at(0, "Qty"), Value(10.5));
+    EXPECT_EQ(at(0, "CRTime"), Value(DateTime::fromParts(2024, 3, 1)));
+    EXPECT_EQ(ds->state(), State::Browse);
+}
+
+TEST_F(GridViewTest, DateCellsShowAndTakeTheDateWithoutTime)
+{
+    EXPECT_EQ(view->displayText(1, crtime), QStringLiteral("2024-03-02"));   // stored with 14:30
+    ASSERT_TRUE(view->setCellText(1, crtime, QStringLiteral("2024-3-5 08:15")));
+    EXPECT_EQ(at(1, "CRTime"), Value(DateTime::fromParts(2024, 3, 5)));
+    ASSERT_TRUE(view->setCellText(1, crtime, QString()));
+    EXPECT_TRUE(at(1, "CRTime").isNull());
+}
+
+TEST_F(GridViewTest, EditorCommitsOnEnterAndMovesToTheNextFocusableCell)
+{
+    view->setEnterToNextCell(true);
+    qty->setFocusable(false);   // skipped on the way from 品名 to 匹数
+    view->show();
+    QTreeView* tree = view->treeView();
+    tree->setCurrentIndex(cell(2, spname));
+    EXPECT_EQ(ds->recNo(), 2);
+    ASSERT_TRUE(view->showEditor());
+    auto* edit = tree->findChild<QLineEdit*>(QStringLiteral("cellEditor"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), QStringLiteral("色布"));
+    edit->selectAll();
+    typeText(edit, QStringLiteral("新品名"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCoreApplication::processEvents();   // the view commits on its next turn
+
+    EXPECT_EQ(at(2, "SPName"), Value("新品名"));
+    EXPECT_EQ(ds->state(), State::Browse);
+    EXPECT_EQ(view->focusedColumn(), piqty);
+    EXPECT_EQ(currentRow(), 2);
+
+    // Enter on the last cell goes to the first focusable cell of the next row.
+    view->setFocusedColumn(note);
+    QTest::keyClick(tree, Qt::Key_Return);
+    EXPECT_EQ(ds->recNo(), 3);
+    EXPECT_EQ(view->focusedColumn(), ssel);
+}
+
+TEST_F(GridViewTest, NewRowOfAnEmptyEntryGridIsTypedIntoAndPosted)
+{
+    ds->emptyDataSet();
+    ds->append();
+    ASSERT_EQ(view->model()->rowCount(), 1);
+    ASSERT_TRUE(view->setCellText(0, spname, QStringLiteral("坯布")));
+    EXPECT_EQ(ds->state(), State::Browse);
+    EXPECT_EQ(ds->recordCount(), 1);
+    EXPECT_EQ(at(0, "SPName"), Value("坯布"));
+}
+
+struct EditCase {
+    const char* name;
+    std::function<void(GridViewTest&)> setup;
+    int row;
+    bool editable;
+};
+
+TEST_F(GridViewTest, CellsRefuseEditsWhereTheViewColumnOrRowIsReadOnly)
+{
+    const std::vector<EditCase> cases = {
+        {"plain cell", [](GridViewTest&) {}, 1, true},
+        {"view not editable", [](GridViewTest& t) { t.view->setEditable(false); }, 1, false},
+        {"whole-row selection", [](GridViewTest& t) { t.view->setCellSelect(false); }, 1, false},
+        {"read-only columns", [](GridViewTest& t) { t.note->setReadOnly(true); t.ssel->setReadOnly(true); }, 1, false},
+        {"columns without focus", [](GridViewTest& t) { t.note->setFocusable(false); t.ssel->setFocusable(false); }, 1, false},
+        {"read-only row", [](GridViewTest& t) { t.view->setRowReadOnly([&t](int r) { return t.at(r, "SPID") == Value("RK002"); }); }, 1, false},
+        {"row beside a read-only row", [](GridViewTest& t) { t.view->setRowReadOnly([&t](int r) { return t.at(r, "SPID") == Value("RK002"); }); }, 2, true},
+    };
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.setup(*this);
+        const Value noteBefore = at(c.row, "Note");
+        const bool tickBefore = at(c.row, "Ssel") == Value(true);
+        EXPECT_EQ(view->canEdit(c.row, note), c.editable);
+        EXPECT_EQ(bool(view->model()->flags(cell(c.row, note)) & Qt::ItemIsEditable), c.editable);
+        EXPECT_EQ(view->setCellText(c.row, note, QStringLiteral("改")), c.editable);
+        EXPECT_EQ(view->toggleCheck(c.row, ssel), c.editable);
+        EXPECT_EQ(at(c.row, "Note"), c.editable ? Value("改") : noteBefore);
+        EXPECT_EQ(at(c.row, "Ssel") == Value(true), c.editable ? !tickBefore : tickBefore);
+        EXPECT_EQ(ds->state(), State::Browse);
+    }
+}
+
+TEST_F(GridViewTest, CheckCellsShowNullUntickedAndPostAtOnce)
+{
+    EXPECT_EQ(cell(1, ssel).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);   // null
+    EXPECT_EQ(cell(2, ssel).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_TRUE(cell(1, ssel).data(Qt::DisplayRole).toString().isEmpty());
+
+    view->show();
+    QTreeView* tree = view->treeView();
+    QSignalSpy committed(view.get(), &grid::GridView::editCommitted);
+    const QPoint centre = tree->visualRect(cell(1, ssel)).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, centre);
+    EXPECT_EQ(at(1, "Ssel"), Value(true));
+    EXPECT_EQ(ds->state(), State::Browse);
+    EXPECT_EQ(ds->recNo(), 1);
+    EXPECT_EQ(committed.count(), 1);
+    QTest::keyClick(tree, Qt::Key_Space);
+    EXPECT_EQ(at(1, "Ssel"), Value(false));
+}
+
+TEST_F(GridViewTest, ButtonCellsAnnounceTheirButtonAfterPostingTypedText)
+{
+    spname->setEditor(grid::Editor::Button);          // typed text and a picker
+    crtype->setEditor(grid::Editor::Button);
+    crtype->setReadOnly(true);                        // only the picker fills it
+    QSignalSpy viewSignal(view.get(), &grid::GridView::buttonClicked);
+    QSignalSpy columnSignal(crtype, &Column::buttonClicked);
+
+    EXPECT_FALSE(view->canEdit(0, crtype));
+    EXPECT_TRUE(view->pressButton(0, crtype));
+    EXPECT_EQ(columnSignal.count(), 1);
+    ASSERT_EQ(viewSignal.count(), 1);
+    EXPECT_EQ(viewSignal.at(0).at(0).value<Column*>(), crtype);
+
+    view->show();
+    QTreeView* tree = view->treeView();
+    tree->setCurrentIndex(cell(3, spname));
+    ASSERT_TRUE(view->showEditor());
+    auto* edit = tree->findChild<QLineEdit*>(QStringLiteral("cellText"));
+    auto* button = tree->findChild<QToolButton*>(QStringLiteral("cellButton"));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(button, nullptr);
+    edit->selectAll();
+    typeText(edit, QStringLiteral("白坯"));
+    Value seen;
+    QObject::connect(spname, &Column::buttonClicked, [&] { seen = at(3, "SPName"); });
+    button->click();
+    EXPECT_EQ(seen, Value("白坯"));
+    EXPECT_EQ(viewSignal.count(), 2);
+
+    // A read-only row offers no button.
+    view->setRowReadOnly([](int r) { return r == 0; });
+    EXPECT_FALSE(view->pressButton(0, crtype));
+}
+
+TEST_F(GridViewTest, FixedPickListPostsTheChosenItemAtOnce)
+{
+    crtype->setEditor(grid::Editor::PickList);
+    crtype->setPickItems({{QStringLiteral("采购入库"), QString()}, {QStringLiteral("加工入库"), QString()},
+                          {QStringLiteral("期初入库"), QString()}});
+    crtype->setImmediatePost(true);
+    view->show();
+    QTreeView* tree = view->treeView();
+    tree->setCurrentIndex(cell(0, crtype));
+    ASSERT_TRUE(view->showEditor());
+    auto* combo = tree->findChild<QComboBox*>(QStringLiteral("cellEditor"));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_FALSE(combo->isEditable());
+    EXPECT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("采购入库"));
+    combo->setCurrentIndex(2);
+    emit combo->activated(2);
+    EXPECT_EQ(at(0, "CRType"), Value("期初入库"));
+    EXPECT_EQ(ds->state(), State::Browse);
+}
+
+// ---- focus and the data set's cursor
+
+TEST_F(GridViewTest, FocusedRowIsTheDataSetCursorBothWays)
+{
+    view->show();
+    QSignalSpy moved(view.get(), &grid::GridView::focusedRowChanged);
+    ds->moveTo(2);
+    EXPECT_EQ(currentRow(), 2);
+    view->treeView()->setCurrentIndex(cell(4, spname));
+    EXPECT_EQ(ds->recNo(), 4);
+    EXPECT_GE(moved.count(), 2);
+
+    // Sorted by quantity, descending: the first row on screen is RK001.
+    qty->setSortOrder(grid::SortOrder::Descending);
+    EXPECT_EQ(ds->recNo(), 4);
+    EXPECT_EQ(currentRow(), 4);
+    QAbstractItemModel* m = view->model();
+    EXPECT_EQ(m->index(0, view->modelColumn(spid)).data().toString(), QStringLiteral("RK001"));
+    EXPECT_EQ(m->index(4, view->modelColumn(spid)).data().toString(), QStringLiteral("RK005"));
+    view->treeView()->setCurrentIndex(m->index(1, view->modelColumn(spid)));
+    EXPECT_EQ(ds->recNo(), 3);   // RK004, quantity 2.25
+
+    // An edit that changes the order moves the row; the cursor stays on it.
+    ASSERT_TRUE(view->setCellText(3, qty, QStringLiteral("100")));
+    EXPECT_EQ(m->index(0, view->modelColumn(spid)).data().toString(), QStringLiteral("RK004"));
+    EXPECT_EQ(ds->recNo(), 3);
+    EXPECT_EQ(currentRow(), 3);
+}
+
+TEST_F(GridViewTest, MouseClicksAndDoubleClicksActOnTheClickedRow)
+{
+    view->show();
+    QTreeView* tree = view->treeView();
+    int rowAtPress = -1;
+    QObject::connect(view.get(), &grid::GridView::mousePressed, [&] { rowAtPress = ds->recNo(); });
+    QSignalSpy cellDouble(view.get(), &grid::GridView::cellDoubleClicked);
+    QSignalSpy viewDouble(view.get(), &grid::GridView::doubleClicked);
+    view->setEditable(false);
+
+    const QPoint p = tree->visualRect(cell(3, spname)).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, p);
+    EXPECT_EQ(rowAtPress, 3);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, p);
+    ASSERT_EQ(cellDouble.count(), 1);
+    EXPECT_EQ(cellDouble.at(0).at(0).value<Column*>(), spname);
+    EXPECT_EQ(cellDouble.at(0).at(1).toInt(), 3);
+    EXPECT_EQ(viewDouble.count(), 1);
+    EXPECT_EQ(ds->recNo(), 3);
+}
+
+TEST_F(GridViewTest, IncrementalSearchFindsTheRowInTheFocusedColumn)
+{
+    view->setEditable(false);
+    view->show();
+    view->setFocusedColumn(spname);
+    view->treeView()->keyboardSearch(QStringLiteral("白"));
+    EXPECT_EQ(ds->recNo(), 1);
+
+    view->setIncSearch(false);
+    ds->first();
+    view->treeView()->keyboardSearch(QStringLiteral("色"));
+    EXPECT_EQ(ds->recNo(), 0);
+}
+
+TEST_F(GridViewTest, DataSetFilterAndRowChangesReachTheView)
+{
+    ds->setFilter("CRType = '加工入库'");
+    ds->setFiltered(true);
+    EXPECT_EQ(view->model()->rowCount(), 3);
+    ds->moveTo(1);
+    ds->setValue("SPName", Value("改名"));
+    EXPECT_EQ(cell(1, spname).data().toString(), QStringLiteral("改名"));   // the edit buffer shows
+    ds->cancel();
+    EXPECT_EQ(cell(1, spname).data().toString(), QStringLiteral("色布"));
+}
+
+// ---- summaries
+
+TEST_F(GridViewTest, FooterSumsAreRoundedAndCountsCountRows)
+{
+    qty->setFooterKind(SummaryKind::Sum);
+    qty->setFooterFormat(QStringLiteral("#,0.00"));
+    piqty->setFooterKind(SummaryKind::Sum);
+    spid->setFooterKind(SummaryKind::Count);
+    view->setFooterVisible(true);
+
+    EXPECT_EQ(view->footerValue(qty), Value(12.75));
+    EXPECT_EQ(view->footerText(qty), QStringLiteral("12.75"));
+    EXPECT_EQ(view->footerText(piqty), QStringLiteral("10"));   // the null adds nothing
+    EXPECT_EQ(view->footerText(spid), QStringLiteral("5"));
+    EXPECT_TRUE(view->footerText(note).isEmpty());
+
+    // 0.1 + 0.2 - 0.3 is not 0 in binary; the footer shows 0.
+    ds->setFilter("CRType = '加工入库'");
+    ds->setFiltered(true);
+    EXPECT_EQ(view->footerValue(qty), Value(0.0));
+    EXPECT_EQ(view->footerText(qty), QStringLiteral("0.00"));
+    qty->setFooterFormat(QString());
+    EXPECT_EQ(view->footerText(qty), QStringLiteral("0"));
+
+    // An edited cell shows in the footer at once.
+    ASSERT_TRUE(view->setCellText(0, qty, QStringLiteral("1.1")));
+    EXPECT_EQ(view->footerText(qty), QStringLiteral("1"));
+    EXPECT_EQ(view->footerText(spid), QStringLiteral("3"));
+
+    ds->emptyDataSet();
+    EXPECT_TRUE(view->footerText(qty).isEmpty());
+    EXPECT_EQ(view->footerText(spid), QStringLiteral("0"));
+}
+
+TEST_F(GridViewTest, GroupRowsAndGroupFootersShowTheSummariesOfTheirGroup)
+{
+    // What the frame's group-summary routine sets up for a summed and a counted column.
+    qty->setFooterKind(SummaryKind::Sum);
+    spid->setFooterKind(SummaryKind::Count);
+    grid::SummaryGroup& g = view->addSummaryGroup();
+    g.clearLinks();
+    for (Column* c : view->columns()) {
+        if (c->footerKind() == SummaryKind::Sum) {
+            g.addItem(c, SummaryKind::Sum, c->caption().trimmed() + QStringLiteral("小计=#,0.0"));
+            c->setGroupFooterKind(SummaryKind::Sum);
+            c->setGroupFooterFormat(QStringLiteral("#,0.00"));
+        } else if (c->footerKind() == SummaryKind::Count) {
+            c->setGroupFooterKind(SummaryKind::Count);
+            g.addItem(c, SummaryKind::Count);
+        } else {
+            g.addLink(c);
+        }
+    }
+    view->groupBy(crtype);
+    ASSERT_TRUE(view->isGrouped());
+    EXPECT_TRUE(view->treeView()->isColumnHidden(view->modelColumn(crtype)));
+
+    using Row = std::pair<RowKind, QString>;
+    const std::vector<Row> expected = {
+        {RowKind::Group, QStringLiteral("入库类型 : 加工入库 (3, 数量小计=0.0)")},
+        {RowKind::Data, QStringLiteral("0.1")},
+        {RowKind::Data, QStringLiteral("0.2")},
+        {RowKind::Data, QStringLiteral("-0.3")},
+        {RowKind::GroupFooter, QStringLiteral("0.00")},
+        {RowKind::Group, QStringLiteral("入库类型 : 采购入库 (2, 数量小计=12.8)")},
+        {RowKind::Data, QStringLiteral("10.5")},
+        {RowKind::Data, QStringLiteral("2.25")},
+        {RowKind::GroupFooter, QStringLiteral("12.75")},
+    };
+    EXPECT_EQ(rowsOf(qty), expected);
+    const auto counts = rowsOf(spid);
+    EXPECT_EQ(counts[4].second, QStringLiteral("3"));
+    EXPECT_EQ(counts[8].second, QStringLiteral("2"));
+
+    // Summaries follow edits of the rows.
+    ASSERT_TRUE(view->setCellText(0, qty, QStringLiteral("20")));
+    EXPECT_EQ(rowsOf(qty)[5].second, QStringLiteral("入库类型 : 采购入库 (2, 数量小计=22.3)"));
+
+    // Grouping by a column the summary group does not link shows no subtotal in the group row.
+    view->clearGrouping();
+    view->groupBy(qty);
+    EXPECT_EQ(rowsOf(spid)[0].second, QStringLiteral("数量 : -0.3"));
+    view->setGroupFootersVisible(false);
+    for (const Row& r : rowsOf(qty))
+        EXPECT_NE(r.first, RowKind::GroupFooter);
+}
+
+TEST_F(GridViewTest, GroupsKeepTheirExpansionWhenRowsChange)
+{
+    view->show();
+    view->groupBy(crtype);
+    QTreeView* tree = view->treeView();
+    QAbstractItemModel* m = view->model();
+    ASSERT_EQ(m->rowCount(), 2);
+    EXPECT_FALSE(tree->isExpanded(m->index(0, 0)));
+    tree->expand(m->index(1, 0));
+    ds->setFilter("SPID <> 'RK002'");
+    ds->setFiltered(true);
+    EXPECT_FALSE(tree->isExpanded(m->index(0, 0)));
+    EXPECT_TRUE(tree->isExpanded(m->index(1, 0)));
+
+    // Moving the cursor into a collapsed group opens it.
+    ds->moveTo(ds->recordCount() - 1);
+    EXPECT_TRUE(tree->isExpanded(m->index(0, 0)));
+    EXPECT_EQ(currentRow(), ds->recNo());
+}
+
+// ---- look and customisation
+
+TEST_F(GridViewTest, RowStylesColourTheirRows)
+{
+    grid::StyleRepository styles;
+    grid::Style& yellow = styles.add(QStringLiteral("SHuangSe"));
+    yellow.background = QColor(254, 213, 71);
+    yellow.bold = true;
+    view->setRowStyle([&](int r) { return at(r, "CRType") == Value("采购入库") ? styles.find(QStringLiteral("shuangse")) : nullptr; });
+    EXPECT_EQ(cell(0, spid).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(254, 213, 71));
+    EXPECT_TRUE(cell(0, spid).data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(cell(1, spid).data(Qt::BackgroundRole).isValid());
+}
+
+TEST_F(GridViewTest, ALockedHiddenColumnIsNotOfferedAgain)
+{
+    note->setVisible(false);
+    note->setVisibleForCustomization(false);
+    piqty->setVisible(false);
+    std::unique_ptr<QMenu> menu(view->createHeaderMenu(nullptr));
+    QMenu* columnsMenu = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->menu())
+            columnsMenu = a->menu();
+    ASSERT_NE(columnsMenu, nullptr);
+    QStringList offered;
+    for (QAction* a : columnsMenu->actions())
+        offered << a->text();
+    EXPECT_FALSE(offered.contains(QStringLiteral("备注")));
+    ASSERT_TRUE(offered.contains(QStringLiteral("匹数")));
+    columnsMenu->actions().at(int(offered.indexOf(QStringLiteral("匹数"))))->trigger();
+    EXPECT_TRUE(piqty->isVisible());
+    EXPECT_FALSE(view->treeView()->isColumnHidden(view->modelColumn(piqty)));
+}
+
+TEST_F(GridViewTest, ScreenshotWithChineseCaptionsAndFooter)
+{
+    grid::Style header{QStringLiteral("Default"), {}, {}, true};
+    grid::Style selection{QStringLiteral("SHuangSe"), QColor(254, 213, 71), QColor(Qt::black), false};
+    grid::Style row{QStringLiteral("RowColor"), QColor(216, 228, 248), {}, {}};
+    view->setHeaderStyle(header);
+    view->setSelectionStyle(selection);
+    view->setRowStyle([&](int r) { return at(r, "CRType") == Value("加工入库") ? &row : nullptr; });
+    qty->setFooterKind(SummaryKind::Sum);
+    qty->setFooterFormat(QStringLiteral("#,0.00"));
+    piqty->setFooterKind(SummaryKind::Sum);
+    spid->setFooterKind(SummaryKind::Count);
+    view->setFooterVisible(true);
+    view->resize(760, 220);
+    view->show();
+    ds->moveTo(3);
+    QCoreApplication::processEvents();
+    const QImage image = view->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral(GRID_ARTEFACTS)));
+    EXPECT_TRUE(image.save(QStringLiteral(GRID_ARTEFACTS "/grid.png")));
+}
+
+}  // namespace
+}  // namespace gridtest
