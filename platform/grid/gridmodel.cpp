@@ -275,7 +275,7 @@ QVariant GridModel::dataRowData(int row, int column, int role) const
     case DataRowRole:
         return row;
     case Qt::DisplayRole:
-        return view_->displayText(row, col);
+        return displayValue(*col, value());
     case Qt::EditRole:
         return QString::fromStdString(editText(*col, value()));
     case Qt::CheckStateRole:
@@ -421,16 +421,20 @@ void GridModel::recordChanged(data::DataSet& ds, int row)
     if (first.isValid())
         emit dataChanged(first, last);
     view_->updateFooter();
-    if (ds.state() == data::DataSet::State::Browse && (view_->isGrouped() || !view_->sortedColumns().isEmpty())) {
-        std::unique_ptr<Node> next = buildTree();
-        if (!sameShape(*root_, *next)) {
-            view_->beforeRebuild();
-            beginResetModel();
-            install(std::move(next));
-            endResetModel();
-            view_->afterRebuild();
-        }
-    }
+    if (ds.state() == data::DataSet::State::Browse && (view_->isGrouped() || !view_->sortedColumns().isEmpty()))
+        view_->requestReshape();
+}
+
+void GridModel::reshape()
+{
+    std::unique_ptr<Node> next = buildTree();
+    if (sameShape(*root_, *next))
+        return;
+    view_->beforeRebuild();
+    beginResetModel();
+    install(std::move(next));
+    endResetModel();
+    view_->afterRebuild();
 }
 
 void GridModel::cursorMoved(data::DataSet&) { view_->syncCurrentFromDataSet(true); }

@@ -31,7 +31,9 @@ public:
 
     void setDataSet(data::DataSet* ds);
     void rebuild();                          // rows regrouped and resorted, a model reset
+    void reshape();                          // the same, when a changed row moves or changes group
     void invalidateSummaries() { ++generation_; }
+    int generation() const { return generation_; }   // changes whenever rows or summaries may have
 
     RowKind kind(const QModelIndex& index) const;
     int dataRow(const QModelIndex& index) const;      // -1 for group rows and footers

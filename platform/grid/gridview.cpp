@@ -272,7 +272,7 @@ Column* GridView::addColumn(const QString& fieldName, const QString& caption, co
     auto* c = new Column(this, fieldName, caption.isEmpty() ? fieldName : caption);
     c->setObjectName(name);
     columns_.push_back(c);
-    requestRebuild();
+    model_->rebuild();   // the column count changes now, also inside beginUpdate
     applyColumnSections(QList<Column*>(order) << c);
     return c;
 }
@@ -289,7 +289,7 @@ void GridView::removeColumn(Column* column)
     columns_.erase(it);
     column->view_ = nullptr;
     delete column;
-    requestRebuild();
+    model_->rebuild();
     applyColumnSections(order);
 }
 
@@ -410,6 +410,8 @@ void GridView::summariesChanged()
 
 void GridView::setEditable(bool on)
 {
+    if (!on)
+        tree_->finishEditing();
     editable_ = on;
     tree_->viewport()->update();
 }
@@ -490,14 +492,41 @@ void GridView::endUpdate()
         requestRebuild();
 }
 
+// Rows are not regrouped under an open editor that is being committed: the
+// change waits for the view's next turn.
 void GridView::requestRebuild()
+{
+    if (updateDepth_ > 0 || tree_->isEditing()) {
+        if (!rebuildPending_ && updateDepth_ == 0)
+            QTimer::singleShot(0, this, [this] {
+                if (rebuildPending_ && updateDepth_ == 0)
+                    requestRebuild();
+            });
+        rebuildPending_ = true;
+        return;
+    }
+    rebuildPending_ = false;
+    reshapePending_ = false;
+    model_->rebuild();
+}
+
+void GridView::requestReshape()
 {
     if (updateDepth_ > 0) {
         rebuildPending_ = true;
         return;
     }
-    rebuildPending_ = false;
-    model_->rebuild();
+    if (tree_->isEditing()) {
+        if (!reshapePending_)
+            QTimer::singleShot(0, this, [this] {
+                if (reshapePending_)
+                    requestReshape();
+            });
+        reshapePending_ = true;
+        return;
+    }
+    reshapePending_ = false;
+    model_->reshape();
 }
 
 namespace {
@@ -765,7 +794,7 @@ bool GridView::commitValue(int row, Column* column, data::Value v)
     QPointer<Column> alive(column);
     emit column->editValueChanged();
     if (alive)
-        emit editCommitted(column);
+        emit editCommitted(column, column->fieldName());
     return true;
 }
 
@@ -972,12 +1001,21 @@ data::Value GridView::summaryValue(const std::vector<int>& rows, const Column* c
 
 data::Value GridView::footerValue(const Column* column) const
 {
-    if (!column || !ds_ || !ds_->isActive())
+    const int logical = modelColumn(column);
+    if (logical < 0 || !ds_ || !ds_->isActive())
         return data::Value();
-    const std::vector<int>& rows = model_->root().all;
-    if (column->footerKind() == SummaryKind::Sum && rows.empty())
-        return data::Value();
-    return summaryValue(rows, column, column->footerKind());
+    if (footerGen_ != model_->generation() || footerCache_.size() != columns_.size()) {
+        footerCache_.assign(columns_.size(), std::nullopt);
+        footerGen_ = model_->generation();
+    }
+    std::optional<data::Value>& cached = footerCache_[size_t(logical)];
+    if (!cached) {
+        const std::vector<int>& rows = model_->root().all;
+        cached = column->footerKind() == SummaryKind::Sum && rows.empty()
+                     ? data::Value()
+                     : summaryValue(rows, column, column->footerKind());
+    }
+    return *cached;
 }
 
 QString GridView::footerText(const Column* column) const

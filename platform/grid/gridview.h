@@ -142,7 +142,7 @@ signals:
     void doubleClicked();                                // on a data row
     void cellDoubleClicked(grid::Column* column, int row);
     void mousePressed(Qt::MouseButton button);           // after the row takes the focus, before the click acts
-    void editCommitted(grid::Column* column);            // an edited cell was posted
+    void editCommitted(grid::Column* column, const QString& fieldName);   // an edited cell was posted
     void editFailed(grid::Column* column, const QString& message);
     void buttonClicked(grid::Column* column);
     void focusedRowChanged(int row);
@@ -162,6 +162,7 @@ private:
     void setColumnSort(Column* column, SortOrder order);
     void setColumnGroup(Column* column, int level);
     void requestRebuild();
+    void requestReshape();
     void applyColumnSections(const QList<Column*>& visualOrder);
     void applyPalette();
     void beforeRebuild();
@@ -205,9 +206,12 @@ private:
     RowReadOnly rowReadOnly_;
     int updateDepth_ = 0;
     bool rebuildPending_ = false;
+    bool reshapePending_ = false;
     int syncing_ = 0;
     QStringList expanded_;           // key paths of expanded groups across rebuilds
     int focusColumn_ = -1;           // logical column kept across rebuilds
+    mutable int footerGen_ = -1;     // footer values of the model's generation
+    mutable std::vector<std::optional<data::Value>> footerCache_;
 };
 
 }  // namespace grid

@@ -78,6 +78,7 @@ TEST_F(GridViewTest, TypedCellIsPostedToTheDataSetAndAnnounced)
     EXPECT_EQ(ds->recNo(), 3);
     ASSERT_EQ(committed.count(), 1);
     EXPECT_EQ(committed.at(0).at(0).value<Column*>(), qty);
+    EXPECT_EQ(committed.at(0).at(1).toString(), QStringLiteral("Qty"));
     EXPECT_EQ(columnSignal.count(), 1);
 
     // The same value again changes nothing and posts nothing.
@@ -119,6 +120,7 @@ TEST_F(GridViewTest, EditorCommitsOnEnterAndMovesToTheNextFocusableCell)
 {
     view->setEnterToNextCell(true);
     qty->setFocusable(false);   // skipped on the way from 品名 to 匹数
+    spname->setSortOrder(grid::SortOrder::Ascending);   // the edited row moves while it is committed
     view->show();
     QTreeView* tree = view->treeView();
     tree->setCurrentIndex(cell(2, spname));
@@ -136,8 +138,13 @@ TEST_F(GridViewTest, EditorCommitsOnEnterAndMovesToTheNextFocusableCell)
     EXPECT_EQ(ds->state(), State::Browse);
     EXPECT_EQ(view->focusedColumn(), piqty);
     EXPECT_EQ(currentRow(), 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->model()->index(2, 0).data(grid::DataRowRole).toInt(), 2);   // 坯布, 坯布B, 新品名, 白坯, 白坯
+    EXPECT_EQ(view->focusedColumn(), piqty);
+    EXPECT_EQ(currentRow(), 2);
 
-    // Enter on the last cell goes to the first focusable cell of the next row.
+    // Enter on the last cell goes to the first focusable cell of the next row on screen.
+    spname->setSortOrder(grid::SortOrder::None);
     view->setFocusedColumn(note);
     QTest::keyClick(tree, Qt::Key_Return);
     EXPECT_EQ(ds->recNo(), 3);
