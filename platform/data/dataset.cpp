@@ -63,6 +63,18 @@ Span fieldSpan(const std::uint8_t* row, int nfields, int field)
     return {base + begin, end - begin};
 }
 
+Value decodeSpan(Span s)
+{
+    switch (s.p[0]) {
+    case TBool: return Value(s.p[1] != 0);
+    case TInt: return Value(readRaw<std::int64_t>(s.p + 1));
+    case TNum: return Value(readRaw<double>(s.p + 1));
+    case TDate: return Value(DateTime::fromMsecs(readRaw<std::int64_t>(s.p + 1)));
+    case TText: return Value(std::string(reinterpret_cast<const char*>(s.p + 1), s.n - 1));
+    default: return Value();
+    }
+}
+
 }  // namespace
 
 DataSet::RowPtr DataSet::encodeRow(const std::vector<Value>& values) const
@@ -105,15 +117,7 @@ DataSet::RowPtr DataSet::encodeRow(const std::vector<Value>& values) const
 
 Value DataSet::decodeField(int storageRow, int field) const
 {
-    Span s = fieldSpan(rows_[size_t(storageRow)].get(), fieldCount(), field);
-    switch (s.p[0]) {
-    case TBool: return Value(s.p[1] != 0);
-    case TInt: return Value(readRaw<std::int64_t>(s.p + 1));
-    case TNum: return Value(readRaw<double>(s.p + 1));
-    case TDate: return Value(DateTime::fromMsecs(readRaw<std::int64_t>(s.p + 1)));
-    case TText: return Value(std::string(reinterpret_cast<const char*>(s.p + 1), s.n - 1));
-    default: return Value();
-    }
+    return decodeSpan(fieldSpan(rows_[size_t(storageRow)].get(), fieldCount(), field));
 }
 
 std::vector<Value> DataSet::decodeRow(int storageRow) const
@@ -513,18 +517,7 @@ namespace {
 class StoredRowReader : public FieldReader {
 public:
     StoredRowReader(const std::uint8_t* row, int nfields) : row_(row), n_(nfields) {}
-    Value value(int field) const override
-    {
-        Span s = fieldSpan(row_, n_, field);
-        switch (s.p[0]) {
-        case TBool: return Value(s.p[1] != 0);
-        case TInt: return Value(readRaw<std::int64_t>(s.p + 1));
-        case TNum: return Value(readRaw<double>(s.p + 1));
-        case TDate: return Value(DateTime::fromMsecs(readRaw<std::int64_t>(s.p + 1)));
-        case TText: return Value(std::string(reinterpret_cast<const char*>(s.p + 1), s.n - 1));
-        default: return Value();
-        }
-    }
+    Value value(int field) const override { return decodeSpan(fieldSpan(row_, n_, field)); }
     bool text(int field, std::string_view& out) const override
     {
         Span s = fieldSpan(row_, n_, field);
