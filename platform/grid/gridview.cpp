@@ -4,7 +4,6 @@
 #include "griddelegate.h"
 #include "gridmodel.h"
 
-#include <QActionGroup>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -392,7 +391,6 @@ void GridView::columnChanged(Column* column, Change what)
     case SummaryChange:
         summariesChanged();
         break;
-    case OrderChange:
     case BindingChange:
         requestRebuild();
         break;
@@ -721,7 +719,7 @@ bool GridView::canEdit(int row, const Column* column) const
     return canOpenEditor(row, column) && !column->isReadOnly();
 }
 
-bool GridView::parseCellText(int row, const Column* column, const QString& text, data::Value& out, QString& error) const
+bool GridView::parseCellText(const Column* column, const QString& text, data::Value& out, QString& error) const
 {
     const int f = model_->fieldIndex(column);
     const data::FieldType type = ds_->fieldDef(f).type;
@@ -746,10 +744,13 @@ bool GridView::parseCellText(int row, const Column* column, const QString& text,
             error = QStringLiteral("无效的数值: %1").arg(t);
             return false;
         }
-        out = type == data::FieldType::Integer ? data::Value(std::int64_t(std::llround(v))) : data::Value(v);
+        if (type == data::FieldType::Integer && (v != std::floor(v) || std::fabs(v) > 9.0e15)) {
+            error = QStringLiteral("无效的整数: %1").arg(t);
+            return false;
+        }
+        out = type == data::FieldType::Integer ? data::Value(std::int64_t(v)) : data::Value(v);
         return true;
     }
-    (void)row;
     out = data::Value(text.toStdString());
     return true;
 }
@@ -760,7 +761,7 @@ bool GridView::setCellText(int row, Column* column, const QString& text)
         return false;
     data::Value v;
     QString error;
-    if (!parseCellText(row, column, text, v, error)) {
+    if (!parseCellText(column, text, v, error)) {
         emit editFailed(column, error);
         return false;
     }

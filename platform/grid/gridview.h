@@ -155,7 +155,7 @@ private:
     friend class GridDelegate;
     friend class FooterBar;
 
-    enum Change { CaptionChange, VisibleChange, WidthChange, LookChange, SummaryChange, OrderChange, BindingChange };
+    enum Change { CaptionChange, VisibleChange, WidthChange, LookChange, SummaryChange, BindingChange };
 
     void columnChanged(Column* column, Change what);
     void summariesChanged();
@@ -172,7 +172,7 @@ private:
     void moveToNextCell();
     bool canOpenEditor(int row, const Column* column) const;
     bool commitValue(int row, Column* column, data::Value v);
-    bool parseCellText(int row, const Column* column, const QString& text, data::Value& out, QString& error) const;
+    bool parseCellText(const Column* column, const QString& text, data::Value& out, QString& error) const;
     void headerClicked(int logical);
     void showHeaderMenu(const QPoint& pos);
     Column* logicalColumn(int logical) const;

@@ -99,10 +99,12 @@ TEST_F(GridViewTest, BadNumbersAndDatesAreRefusedAndLoseNothing)
     QSignalSpy failed(view.get(), &grid::GridView::editFailed);
     EXPECT_FALSE(view->setCellText(0, qty, QStringLiteral("12kg")));
     EXPECT_FALSE(view->setCellText(0, crtime, QStringLiteral("2024-13-45")));
-    ASSERT_EQ(failed.count(), 2);
+    EXPECT_FALSE(view->setCellText(0, piqty, QStringLiteral("1.5")));
+    ASSERT_EQ(failed.count(), 3);
     EXPECT_TRUE(failed.at(0).at(1).toString().contains(QStringLiteral("12kg")));
     EXPECT_TRUE(failed.at(1).at(1).toString().contains(QStringLiteral("2024-13-45")));
     EXPECT_EQ(at(0, "Qty"), Value(10.5));
+    EXPECT_EQ(at(0, "PiQty"), Value(2));
     EXPECT_EQ(at(0, "CRTime"), Value(DateTime::fromParts(2024, 3, 1)));
     EXPECT_EQ(ds->state(), State::Browse);
 }
