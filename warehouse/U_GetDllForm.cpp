@@ -1,5 +1,10 @@
 // The library's only export and its start and unload.
+#include "U_DJBCKKCHZList.h"
+#include "U_DJBCKKCList.h"
 #include "U_DataLink.h"
+#include "U_PBCKKCList.h"
+#include "U_WJGCKKCHZList.h"
+#include "U_WJGCKKCList.h"
 
 #include "frame/Module.h"
 #include "text/text.h"
@@ -11,7 +16,13 @@ namespace {
 // The form-code table of the module.
 std::vector<frame::FormClass> formClasses()
 {
-    return {};
+    return {
+        frame::formClass<TfrmPBCKKCList>(3, frmPBCKKCList),
+        frame::formClass<TfrmWJGCKKCList>(7, frmWJGCKKCList),
+        frame::formClass<TfrmDJBCKKCList>(10, frmDJBCKKCList),
+        frame::formClass<TfrmDJBCKKCHZList>(11, frmDJBCKKCHZList),
+        frame::formClass<TfrmWJGCKKCHZList>(71, frmWJGCKKCHZList),
+    };
 }
 
 void copyContext(const frame::HostTexts& t)

@@ -1,0 +1,13 @@
+#include "U_DJBCKKCHZList.h"
+
+QPointer<TfrmDJBCKKCHZList> frmDJBCKKCHZList;
+
+namespace {
+constexpr stock::ListDef kList{stock::Content::InspectionSummary,
+                               "待检汇总库存列表", "待检布仓库", "待检汇总库存列表", "待检布库存"};
+}  // namespace
+
+TfrmDJBCKKCHZList::TfrmDJBCKKCHZList(ui::Application& app, QWidget* owner)
+    : TStockList(app, owner, kList)
+{
+}

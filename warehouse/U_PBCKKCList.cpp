@@ -1,0 +1,13 @@
+#include "U_PBCKKCList.h"
+
+QPointer<TfrmPBCKKCList> frmPBCKKCList;
+
+namespace {
+constexpr stock::ListDef kList{stock::Content::GreyCloth,
+                               "坯布库存列表", "坯布仓库", "坯布库存列表", "坯布库存列表"};
+}  // namespace
+
+TfrmPBCKKCList::TfrmPBCKKCList(ui::Application& app, QWidget* owner)
+    : TStockList(app, owner, kList)
+{
+}
