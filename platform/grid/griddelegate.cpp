@@ -199,8 +199,11 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         return;
     }
     if (kind == RowKind::Data && view_->cellSelect_ && index == view_->treeView()->currentIndex()) {
-        // The focused cell of the selected row.
+        // The focused cell of the selected row, over any row highlight the view drew.
+        const QVariant own = index.data(Qt::BackgroundRole);
         opt.state &= ~QStyle::State_Selected;
+        opt.backgroundBrush = own.isValid() ? own.value<QBrush>() : opt.palette.brush(QPalette::Base);
+        painter->fillRect(option.rect, opt.backgroundBrush);
     }
     const Column* col = view_->logicalColumn(index.column());
     if (kind == RowKind::Data && col && col->editor() == Editor::Check) {

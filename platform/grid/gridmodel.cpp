@@ -235,7 +235,11 @@ int GridModel::rowCount(const QModelIndex& parent) const
     return node ? childCount(node) : 0;
 }
 
-int GridModel::columnCount(const QModelIndex&) const { return int(view_->columns_.size()); }
+// The grid's columns, then the indent column that holds the tree's indentation
+// and the group rows' text in a grouped view (shown first, hidden otherwise).
+int GridModel::columnCount(const QModelIndex&) const { return int(view_->columns_.size()) + 1; }
+
+int GridModel::indentColumn() const { return int(view_->columns_.size()); }
 
 QVariant GridModel::data(const QModelIndex& index, int role) const
 {
@@ -268,6 +272,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
 
 QVariant GridModel::dataRowData(int row, int column, int role) const
 {
+    if (column == indentColumn())
+        return role == DataRowRole ? QVariant(row) : QVariant();
     const Column* col = view_->columns_[size_t(column)];
     const int f = fieldIndex(column);
     auto value = [&] { return f >= 0 ? ds_->valueAt(row, f) : data::Value(); };
@@ -314,6 +320,10 @@ QVariant GridModel::dataRowData(int row, int column, int role) const
 
 QVariant GridModel::footerData(const Node* node, int column, int role) const
 {
+    if (role == Qt::BackgroundRole)
+        return QBrush(kFooterBackground);
+    if (column == indentColumn())
+        return QVariant();
     const Column* col = view_->columns_[size_t(column)];
     switch (role) {
     case Qt::DisplayRole:
@@ -331,8 +341,6 @@ QVariant GridModel::footerData(const Node* node, int column, int role) const
     }
     case Qt::TextAlignmentRole:
         return int(Qt::AlignRight | Qt::AlignVCenter);
-    case Qt::BackgroundRole:
-        return QBrush(kFooterBackground);
     default:
         return QVariant();
     }
@@ -340,7 +348,7 @@ QVariant GridModel::footerData(const Node* node, int column, int role) const
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
+    if (orientation != Qt::Horizontal || section < 0 || section >= indentColumn())
         return QVariant();
     const Column* col = view_->columns_[size_t(section)];
     const std::optional<Style>& s = col->headerStyle() ? col->headerStyle() : view_->headerStyle_;
@@ -374,8 +382,8 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
         return Qt::NoItemFlags;
     case RowKind::Data: {
         Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        const Column* col = view_->columns_[size_t(index.column())];
-        if (col->editor() != Editor::Check && view_->canOpenEditor(dataRow(index), col))
+        const Column* col = view_->logicalColumn(index.column());
+        if (col && col->editor() != Editor::Check && view_->canOpenEditor(dataRow(index), col))
             f |= Qt::ItemIsEditable;
         return f;
     }
@@ -388,7 +396,9 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     if (kind(index) != RowKind::Data)
         return false;
     const int row = dataRow(index);
-    Column* col = view_->columns_[size_t(index.column())];
+    Column* col = view_->logicalColumn(index.column());
+    if (!col)
+        return false;
     if (role == Qt::CheckStateRole) {
         const bool want = value.toInt() == Qt::Checked;
         const int f = fieldIndex(index.column());

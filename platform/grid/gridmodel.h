@@ -40,6 +40,7 @@ public:
     const Node* groupNode(const QModelIndex& index) const;   // group row: its group; footer: the group it closes
     QModelIndex indexOfRow(int row, int column) const;
     const Node& root() const { return *root_; }
+    int indentColumn() const;
     int fieldIndex(int logicalColumn) const;
     int fieldIndex(const Column* column) const;
 

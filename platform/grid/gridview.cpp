@@ -23,6 +23,8 @@ namespace grid {
 
 class GridTree : public QTreeView {
 public:
+    static constexpr int kIndent = 16;   // width of one grouping level
+
     explicit GridTree(GridView* view) : QTreeView(view), view_(view) {}
 
 protected:
@@ -42,7 +44,7 @@ protected:
             return;
         }
         if (enter && RowKind(currentIndex().data(RowKindRole).toInt()) == RowKind::Group) {
-            setExpanded(currentIndex(), !isExpanded(currentIndex()));
+            toggle(currentIndex());
             e->accept();
             return;
         }
@@ -52,10 +54,15 @@ protected:
     void mousePressEvent(QMouseEvent* e) override
     {
         QModelIndex index = indexAt(e->position().toPoint());
+        if (index.isValid() && e->button() == Qt::LeftButton &&
+            RowKind(index.data(RowKindRole).toInt()) == RowKind::Group &&
+            branchRect(index, visualRect(index)).contains(e->position().toPoint())) {
+            toggle(index);
+        }
         bool redirected = false;
         if (index.isValid() && RowKind(index.data(RowKindRole).toInt()) == RowKind::Data) {
             const Column* col = view_->logicalColumn(index.column());
-            if (view_->cellSelect_ && col && !col->isFocusable()) {
+            if (!col || (view_->cellSelect_ && !col->isFocusable())) {
                 // The row takes the focus; the cell focus stays on a focusable column.
                 const QModelIndex cur = currentIndex();
                 const Column* curCol = cur.isValid() ? view_->logicalColumn(cur.column()) : nullptr;
@@ -94,6 +101,59 @@ protected:
         QTreeView::mouseDoubleClickEvent(e);
     }
 
+    // Expansion is kept by the row's first column.
+    void toggle(const QModelIndex& group)
+    {
+        const QModelIndex first = group.sibling(group.row(), 0);
+        setExpanded(first, !isExpanded(first));
+    }
+
+    // Group rows span the whole row: an expand button at their level in the
+    // indent column, then their text.
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (RowKind(index.data(RowKindRole).toInt()) != RowKind::Group) {
+            QTreeView::drawRow(painter, option, index);
+            return;
+        }
+        const QRect row = groupRowRect(option.rect);
+        const bool current = currentIndex().isValid() && currentIndex().row() == index.row() &&
+                             currentIndex().parent() == index.parent();
+        const QPalette::ColorGroup cg = hasFocus() ? QPalette::Active : QPalette::Inactive;
+        painter->fillRect(row, current ? option.palette.brush(cg, QPalette::Highlight)
+                                       : index.data(Qt::BackgroundRole).value<QBrush>());
+        QStyleOption arrow;
+        arrow.initFrom(this);
+        arrow.rect = branchRect(index, option.rect);
+        arrow.state = QStyle::State_Item | QStyle::State_Children | (isExpanded(index) ? QStyle::State_Open : QStyle::State_None);
+        style()->drawPrimitive(QStyle::PE_IndicatorBranch, &arrow, painter, this);
+        painter->setPen(option.palette.color(cg, current ? QPalette::HighlightedText : QPalette::Text));
+        const QRect textRect(arrow.rect.right() + 3, row.top(), row.right() - arrow.rect.right() - 3, row.height());
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, index.data(Qt::DisplayRole).toString());
+    }
+
+    QRect groupRowRect(const QRect& rowRect) const
+    {
+        QHeaderView* h = header();
+        int right = 0;
+        for (int v = h->count() - 1; v >= 0; --v) {
+            const int logical = h->logicalIndex(v);
+            if (!h->isSectionHidden(logical)) {
+                right = h->sectionViewportPosition(logical) + h->sectionSize(logical);
+                break;
+            }
+        }
+        const int left = h->sectionViewportPosition(h->logicalIndex(0));
+        return QRect(left, rowRect.top(), right - left, rowRect.height());
+    }
+
+    QRect branchRect(const QModelIndex& group, const QRect& rowRect) const
+    {
+        const int level = view_->model_->groupNode(group)->level;
+        const int left = header()->sectionViewportPosition(header()->logicalIndex(0));
+        return QRect(left + kIndent * level, rowRect.top(), kIndent, rowRect.height());
+    }
+
     void contextMenuEvent(QContextMenuEvent* e) override
     {
         if (view_->popupMenu_)
@@ -112,12 +172,23 @@ protected:
     {
         const QModelIndex cur = currentIndex();
         const bool sideways = action == MoveLeft || action == MoveRight;
-        if (!sideways || !view_->cellSelect_ || !cur.isValid() ||
-            RowKind(cur.data(RowKindRole).toInt()) != RowKind::Data)
-            return QTreeView::moveCursor(action, modifiers);
-        // Left and right step over hidden columns and cells that take no focus.
+        const bool onData = cur.isValid() && RowKind(cur.data(RowKindRole).toInt()) == RowKind::Data;
+        if (sideways && view_->cellSelect_ && onData)
+            return sideStep(cur, action == MoveRight ? 1 : -1);
+        QModelIndex next = QTreeView::moveCursor(action, modifiers);
+        // Coming from a group row, a data row takes the focus on a real column.
+        if (next.isValid() && RowKind(next.data(RowKindRole).toInt()) == RowKind::Data && !view_->logicalColumn(next.column())) {
+            const int column = view_->logicalColumn(view_->focusColumn_) ? view_->focusColumn_ : view_->firstFocusableColumn();
+            if (column >= 0)
+                next = next.sibling(next.row(), column);
+        }
+        return next;
+    }
+
+    // Left and right step over hidden columns and cells that take no focus.
+    QModelIndex sideStep(const QModelIndex& cur, int step) const
+    {
         QHeaderView* h = header();
-        const int step = action == MoveRight ? 1 : -1;
         for (int v = h->visualIndex(cur.column()) + step; v >= 0 && v < h->count(); v += step) {
             const int logical = h->logicalIndex(v);
             const Column* col = view_->logicalColumn(logical);
@@ -219,6 +290,7 @@ GridView::GridView(QWidget* parent) : QWidget(parent)
     tree_->setModel(model_);
     tree_->setItemDelegate(delegate_);
     tree_->setUniformRowHeights(true);
+    tree_->setIndentation(0);   // levels are shown by the indent column
     tree_->setRootIsDecorated(false);
     tree_->setAllColumnsShowFocus(false);
     tree_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -241,7 +313,12 @@ GridView::GridView(QWidget* parent) : QWidget(parent)
             c->width_ = size;
         updateFooter();
     });
-    connect(h, &QHeaderView::sectionMoved, this, [this] { updateFooter(); });
+    connect(h, &QHeaderView::sectionMoved, this, [this](int logical, int, int to) {
+        // The indent column stays first.
+        if (!arranging_ && (logical == model_->indentColumn() || to == 0))
+            applyColumnSections(columns());
+        updateFooter();
+    });
     connect(h, &QHeaderView::sectionClicked, this, &GridView::headerClicked);
     connect(h, &QHeaderView::customContextMenuRequested, this, &GridView::showHeaderMenu);
     connect(tree_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateFooter(); });
@@ -308,7 +385,7 @@ QList<Column*> GridView::columns() const
 {
     QList<Column*> out(columns_.begin(), columns_.end());
     const QHeaderView* h = tree_->header();
-    if (h->count() == int(columns_.size()))
+    if (h->count() == int(columns_.size()) + 1)
         std::stable_sort(out.begin(), out.end(),
                          [&](Column* a, Column* b) { return h->visualIndex(modelColumn(a)) < h->visualIndex(modelColumn(b)); });
     return out;
@@ -349,23 +426,35 @@ int GridView::firstFocusableColumn() const
     return -1;
 }
 
-// Puts the header's sections in the given order and applies each column's
-// width and visibility (a grouped column is shown in its group rows only).
+// Puts the header's sections in the given order after the indent column and
+// applies each column's width and visibility (a grouped column is shown in
+// its group rows only).
 void GridView::applyColumnSections(const QList<Column*>& visualOrder)
 {
     QHeaderView* h = tree_->header();
-    if (h->count() != int(columns_.size()))
+    if (h->count() != int(columns_.size()) + 1)
         return;
+    ++arranging_;
+    const int indent = model_->indentColumn();
+    if (h->visualIndex(indent) != 0)
+        h->moveSection(h->visualIndex(indent), 0);
     for (int v = 0; v < visualOrder.size(); ++v) {
         const int logical = modelColumn(visualOrder[v]);
-        if (logical >= 0 && h->visualIndex(logical) != v)
-            h->moveSection(h->visualIndex(logical), v);
+        if (logical >= 0 && h->visualIndex(logical) != v + 1)
+            h->moveSection(h->visualIndex(logical), v + 1);
     }
     for (Column* c : columns_) {
         const int logical = modelColumn(c);
+        h->setSectionResizeMode(logical, QHeaderView::Interactive);
         h->resizeSection(logical, c->width_);
         tree_->setColumnHidden(logical, !c->visible_ || c->groupIndex_ >= 0);
     }
+    const int levels = int(groupedColumns().size());
+    h->setSectionResizeMode(indent, QHeaderView::Fixed);
+    h->resizeSection(indent, GridTree::kIndent * (levels + 1));
+    tree_->setColumnHidden(indent, levels == 0);
+    tree_->setTreePosition(indent);
+    --arranging_;
     updateFooter();
 }
 
@@ -539,7 +628,7 @@ QString keyPath(const QString& parentPath, const data::Value& key)
 void GridView::beforeRebuild()
 {
     const QModelIndex cur = tree_->currentIndex();
-    if (cur.isValid())
+    if (cur.isValid() && logicalColumn(cur.column()))
         focusColumn_ = cur.column();
     if (!isGrouped())
         return;
@@ -559,13 +648,11 @@ void GridView::beforeRebuild()
 
 void GridView::afterRebuild()
 {
-    tree_->setRootIsDecorated(isGrouped());
     auto walk = [&](auto& self, const QModelIndex& parent, const QString& path) -> void {
         for (int r = 0; r < model_->rowCount(parent); ++r) {
             const QModelIndex i = model_->index(r, 0, parent);
             if (model_->kind(i) != RowKind::Group)
                 continue;
-            tree_->setFirstColumnSpanned(r, parent, true);
             const QString p = keyPath(path, model_->groupNode(i)->key);
             if (expanded_.contains(p))
                 tree_->setExpanded(i, true);
@@ -618,7 +705,7 @@ void GridView::syncCurrentFromDataSet(bool reveal)
 
 void GridView::currentIndexChanged(const QModelIndex& current)
 {
-    if (current.isValid())
+    if (current.isValid() && logicalColumn(current.column()))
         focusColumn_ = current.column();
     if (syncing_ || !ds_ || !ds_->isActive())
         return;

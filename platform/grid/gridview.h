@@ -208,6 +208,7 @@ private:
     bool rebuildPending_ = false;
     bool reshapePending_ = false;
     int syncing_ = 0;
+    int arranging_ = 0;
     QStringList expanded_;           // key paths of expanded groups across rebuilds
     int focusColumn_ = -1;           // logical column kept across rebuilds
     mutable int footerGen_ = -1;     // footer values of the model's generation

@@ -455,6 +455,20 @@ TEST_F(GridViewTest, GroupsKeepTheirExpansionWhenRowsChange)
     ds->moveTo(ds->recordCount() - 1);
     EXPECT_TRUE(tree->isExpanded(m->index(0, 0)));
     EXPECT_EQ(currentRow(), ds->recNo());
+
+    // The group's button, at the left of its row, closes and opens it.
+    const QRect groupRow = tree->visualRect(m->index(1, 0));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(6, groupRow.center().y()));
+    EXPECT_FALSE(tree->isExpanded(m->index(1, 0)));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(6, groupRow.center().y()));
+    EXPECT_TRUE(tree->isExpanded(m->index(1, 0)));
+
+    // From a group row the keyboard lands on a cell of the grid's columns.
+    tree->setCurrentIndex(m->index(1, 0));
+    QTest::keyClick(tree, Qt::Key_Down);
+    EXPECT_EQ(RowKind(tree->currentIndex().data(grid::RowKindRole).toInt()), RowKind::Data);
+    EXPECT_EQ(view->focusedColumn(), ssel);
+    EXPECT_EQ(ds->recNo(), currentRow());
 }
 
 // ---- look and customisation
