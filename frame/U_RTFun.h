@@ -18,10 +18,24 @@ namespace ui {
 class ComboBox;
 }
 
-// Copies the tagged, visible, bound columns of the grid from the source's
-// current row into the target's fields. False after "设置Cds保存信息失败!".
-// With allColumns, hidden and unbound tagged columns take part too (the
-// receivables module's rule).
+// A grid column's visibility by design, apart from what the user's layout
+// shows: the column's dynamic property "designVisible" (bool).
+// LoadGridLayout records it from the columns' visibility before it applies
+// the layout file, for every column that has none yet, so a form that builds
+// its columns and then loads its layout needs nothing more. A form that
+// shows or hides a column by its own rule after that calls SetDesignVisible
+// in place of Column::setVisible. A column without the property counts as
+// designed the way it is shown now.
+void SetDesignVisible(grid::Column& column, bool visible);
+bool IsDesignVisible(const grid::Column& column);
+
+// Copies the tagged columns of the grid that are visible by design and bound
+// (their field exists in the view's data set) from the source's current row
+// into the target's fields: a blank value gives 0 when the column's
+// group-footer format is "0", null otherwise. False after
+// "设置Cds保存信息失败!". With allColumns, hidden and unbound tagged columns
+// take part too (the receivables module's rule). The table name is the
+// caller's and not used.
 bool AssignTaggedColumns(data::DataSet& target, grid::GridView& view, data::DataSet& source, int tag,
                          const QString& tableName, bool allColumns = false);
 
@@ -43,23 +57,34 @@ void PrepareCdsFields(data::DataSet& query, data::DataSet& cds);
 // Copies the query's rows (those passing its filter) into the client data set.
 void CopyQueryToCds(data::DataSet& query, data::DataSet& cds);
 
+// Runs the statement; when it returns rows, the combo box takes their trimmed
+// field Name, then an empty item (selectFirst false) or selects the first.
 void FillComboFromQuery(data::Query& query, ui::ComboBox& combo, bool selectFirst, const std::string& sql);
+// Appends a row holding the current row's values of the grid's columns (an
+// empty row when the data set is empty).
 void CopyGridRow(grid::GridView& view, data::DataSet& dataSet);
+// Appends a copy of the current row; nothing on an empty data set.
 void DuplicateRecord(data::DataSet& dataSet);
 
-// A new document number from Get_SY_MaxBH; false after "无法生成流水号(<prefix>)".
+// A new document number from Get_SY_MaxBH; false after
+// "无法生成流水号(<prefix>)", the number then empty.
 bool GetNextSerialNo(data::Query& query, std::string& number, const std::string& prefix,
                      const std::string& tableName, int digits, int dated);
 
-// Layout/<group>/<name>.dbg beside the host's executable.
+// Layout/<group>/<name>.dbg in the application folder; path separators in
+// the group and the name are replaced, so the file stays inside Layout.
 QString GridLayoutFile(const QString& name, const QString& group);
+// Records the design visibility, applies the file when there is one, then
+// builds the group summaries.
 void LoadGridLayout(const QString& name, grid::GridView& view, const QString& group);
+// Creates the folders (Layout too) when missing and writes the file.
 void SaveGridLayout(const QString& name, grid::GridView& view, const QString& group);
 void BuildGroupSummaries(grid::GridView& view);
 
-// Asks for a file and writes the grid into it, with its messages.
+// Asks for a file and writes the grid into it as .xlsx, with its messages.
 void ExportGridToXls(const QString& title, grid::GridView* view);
 
+// Sets SSel of every row that passes the filter; ends after the last row.
 void SetAllSelected(data::DataSet& dataSet, bool value);
 void ControlsToRecord(data::DataSet& dataSet, const QString& tableName, QWidget* panel, int tag);
 void RecordToControls(data::DataSet& dataSet, QWidget* panel, int tag);
