@@ -1,0 +1,185 @@
+// The grey-cloth stock list (code 3) opened and refreshed on 200,000 movement
+// lines of which 50,000 are grey-cloth parcels in stock.
+//   refresh ratio = open + 刷新 of the list / the bare SQLite statement behind it   target <= 2.5
+#include "StockList.h"
+#include "U_DataLink.h"
+#include "U_PBCKKCList.h"
+
+#include "database/procedures.h"
+#include "database/schema.h"
+#include "data/dialect.h"
+#include "frame/Module.h"
+#include "ui/Application.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr int kLines = 200000;
+constexpr int kInStock = 50000;
+
+std::string connectionString(const std::string& file) { return "Provider=SQLite;Data Source=" + file; }
+
+// Four kinds of line in turn: a grey-cloth parcel in stock (every tenth one
+// below 0), an issue from it, a grey-cloth parcel used up, and a parcel of
+// the other two warehouses.
+void fill(data::Connection& c)
+{
+    data::Transaction t(c);
+    for (int i = 0; i < 200; ++i)
+        c.executeNative("insert into KH_ZDY(ZDYNo,ZDYName,Type,Note) values (:no,:name,'PBName',:note)",
+                        {{"no", data::Value("SY" + std::to_string(10000 + i))},
+                         {"name", data::Value("坯布" + std::to_string(i))},
+                         {"note", data::Value("Grey cloth " + std::to_string(i))}});
+    for (int i = 0; i < 2000; ++i)
+        c.executeNative("insert into JYOrder_Main(MainId,OrderNo) values (:id,:no)",
+                        {{"id", data::Value("M" + std::to_string(i))},
+                         {"no", data::Value("HJ2026-" + std::to_string(i))}});
+    const char* others[] = {"外加工", "待检布"};
+    for (int i = 0; i < kLines; ++i) {
+        char id[32];
+        std::snprintf(id, sizeof id, "PR%08d", i);
+        char parcel[32];
+        std::snprintf(parcel, sizeof parcel, "PR%08d", i - i % 4);
+        const int kind = i % 4;
+        const double qty = 10.5 + i % 100;
+        const double balance = kind == 0 ? (i % 40 == 0 ? -3.0 : qty - 5) : kind == 2 ? 0.0 : qty;
+        c.executeNative(
+            "insert into CK_SXPB_CR(SPID,FZSPID,CKName,CRFlag,CRQtyFlag,CRType,SSType,CRTime,Filler,FactoryNo,"
+            "FactoryName,ToFactoryName,ORDMainIdRK,SPName,SPCode,SPSpec,SPCF,SPMF,SPKZ,PiQty,Qty,QtyUnit,MXKCQty,"
+            "MXKCPiQty,KuWei,Note) values "
+            "(:id,:fz,:wh,:flag,:sign,'采购入库','自己','2026-05-17 00:00:00','张三','GYS001','苏州纺织有限公司',"
+            "'本厂仓库',:ord,:name,'P001','40*40 133*72','府绸','150cm','110g',2,:qty,'M',:bal,:pi,'A区-01','')",
+            {{"id", data::Value(id)},
+             {"fz", data::Value(kind == 1 ? parcel : id)},
+             {"wh", data::Value(kind == 3 ? others[(i / 4) % 2] : "坯布")},
+             {"flag", data::Value(kind == 1 ? "出库" : "入库")},
+             {"sign", data::Value(kind == 1 ? -1 : 1)},
+             {"ord", data::Value("M" + std::to_string(i % 2500))},  // some orders are missing
+             {"name", data::Value("坯布" + std::to_string(i % 250))},
+             {"qty", data::Value(kind == 1 ? 5.0 : qty)},
+             {"bal", kind == 1 ? data::Value() : data::Value(balance)},
+             {"pi", kind == 1 ? data::Value() : data::Value(kind == 2 ? 0 : 2)}});
+    }
+    t.commit();
+}
+
+std::string dbFile()
+{
+    static std::string file = [] {
+        auto dir = std::filesystem::temp_directory_path() / ("millbench-stock-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        std::string f = (dir / "bench.db").string();
+        std::ofstream(f).close();
+        data::Connection c;
+        c.open(connectionString(f));
+        database::createSchema(c);
+        fill(c);
+        return f;
+    }();
+    return file;
+}
+
+// Letter case and trailing blanks ignored, as the data layer registers it.
+int compareCiAs(void*, int n1, const void* p1, int n2, const void* p2)
+{
+    auto a = std::string_view(static_cast<const char*>(p1), size_t(n1));
+    auto b = std::string_view(static_cast<const char*>(p2), size_t(n2));
+    while (!a.empty() && a.back() == ' ')
+        a.remove_suffix(1);
+    while (!b.empty() && b.back() == ' ')
+        b.remove_suffix(1);
+    return text::compareNoCase(a, b);
+}
+
+std::map<std::string, double> g_times;  // seconds per iteration
+
+// The list's statement as the data layer hands it to SQLite, stepped bare.
+void BareSqlite(benchmark::State& state)
+{
+    const std::string sql = data::dialect::toSqlite(stock::stockSql(stock::Content::GreyCloth));
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(dbFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_create_collation(db, "CI_AS", SQLITE_UTF8, nullptr, compareCiAs);
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(db));
+            break;
+        }
+        const int n = sqlite3_column_count(st);
+        size_t bytes = 0;
+        int rows = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            ++rows;
+            for (int i = 0; i < n; ++i) {
+                sqlite3_column_text(st, i);
+                bytes += size_t(sqlite3_column_bytes(st, i));
+            }
+        }
+        sqlite3_finalize(st);
+        if (rows != kInStock)
+            state.SkipWithError("wrong row count");
+        benchmark::DoNotOptimize(bytes);
+    }
+    sqlite3_close(db);
+}
+
+// A new grey-cloth stock list and its 刷新, as a clerk opens it.
+void OpenAndRefresh(benchmark::State& state)
+{
+    ui::Application app(ui::Application::Mode::Scripted);
+    frame::setApplication(&app);
+    DataLink_Corvessa = new TDataLink_Corvessa(&app);
+    frame::setDataModule(DataLink_Corvessa);
+    DataLink_Corvessa->ADOLink.open(connectionString(dbFile()));
+    for (auto _ : state) {
+        auto form = std::make_unique<TfrmPBCKKCList>(app, nullptr);
+        form->TBRafresh->click();
+        if (form->CDS_Main.recordCount() != kInStock)
+            state.SkipWithError("wrong row count");
+    }
+    frame::freeDataModule();
+    frame::setApplication(nullptr);
+}
+
+BENCHMARK(BareSqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenAndRefresh)->Unit(benchmark::kMillisecond);
+
+class Collect : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const auto& r : runs)
+            if (!r.error_occurred && r.iterations > 0)
+                g_times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ui::GuiApplication qt(argc, argv);
+    database::registerProcedures();
+    dbFile();
+    benchmark::Initialize(&argc, argv);
+    Collect reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double bare = g_times["BareSqlite"], refresh = g_times["OpenAndRefresh"];
+    if (bare > 0 && refresh > 0)
+        std::printf("refresh ratio: %.2f (target <= 2.5)\n", refresh / bare);
+    std::filesystem::remove_all(std::filesystem::path(dbFile()).parent_path());
+    return 0;
+}
