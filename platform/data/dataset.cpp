@@ -132,7 +132,11 @@ std::vector<Value> DataSet::decodeRow(int storageRow) const
 // ---- structure
 
 DataSet::DataSet() = default;
-DataSet::~DataSet() = default;
+DataSet::~DataSet()
+{
+    for (auto* o : std::vector<DataSetObserver*>(observers_))
+        o->dataSetDestroyed(*this);
+}
 
 void DataSet::clearFieldDefs()
 {

@@ -34,6 +34,7 @@ public:
     virtual void recordChanged(DataSet&, int) {}    // one row's values (view position)
     virtual void cursorMoved(DataSet&) {}
     virtual void stateChanged(DataSet&) {}
+    virtual void dataSetDestroyed(DataSet&) {}     // the set is going: forget it
 };
 
 // A field of the current row, as `FieldByName` gives it.

@@ -415,6 +415,8 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
 
 void GridModel::dataSetChanged(data::DataSet&) { view_->requestRebuild(); }
 
+void GridModel::dataSetDestroyed(data::DataSet&) { view_->setDataSet(nullptr); }
+
 void GridModel::recordChanged(data::DataSet& ds, int row)
 {
     if (view_->updateDepth_ > 0) {

@@ -59,6 +59,7 @@ public:
     void recordChanged(data::DataSet&, int row) override;
     void cursorMoved(data::DataSet&) override;
     void stateChanged(data::DataSet&) override;
+    void dataSetDestroyed(data::DataSet&) override;
 
 private:
     std::unique_ptr<Node> buildTree() const;

@@ -531,3 +531,14 @@ TEST_F(GridViewTest, ScreenshotWithChineseCaptionsAndFooter)
 
 }  // namespace
 }  // namespace gridtest
+
+TEST(GridViewLifetime, ViewOutlivesItsDataSet)
+{
+    grid::GridView view;
+    auto ds = gridtest::receiptLines();
+    view.setDataSet(ds.get());
+    view.addColumn("SPName", "品名");
+    ds.reset();  // a form's member data set goes before its child widgets
+    EXPECT_EQ(view.dataSet(), nullptr);
+    EXPECT_EQ(view.model()->rowCount(), 0);
+}
