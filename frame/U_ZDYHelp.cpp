@@ -8,6 +8,7 @@
 #include "database/procedures.h"
 
 #include <QHBoxLayout>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -406,8 +407,9 @@ void TZDYListWindow::applyRowFilter(const std::string& condition)
 {
     data::DataSet& cds = ClientDataSet1;
     const int mark = cds.fieldIndex("SDefNote");
-    cds.disableControls();
-    try {
+    {
+        cds.disableControls();
+        const auto enable = qScopeGuard([&cds] { cds.enableControls(); });
         cds.setFiltered(false);
         std::unique_ptr<data::FilterExpression> expr;
         if (!condition.empty())
@@ -420,11 +422,7 @@ void TZDYListWindow::applyRowFilter(const std::string& condition)
                 cds.post();
             }
         }
-    } catch (...) {
-        cds.enableControls();
-        throw;
     }
-    cds.enableControls();
     ApplyQueryFilter(cds, condition.empty() ? std::string() : std::string(kVisibleRows));
 }
 
