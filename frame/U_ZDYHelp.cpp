@@ -46,7 +46,7 @@ std::string quoted(std::string_view s)
 }
 
 // The grid's columns and the windows that have them.
-struct ColumnSpec {
+struct ColumnDef {
     grid::Column* TZDYListWindow::*slot;
     const char* name;
     const char* caption;
@@ -55,19 +55,19 @@ struct ColumnSpec {
     bool visible;      // at first
 };
 
-const ColumnSpec kColumns[] = {
-    {&TZDYListWindow::V1Code, "V1Code", "编号", "ZDYNo", ColumnSpec::Both, false},
-    {&TZDYListWindow::V1Column1, "V1Column1", "选择", "SSel", ColumnSpec::MultiOnly, true},
-    {&TZDYListWindow::V1OrderNo, "V1OrderNo", "顺序号", "OrderNo", ColumnSpec::Both, false},
-    {&TZDYListWindow::V1Name, "V1Name", "名称", "ZDYName", ColumnSpec::Both, true},
-    {&TZDYListWindow::V1Note, "V1Note", "备注", "Note", ColumnSpec::Both, false},
-    {&TZDYListWindow::V1ZdyFlag, "V1ZdyFlag", "标志", "ZdyFlag", ColumnSpec::DetailOnly, false},
-    {&TZDYListWindow::V1HelpType, "V1HelpType", "帮助类比", "HelpType", ColumnSpec::DetailOnly, false},
-    {&TZDYListWindow::V1ZdyStr1, "V1ZdyStr1", "", "ZdyStr1", ColumnSpec::DetailOnly, false},
-    {&TZDYListWindow::V1ZdyStr2, "V1ZdyStr2", "", "ZdyStr2", ColumnSpec::DetailOnly, false},
-    {&TZDYListWindow::V1ZdyStr3, "V1ZdyStr3", "", "ZdyStr3", ColumnSpec::DetailOnly, false},
-    {&TZDYListWindow::V1ZdyStr4, "V1ZdyStr4", "", "ZdyStr4", ColumnSpec::DetailOnly, false},
-    {&TZDYListWindow::V1ZdyStr5, "V1ZdyStr5", "", "ZdyStr5", ColumnSpec::DetailOnly, false},
+const ColumnDef kColumns[] = {
+    {&TZDYListWindow::V1Code, "V1Code", "编号", "ZDYNo", ColumnDef::Both, false},
+    {&TZDYListWindow::V1Column1, "V1Column1", "选择", "SSel", ColumnDef::MultiOnly, true},
+    {&TZDYListWindow::V1OrderNo, "V1OrderNo", "顺序号", "OrderNo", ColumnDef::Both, false},
+    {&TZDYListWindow::V1Name, "V1Name", "名称", "ZDYName", ColumnDef::Both, true},
+    {&TZDYListWindow::V1Note, "V1Note", "备注", "Note", ColumnDef::Both, false},
+    {&TZDYListWindow::V1ZdyFlag, "V1ZdyFlag", "标志", "ZdyFlag", ColumnDef::DetailOnly, false},
+    {&TZDYListWindow::V1HelpType, "V1HelpType", "帮助类比", "HelpType", ColumnDef::DetailOnly, false},
+    {&TZDYListWindow::V1ZdyStr1, "V1ZdyStr1", "", "ZdyStr1", ColumnDef::DetailOnly, false},
+    {&TZDYListWindow::V1ZdyStr2, "V1ZdyStr2", "", "ZdyStr2", ColumnDef::DetailOnly, false},
+    {&TZDYListWindow::V1ZdyStr3, "V1ZdyStr3", "", "ZdyStr3", ColumnDef::DetailOnly, false},
+    {&TZDYListWindow::V1ZdyStr4, "V1ZdyStr4", "", "ZdyStr4", ColumnDef::DetailOnly, false},
+    {&TZDYListWindow::V1ZdyStr5, "V1ZdyStr5", "", "ZdyStr5", ColumnDef::DetailOnly, false},
 };
 
 // The cells other than the name that an edit writes at once, and what a
@@ -231,16 +231,16 @@ void TZDYListWindow::buildControls()
 
 void TZDYListWindow::addColumns()
 {
-    for (const ColumnSpec& spec : kColumns) {
-        if ((spec.presence == ColumnSpec::MultiOnly && !variant_.multiPick) ||
-            (spec.presence == ColumnSpec::DetailOnly && !variant_.detailColumns)) {
-            this->*spec.slot = nullptr;
+    for (const ColumnDef& def : kColumns) {
+        if ((def.presence == ColumnDef::MultiOnly && !variant_.multiPick) ||
+            (def.presence == ColumnDef::DetailOnly && !variant_.detailColumns)) {
+            this->*def.slot = nullptr;
             continue;
         }
-        grid::Column* c = TV1->addColumn(QString::fromUtf8(spec.field), QString::fromUtf8(spec.caption),
-                                         QString::fromUtf8(spec.name));
-        c->setVisible(spec.visible);
-        this->*spec.slot = c;
+        grid::Column* c = TV1->addColumn(QString::fromUtf8(def.field), QString::fromUtf8(def.caption),
+                                         QString::fromUtf8(def.name));
+        c->setVisible(def.visible);
+        this->*def.slot = c;
     }
     V1Code->setReadOnly(true);
     V1Code->setVisibleForCustomization(false);
