@@ -1,0 +1,327 @@
+#include "RegisterRows.h"
+
+#include "Module.h"
+#include "U_RTFun.h"
+
+#include <cctype>
+
+using data::Value;
+using text::trim;
+
+const RegisterKind kReceiptRegister{"收款登记", kReceivableSide, -1, "FK"};
+const RegisterKind kPaymentRegister{"付款登记", kPayableSide, -1, "FK"};
+const RegisterKind kPayableRegister{"应付款登记", kPayableSide, 1, "YF"};
+const RegisterKind kReceivableRegister{"应收款登记", kReceivableSide, 1, "YS"};
+const RegisterKind kInputInvoiceRegister{"应付款发票登记", kPayableSide, 1, "YF"};
+const RegisterKind kOutputInvoiceRegister{"应收款发票登记", kReceivableSide, 1, "YF"};
+
+namespace {
+
+// Joins the connection's open transaction, or runs one of its own.
+class TransactionScope {
+public:
+    explicit TransactionScope(data::Connection& c) : c_(c), own_(!c.inTransaction())
+    {
+        if (own_)
+            c_.beginTrans();
+    }
+    ~TransactionScope()
+    {
+        if (own_ && !done_ && c_.inTransaction()) {
+            try {
+                c_.rollbackTrans();
+            } catch (...) {
+            }
+        }
+    }
+    void commit()
+    {
+        if (own_)
+            c_.commitTrans();
+        done_ = true;
+    }
+    TransactionScope(const TransactionScope&) = delete;
+    TransactionScope& operator=(const TransactionScope&) = delete;
+
+private:
+    data::Connection& c_;
+    bool own_;
+    bool done_ = false;
+};
+
+data::Connection& connectionOf(data::Query& query)
+{
+    if (!query.connection())
+        throw data::Error("Missing Connection or ConnectionString");
+    return *query.connection();
+}
+
+// Runs one statement with its parameters on a query of its own.
+std::int64_t exec(data::Connection& c, const std::string& sql, const data::Params& params)
+{
+    data::Query q(&c);
+    q.setSql(sql);
+    for (const data::Param& p : params)
+        q.setParam(p.name, p.value);
+    return q.execSQL();
+}
+
+void inform(const char* message)
+{
+    frame::application().messageBox(QString::fromUtf8(message), QStringLiteral("提示"), ui::MsgIcon::None,
+                                     ui::MsgButtons::Ok);
+}
+
+double number(std::string_view textValue) { return Value(trim(textValue)).asFloat(); }
+
+const char* balanceColumn(Balance b) { return b == Balance::Local ? "KCBBMoney" : "KCKPMoney"; }
+const char* amountColumn(Balance b) { return b == Balance::Local ? "BBMoney" : "KPMoney"; }
+
+bool isIdentifier(std::string_view s)
+{
+    if (s.empty())
+        return false;
+    for (char c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
+            return false;
+    return true;
+}
+
+// What an edit or delete needs of the stored row, read inside its transaction.
+struct StoredRow {
+    std::int64_t crid = 0;
+    int qtyFlag = 0;
+    double amount = 0;
+};
+
+std::optional<StoredRow> readStoredRow(data::Connection& c, const std::string& yfid, Balance balance)
+{
+    data::Query q(&c);
+    q.setSql(std::string("select CRID, QtyFlag, ") + amountColumn(balance) + " as Amount from YF_Money_CR where YFID=:YFID");
+    q.setParam("YFID", Value(yfid));
+    q.open();
+    if (q.isEmpty())
+        return std::nullopt;
+    return StoredRow{q.value("CRID").asInteger(), int(q.value("QtyFlag").asInteger()),
+                     data::round4(q.value("Amount").asFloat())};
+}
+
+}  // namespace
+
+const std::vector<RegisterKind>& RegisterKinds()
+{
+    static const std::vector<RegisterKind> kinds = {kReceiptRegister,     kPaymentRegister,      kPayableRegister,
+                                                    kReceivableRegister,  kInputInvoiceRegister, kOutputInvoiceRegister};
+    return kinds;
+}
+
+const RegisterKind* FindRegisterKind(std::string_view crType)
+{
+    const std::string t = trim(crType);
+    for (const RegisterKind& k : RegisterKinds())
+        if (t == k.crType)
+            return &k;
+    return nullptr;
+}
+
+text::DateTime RequireServerDate(data::Query& query)
+{
+    const text::DateTime day = GetServerDate(query);
+    if (day == text::DateTime::fromParts(1899, 12, 30))
+        throw data::Error("The server's date could not be read");
+    return day;
+}
+
+bool NewRegisterNo(data::Query& query, const std::string& prefix, std::string& yfid)
+{
+    return GetNextSerialNo(query, yfid, prefix, "YF_Money_CR", 4, 1);
+}
+
+std::int64_t OpenAccount(data::Query& query, const std::optional<std::string>& factoryNo,
+                         const std::string& factoryName, const std::string& side)
+{
+    data::Connection& c = connectionOf(query);
+    const std::string name = trim(factoryName);
+    auto existing = [&]() -> std::optional<std::int64_t> {
+        data::Query q(&c);
+        q.setSql("select CRID from YF_Money_KC where FactoryName=:FactoryName order by CRID");
+        q.setParam("FactoryName", Value(name));
+        q.open();
+        if (q.isEmpty())
+            return std::nullopt;
+        return q.value("CRID").asInteger();
+    };
+    if (auto crid = existing())
+        return *crid;
+
+    data::Query counter(&c);
+    counter.sql() << "Update YF_Money_CRID set CRID=CRID+1"
+                  << "select * from YF_Money_CRID ";
+    counter.open();
+    if (counter.isEmpty())
+        throw data::Error("YF_Money_CRID holds no row");
+    const std::int64_t crid = counter.value("CRID").asInteger();
+
+    // The unique index on the name decides a race: the loser inserts nothing
+    // and takes the winner's account.
+    data::Params params = {{"CRID", Value(crid)}, {"FactoryName", Value(name)}, {"ZdyStr1", Value(side)}};
+    std::string columns = "CRID,FactoryName,ZdyStr1";
+    std::string values = ":CRID,:FactoryName,:ZdyStr1";
+    if (factoryNo) {
+        columns += ",FactoryNo";
+        values += ",:FactoryNo";
+        params.push_back({"FactoryNo", Value(trim(*factoryNo))});
+    }
+    if (c.executeNative("insert into YF_Money_KC (" + columns + ") values (" + values + ") on conflict do nothing",
+                        params) == 1)
+        return crid;
+    if (auto crid2 = existing())
+        return *crid2;
+    throw data::Error("The account of '" + name + "' could not be opened");
+}
+
+bool InsertRecord(data::Query& cmd, data::Query& temp, data::DataSet& row, const RegisterKind& kind,
+                  const std::string& factoryNo, const std::string& factoryName, const std::string& userName)
+{
+    const Value oldYfid = row.value("YFID");
+    const Value oldCrid = row.value("CRID");
+    bool numbered = false;
+    try {
+        data::Transaction tx(connectionOf(cmd));
+        std::string yfid;
+        numbered = NewRegisterNo(cmd, kind.prefix, yfid);
+        if (!numbered)
+            throw data::Error("no number");
+        const std::int64_t crid = OpenAccount(cmd, factoryNo, factoryName, kind.side);
+        const text::DateTime today = RequireServerDate(temp);
+        exec(connectionOf(cmd),
+             "insert into YF_Money_CR (YFID,CRID,Filler,CRType,CRFlag,QtyFlag,FactoryNo,FactoryName,CRTime) "
+             "values (:YFID,:CRID,:Filler,:CRType,:CRFlag,:QtyFlag,:FactoryNo,:FactoryName,:CRTime)",
+             {{"YFID", Value(yfid)},
+              {"CRID", Value(crid)},
+              {"Filler", Value(trim(userName))},
+              {"CRType", Value(kind.crType)},
+              {"CRFlag", Value(kind.side)},
+              {"QtyFlag", Value(kind.qtyFlag)},
+              {"FactoryNo", Value(trim(factoryNo))},
+              {"FactoryName", Value(trim(factoryName))},
+              {"CRTime", Value(today)}});
+        row.edit();
+        row.setValue("YFID", Value(yfid));
+        row.setValue("CRID", Value(crid));
+        row.post();
+        tx.commit();
+        return true;
+    } catch (const std::exception&) {
+        // The transaction is rolled back; the displayed row keeps no number.
+        if (row.state() == data::DataSet::State::Edit || row.state() == data::DataSet::State::Insert)
+            row.cancel();
+        if (!(row.value("YFID") == oldYfid) || !(row.value("CRID") == oldCrid)) {
+            row.edit();
+            row.setValue("YFID", oldYfid);
+            row.setValue("CRID", oldCrid);
+            row.post();
+        }
+        inform(numbered ? "增行失败!" : "取最大号失败！");
+        return false;
+    }
+}
+
+LineAmounts ComputeLineAmounts(std::string_view editedColumn, std::string_view qty, std::string_view price,
+                               std::string_view money, std::string_view huiLv, std::string_view bbMoney)
+{
+    const std::string column = trim(editedColumn);
+    LineAmounts r;
+    r.money = data::round4(number(money));
+    r.bbMoney = data::round4(number(bbMoney));
+    const double rate = number(huiLv);
+    if (text::equalsNoCase(column, "Money") || text::equalsNoCase(column, "HuiLv")) {
+        r.bbMoney = data::round4(rate * r.money);
+    } else if (text::equalsNoCase(column, "Qty") || text::equalsNoCase(column, "Price")) {
+        const double amount = number(price) * number(qty);
+        r.money = data::round4(amount);
+        r.bbMoney = data::round4(rate * amount);
+    }
+    return r;
+}
+
+void AdjustAccountBalance(data::Query& query, std::int64_t crid, int qtyFlag, double oldAmount, double newAmount,
+                          Balance balance)
+{
+    const double delta = data::round4(qtyFlag * (data::round4(newAmount) - data::round4(oldAmount)));
+    const std::string column = balanceColumn(balance);
+    exec(connectionOf(query),
+         "update YF_Money_KC set " + column + "=round(isnull(" + column + ",0)+:Delta,4) where CRID=:CRID",
+         {{"Delta", Value(delta)}, {"CRID", Value(crid)}});
+}
+
+void UpdateRegisterRow(data::Query& query, const std::string& yfid, const ColumnValues& columns,
+                       const std::string& userName, Balance balance)
+{
+    data::Connection& c = connectionOf(query);
+    data::Params params = {{"YFID", Value(trim(yfid))}, {"Editer", Value(trim(userName))}};
+    std::string sets;
+    std::optional<double> newAmount;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const data::Param& col = columns[i];
+        if (!isIdentifier(col.name))
+            throw data::Error("Invalid column name '" + col.name + "'");
+        Value v = col.value;
+        if (v.type() == data::FieldType::Number)
+            v = Value(data::round4(v.asFloat()));
+        if (text::equalsNoCase(col.name, amountColumn(balance)))
+            newAmount = data::round4(v.asFloat());
+        const std::string p = "v" + std::to_string(i);
+        sets += col.name + "=:" + p + ",";
+        params.push_back({p, v});
+    }
+    sets += "Editer=:Editer,Edittime=getdate()";
+
+    TransactionScope tx(c);
+    const std::optional<StoredRow> stored = newAmount ? readStoredRow(c, trim(yfid), balance) : std::nullopt;
+    exec(c, "update YF_Money_CR set " + sets + " where YFID=:YFID", params);
+    if (stored)
+        AdjustAccountBalance(query, stored->crid, stored->qtyFlag, stored->amount, *newAmount, balance);
+    tx.commit();
+}
+
+void RecomputeAccount(data::Query& query, std::int64_t crid)
+{
+    exec(connectionOf(query),
+         "update YF_Money_KC set "
+         "KCMoney=(select round(isnull(sum(R.Money*R.QtyFlag),0),4) from YF_Money_CR R where R.CRID=:CRID),"
+         "KCBBMoney=(select round(isnull(sum(R.BBMoney*R.QtyFlag),0),4) from YF_Money_CR R where R.CRID=:CRID) "
+         "where CRID=:CRID",
+         {{"CRID", Value(crid)}});
+}
+
+void RecomputeAccountOfRow(data::Query& query, const std::string& yfid)
+{
+    data::Query q(&connectionOf(query));
+    q.setSql("select CRID from YF_Money_CR where YFID=:YFID");
+    q.setParam("YFID", Value(trim(yfid)));
+    q.open();
+    if (!q.isEmpty() && !q.value("CRID").isNull())
+        RecomputeAccount(query, q.value("CRID").asInteger());
+}
+
+bool DeleteRegisterRow(data::Query& query, const std::string& yfid, Balance balance, bool dropEmptyAccount)
+{
+    const std::string id = trim(yfid);
+    if (id.empty())
+        return false;
+    data::Connection& c = connectionOf(query);
+    TransactionScope tx(c);
+    const std::optional<StoredRow> stored = readStoredRow(c, id, balance);
+    exec(c, "delete from YF_Money_CR where YFID=:YFID", {{"YFID", Value(id)}});
+    if (stored) {
+        AdjustAccountBalance(query, stored->crid, stored->qtyFlag, stored->amount, 0, balance);
+        if (dropEmptyAccount)
+            exec(c,
+                 "delete from YF_Money_KC where CRID=:CRID "
+                 "and not exists (select 1 from YF_Money_CR R where R.CRID=:CRID)",
+                 {{"CRID", Value(stored->crid)}});
+    }
+    tx.commit();
+    return true;
+}

@@ -1,0 +1,107 @@
+// Register rows (YF_Money_CR), counterparty accounts (YF_Money_KC) and the
+// account counter (YF_Money_CRID): the operations that every register window
+// of the receivables module and the warehouse's automatic receivable lines
+// perform on them. Each runs on the caller's queries and connection; values
+// are always bound as parameters.
+#pragma once
+
+#include "data/query.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Sides of a register row (CRFlag) and of an account (ZdyStr1).
+inline constexpr char kReceivableSide[] = "应收收";
+inline constexpr char kPayableSide[] = "应付付";
+
+// A register kind: CRType fixes the side, the sign in the balances and the
+// number prefix.
+struct RegisterKind {
+    const char* crType;
+    const char* side;
+    int qtyFlag;
+    const char* prefix;
+};
+
+extern const RegisterKind kReceiptRegister;        // 收款登记
+extern const RegisterKind kPaymentRegister;        // 付款登记
+extern const RegisterKind kPayableRegister;        // 应付款登记
+extern const RegisterKind kReceivableRegister;     // 应收款登记
+extern const RegisterKind kInputInvoiceRegister;   // 应付款发票登记
+extern const RegisterKind kOutputInvoiceRegister;  // 应收款发票登记
+
+// The six kinds, and the kind of a CRType (nullptr when it is none of them).
+const std::vector<RegisterKind>& RegisterKinds();
+const RegisterKind* FindRegisterKind(std::string_view crType);
+
+// The server's date (no time); throws data::Error after GetServerDate's
+// own message instead of handing back its 1899-12-30.
+text::DateTime RequireServerDate(data::Query& query);
+
+// A new YFID from Get_SY_MaxBH (prefix, "YF_Money_CR", 4, 1) on the query.
+// False after the numbering routine's own message.
+bool NewRegisterNo(data::Query& query, const std::string& prefix, std::string& yfid);
+
+// The account of the name (trimmed; letter case and trailing blanks ignored),
+// opened when there is none: the counter advanced and read back, and a row
+// with the trimmed code (none when factoryNo is nullopt), name and side. In
+// the caller's transaction. An opener that loses a race for a new name takes
+// the account the winner opened.
+std::int64_t OpenAccount(data::Query& query, const std::optional<std::string>& factoryNo,
+                         const std::string& factoryName, const std::string& side);
+
+// Stores the row that 增行 has just appended to `row` (positioned on it) as a
+// new register row of the kind, in one transaction of its own: number,
+// account, the row with the operator, kind, side, sign, counterparty and
+// server date. On success the displayed row takes YFID and CRID. On failure
+// everything is rolled back, the displayed row keeps no number, and the
+// clerk has seen "取最大号失败！" (numbering) or "增行失败!" (anything else).
+bool InsertRecord(data::Query& cmd, data::Query& temp, data::DataSet& row, const RegisterKind& kind,
+                  const std::string& factoryNo, const std::string& factoryName, const std::string& userName);
+
+// The amount rule after an edit of Qty, Price, Money or HuiLv (or BBMoney
+// itself); inputs are the row's values as texts, blank counting as 0.
+struct LineAmounts {
+    double money = 0;
+    double bbMoney = 0;
+};
+LineAmounts ComputeLineAmounts(std::string_view editedColumn, std::string_view qty, std::string_view price,
+                               std::string_view money, std::string_view huiLv, std::string_view bbMoney = {});
+
+// The account balance that a row's amount moves.
+enum class Balance {
+    Local,     // KCBBMoney, moved by BBMoney
+    Invoiced,  // KCKPMoney, moved by KPMoney
+};
+
+// Moves the account's balance by qtyFlag x (new - old). One relative
+// statement; runs in the caller's transaction.
+void AdjustAccountBalance(data::Query& query, std::int64_t crid, int qtyFlag, double oldAmount, double newAmount,
+                          Balance balance = Balance::Local);
+
+// One edit of a stored register row: the columns take the values (numbers
+// rounded to 4 decimals), Editer the operator and Edittime the server's
+// clock. When the columns hold the amount that moves `balance` (BBMoney or
+// KPMoney), the stored amount is read first and the row's account moved by
+// the difference, all in one transaction (the caller's when one is open).
+// Column names come from the caller's code, never from typed text.
+using ColumnValues = std::vector<data::Param>;
+void UpdateRegisterRow(data::Query& query, const std::string& yfid, const ColumnValues& columns,
+                       const std::string& userName, Balance balance = Balance::Local);
+
+// Sets KCMoney and KCBBMoney of the account from its rows (0 without rows).
+void RecomputeAccount(data::Query& query, std::int64_t crid);
+// The same for the account of the row with that YFID.
+void RecomputeAccountOfRow(data::Query& query, const std::string& yfid);
+
+// Deletes one register row, takes its stored amount out of its account and,
+// with dropEmptyAccount, deletes the account when no row of it is left; in
+// one transaction (the caller's when one is open). A blank YFID sends
+// nothing to the database and answers false.
+bool DeleteRegisterRow(data::Query& query, const std::string& yfid, Balance balance = Balance::Local,
+                       bool dropEmptyAccount = true);

@@ -1,0 +1,405 @@
+// Movement lines: parcel balances, the stock rule, line numbers and the
+// saving pattern of the entry windows.
+#include "ledger.h"
+
+using data::Value;
+using movement::LineKind;
+
+namespace {
+
+struct Line {
+    const char* spid;
+    Value qty;
+    Value pieces;
+    Value sign;
+};
+
+struct RecomputeCase {
+    const char* name;
+    std::vector<Line> lines;  // the first is the parcel
+    double qty;
+    double pieces;
+};
+
+}  // namespace
+
+using MovementLines = Ledger;
+
+TEST_F(MovementLines, RecomputeSumsTheParcelsRows)
+{
+    const std::vector<RecomputeCase> cases = {
+        {"receipt alone", {{"P1", 120, 3, 1}}, 120, 3},
+        {"with issues", {{"P2", 100, 5, 1}, {"I2a", 30, 2, -1}, {"I2b", 20, 1, -1}}, 50, 2},
+        {"empty quantity", {{"P3", Value(), 2, 1}, {"I3", Value(), 1, -1}}, 0, 1},
+        {"empty sign", {{"P4", 100, 2, 1}, {"I4", 40, 1, Value()}}, 100, 2},
+        {"decimals summing to 0", {{"P5", 0.3, 1, 1}, {"I5a", 0.1, 1, -1}, {"I5b", 0.2, 0, -1}}, 0, 0},
+        {"pieces below 0", {{"P6", 10, 1, 1}, {"I6", 5, 3, -1}}, 5, -2},
+    };
+    for (const RecomputeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string parcel = c.lines.front().spid;
+        for (const Line& l : c.lines)
+            insertLine({{"SPID", l.spid}, {"FZSPID", parcel}, {"CKName", "外加工"}, {"Qty", l.qty},
+                        {"PiQty", l.pieces}, {"CRQtyFlag", l.sign}});
+        movement::RecomputeParcel(cmd, parcel);
+        EXPECT_EQ(balance(parcel), c.qty);  // exact: 0.3 - 0.1 - 0.2 is 0
+        EXPECT_EQ(number("select MXKCPiQty from CK_SXPB_CR where SPID='" + parcel + "'"), c.pieces);
+        EXPECT_EQ(count("select count(*) from CK_SXPB_CR where FZSPID='" + parcel + "' and MXKCQty is not null"), 1)
+            << "only the parcel row keeps a balance";
+    }
+    EXPECT_FALSE(movement::IsStock("外加工", "入库", balance("P5")));
+    EXPECT_FALSE(movement::IsStock("坯布", "入库", balance("P5")));
+}
+
+TEST_F(MovementLines, StockRulePerWarehouse)
+{
+    struct Case {
+        const char* warehouse;
+        double balance;
+        bool stock;
+    };
+    const Case cases[] = {
+        {"坯布", -20, true},     {"坯布", 0, false},     {"坯布", 5, true},
+        {"外加工", -20, false},  {"外加工", 0, false},   {"外加工", 5, true},
+        {"待检布", -20, false},  {"待检布", 0, false},   {"待检布", 5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.warehouse) + " " + std::to_string(c.balance));
+        EXPECT_EQ(movement::IsStock(c.warehouse, "入库", c.balance), c.stock);
+        EXPECT_FALSE(movement::IsStock(c.warehouse, "出库", c.balance)) << "issue lines are never stock";
+    }
+    EXPECT_EQ(movement::StockBalanceCondition("坯布", "A.MXKCQty"), "A.MXKCQty<>0");
+    EXPECT_EQ(movement::StockBalanceCondition("待检布", "A.MXKCQty"), "A.MXKCQty>0");
+}
+
+TEST_F(MovementLines, ValueSetsOfTheWarehouses)
+{
+    ASSERT_EQ(movement::Warehouses().size(), 3u);
+    const movement::Warehouse* grey = movement::FindWarehouse("坯布");
+    ASSERT_TRUE(grey);
+    EXPECT_EQ(grey->issueTypes.size(), 6u);
+    EXPECT_EQ(grey->receiptTypes.back(), "销售退回");
+    const movement::Warehouse* awaiting = movement::FindWarehouse("待检布");
+    ASSERT_TRUE(awaiting);
+    EXPECT_FALSE(awaiting->transfer) << "no transfer type in the awaiting-inspection warehouse";
+    EXPECT_EQ(movement::FindWarehouse("成品"), nullptr);
+}
+
+TEST_F(MovementLines, NumbersPerEditorAndTheirFailureMessages)
+{
+    struct Case {
+        const LineKind& kind;
+        const char* prefix;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {movement::kGreyClothReceipt, "PR", "取坯布入库编号失败!"},
+        {movement::kOutsourcedReceipt, "WR", "取外加工入库编号失败!"},
+        {movement::kAwaitingReceipt, "DR", "取待检布入库编号失败!"},
+        {movement::kGreyClothIssue, "PC", "取坯布出库编号失败!"},
+        {movement::kOutsourcedIssue, "WC", "取外加工出库编号失败!"},
+        {movement::kAwaitingIssue, "", "取待检布出库编号失败!"},
+    };
+    const std::string day = text::DateTime::today().toDateString();
+    const std::string stem = day.substr(2, 2) + day.substr(5, 2) + day.substr(8, 2);
+    insertParcel("PARCEL", "外加工", 1000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failure);
+        db.executeNative("drop trigger if exists NoNumber");
+        makeLines();
+        makeView(kSavedColumns);
+        addLine({{"FZSPID", "PARCEL"}, {"Qty", 1}, {"PiQty", 1}});
+        ASSERT_TRUE(save(c.kind));
+        EXPECT_EQ(lineNo(0), std::string(c.prefix) + stem + "001");
+
+        failNumbers(c.prefix);
+        addLine({{"FZSPID", "PARCEL"}, {"Qty", 1}, {"PiQty", 1}});
+        app.clearPrompts();
+        EXPECT_FALSE(save(c.kind));
+        EXPECT_EQ(messages(), QStringList({"无法生成流水号(" + QString::fromUtf8(c.prefix) + ")",
+                                           QString::fromUtf8(c.failure)}));
+        EXPECT_EQ(app.prompts().back().caption, "提示");
+    }
+}
+
+TEST_F(MovementLines, NewReceiptIsItsOwnParcelAndAResaveUpdatesIt)
+{
+    makeLines();
+    makeView(kSavedColumns);
+    addLine({{"CRTime", "2024-03-01"}, {"CRType", "加工完成"}, {"Qty", 120}, {"PiQty", 3}, {"FactoryNo", " F01 "},
+             {"OrderNo", "ORD-9"}, {"SPName", "Twill"}, {"Note", "first"}});
+    ASSERT_TRUE(save(movement::kOutsourcedReceipt));
+    const std::string spid = lineNo(0);
+    const std::string where = " from CK_SXPB_CR where SPID='" + spid + "'";
+    EXPECT_EQ(textOf("select FZSPID" + where), spid);
+    EXPECT_EQ(textOf("select CKName" + where), "外加工");
+    EXPECT_EQ(textOf("select CRFlag" + where), "入库");
+    EXPECT_EQ(count("select CRQtyFlag" + where), 1);
+    EXPECT_EQ(textOf("select FactoryNo" + where), "F01");
+    EXPECT_EQ(textOf("select QCOrderNo" + where), "ORD-9");
+    EXPECT_EQ(textOf("select CRTime" + where), "2024-03-01");
+    EXPECT_EQ(number("select MXKCQty" + where), 120);
+    EXPECT_EQ(number("select MXKCPiQty" + where), 3);
+    EXPECT_EQ(textOf("select Filler" + where), "clerk");
+    EXPECT_TRUE(scalar("select Editer" + where).isNull());
+
+    lines.edit();
+    lines.setValue("Note", "second");
+    lines.post();
+    ASSERT_TRUE(save(movement::kOutsourcedReceipt));
+    EXPECT_EQ(lineNo(0), spid) << "an update keeps its number";
+    EXPECT_EQ(count("select count(*) from CK_SXPB_CR"), 1);
+    EXPECT_EQ(textOf("select Note" + where), "second");
+    EXPECT_EQ(textOf("select Editer" + where), "clerk");
+    EXPECT_EQ(textOf("select EditTime" + where), text::DateTime::today().toDateString());
+    EXPECT_EQ(app.prompts().size(), 0u);
+}
+
+TEST_F(MovementLines, LoweringAReceiptBelowItsIssuesPerWarehouse)
+{
+    struct Case {
+        const LineKind& kind;
+        bool saves;
+    };
+    const Case cases[] = {{movement::kGreyClothReceipt, true},
+                          {movement::kOutsourcedReceipt, false},
+                          {movement::kAwaitingReceipt, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind.warehouse);
+        makeLines();
+        makeView(kSavedColumns);
+        addLine({{"CRType", "期初入库"}, {"Qty", 100}, {"PiQty", 4}});
+        ASSERT_TRUE(save(c.kind));
+        const std::string parcel = lineNo(0);
+        insertLine({{"SPID", parcel + "-out"}, {"FZSPID", parcel}, {"CKName", c.kind.warehouse},
+                    {"CRFlag", "出库"}, {"CRQtyFlag", -1}, {"Qty", 60}, {"PiQty", 6}});
+        movement::RecomputeParcel(cmd, parcel);
+
+        lines.edit();
+        lines.setValue("Qty", 40);
+        lines.post();
+        app.clearPrompts();
+        EXPECT_EQ(save(c.kind), c.saves);
+        const std::string where = " from CK_SXPB_CR where SPID='" + parcel + "'";
+        if (c.saves) {
+            EXPECT_EQ(messages(), QStringList());
+            EXPECT_EQ(balance(parcel), -20);
+            EXPECT_EQ(number("select MXKCPiQty" + where), -2);
+            EXPECT_TRUE(movement::IsStock(c.kind.warehouse, "入库", balance(parcel)));
+        } else {
+            EXPECT_EQ(messages(), QStringList({"入库数小于出库数不能保存!"}));
+            EXPECT_EQ(number("select Qty" + where), 100);
+            EXPECT_EQ(balance(parcel), 40);
+            EXPECT_EQ(lineNo(0), parcel) << "a stored line keeps its number";
+        }
+    }
+}
+
+TEST_F(MovementLines, AFailureOnTheThirdLineLeavesNothingWritten)
+{
+    struct Case {
+        const char* name;
+        const LineKind& kind;
+        double third;     // quantity of the third line
+        int failingCall;  // the step hook that fails (0: none)
+        bool throws;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"parcel below 0", movement::kOutsourcedIssue, 50, 0, false, "出库数大于库存数不能保存!"},
+        {"transfer step fails after its message", movement::kOutsourcedIssue, 10, 3, false, nullptr},
+        {"exception while writing", movement::kAwaitingIssue, 10, 3, true, "保存异常!"},
+        {"receivable line not written", movement::kGreyClothIssue, 10, -3, false, "保存异常!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("delete from CK_SXPB_CR");
+        insertParcel("P100", c.kind.warehouse, 100, 10);
+        makeLines();
+        makeView(kSavedColumns);
+        for (double qty : {30.0, 30.0, c.third})
+            addLine({{"FZSPID", "P100"}, {"CRType", "销售出库"}, {"ToFactoryName", "Customer"}, {"Qty", qty},
+                     {"PiQty", 1}});
+        int calls = 0;
+        movement::LineSave s = saver(c.kind);
+        auto hook = [&](bool afterParcel) {
+            ++calls;
+            if ((afterParcel ? calls : -calls) != c.failingCall)
+                return true;
+            if (c.throws)
+                throw data::Error("disk full");
+            return false;
+        };
+        if (c.failingCall > 0)
+            s.afterParcel = [&](const movement::SavedLine&) { return hook(true); };
+        if (c.failingCall < 0)
+            s.receivable = [&] { return hook(false) && receivable::WriteSaleReceivable(cmd, lines, "clerk"); };
+        app.clearPrompts();
+
+        EXPECT_FALSE(movement::SaveMovementLines(s));
+        EXPECT_EQ(messages(), c.message ? QStringList({QString::fromUtf8(c.message)}) : QStringList());
+        EXPECT_EQ(count("select count(*) from CK_SXPB_CR"), 1) << "only the parcel is left";
+        EXPECT_EQ(balance("P100"), 100);
+        EXPECT_EQ(count("select count(*) from YF_Money_CR"), 0);
+        EXPECT_EQ(count("select count(*) from YF_Money_KC"), 0) << "the account opened by line 1 is rolled back";
+        EXPECT_EQ(count("select CRID from YF_Money_CRID"), 0);
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(lineNo(row), "") << "line " << row + 1 << " keeps no number of the failed save";
+        EXPECT_FALSE(lines.controlsDisabled());
+        EXPECT_EQ(lines.state(), data::DataSet::State::Browse);
+    }
+}
+
+TEST_F(MovementLines, ResaveAfterAFailureTakesFreshNumbersAndUpdatesEarlierLines)
+{
+    insertParcel("P100", "坯布", 100, 10);
+    makeLines();
+    makeView(kSavedColumns);
+    addLine({{"FZSPID", "P100"}, {"CRType", "销售出库"}, {"Qty", 20}, {"PiQty", 1}});
+    addLine({{"FZSPID", "P100"}, {"CRType", "销售出库"}, {"Qty", 30}, {"PiQty", 1}});
+    ASSERT_TRUE(save(movement::kGreyClothIssue));
+    const std::string first = lineNo(0), second = lineNo(1);
+
+    // The third line's number is already in the grid when its receivable
+    // line fails.
+    addLine({{"FZSPID", "P100"}, {"CRType", "销售出库"}, {"Qty", 10}, {"PiQty", 1}});
+    std::string freed;
+    auto s = saver(movement::kGreyClothIssue);
+    s.receivable = [&] {
+        if (lines.recNo() < 2)
+            return true;
+        freed = text::trim(lines.value("SPID").asString());
+        return false;
+    };
+    EXPECT_FALSE(movement::SaveMovementLines(s));
+    EXPECT_EQ(messages(), QStringList({"保存异常!"}));
+    ASSERT_NE(freed, "");
+    EXPECT_EQ(lineNo(0), first);
+    EXPECT_EQ(lineNo(1), second);
+    EXPECT_EQ(lineNo(2), "") << "the number of the failed save is cleared";
+    EXPECT_EQ(count("select count(*) from CK_SXPB_CR where Editer is not null"), 0);
+
+    // Another window saves meanwhile and draws the number the rollback freed.
+    data::DataSet otherLines;
+    {
+        data::Query q(&db);
+        q.setSql("select * from CK_SXPB_CR where SPID=''");
+        q.open();
+        PrepareCdsFields(q, otherLines);
+    }
+    otherLines.append();
+    otherLines.setValue("FZSPID", "P100");
+    otherLines.setValue("Qty", 5);
+    otherLines.post();
+    grid::GridView otherView;
+    otherView.setDataSet(&otherLines);
+    otherView.addColumn("Qty")->setTag(2);
+    data::Query otherCmd(&db), otherTemp(&db);
+    ASSERT_TRUE(
+        movement::SaveMovementLines({movement::kGreyClothIssue, otherCmd, otherTemp, otherLines, &otherView, "other"}));
+    otherLines.first();
+    const std::string others = text::trim(otherLines.value("SPID").asString());
+    EXPECT_EQ(others, freed) << "the numbering hands the freed number out again";
+
+    ASSERT_TRUE(save(movement::kGreyClothIssue));
+    EXPECT_EQ(lineNo(0), first);
+    EXPECT_EQ(lineNo(1), second);
+    EXPECT_NE(lineNo(2), "");
+    EXPECT_NE(lineNo(2), others);
+    EXPECT_EQ(number("select Qty from CK_SXPB_CR where SPID='" + others + "'"), 5) << "the other window's row";
+    EXPECT_EQ(textOf("select Filler from CK_SXPB_CR where SPID='" + others + "'"), "other");
+    EXPECT_TRUE(scalar("select Editer from CK_SXPB_CR where SPID='" + others + "'").isNull());
+    EXPECT_EQ(count("select count(*) from CK_SXPB_CR where Editer='clerk'"), 2) << "the earlier lines were updated";
+    EXPECT_EQ(count("select count(*) from CK_SXPB_CR where FZSPID='P100'"), 5);
+    EXPECT_EQ(balance("P100"), 100 - 20 - 30 - 5 - 10);
+}
+
+TEST_F(MovementLines, ANumberOfAnotherWarehousesRowIsNotTakenForTheLine)
+{
+    insertParcel("PR0001", "坯布", 70);
+    makeLines();
+    makeView(kSavedColumns);
+    addLine({{"SPID", "PR0001"}, {"CRType", "加工完成"}, {"Qty", 12}, {"PiQty", 1}});
+    ASSERT_TRUE(save(movement::kOutsourcedReceipt));
+    EXPECT_NE(lineNo(0), "PR0001");
+    EXPECT_EQ(balance("PR0001"), 70);
+    EXPECT_EQ(textOf("select CKName from CK_SXPB_CR where SPID='PR0001'"), "坯布");
+    EXPECT_EQ(balance(lineNo(0)), 12);
+}
+
+TEST_F(MovementLines, ExtraColumnsOfTheEditors)
+{
+    insertParcel("P1", "待检布", 50);
+    insertParcel("P2", "坯布", 50);
+    makeLines();
+    makeView({"CRTime"});  // quantities reach the row through the editor's own columns only
+    addLine({{"FZSPID", "P1"}, {"Qty", "12.34567"}, {"PiQty", 2}, {"CRType", "检验出库"}});
+    ASSERT_TRUE(save(movement::kAwaitingIssue));
+    std::string where = " from CK_SXPB_CR where SPID='" + lineNo(0) + "'";
+    EXPECT_EQ(number("select Qty" + where), 12.3457);
+    EXPECT_EQ(number("select Xs" + where), 0) << "an empty factor is stored as 0";
+    EXPECT_FALSE(scalar("select Xs" + where).isNull());
+    EXPECT_TRUE(scalar("select PYID" + where).isNull());
+
+    makeLines();
+    makeView(kSavedColumns);
+    addLine({{"FZSPID", "P2"}, {"Qty", 5}, {"PiQty", 1}, {"CRType", "平移出库"}, {"CPID", " AT7 "},
+             {"ORDSubIdCK", " S9 "}});
+    ASSERT_TRUE(save(movement::kGreyClothIssue));
+    where = " from CK_SXPB_CR where SPID='" + lineNo(0) + "'";
+    EXPECT_EQ(textOf("select PYID" + where), lineNo(0)) << "a transfer issue names itself";
+    EXPECT_EQ(textOf("select CPID" + where), "AT7");
+    EXPECT_EQ(textOf("select ORDSubIdCK" + where), "S9");
+    EXPECT_EQ(number("select xs" + where), 0);
+    EXPECT_EQ(textOf("select FZSPID" + where), "P2");
+    EXPECT_EQ(count("select CRQtyFlag" + where), -1);
+}
+
+TEST_F(MovementLines, DeletesAreRefusedWhileIssuesDrawOnTheParcel)
+{
+    insertParcel("WR1", "外加工", 100);
+    insertLine({{"SPID", "WC1"}, {"FZSPID", "WR1"}, {"CKName", "外加工"}, {"CRFlag", "出库"}, {"CRQtyFlag", -1},
+                {"Qty", 60}});
+    movement::RecomputeParcel(cmd, "WR1");
+
+    EXPECT_EQ(movement::DeleteMovementLine(movement::kOutsourcedReceipt, cmd, "WR1"), movement::DeleteResult::Refused);
+    EXPECT_EQ(messages(), QStringList({"已有出库记录，不能删除!"}));
+    EXPECT_EQ(count("select count(*) from CK_SXPB_CR where SPID='WR1'"), 1);
+
+    EXPECT_EQ(movement::DeleteMovementLine(movement::kOutsourcedIssue, cmd, " WC1 "), movement::DeleteResult::Deleted);
+    EXPECT_EQ(balance("WR1"), 100) << "the parcel regains the issued quantity";
+    EXPECT_EQ(movement::DeleteMovementLine(movement::kOutsourcedReceipt, cmd, "WR1"), movement::DeleteResult::Deleted);
+    EXPECT_EQ(count("select count(*) from CK_SXPB_CR"), 0);
+    EXPECT_EQ(movement::DeleteMovementLine(movement::kOutsourcedReceipt, cmd, "  "), movement::DeleteResult::Deleted);
+    EXPECT_EQ(app.prompts().size(), 1u);
+}
+
+TEST_F(MovementLines, ATransferIssueGoesWithItsReceipt)
+{
+    insertParcel("PR1", "坯布", 100);
+    insertLine({{"SPID", "PC1"}, {"FZSPID", "PR1"}, {"PYID", "PC1"}, {"CKName", "坯布"}, {"CRFlag", "出库"},
+                {"CRQtyFlag", -1}, {"CRType", "平移出库"}, {"Qty", 40}});
+    insertLine({{"SPID", "YR1"}, {"FZSPID", "YR1"}, {"PYID", "PC1"}, {"CKName", "坯布"}, {"CRFlag", "入库"},
+                {"CRQtyFlag", 1}, {"CRType", "平移入库"}, {"Qty", 40}});
+    insertLine({{"SPID", "PC2"}, {"FZSPID", "YR1"}, {"CKName", "坯布"}, {"CRFlag", "出库"}, {"CRQtyFlag", -1},
+                {"Qty", 5}});
+    movement::RecomputeParcel(cmd, "PR1");
+
+    EXPECT_EQ(movement::DeleteMovementLine(movement::kGreyClothIssue, cmd, "PC1"), movement::DeleteResult::Refused);
+    EXPECT_EQ(balance("PR1"), 60);
+    exec("delete from CK_SXPB_CR where SPID='PC2'");
+    EXPECT_EQ(movement::DeleteMovementLine(movement::kGreyClothIssue, cmd, "PC1"), movement::DeleteResult::Deleted);
+    EXPECT_EQ(balance("PR1"), 100);
+    EXPECT_EQ(count("select count(*) from CK_SXPB_CR where PYID='PC1'"), 0);
+}
+
+TEST_F(MovementLines, AFailedDeleteRollsBack)
+{
+    insertParcel("PR1", "坯布", 100);
+    db.executeNative("create trigger NoDelete before delete on YF_Money_CR begin select raise(abort, 'locked'); end");
+    exec("insert into YF_Money_CR (YFID, MainId, CRID) values ('CS1', 'PR1', 0)");
+    EXPECT_EQ(movement::DeleteMovementLine(movement::kGreyClothReceipt, cmd, "PR1"), movement::DeleteResult::Failed);
+    EXPECT_EQ(messages(), QStringList({"删除异常!"}));
+    EXPECT_EQ(count("select count(*) from CK_SXPB_CR where SPID='PR1'"), 1);
+    EXPECT_FALSE(db.inTransaction());
+}

@@ -1,0 +1,170 @@
+// Movement lines of the grey-cloth, outsourced-processing and awaiting-
+// inspection warehouses (CK_SXPB_CR): value sets, parcel balances, the stock
+// rule, line numbers, and the save and delete that every entry window runs
+// inside one transaction.
+#pragma once
+
+#include "data/query.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace grid {
+class GridView;
+}
+
+namespace movement {
+
+inline constexpr char kTable[] = "CK_SXPB_CR";
+
+// CKName
+inline constexpr char kGreyCloth[] = "坯布";
+inline constexpr char kOutsourced[] = "外加工";
+inline constexpr char kAwaitingInspection[] = "待检布";
+
+// CRFlag and the transfer pair's CRType
+inline constexpr char kReceiptFlag[] = "入库";
+inline constexpr char kIssueFlag[] = "出库";
+inline constexpr char kTransferIssue[] = "平移出库";
+inline constexpr char kTransferReceipt[] = "平移入库";
+
+// Refusals of a parcel that fell below 0.
+inline constexpr char kReceiptRefused[] = "入库数小于出库数不能保存!";
+inline constexpr char kIssueRefused[] = "出库数大于库存数不能保存!";
+inline constexpr char kHasIssues[] = "已有出库记录，不能删除!";
+inline constexpr char kSaveFailed[] = "保存异常!";
+inline constexpr char kDeleteFailed[] = "删除异常!";
+
+enum class Direction { Receipt, Issue };
+
+// A number prefix and the message shown when no number comes back.
+struct Numbering {
+    const char* prefix;
+    const char* failure;
+};
+
+struct Warehouse {
+    const char* name;                     // CKName
+    std::vector<std::string> receiptTypes;
+    std::vector<std::string> issueTypes;
+    bool belowZeroIsStock;                // a parcel below 0 still counts as stock
+    Numbering receipt;
+    Numbering issue;
+    std::optional<Numbering> transfer;    // transfer receipts written by its issues
+};
+
+const std::vector<Warehouse>& Warehouses();
+const Warehouse* FindWarehouse(std::string_view name);
+
+// A receipt line of the warehouse with this balance is stock.
+bool IsStock(std::string_view warehouse, std::string_view crFlag, double balance);
+// The same rule as a condition on a balance column, e.g. "A.MXKCQty<>0".
+std::string StockBalanceCondition(std::string_view warehouse, std::string_view balanceColumn);
+
+// ---- parcels
+
+// Sets MXKCQty and MXKCPiQty of the parcel row from all rows of the parcel,
+// in one statement on the query's connection (inside the caller's
+// transaction).
+void RecomputeParcel(data::Query& query, const std::string& parcel);
+// MXKCQty of the parcel row read again; nullopt when there is no such row.
+std::optional<double> ParcelBalance(data::Query& query, const std::string& parcel);
+// True when issue lines (CRQtyFlag -1) draw on the parcel.
+bool HasIssueLines(data::Query& query, const std::string& parcel);
+
+// A new line number: GetNextSerialNo(query, prefix, "CK_SXPB_CR", 3, 1).
+// False after the numbering routine's own message; the caller shows the
+// numbering's failure text.
+bool NextLineNo(data::Query& query, const Numbering& numbering, std::string& number);
+
+// ---- the editors' table of differences
+
+// How an extra column of the row is written from the line.
+enum class ColumnRule {
+    Text,              // the source's text, trimmed
+    Number,            // the source as a number, blank 0, 4 decimals
+    TextWhenNotBlank,  // the trimmed text, only when it is not blank
+};
+
+struct ExtraColumn {
+    const char* column;  // of CK_SXPB_CR
+    const char* source;  // field of the line data set
+    ColumnRule rule;
+};
+
+// Which automatic register rows a delete of the line takes with it.
+enum class ReceivablesOnDelete { None, Always, WhenReceivableType };
+
+struct LineKind {
+    const char* warehouse;            // CKName
+    Direction direction;
+    Numbering numbering;
+    bool checkParcel;                 // re-read the parcel and refuse below 0
+    std::vector<ExtraColumn> extras;  // written after the grid's saved columns
+    const char* receivableName;       // YFName of the automatic rows rewritten with every line (nullptr: none)
+    const char* receivableType;       // CRType of the lines that get one (nullptr: none)
+    ReceivablesOnDelete receivablesOnDelete;
+};
+
+extern const LineKind kGreyClothReceipt;   // TfrmSXCKInPut
+extern const LineKind kOutsourcedReceipt;  // TfrmWJGCKInPut
+extern const LineKind kAwaitingReceipt;    // TfrmDJBCKInPut
+extern const LineKind kGreyClothIssue;     // TfrmSXCKOutPut
+extern const LineKind kOutsourcedIssue;    // TfrmWJGCKOutPut
+extern const LineKind kAwaitingIssue;      // TfrmDJBCKOutPut
+
+// ---- saving
+
+// One line as the save has written it, for the transfer step.
+struct SavedLine {
+    std::string number;  // SPID
+    std::string parcel;  // FZSPID
+    bool inserted;
+};
+
+struct LineSave {
+    const LineKind& kind;
+    data::Query& cmd;        // ADOQueryCmd: writes; its connection carries the transaction
+    data::Query& temp;       // ADOQueryTemp: reads
+    data::DataSet& lines;    // CDS_Sub
+    grid::GridView* view;    // Tv1: its tag-2 columns are saved (nullptr: fixed columns only)
+    std::string userName;
+    // After the line's parcel passed: the transfer receipt. False ends the
+    // save after the step's own message.
+    std::function<bool(const SavedLine&)> afterParcel = {};
+    // For a line of kind.receivableType, after its number is in the grid:
+    // the automatic receivable line. False ends the save with "保存异常!".
+    std::function<bool()> receivable = {};
+};
+
+// Writes every line of the data set, in its order, in one transaction on
+// the command query's connection: numbers for new lines, the row with its
+// fixed, saved and extra columns and authorship, the parcel recompute and
+// check, the number into the line, the automatic receivable line. Any
+// failure rolls everything back, shows its message (caption "提示"), clears
+// the numbers that this attempt gave to lines and answers false; the line
+// data set's controls are enabled again in every case.
+bool SaveMovementLines(const LineSave& save);
+
+// Opens the row of the number on the command query, appends it (insert) or
+// edits it, lets `fill` write its columns, writes Filler (insert) or Editer
+// and EditTime (update) and posts. For the transfer step as for the save.
+void WriteLineRow(data::Query& cmd, data::Query& temp, const std::string& number, bool insert,
+                  const std::string& userName, const std::function<void(data::DataSet& row)>& fill);
+
+// ---- deleting
+
+enum class DeleteResult { Deleted, Refused, Failed };
+
+// Deletes the stored line of the number in one transaction of its own:
+// refuses a receipt whose parcel has issue lines, and an issue whose
+// transfer receipt has (the check inside the transaction); recomputes an
+// issue's parcel, deletes its transfer receipt and the automatic register
+// rows the kind names, with their accounts recomputed. Shows "已有出库记录，
+// 不能删除!" or "删除异常!" itself. A blank number touches no table.
+DeleteResult DeleteMovementLine(const LineKind& kind, data::Query& cmd, const std::string& number);
+
+}  // namespace movement

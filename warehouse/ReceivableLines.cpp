@@ -1,0 +1,235 @@
+#include "ReceivableLines.h"
+
+#include "frame/Module.h"
+#include "frame/RegisterRows.h"
+#include "frame/U_RTFun.h"
+
+#include <set>
+
+namespace receivable {
+
+namespace {
+
+using data::Value;
+using text::trim;
+
+data::Connection& connectionOf(data::Query& query)
+{
+    if (!query.connection())
+        throw data::Error("Missing Connection or ConnectionString");
+    return *query.connection();
+}
+
+void inform(const char* message)
+{
+    frame::application().messageBox(QString::fromUtf8(message), QStringLiteral("提示"), ui::MsgIcon::None,
+                                     ui::MsgButtons::Ok);
+}
+
+std::string lineText(const data::DataSet& line, std::string_view field) { return trim(line.value(field).asString()); }
+
+// The line's date without its time; null when it has none.
+Value lineDate(const data::DataSet& line)
+{
+    const Value v = line.value("CRTime");
+    if (v.isNull() || trim(v.asString()).empty())
+        return Value();
+    return Value(v.asDateTime().date());
+}
+
+// The colour of the line: the one its editor shows (PRTColor) or, for a line
+// that carries none, that of its order line.
+std::string lineColour(data::Connection& c, const data::DataSet& line)
+{
+    if (line.fieldIndex("PRTColor") >= 0)
+        return lineText(line, "PRTColor");
+    data::Query q(&c);
+    q.setSql("select PRTColor from JYOrder_Sub where SubId=:SubId");
+    q.setParam("SubId", Value(lineText(line, "ORDSubIdRK")));
+    q.open();
+    return q.isEmpty() ? std::string() : trim(q.value("PRTColor").asString());
+}
+
+std::optional<std::string> existingRow(data::Connection& c, const std::string& number, const char* yfName)
+{
+    data::Query q(&c);
+    q.setSql("select YFID from YF_Money_CR where MainId=:MainId and YFName=:YFName");
+    q.setParam("MainId", Value(number));
+    q.setParam("YFName", Value(yfName));
+    q.open();
+    if (q.isEmpty())
+        return std::nullopt;
+    return trim(q.value("YFID").asString());
+}
+
+// The values of an automatic register row that differ between the writers.
+struct AutoRow {
+    std::string yfid;
+    std::int64_t crid = 0;
+    const char* yfName = "";
+    std::string factoryName;
+    double sign = 1;
+    double price = 0;
+    double huiLv = 1;
+    std::string bzType = "RMB";
+    std::optional<std::string> orderNo;
+    std::string colour;
+};
+
+void insertAutoRow(data::Connection& c, const data::DataSet& line, const AutoRow& r, const std::string& userName)
+{
+    const std::string number = lineText(line, "SPID");
+    data::Params params = {
+        {"YFID", Value(r.yfid)},
+        {"YFTypeId", Value(number)},
+        {"CRID", Value(r.crid)},
+        {"Filler", Value(trim(userName))},
+        {"CRType", Value(kReceivableRegister.crType)},
+        {"CRFlag", Value(kReceivableSide)},
+        {"QtyFlag", Value(1)},
+        {"FactoryName", Value(r.factoryName)},
+        {"ComTaiTou", Value(r.factoryName)},
+        {"CRTime", lineDate(line)},
+        {"YFType", Value("自动生成")},
+        {"PS", Value(data::round4(r.sign * line.value("PiQty").asFloat()))},
+        {"Qty", Value(data::round4(r.sign * line.value("Qty").asFloat()))},
+        {"Price", Value(data::round4(r.price))},
+        {"Money", Value(0)},
+        {"BBMoney", Value(0)},
+        {"HuiLv", Value(data::round4(r.huiLv))},
+        {"BZType", Value(r.bzType)},
+        {"QtyUnit", Value(lineText(line, "QtyUnit"))},
+        {"YFName", Value(r.yfName)},
+        {"MainId", Value(number)},
+        {"subID", Value("")},
+        {"P_CodeName", Value(lineText(line, "SPName"))},
+        {"P_Spec", Value(lineText(line, "SPSpec"))},
+        {"P_Color", Value(r.colour)},
+        {"status", Value("0")},
+    };
+    if (r.orderNo)
+        params.push_back({"OrderNO", Value(*r.orderNo)});
+    std::string columns, values;
+    for (const data::Param& p : params) {
+        columns += (columns.empty() ? "" : ",") + p.name;
+        values += (values.empty() ? ":" : ",:") + p.name;
+    }
+    data::Query q(&c);
+    q.setSql("insert into YF_Money_CR (" + columns + ") values (" + values + ")");
+    for (const data::Param& p : params)
+        q.setParam(p.name, p.value);
+    q.execSQL();
+}
+
+// A new "CS" number; false after both messages.
+bool newNumber(data::Query& cmd, std::string& yfid, const char* failure)
+{
+    if (GetNextSerialNo(cmd, yfid, "CS", "YF_Money_CR", 3, 1))
+        return true;
+    inform(failure);
+    return false;
+}
+
+// Sale and sale return: the writers of quantities on a customer's account.
+struct QuantityWriter {
+    const char* yfName;
+    const char* counterparty;  // field of the line naming the customer
+    double sign;
+};
+
+bool writeQuantityRow(const QuantityWriter& w, data::Query& cmd, data::DataSet& line, const std::string& userName)
+{
+    data::Connection& c = connectionOf(cmd);
+    const std::string customer = lineText(line, w.counterparty);
+    AutoRow r;
+    r.crid = OpenAccount(cmd, std::nullopt, customer, kReceivableSide);
+    if (existingRow(c, lineText(line, "SPID"), w.yfName))
+        return true;
+    if (!newNumber(cmd, r.yfid, "取应收最大号失败!"))
+        return false;
+    r.yfName = w.yfName;
+    r.factoryName = customer;
+    r.sign = w.sign;
+    r.colour = lineColour(c, line);
+    insertAutoRow(c, line, r, userName);
+    return true;
+}
+
+}  // namespace
+
+void DeleteReceivableRows(data::Query& query, const std::string& number, const std::string& yfName)
+{
+    data::Connection& c = connectionOf(query);
+    const std::string where = yfName.empty() ? " where MainId=:MainId" : " where MainId=:MainId and YFName=:YFName";
+    data::Query q(&c);
+    q.setParam("MainId", Value(trim(number)));
+    q.setParam("YFName", Value(yfName));
+    q.setSql("select distinct CRID from YF_Money_CR" + where);
+    q.open();
+    std::set<std::int64_t> accounts;
+    for (; !q.eof(); q.next())
+        if (const Value v = q.value("CRID"); !v.isNull() && v.asInteger() != 0)
+            accounts.insert(v.asInteger());
+    q.close();
+    q.setSql("delete from YF_Money_CR" + where);
+    q.execSQL();
+    for (std::int64_t crid : accounts)
+        RecomputeAccount(query, crid);
+}
+
+bool WriteSaleReceivable(data::Query& cmd, data::DataSet& line, const std::string& userName)
+{
+    return writeQuantityRow({kSaleName, "ToFactoryName", 1}, cmd, line, userName);
+}
+
+bool WriteSaleReturnReceivable(data::Query& cmd, data::DataSet& line, const std::string& userName)
+{
+    return writeQuantityRow({kSaleReturnName, "FactoryName", -1}, cmd, line, userName);
+}
+
+bool WriteCustomerReturnReceivable(data::Query& cmd, data::DataSet& line, const std::string& userName)
+{
+    data::Connection& c = connectionOf(cmd);
+    AutoRow r;
+    r.yfName = kCustomerReturnName;
+    r.sign = -1;
+    r.huiLv = 0;
+
+    // Order lines without a rate take their sales-contract line's, or 1.
+    data::Query q(&c);
+    q.setSql("update JYOrder_Sub SET Huilv=isnull((select Huilv from JYOrderCon_Sub X "
+             "where X.SubId=JYOrder_Sub.SOrddefstr10),1) where Huilv=0");
+    q.execSQL();
+
+    q.setSql("select B.PriceUnit, B.Huilv, fPrice=dbo.F_Get_Order_Price(B.MainId,B.SubId), A.CustomerNoName "
+             "from JYOrder_Sub B inner join JYOrder_Main A on A.MainId=B.MainId where B.SubId=:SubId");
+    q.setParam("SubId", Value(lineText(line, "ORDSubIdRK")));
+    q.open();
+    if (!q.isEmpty()) {
+        r.bzType = trim(q.value("PriceUnit").asString());
+        r.price = q.value("fPrice").asFloat();
+        r.huiLv = q.value("Huilv").asFloat();
+        r.factoryName = trim(q.value("CustomerNoName").asString());
+    }
+    if (data::round4(r.huiLv) == 0)
+        r.huiLv = 1;
+
+    const std::string number = lineText(line, "SPID");
+    if (auto found = existingRow(c, number, kCustomerReturnName)) {
+        r.yfid = *found;
+    } else {
+        if (!newNumber(cmd, r.yfid, "取成品应收最大号失败!"))
+            return false;
+        r.orderNo = lineText(line, "OrderNo");
+        r.colour = lineText(line, "SPColor");
+        insertAutoRow(c, line, r, userName);
+    }
+    data::Query amounts(&c);
+    amounts.setSql("update YF_Money_CR set Money=round(Price*Qty,4), BBMoney=round(Price*Qty*HuiLv,4) "
+                   "where YFID=:YFID");
+    amounts.setParam("YFID", Value(r.yfid));
+    amounts.execSQL();
+    return true;
+}
+
+}  // namespace receivable
