@@ -1,0 +1,199 @@
+// A warehouse module wired to a fixture database, and the clerk's hands:
+// pressing buttons and menu items by name, typing, ticking, double clicks.
+#pragma once
+
+#include "U_DataLink.h"
+
+#include "frame/Module.h"
+#include "grid/gridview.h"
+#include "tests/database/fixture.h"
+#include "ui/Application.h"
+#include "ui/Form.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+class PickerTest : public MillDatabase {
+protected:
+    void SetUp() override
+    {
+        MillDatabase::SetUp();
+        appDir = QString::fromStdString((dir / "app").string());
+        QDir().mkpath(appDir + "/Layout");
+        app.setAppDir(appDir);
+        frame::setApplication(&app);
+        main = std::make_unique<ui::MainForm>(app);
+        link = std::make_unique<TDataLink_Corvessa>(nullptr);
+        DataLink_Corvessa = link.get();
+        frame::setDataModule(link.get());
+        link->ADOLink.open(connectionString);
+    }
+    void TearDown() override
+    {
+        frame::setDataModule(nullptr);
+        link.reset();
+        main.reset();
+        frame::setApplication(nullptr);
+        MillDatabase::TearDown();
+    }
+
+    // One row into a table, every value a parameter.
+    void insert(const std::string& table, std::initializer_list<std::pair<const char*, data::Value>> values)
+    {
+        std::string cols, params;
+        data::Params p;
+        for (const auto& [name, value] : values) {
+            cols += (cols.empty() ? "" : ",") + std::string(name);
+            params += (params.empty() ? ":" : ",:") + std::string(name);
+            p.push_back({name, value});
+        }
+        db.execute("insert into " + table + " (" + cols + ") values (" + params + ")", p);
+    }
+
+    // Message boxes shown so far, as "caption|text".
+    std::vector<std::string> boxes() const
+    {
+        std::vector<std::string> out;
+        for (const ui::Prompt& p : app.prompts())
+            if (p.kind == ui::Prompt::Kind::MessageBox)
+                out.push_back((p.caption + u'|' + p.text).toStdString());
+        return out;
+    }
+
+    // Shows the picker modally; the clerk works in it and presses its buttons.
+    template <class F, class Clerk>
+    ui::ModalResult run(F& picker, Clerk clerk)
+    {
+        app.scriptDialog([&clerk](ui::Form& form) { clerk(static_cast<F&>(form)); });
+        return picker.showModal();
+    }
+
+    bool layoutExists(const QString& group, const QString& name) const
+    {
+        return QFile::exists(appDir + "/Layout/" + group + "/" + name + ".dbg");
+    }
+
+    QString appDir;
+    ui::Application app{ui::Application::Mode::Scripted};
+    std::unique_ptr<ui::MainForm> main;
+    std::unique_ptr<TDataLink_Corvessa> link;
+};
+
+namespace clerk {
+
+// Presses a tool button or triggers a menu item of the form by its name.
+inline void press(QWidget& form, const char* name)
+{
+    if (auto* button = form.findChild<QToolButton*>(name)) {
+        button->click();
+        return;
+    }
+    auto* action = form.findChild<QAction*>(name);
+    ASSERT_TRUE(action) << name;
+    action->trigger();
+}
+
+// Replaces the text of an edit as typing does (one change per key).
+inline void type(QWidget& form, const char* name, const QString& text)
+{
+    auto* edit = form.findChild<QLineEdit*>(name);
+    ASSERT_TRUE(edit) << name;
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(edit, &press);
+    }
+}
+
+inline void enter(QWidget& form, const char* name)
+{
+    auto* edit = form.findChild<QLineEdit*>(name);
+    ASSERT_TRUE(edit) << name;
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+inline void choose(QWidget& form, const char* name, const QString& item)
+{
+    auto* combo = form.findChild<QComboBox*>(name);
+    ASSERT_TRUE(combo) << name;
+    const int index = combo->findText(item);
+    ASSERT_GE(index, 0) << item.toStdString();
+    combo->setCurrentIndex(index);
+}
+
+inline QPoint cellCentre(grid::GridView& view, int row, const char* field)
+{
+    QTreeView* tree = view.treeView();
+    const QModelIndex index = view.model()->index(row, view.modelColumn(view.columnByField(field)));
+    tree->scrollTo(index);
+    return tree->visualRect(index).center();
+}
+
+inline void doubleClickCell(grid::GridView& view, int row, const char* field)
+{
+    QTest::mouseDClick(view.treeView()->viewport(), Qt::LeftButton, {}, cellCentre(view, row, field));
+}
+
+// A double click on the empty area below the rows.
+inline void doubleClickBelowRows(grid::GridView& view)
+{
+    QWidget* rows = view.treeView()->viewport();
+    QTest::mouseDClick(rows, Qt::LeftButton, {}, QPoint(10, rows->height() - 5));
+}
+
+inline void tick(grid::GridView& view, int row)
+{
+    ASSERT_TRUE(view.toggleCheck(row, view.columnByField("Ssel"))) << row;
+}
+
+}  // namespace clerk
+
+// The trimmed text of a field of the current row.
+inline std::string field(data::DataSet& ds, const char* name) { return text::trim(ds.value(name).asString()); }
+
+// What the issue editors do after OK: take every ticked row (one field of
+// it) and delete it from the picker's data set.
+inline std::vector<std::string> takeTicked(data::DataSet& ds, const char* name)
+{
+    std::vector<std::string> taken;
+    ds.disableControls();
+    ds.first();
+    while (ds.locate("Ssel", data::Value(true), false)) {
+        taken.push_back(field(ds, name));
+        ds.remove();
+    }
+    ds.enableControls();
+    return taken;
+}
+
+// The values of one field over the rows of a data set, in order.
+inline std::vector<std::string> column(data::DataSet& ds, const char* name)
+{
+    std::vector<std::string> out;
+    if (!ds.isActive())
+        return out;
+    const int f = ds.fieldIndex(name);
+    for (int r = 0; r < ds.recordCount(); ++r)
+        out.push_back(text::trim(ds.valueAt(r, f).asString()));
+    return out;
+}
+
+inline int tickCount(data::DataSet& ds)
+{
+    int n = 0;
+    for (int r = 0; ds.isActive() && r < ds.recordCount(); ++r)
+        n += ds.valueAt(r, ds.fieldIndex("Ssel")).asBoolean() ? 1 : 0;
+    return n;
+}

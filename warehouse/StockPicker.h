@@ -1,0 +1,84 @@
+// The parcel pickers of the issue editors: the open receipt lines (parcels)
+// of one warehouse, ticked in CDS_Main and read by the caller after OK. The
+// parcel side of the order and parcel picker is built from the same parts.
+#pragma once
+
+#include "PickerCommon.h"
+
+#include "data/query.h"
+#include "grid/gridview.h"
+#include "ui/Controls.h"
+#include "ui/Form.h"
+
+#include <vector>
+
+enum class Stock { GreyCloth, Outsourced, AwaitingInspection };
+
+// The parcel query of a warehouse: A.* of CK_SXPB_CR, the order number of
+// the parcel's order, and for the outsourced and awaiting-inspection
+// warehouses SOrddefstr1, PRTColor and PRTHX of its order line; only receipt
+// lines that pass the warehouse's stock rule (grey cloth: remaining quantity
+// not zero, negatives included; the others: above zero). The order's columns
+// come from M (JYOrder_Main), the line's from S (JYOrder_Sub), so a caller
+// may add conditions on them.
+void addParcelQuery(data::SqlLines& sql, Stock stock);
+
+// The parcel grid's columns: the tick "选择", then those of the warehouse,
+// with footer sums of 库存数量 and 库存匹数. Only the tick and, in the
+// awaiting-inspection warehouse, 客户 and 编号 accept typing.
+void addParcelColumns(grid::GridView& view, Stock stock);
+
+// What sets the parcel pickers apart.
+struct StockKind {
+    enum class OnChange { None, Find, PressFind };   // TBFindClick, FactoryNameChange
+    struct Filter {
+        picker::FilterField field;
+        OnChange onChange;
+    };
+    const char* objectName;
+    const char* caption;
+    Stock stock;
+    std::vector<Filter> filters;
+    const char* layoutGroup;
+    const char* layoutName;
+};
+
+const StockKind& stockKind(Stock stock);
+
+class TStockPicker : public ui::Dialog {
+    Q_OBJECT
+public:
+    ~TStockPicker() override;
+
+    ui::ToolBar* ToolBar1;
+    ui::ToolButton* TBRafresh;
+    ui::ToolButton* TBFind;
+    ui::ToolButton* ToolButton1;     // "确定": hidden until the caller shows it
+    ui::ToolButton* TBClose;
+    ui::Panel* Panel1;
+    data::Query ADOQueryMain;
+    data::DataSet CDS_Main;
+    grid::GridView* Tv1;             // the grid cxGrid2 and its view
+    ui::PopupMenu* PopupMenu1;
+    QAction* N1;                     // "全选"
+    QAction* N2;                     // "全弃"
+
+    void InitGrid();
+    void TBRafreshClick();
+    void TBFindClick();
+    void FactoryNameChange();
+    void ToolButton1Click();
+    void N1Click();
+    void N2Click();
+    void TBCloseClick();
+
+    const StockKind& kind() const { return kind_; }
+
+protected:
+    TStockPicker(ui::Application& app, Stock stock);
+    void FormShow() override;
+    void FormClose(ui::CloseAction& action) override;
+
+private:
+    const StockKind& kind_;
+};

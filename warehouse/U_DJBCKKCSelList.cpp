@@ -1,0 +1,8 @@
+#include "U_DJBCKKCSelList.h"
+
+QPointer<TfrmDJBCKKCSelList> frmDJBCKKCSelList;
+
+TfrmDJBCKKCSelList::TfrmDJBCKKCSelList(ui::Application& app)
+    : TStockPicker(app, Stock::AwaitingInspection)
+{
+}

@@ -1,0 +1,8 @@
+#include "U_SXCKKCSelList.h"
+
+QPointer<TfrmSXCKKCSelList> frmSXCKKCSelList;
+
+TfrmSXCKKCSelList::TfrmSXCKKCSelList(ui::Application& app)
+    : TStockPicker(app, Stock::GreyCloth)
+{
+}

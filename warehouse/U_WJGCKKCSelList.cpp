@@ -1,0 +1,8 @@
+#include "U_WJGCKKCSelList.h"
+
+QPointer<TfrmWJGCKKCSelList> frmWJGCKKCSelList;
+
+TfrmWJGCKKCSelList::TfrmWJGCKKCSelList(ui::Application& app)
+    : TStockPicker(app, Stock::Outsourced)
+{
+}

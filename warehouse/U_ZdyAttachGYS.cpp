@@ -1,0 +1,8 @@
+#include "U_ZdyAttachGYS.h"
+
+QPointer<TfrmZdyAttachGYS> frmZdyAttachGYS;
+
+TfrmZdyAttachGYS::TfrmZdyAttachGYS(ui::Application& app)
+    : TCatalogPicker(app, Catalog::Suppliers)
+{
+}
