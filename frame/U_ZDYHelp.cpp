@@ -522,14 +522,14 @@ TZDYListWindow::SaveResult TZDYListWindow::saveItemName(const std::string& name,
     if (found > 1 || other)
         return SaveResult::Duplicate;
 
-    // A saved item keeps its row: only its name and note change.
+    // A saved item keeps its row and its other columns: only its name changes.
     std::int64_t changed = 0;
     reset(ADOQueryCmd);
     ADOQueryCmd.setParam("ZDYNo", number);
     ADOQueryCmd.setParam("ZDYName", name);
     ADOQueryCmd.setParam("Note", trimmed(ItemNote));
     if (!own.empty()) {
-        ADOQueryCmd.sql().add("update KH_ZDY set ZDYName=:ZDYName,Note=:Note,valid='Y' where ZDYNo=:ZDYNo");
+        ADOQueryCmd.sql().add("update KH_ZDY set ZDYName=:ZDYName,valid='Y' where ZDYNo=:ZDYNo");
         changed = ADOQueryCmd.execSQL();
     }
     if (changed == 0) {  // a new item, or one deleted meanwhile elsewhere
@@ -550,10 +550,10 @@ void TZDYListWindow::keepSavedItem(const std::string& name, const std::string& n
     data::DataSet& cds = ClientDataSet1;
     const bool isNew = text::trim(cds.value("ZDYNo").asString()).empty();
     setIfPresent(cds, "ZDYNo", number);
-    setIfPresent(cds, "Note", trimmed(ItemNote));
     setIfPresent(cds, "valid", "Y");
     setIfPresent(cds, "ZJM", database::pinYinInitials(name));
     if (isNew) {
+        setIfPresent(cds, "Note", trimmed(ItemNote));
         const std::string mainType = trimmed(ListMainType);
         setIfPresent(cds, "Type", trimmed(ListKey));
         setIfPresent(cds, "MainType", mainType.empty() ? data::Value() : data::Value(mainType));

@@ -246,7 +246,7 @@ TEST_F(ZdyHelpTest, FirstItemOfAListWritesTheHeaderRowThenTheItem)
     EXPECT_EQ(storedNames("PBName"), (Names{"白坯布", "色织布"}));
 }
 
-TEST_F(ZdyHelpTest, RenameKeepsNumberOrderFlagAndSpareColumns)
+TEST_F(ZdyHelpTest, RenameKeepsNumberNoteOrderFlagAndSpareColumns)
 {
     seed("Fabric", {{"SY7", "Cotton", "", "old note"}});
     db.execute("update KH_ZDY set OrderNo=3, ZdyFlag=1, HelpType='h', ZdyStr1='s1', ZdyStr2='s2', ZdyStr3='s3', "
@@ -258,12 +258,12 @@ TEST_F(ZdyHelpTest, RenameKeepsNumberOrderFlagAndSpareColumns)
         press(f, "TBEdit");
         typeName(f, "Cotton", QStringLiteral("Linen"));
         EXPECT_EQ(f.ClientDataSet1.value("ZDYNo").asString(), "SY7");
-        EXPECT_EQ(f.ClientDataSet1.value("Note").asString(), "默认");
+        EXPECT_EQ(f.ClientDataSet1.value("Note").asString(), "old note");
     });
     EXPECT_TRUE(messages().empty());
     EXPECT_EQ(scalar("select count(*) from KH_ZDY").asInteger(), 2);  // the item and its header row
     EXPECT_EQ(column("SY7", "ZDYName"), "Linen");
-    EXPECT_EQ(column("SY7", "Note"), "默认");
+    EXPECT_EQ(column("SY7", "Note"), "old note");  // an English name kept in the note survives a rename
     EXPECT_EQ(column("SY7", "Type"), "Fabric");
     EXPECT_EQ(column("SY7", "OrderNo"), "3");
     EXPECT_EQ(column("SY7", "ZdyFlag"), "1");
