@@ -148,8 +148,18 @@ void Connection::commitTrans()
 {
     if (!inTransaction_)
         throw Error("No transaction is active.");
+    Backend& b = backend();
     inTransaction_ = false;
-    backend().commit();
+    try {
+        b.commit();
+    } catch (...) {
+        // A commit that fails leaves nothing half-written.
+        try {
+            b.rollback();
+        } catch (...) {
+        }
+        throw;
+    }
 }
 
 void Connection::rollbackTrans()
