@@ -262,6 +262,25 @@ TEST_F(StockPickers, OnlyTheAwaitingInspectionPickerTakesTypedCustomerAndCode)
     EXPECT_EQ(scalar("select count(*) from CK_SXPB_CR where SPCode='NEW-1' or CustomerNoName='新客户'").asInteger(), 0);
 }
 
+TEST_F(StockPickers, ADatabaseErrorReachesTheErrorDisplayAndTheRowsStay)
+{
+    auto* gui = static_cast<ui::GuiApplication*>(QCoreApplication::instance());
+    gui->setApplication(&app);
+    auto picker = create(Stock::AwaitingInspection);
+    run(*picker, [this](TStockPicker& p) {
+        clerk::press(p, "TBRafresh");
+        db.executeNative("alter table CK_SXPB_CR rename to CK_SXPB_CR_Old");
+        QTest::mouseClick(p.TBRafresh, Qt::LeftButton);
+        EXPECT_EQ(p.CDS_Main.recordCount(), 3);
+        EXPECT_FALSE(p.ADOQueryMain.controlsDisabled());
+        EXPECT_TRUE(p.isVisible());
+    });
+    gui->setApplication(nullptr);
+    ASSERT_EQ(app.prompts().size(), 2u);  // the picker, then the error
+    EXPECT_EQ(app.prompts()[1].icon, ui::MsgIcon::Error);
+    EXPECT_TRUE(app.prompts()[1].text.contains(QStringLiteral("CK_SXPB_CR"))) << app.prompts()[1].text.toStdString();
+}
+
 TEST_F(StockPickers, CloseStoresTheLayoutOfTheWarehouse)
 {
     auto picker = create(Stock::Outsourced);
