@@ -483,7 +483,7 @@ TEST_F(StockLists, ScreenshotsOnDemoData)
     for (auto [code, name] : {std::pair{3, "stock_grey_cloth.png"}, std::pair{11, "stock_inspection_summary.png"}}) {
         TStockList* form = open(code);
         form->setCaption(QString::fromUtf8(code == 3 ? "坯布库存列表" : "待检汇总库存列表"));
-        form->resize(1400, 560);
+        form->resize(code == 3 ? 1960 : 1100, 560);
         form->TBRafresh->click();
         ASSERT_GT(form->CDS_Main.recordCount(), 3);
         EXPECT_TRUE(form->grab().save(QStringLiteral(MILL_ARTEFACTS "/") + QString::fromUtf8(name)));
