@@ -681,7 +681,9 @@ std::optional<Node> rewriteCall(const std::string& name, const Nodes& argNodes)
     const auto arg = [&](std::size_t i) { return sql(args[i]); };
     if (fn == "isnull") {
         requireArgs(name, args, 2);
-        return raw("ifnull(" + arg(0) + "," + arg(1) + ")", isTextOperand(args[0]) || isTextOperand(args[1]));
+        // A function's result has no collation: text compares as the server's would only with CI_AS.
+        const bool textual = isTextOperand(args[0]) || isTextOperand(args[1]);
+        return raw("ifnull(" + arg(0) + "," + arg(1) + ")" + (textual ? " collate CI_AS" : ""), textual);
     }
     if (fn == "len") {
         requireArgs(name, args, 1);

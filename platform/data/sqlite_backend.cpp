@@ -42,6 +42,16 @@ FieldType typeOfDecl(const char* decl)
     return FieldType::Unknown;
 }
 
+FieldType typeOfValue(int sqliteType)
+{
+    switch (sqliteType) {
+    case SQLITE_INTEGER: return FieldType::Integer;
+    case SQLITE_FLOAT: return FieldType::Number;
+    case SQLITE_TEXT: return FieldType::Text;
+    default: return FieldType::Unknown;
+    }
+}
+
 Value columnValue(sqlite3_stmt* st, int i, FieldType type)
 {
     switch (sqlite3_column_type(st, i)) {
@@ -234,9 +244,10 @@ private:
     {
         bind(st, params);
         const int ncol = sqlite3_column_count(st);
+        RowSink* target = ncol > 0 ? sink : nullptr;
+        std::vector<FieldDef> fields;
         std::vector<FieldType> types;
-        if (ncol > 0 && sink) {
-            std::vector<FieldDef> fields;
+        if (target) {
             for (int i = 0; i < ncol; ++i) {
                 FieldDef f(sqlite3_column_name(st, i), typeOfDecl(sqlite3_column_decltype(st, i)));
                 const char* origin = sqlite3_column_origin_name(st, i);
@@ -246,10 +257,9 @@ private:
                 types.push_back(f.type);
                 fields.push_back(std::move(f));
             }
-            sink->columns(fields);
         }
-        RowSink* target = ncol > 0 ? sink : nullptr;
         std::vector<Value> row(static_cast<size_t>(ncol));
+        bool announced = false;
         for (;;) {
             int rc = sqlite3_step(st);
             if (rc == SQLITE_DONE)
@@ -258,12 +268,23 @@ private:
                 throw Error(sqlite3_errmsg(db_));
             if (!target)
                 continue;
+            if (!announced) {
+                // A computed column has no declared type: its first row tells.
+                for (int i = 0; i < ncol; ++i)
+                    if (types[size_t(i)] == FieldType::Unknown)
+                        fields[size_t(i)].type = types[size_t(i)] = typeOfValue(sqlite3_column_type(st, i));
+                target->columns(fields);
+                announced = true;
+            }
             for (int i = 0; i < ncol; ++i)
                 row[size_t(i)] = columnValue(st, i, types[size_t(i)]);
             target->row(row);
         }
-        if (target)
+        if (target) {
+            if (!announced)
+                target->columns(fields);
             sink = nullptr;
+        }
         return ncol > 0 && sqlite3_stmt_readonly(st) ? 0 : sqlite3_changes64(db_);
     }
 

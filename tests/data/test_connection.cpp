@@ -211,3 +211,22 @@ TEST_F(SqliteFixture, ProceduresAndFunctionsOfTheRegistry)
     q.setSql("exec dbo.P_Missing 1");
     EXPECT_THROW(q.open(), Error);
 }
+
+TEST_F(SqliteFixture, IsNullKeepsTheServersTextComparison)
+{
+    Query q(&db_);
+    q.setSql("select count(*) as n from T where isnull(Name,'')='CLOTH'");  // stored as 'Cloth '
+    q.open();
+    EXPECT_EQ(q["n"].asInteger(), 1);
+}
+
+TEST_F(SqliteFixture, ComputedColumnsTakeTheTypeOfTheirFirstValue)
+{
+    Query q(&db_);
+    q.setSql("select sum(Qty) as s, count(*) as n, max(Name) as m from T");
+    q.open();
+    EXPECT_EQ(q["s"].type(), FieldType::Number);
+    EXPECT_EQ(q["n"].type(), FieldType::Integer);
+    EXPECT_EQ(q["m"].type(), FieldType::Text);
+    EXPECT_EQ(q["s"].asFloat(), 3.5);
+}

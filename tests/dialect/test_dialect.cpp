@@ -56,12 +56,12 @@ const Rewrite kFoundation[] = {
      "from JYOrder_sub A\n"
      "inner join  JYOrder_Main B on B.mainID=A.mainID \n"
      "left  join JYOrderCon_Main C on C.conNO=B.conNO \n"
-     "where ifnull(B.status,'0')>'0' \n"
+     "where ifnull(B.status,'0') collate CI_AS>'0' \n"
      " and B.OrderNo like :OrderNoM\n"
      " and A.PRTColor like :PRTColor"},
     // isnull(x,'')='' conditions
     {"select * from KH_Zdy_Attachment where Type='CP'\n and isnull(khType,'')=''\n order by zdyCode\n",
-     "select * from KH_Zdy_Attachment where Type='CP'\n and ifnull(khType,'')=''\n order by zdyCode"},
+     "select * from KH_Zdy_Attachment where Type='CP'\n and ifnull(khType,'') collate CI_AS=''\n order by zdyCode"},
 };
 
 // Warehouse module: custom lists, movement lines, lists, labels, stock,
@@ -86,16 +86,16 @@ const Rewrite kWarehouse[] = {
      "where A.CRTime>=:begdate and A.CRTime<:enddate and isnull(A.CKName,'')='坯布' and A.CRFlag='入库'",
      "select A.*,(select Note from KH_ZDY where Type='PBName' and ZDYName=A.SPName limit 1) as SPEName,"
      "(select OrderNO from JYOrder_Main where MainId=A.ORDMainIdRK limit 1) as OrderNO from CK_SXPB_CR A "
-     "where A.CRTime>=:begdate and A.CRTime<:enddate and ifnull(A.CKName,'')='坯布' and A.CRFlag='入库'"},
+     "where A.CRTime>=:begdate and A.CRTime<:enddate and ifnull(A.CKName,'') collate CI_AS='坯布' and A.CRFlag='入库'"},
     {"select A.*,B.SOrddefstr1,B.PRTColor,B.PRTHX,SPEName=(select top 1 Note from KH_ZDY where Type='PBName' and ZDYName=A.SPName) "
      "from CK_SXPB_CR A left join JYOrder_Sub B on A.ORDSubIdCK=B.SubId "
      "where A.CRTime>=:begdate and A.CRTime<:enddate and A.CRFlag='出库' and isnull(A.CKName,'')='坯布'",
      "select A.*,B.SOrddefstr1,B.PRTColor,B.PRTHX,(select Note from KH_ZDY where Type='PBName' and ZDYName=A.SPName limit 1) as SPEName "
      "from CK_SXPB_CR A left join JYOrder_Sub B on A.ORDSubIdCK=B.SubId "
-     "where A.CRTime>=:begdate and A.CRTime<:enddate and A.CRFlag='出库' and ifnull(A.CKName,'')='坯布'"},
+     "where A.CRTime>=:begdate and A.CRTime<:enddate and A.CRFlag='出库' and ifnull(A.CKName,'') collate CI_AS='坯布'"},
     {"delete from CK_SXPB_CR where PYID=:PYID and CRType='平移入库'", "delete from CK_SXPB_CR where PYID=:PYID and CRType='平移入库'"},
     // inspection labels
-    {"select top 1 APID from WFB_MJJY where isnull(APID,'')=:SPID", "select APID from WFB_MJJY where ifnull(APID,'')=:SPID limit 1"},
+    {"select top 1 APID from WFB_MJJY where isnull(APID,'')=:SPID", "select APID from WFB_MJJY where ifnull(APID,'') collate CI_AS=:SPID limit 1"},
     {"select A.*,B.SOrddefstr1,B.PRTColor,B.PRTHX,C.OrderNo,C.MPRTCodeName,C.CustomerNoName,C.ConNo,"
      "khCode=(select top 1 zdyNameZ from KH_Zdy_Attachment where Type='KHName' and zdyname=C.CustomerNoName),"
      "khConNo=(select top 1 khConNo from JYOrderCon_Main where ConNO=C.conNO) "
@@ -108,7 +108,7 @@ const Rewrite kWarehouse[] = {
     {"select A.*,OrderNo=(select top 1 OrderNo from JYOrder_Main where MainId=A.OrdMainIdRK) from CK_SXPB_CR A "
      "where isnull(A.CKName,'')='坯布' and A.CRFlag='入库' and A.MXKCQty<>0",
      "select A.*,(select OrderNo from JYOrder_Main where MainId=A.OrdMainIdRK limit 1) as OrderNo from CK_SXPB_CR A "
-     "where ifnull(A.CKName,'')='坯布' and A.CRFlag='入库' and A.MXKCQty<>0"},
+     "where ifnull(A.CKName,'') collate CI_AS='坯布' and A.CRFlag='入库' and A.MXKCQty<>0"},
     {"select OrderNo=(select top 1 OrderNo from JYOrder_Main M where M.MainId=A.OrdMainIdRK),"
      "CYEName=(select top 1 CYEName from CP_YDang P where P.CYNo=A.SPCode),A.CustomerNoName,A.SPCode,A.SPName,A.FactoryName,"
      "MXKCPiQty=sum(A.MXKCPiQty),MXKCQty=sum(A.MXKCQty),A.QtyUnit from CK_SXPB_CR A "
@@ -117,7 +117,7 @@ const Rewrite kWarehouse[] = {
      "select (select OrderNo from JYOrder_Main M where M.MainId=A.OrdMainIdRK limit 1) as OrderNo,"
      "(select CYEName from CP_YDang P where P.CYNo=A.SPCode limit 1) as CYEName,A.CustomerNoName,A.SPCode,A.SPName,A.FactoryName,"
      "sum(A.MXKCPiQty) as MXKCPiQty,sum(A.MXKCQty) as MXKCQty,A.QtyUnit from CK_SXPB_CR A "
-     "where ifnull(A.CKName,'')='待检布' and A.CRFlag='入库' and A.MXKCQty>0 "
+     "where ifnull(A.CKName,'') collate CI_AS='待检布' and A.CRFlag='入库' and A.MXKCQty>0 "
      "group by A.OrdMainIdRK,A.CustomerNoName,A.SPCode,A.SPName,A.FactoryName,A.QtyUnit"},
     // pickers
     {" select A.*,B.* from JYOrder_Main A left join JYOrder_Sub B on A.MainId=B.MainId  where A.Status='1'\n and A.orderno like :orderno\n",
@@ -202,7 +202,7 @@ const Rewrite kReceivables[] = {
      "select YFID from YF_Money_CR where MainId=:MainId and YFTypeId=:MainId and CRType='应收款登记' and YFType='自动生成' and Price=:Price limit 1"},
     {"select top 1 CRTime from CK_BanCP_CR where MainId=:MainId", "select CRTime from CK_BanCP_CR where MainId=:MainId limit 1"},
     {"select KHName=case when isnull(CustomerNoName,'')='' then OrderNo else CustomerNoName end from JYOrder_Main where Mainid=:MainId",
-     "select case when ifnull(CustomerNoName,'')='' then OrderNo else CustomerNoName end as KHName from JYOrder_Main where Mainid=:MainId"},
+     "select case when ifnull(CustomerNoName,'') collate CI_AS='' then OrderNo else CustomerNoName end as KHName from JYOrder_Main where Mainid=:MainId"},
     {"select top 1 PriceUnit,OrderUnit from JYOrder_Sub where Mainid=:MainId",
      "select PriceUnit,OrderUnit from JYOrder_Sub where Mainid=:MainId limit 1"},
     {"update YF_Money_CR set Qty=isnull((select sum(A.Qty) from CK_BanCP_CR A inner join JYOrder_Sub B on A.SubId=B.SubId "
@@ -239,7 +239,7 @@ const Rewrite kSyntax[] = {
     {"insert CK_SXPB_CR(SPID) values(:SPID)", "insert into CK_SXPB_CR(SPID) values(:SPID)"},
     {"truncate table WFB_MJJY", "delete from WFB_MJJY"},
     {"select Label=rtrim(SPName)+'/'+isnull(SPSpec,'')+' x'+cast(Qty*2 as varchar(20)) from CK_SXPB_CR",
-     "select rtrim(SPName)||'/'||ifnull(SPSpec,'')||' x'||cast(Qty*2 as text) as Label from CK_SXPB_CR"},
+     "select rtrim(SPName)||'/'||ifnull(SPSpec,'') collate CI_AS||' x'||cast(Qty*2 as text) as Label from CK_SXPB_CR"},
     {"select SPID from CK_SXPB_CR where SPName like '%'+:Name+'%' and Qty+PiQty>1",
      "select SPID from CK_SXPB_CR where SPName like '%'||:Name||'%' and Qty+PiQty>1"},
     {"select 'n: '+ Qty*2 + 1, 'p'+-Qty from CK_SXPB_CR", "select 'n: '|| (Qty*2) || 1, 'p'||(-Qty) from CK_SXPB_CR"},
