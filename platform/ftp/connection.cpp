@@ -523,45 +523,33 @@ bool Connection::doAppe(const std::string& argument)
 
 bool Connection::store(const std::string& argument, bool append)
 {
-    if (argument.empty()) {
-        reply(501, kBadArguments);
-        return true;
-    }
-    if (!passive_ && !activeTarget_) {
-        reply(425, "Use PORT or PASV first.");
-        return true;
-    }
-    std::unique_ptr<Stream> stream;
-    try {
-        if (server_.onStoreFile)
-            stream = server_.onStoreFile(session_, absoluteName(argument), append);
-    } catch (...) {
-        stream.reset();
-    }
-    if (!stream) {
-        clearDataSetup();
-        reply(550, kLocalError);
-        return true;
-    }
-    reply(150, "File status okay; about to open data connection.");
-    net::Fd data = openData();
-    if (!data) {
-        reply(425, "Can't open data connection.");
-        return true;
-    }
-    Transfer result = receive(*stream, data.get());
-    stream.reset();
-    data.reset();
-    if (result == Transfer::Done)
-        reply(226, "Transfer complete.");
-    else if (result == Transfer::LocalError)
-        reply(451, kLocalError);
-    else
-        reply(426, "Connection closed; transfer aborted.");
-    return true;
+    return transferFile(
+        argument,
+        [&](const std::string& name) {
+            return server_.onStoreFile ? server_.onStoreFile(session_, name, append) : nullptr;
+        },
+        [&](Stream& stream, int data) { return receive(stream, data); });
 }
 
 bool Connection::doRetr(const std::string& argument)
+{
+    return transferFile(
+        argument,
+        [&](const std::string& name) {
+            return server_.onRetrieveFile ? server_.onRetrieveFile(session_, name) : nullptr;
+        },
+        [&](Stream& stream, int data) {
+            Transfer result = send(stream, data);
+            ::shutdown(data, SHUT_WR);
+            return result;
+        });
+}
+
+// The steps both directions share: the handler's stream (550 without one),
+// the data connection, the transfer and its reply.
+bool Connection::transferFile(const std::string& argument,
+                              const std::function<std::unique_ptr<Stream>(const std::string&)>& open,
+                              const std::function<Transfer(Stream&, int)>& transfer)
 {
     if (argument.empty()) {
         reply(501, kBadArguments);
@@ -573,8 +561,7 @@ bool Connection::doRetr(const std::string& argument)
     }
     std::unique_ptr<Stream> stream;
     try {
-        if (server_.onRetrieveFile)
-            stream = server_.onRetrieveFile(session_, absoluteName(argument));
+        stream = open(absoluteName(argument));
     } catch (...) {
         stream.reset();
     }
@@ -589,9 +576,8 @@ bool Connection::doRetr(const std::string& argument)
         reply(425, "Can't open data connection.");
         return true;
     }
-    Transfer result = send(*stream, data.get());
+    Transfer result = transfer(*stream, data.get());
     stream.reset();
-    ::shutdown(data.get(), SHUT_WR);
     data.reset();
     if (result == Transfer::Done)
         reply(226, "Transfer complete.");

@@ -7,6 +7,8 @@
 #include <netinet/in.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -61,6 +63,9 @@ private:
     net::Fd acceptPassive();
     net::Fd connectActive();
     bool store(const std::string& argument, bool append);
+    bool transferFile(const std::string& argument,
+                      const std::function<std::unique_ptr<Stream>(const std::string&)>& open,
+                      const std::function<Transfer(Stream&, int)>& transfer);
     Transfer send(Stream& stream, int data);
     Transfer receive(Stream& stream, int data);
 
