@@ -6,6 +6,8 @@
 #include "database/schema.h"
 #include "data/query.h"
 
+#include "../ratio.h"
+
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sqlite3.h>
@@ -55,8 +57,6 @@ std::string dbFile()
     }();
     return file;
 }
-
-std::map<std::string, double> g_times;  // seconds per iteration
 
 void BareSqlite(benchmark::State& state)
 {
@@ -115,17 +115,6 @@ BENCHMARK(BareSqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadDataSet)->Unit(benchmark::kMillisecond);
 BENCHMARK(FilterDataSet)->Unit(benchmark::kMillisecond);
 
-class Collect : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const auto& r : runs)
-            if (!r.error_occurred && r.iterations > 0)
-                g_times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 // Heap held by the loaded rows against the size of their text.
 void memoryRatio()
 {
@@ -155,10 +144,8 @@ void memoryRatio()
 int main(int argc, char** argv)
 {
     dbFile();
-    benchmark::Initialize(&argc, argv);
-    Collect reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    double bare = g_times["BareSqlite"], load = g_times["LoadDataSet"], filter = g_times["FilterDataSet"];
+    std::map<std::string, double> times = bench::runAndCollect(argc, argv);
+    double bare = times["BareSqlite"], load = times["LoadDataSet"], filter = times["FilterDataSet"];
     if (bare > 0 && load > 0)
         std::printf("load ratio: %.2f (target <= 2.0)\n", load / bare);
     if (load > 0 && filter > 0)

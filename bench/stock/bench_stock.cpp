@@ -11,6 +11,8 @@
 #include "frame/Module.h"
 #include "ui/Application.h"
 
+#include "../ratio.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -100,8 +102,6 @@ int compareCiAs(void*, int n1, const void* p1, int n2, const void* p2)
     return text::compareNoCase(a, b);
 }
 
-std::map<std::string, double> g_times;  // seconds per iteration
-
 // The list's statement as the data layer hands it to SQLite, stepped bare.
 void BareSqlite(benchmark::State& state)
 {
@@ -154,17 +154,6 @@ void OpenAndRefresh(benchmark::State& state)
 BENCHMARK(BareSqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenAndRefresh)->Unit(benchmark::kMillisecond);
 
-class Collect : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const auto& r : runs)
-            if (!r.error_occurred && r.iterations > 0)
-                g_times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -174,10 +163,8 @@ int main(int argc, char** argv)
     ui::GuiApplication qt(argc, argv);
     database::registerProcedures();
     dbFile();
-    benchmark::Initialize(&argc, argv);
-    Collect reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double bare = g_times["BareSqlite"], refresh = g_times["OpenAndRefresh"];
+    std::map<std::string, double> times = bench::runAndCollect(argc, argv);
+    const double bare = times["BareSqlite"], refresh = times["OpenAndRefresh"];
     if (bare > 0 && refresh > 0)
         std::printf("refresh ratio: %.2f (target <= 2.5)\n", refresh / bare);
     std::filesystem::remove_all(std::filesystem::path(dbFile()).parent_path());
