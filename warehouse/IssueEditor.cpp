@@ -1,0 +1,448 @@
+#include "IssueEditor.h"
+
+#include "PickerCommon.h"
+#include "Transfer.h"
+#include "U_DJBCKKCSelList.h"
+#include "U_DataLink.h"
+#include "U_SXCKKCSelList.h"
+#include "U_WJGCKKCSelList.h"
+
+#include "frame/DataModule.h"
+#include "frame/Module.h"
+#include "frame/RegisterRows.h"
+#include "text/text.h"
+
+#include <memory>
+#include <set>
+
+namespace issue {
+
+namespace {
+
+using data::Value;
+using entry::Entry;
+using entry::Footer;
+
+// One column as one member has it; absent where `present` is false.
+struct Cell {
+    bool present;
+    const char* caption = nullptr;
+    Entry entry = Entry::Shown;
+    bool saved = false;
+    QStringList items = {};
+};
+
+struct Row {
+    const char* name;
+    const char* field;
+    Cell cells[3];   // grey cloth, outsourced, awaiting inspection
+    Footer footer = Footer::None;
+};
+
+const Cell kNone{false};
+
+Cell cell(const char* caption, Entry entry, bool saved, QStringList items = {})
+{
+    return Cell{true, caption, entry, saved, std::move(items)};
+}
+
+// A column that all three members show alike.
+Row common(const char* name, const char* field, const char* caption, Entry entry, bool saved,
+           Footer footer = Footer::None)
+{
+    const Cell c = cell(caption, entry, saved);
+    return Row{name, field, {c, c, c}, footer};
+}
+
+QStringList issueTypes(const char* warehouse)
+{
+    QStringList out;
+    for (const std::string& t : movement::FindWarehouse(warehouse)->issueTypes)
+        out << QString::fromStdString(t);
+    return out;
+}
+
+const std::vector<Row>& rows()
+{
+    static const std::vector<Row> all = {
+        common("v1Column1", "SPID", "出库单号", Entry::Shown, false),
+        common("v1Column2", "CRTime", "出库时间", Entry::Date, true),
+        {"v1Column3", "CRType",
+         {cell("出库类型", Entry::List, true, issueTypes(movement::kGreyCloth)),
+          cell("出库类型", Entry::List, true, issueTypes(movement::kOutsourced)),
+          cell("出库类型", Entry::List, true, issueTypes(movement::kAwaitingInspection))}},
+        {"v1Column4", "SSType", {cell("所属类型", Entry::Shown, true), kNone, kNone}},
+        common("v1Column6", "QCOrderNo", "来自订单号", Entry::Shown, true),
+        {"v1Column7", "FactoryName",
+         {cell("坯布供应商", Entry::Shown, true), cell("加工厂", Entry::Shown, true),
+          cell("加工厂", Entry::Shown, true)}},
+        // The outsourced editor shows 客户 and 编号 from the parcel but does
+        // not save them: they take no typing there.
+        {"v1Column8", "CustomerNoName",
+         {kNone, cell("客户", Entry::Shown, false), cell("客户", Entry::Typed, true)}},
+        {"v1Column9", "SPCode", {kNone, cell("编号", Entry::Shown, false), cell("编号", Entry::Typed, true)}},
+        common("v1Column10", "SPName", "品名", Entry::Shown, true),
+        {"v1Column9", "SPCode", {cell("编号", Entry::Shown, true), kNone, kNone}},
+        common("v1Column12", "SPSpec", "规格", Entry::Shown, true),
+        common("v1Column13", "SPCF", "成分", Entry::Shown, true),
+        common("v1Column14", "SPMF", "门幅", Entry::Shown, true),
+        common("v1Column15", "SPKZ", "克重", Entry::Shown, true),
+        {"v1Column16", "gx", {kNone, cell("上道工序", Entry::Typed, true), kNone}},
+        {"v1Column17", "togx", {kNone, cell("本次工序", Entry::Typed, true), kNone}},
+        {"v1Column18", "RCGangNo", {kNone, kNone, cell("染厂缸号", Entry::Shown, true)}},
+        {"v1Column19", "GangNo", {kNone, kNone, cell("本厂缸号", Entry::Typed, true)}},
+        common("v1Column20", "FromFactoryName", "来自工厂", Entry::Shown, true),
+        common("v1Column22", "PiQty", "匹数", Entry::Typed, true, Footer::Sum),
+        common("v1Column23", "Qty", "数量", Entry::Typed, true, Footer::Sum),
+        common("v1Column24", "QtyUnit", "数量单位", Entry::Shown, true),
+        {"v1Column11", "ToFactoryName",
+         {cell("出到加工厂/客户", Entry::Button, true), cell("出到加工厂", Entry::Button, true),
+          cell("出到加工厂", Entry::Button, true)}},
+        common("v1Column5", "CKOrderNo", "出到订单号", Entry::Button, true),
+        common("v1Column25", "SOrddefstr1", "色号", Entry::Shown, false),
+        common("v1Column26", "PRTColor", "颜色", Entry::Shown, false),
+        common("v1Column27", "PRTHX", "花型花号", Entry::Shown, false),
+        {"v1Column28", "xs",
+         {cell("公斤/米 系数", Entry::Typed, true), kNone, cell("换算系数", Entry::Typed, true)}},
+        {"v1Column21", "SYRName", {cell("出库抬头", Entry::ButtonTyped, true), kNone, kNone}},
+        common("v1Column29", "Note", "备注", Entry::Typed, true),
+    };
+    return all;
+}
+
+bool typeIs(const data::DataSet& line, const char* type) { return entry::lineText(line, "CRType") == type; }
+
+// Members as bits, for the table of parcel values.
+enum : unsigned { Grey = 1, Outsourced = 2, Awaiting = 4, All = 7, Destination = Outsourced | Awaiting };
+
+// A value a new line takes from its parcel.
+struct ParcelValue {
+    const char* line;
+    const char* parcel;
+    unsigned members;
+    unsigned trimmedIn = 0;   // members that trim the value
+};
+
+const ParcelValue kParcelValues[] = {
+    {"ORDMainIdRK", "ORDMainIdRK", All, All},
+    {"ORDSubIdRK", "ORDSubIdRK", All, All},
+    {"ORDMainIdCK", "ORDMainIdRK", Destination, Destination},
+    {"ORDSubIdCK", "ORDSubIdRK", Destination, Destination},
+    {"QCOrderNo", "OrderNo", All},
+    {"CKOrderNo", "OrderNo", Destination},
+    {"FactoryName", "FactoryName", All},
+    {"FactoryNo", "FactoryNo", All},
+    {"SPName", "SPName", All},
+    {"SPSpec", "SPSpec", All},
+    {"SPCF", "SPCF", All},
+    {"SPMF", "SPMF", All},
+    {"SPKZ", "SPKZ", All},
+    {"QtyUnit", "QtyUnit", All},
+    {"SSType", "SSType", Grey},
+    {"SPCode", "SPCode", Grey},
+    {"CPID", "CPID", Grey},
+    {"SOrddefstr1", "SOrddefstr1", Destination, Destination},
+    {"PRTColor", "PRTColor", Destination, Destination},
+    {"PRTHX", "PRTHX", Destination, Destination},
+    {"CustomerNoName", "CustomerNoName", Destination, Awaiting},
+    {"spcode", "spcode", Destination, Awaiting},
+    {"gx", "gx", Outsourced},
+    {"togx", "togx", Outsourced},
+    {"RCGangNo", "RCGangNo", Awaiting},
+    {"FromFactoryName", "ToFactoryName", All},
+    {"FromFactoryNo", "ToFactoryNo", All},
+    {"ToFactoryName", "ToFactoryName", Destination},
+    {"ToFactoryNo", "ToFactoryNo", Destination},
+    {"PiQty", "MXKCPiQty", All},
+    {"Qty", "MXKCQty", All},
+    {"FZSPID", "SPID", All, All},
+};
+
+unsigned bitOf(Member m) { return 1u << unsigned(m); }
+
+}  // namespace
+
+std::vector<entry::EditorColumn> Columns(Member m)
+{
+    std::vector<entry::EditorColumn> out;
+    for (const Row& row : rows()) {
+        const Cell& c = row.cells[int(m)];
+        if (c.present)
+            out.push_back({row.name, row.field, c.caption, c.entry, c.saved, c.items, true, row.footer});
+    }
+    return out;
+}
+
+std::vector<entry::LineCheck> Checks(Member m)
+{
+    std::vector<entry::LineCheck> out = {
+        {"CRTime", "出库时间不能为空!"},
+        {"CRType", "出库类型不能为空!"},
+        {"ToFactoryName", "出到加工厂不能为空!"},
+    };
+    if (m != Member::GreyCloth)
+        out.push_back({"CKOrderNo", "出到订单号不能为空!"});
+    out.push_back({"Qty", "数量不能为空!"});
+    out.push_back({"PiQty", "匹数不能为空!"});
+    switch (m) {
+    case Member::GreyCloth: {
+        const auto processing = [](const data::DataSet& line) { return typeIs(line, "加工出库"); };
+        out.push_back({"CKOrderNo", "加工出库的数据出到订单号不能为空!", processing});
+        out.push_back({"ToFactoryName", "加工出库的数据出到出到加工厂不能为空!", processing});
+        break;
+    }
+    case Member::Outsourced:
+        out.push_back({nullptr, transfer::kSameOrderRefused, transfer::IsSameOrderTransfer});
+        break;
+    case Member::Awaiting:
+        break;
+    }
+    return out;
+}
+
+std::vector<const char*> LoadSql()
+{
+    return {
+        "select A.*,OrderNo=(select top 1 B.OrderNo from JYOrder_Main B where B.MainId=A.ORDMainIdRK)",
+        ",OrderNoCK=(select top 1 C.OrderNo from JYOrder_Main C where C.MainId=A.ORDMainIdCK)",
+        ",SOrddefstr1=(select top 1 D.SOrddefstr1 from JYOrder_Sub D where D.SubId=A.ORDSubIdCK)",
+        ",PRTColor=(select top 1 D.PRTColor from JYOrder_Sub D where D.SubId=A.ORDSubIdCK)",
+        ",PRTHX=(select top 1 D.PRTHX from JYOrder_Sub D where D.SubId=A.ORDSubIdCK)",
+        "from CK_SXPB_CR A where A.SPID=:SPID",
+    };
+}
+
+std::vector<entry::ToolDef> Tools(Member m)
+{
+    using entry::Tool;
+    if (m != Member::Awaiting)
+        return {
+            {"TBSave", "保存", frame::GlyphSave, Tool::Save},
+            {"TBAdd", "新增", frame::GlyphAdd, Tool::Add},
+            {"TBDel", "删除", frame::GlyphDelete, Tool::Delete},
+            {"TBClose", "关闭", frame::GlyphClose, Tool::Close},
+        };
+    return {
+        {"TBSave", "保存", frame::GlyphSave, Tool::Save},
+        {"ToolButton2", "多行新增", frame::GlyphAddRows, Tool::MultiAdd},
+        {"TBAdd", "新增", frame::GlyphAdd, Tool::Add},
+        {"TBDel", "删除", frame::GlyphDelete, Tool::Delete},
+        {"ToolButton1", "一键替换", frame::GlyphReplace, Tool::Replace},
+        {"TBClose", "关闭", frame::GlyphClose, Tool::Close},
+    };
+}
+
+std::vector<entry::ReplaceBox> ReplaceBoxes(Member m)
+{
+    using entry::ReplaceValue;
+    if (m != Member::Awaiting)
+        return {};
+    return {
+        {"出库类型", "CRType", ReplaceValue::Text},  {"本厂缸号", "GangNo", ReplaceValue::Text},
+        {"匹    数", "PiQty", ReplaceValue::Whole},  {"换算系数", "Xs", ReplaceValue::Number},
+        {"备    注", "Note", ReplaceValue::Text},    {"数    量", "Qty", ReplaceValue::Number},
+        {"染厂缸号", "RCGangNo", ReplaceValue::Text},
+    };
+}
+
+void FillFromParcel(Member m, data::DataSet& line, const data::DataSet& parcel)
+{
+    line.setValue("CRTime", Value(text::DateTime::today()));
+    for (const ParcelValue& v : kParcelValues) {
+        if (!(v.members & bitOf(m)))
+            continue;
+        const Value value = parcel.value(v.parcel);
+        line.setValue(v.line, (v.trimmedIn & bitOf(m)) ? Value(text::trim(value.asString())) : value);
+    }
+}
+
+}  // namespace issue
+
+// ---- the window
+
+namespace {
+
+using data::Value;
+
+std::unique_ptr<TStockPicker> newStockPicker(Stock stock, ui::Application& app)
+{
+    switch (stock) {
+    case Stock::GreyCloth:
+        return std::make_unique<TfrmSXCKKCSelList>(app);
+    case Stock::Outsourced:
+        return std::make_unique<TfrmWJGCKKCSelList>(app);
+    case Stock::AwaitingInspection:
+        break;
+    }
+    return std::make_unique<TfrmDJBCKKCSelList>(app);
+}
+
+// A delete that stops with its message once the transaction is rolled back.
+struct DeleteStopped {
+    const char* message;
+};
+
+// The line's own automatic register rows (none where the kind keeps none),
+// with their accounts recomputed.
+void deleteAutomaticRows(data::Connection& c, data::Query& cmd, const movement::LineKind& kind,
+                         const std::string& number)
+{
+    if (!kind.receivableName)
+        return;
+    const std::string where = " where MainId=:MainId and YFName=:YFName and YFType='自动生成'";
+    data::Query q(&c);
+    q.setParam("MainId", Value(number));
+    q.setParam("YFName", Value(kind.receivableName));
+    q.setSql("select distinct CRID from YF_Money_CR" + where);
+    q.open();
+    std::set<std::int64_t> accounts;
+    for (; !q.eof(); q.next())
+        if (const Value v = q.value("CRID"); !v.isNull() && v.asInteger() != 0)
+            accounts.insert(v.asInteger());
+    q.close();
+    q.setSql("delete from YF_Money_CR" + where);
+    q.execSQL();
+    for (std::int64_t crid : accounts)
+        RecomputeAccount(cmd, crid);
+}
+
+}  // namespace
+
+TIssueEditor::TIssueEditor(ui::Application& app, const IssueKind& kind)
+    : TEntryEditor(app, kind.editor), issueKind_(kind)
+{
+    onButton("v1Column11", [this] { v1Column11PropertiesButtonClick(); });
+    onButton("v1Column5", [this] { v1Column5PropertiesButtonClick(); });
+    // The issue delete runs its own transaction (transfer pair, the line's
+    // own receivable row).
+    disconnect(TBDel, &QToolButton::clicked, this, nullptr);
+    connect(TBDel, &QToolButton::clicked, this, [this] { TBDelClick(); });
+    if (kind.typeLock)
+        connect(Tv1, &grid::GridView::focusedRowChanged, this, [this](int) { applyTypeLock(); });
+}
+
+void TIssueEditor::TBAddClick()
+{
+    std::unique_ptr<TStockPicker> picker = newStockPicker(issueKind_.stock, application());
+    picker->ToolButton1->setVisible(true);
+    if (picker->showModal() != ui::ModalResult::Ok)
+        return;
+    picker::ControlsDisabled guard(picker->CDS_Main);
+    while (picker->CDS_Main.locate("Ssel", Value(true))) {
+        appendLine([&](data::DataSet& line) { issue::FillFromParcel(issueKind_.member, line, picker->CDS_Main); });
+        picker->CDS_Main.remove();
+    }
+}
+
+void TIssueEditor::v1Column11PropertiesButtonClick()
+{
+    pickCatalog(Catalog::Suppliers, {{"ToFactoryNo", "ZdyCode"}, {"ToFactoryName", "ZdyName"}});
+}
+
+void TIssueEditor::v1Column5PropertiesButtonClick()
+{
+    pickOrderLine({{"ORDMainIdCK", "MainId"},
+                   {"ORDSubIdCK", "SubId"},
+                   {"CKOrderNo", "OrderNo"},
+                   {"SOrddefstr1", "SOrddefstr1"},
+                   {"PRTColor", "PRTColor"},
+                   {"PRTHX", "PRTHX"}});
+}
+
+bool TIssueEditor::afterParcel(const movement::SavedLine& line)
+{
+    if (!issueKind_.transfers)
+        return true;
+    return transfer::AfterIssueParcel({kind().line, ADOQueryCmd, ADOQueryTemp, CDS_Sub, Tv1, UserName}, line);
+}
+
+// The type column follows the focused line: a stored line keeps its type, a
+// line not stored yet takes one.
+void TIssueEditor::applyTypeLock()
+{
+    grid::Column* type = Tv1->columnByField(QStringLiteral("CRType"));
+    if (!type || !CDS_Sub.isActive())
+        return;
+    bool stored = false;
+    if (!CDS_Sub.isEmpty()) {
+        const std::string number = entry::lineText(CDS_Sub, "SPID");
+        if (!number.empty()) {
+            ADOQueryTemp.close();
+            ADOQueryTemp.clearParams();
+            ADOQueryTemp.setSql("select top 1 SPID from CK_SXPB_CR where SPID=:SPID");
+            ADOQueryTemp.setParam("SPID", Value(number));
+            ADOQueryTemp.open();
+            stored = !ADOQueryTemp.isEmpty();
+            ADOQueryTemp.close();
+        }
+    }
+    type->setReadOnly(stored);
+}
+
+void TIssueEditor::Tv1MouseDown()
+{
+    if (issueKind_.typeLock)
+        applyTypeLock();
+}
+
+bool TIssueEditor::beforeDeleteQuestion(const std::string& number)
+{
+    if (!transfer::HasOnwardIssues(ADOQueryTemp, number))
+        return true;
+    message(movement::kHasIssues);
+    return false;
+}
+
+void TIssueEditor::TBDelClick()
+{
+    if (!CDS_Sub.isActive() || CDS_Sub.isEmpty())
+        return;
+    const std::string number = entry::lineText(CDS_Sub, "SPID");
+    if (number.empty()) {
+        CDS_Sub.remove();
+        return;
+    }
+    if (!beforeDeleteQuestion(number))
+        return;
+    if (application().messageBox(QStringLiteral("确定要删除数据吗？"), QStringLiteral("提示"), ui::MsgIcon::Question,
+                                 ui::MsgButtons::YesNo)
+        != ui::ModalResult::Yes)
+        return;
+    if (deleteStoredLine(number))
+        CDS_Sub.remove();
+}
+
+// In one transaction: the line, its parcel recomputed, its transfer receipt
+// (refused when issue lines draw on it) and its own automatic receivable row.
+bool TIssueEditor::deleteStoredLine(const std::string& number)
+{
+    const char* failure = movement::kDeleteFailed;
+    try {
+        if (!ADOQueryCmd.connection())
+            throw data::Error("Missing Connection or ConnectionString");
+        data::Connection& c = *ADOQueryCmd.connection();
+        data::Transaction tx(c);
+        if (transfer::HasOnwardIssues(ADOQueryCmd, number))
+            throw DeleteStopped{movement::kHasIssues};
+        data::Query q(&c);
+        q.setParam("SPID", Value(number));
+        q.setSql("select FZSPID from CK_SXPB_CR where SPID=:SPID");
+        q.open();
+        const std::string parcel = q.isEmpty() ? std::string() : text::trim(q.value("FZSPID").asString());
+        q.close();
+        q.setSql("delete from CK_SXPB_CR where SPID=:SPID");
+        q.execSQL();
+        if (!parcel.empty())
+            movement::RecomputeParcel(ADOQueryCmd, parcel);
+        q.setSql("delete from CK_SXPB_CR where PYID=:SPID and isnull(CRType,'')='平移入库'");
+        q.execSQL();
+        deleteAutomaticRows(c, ADOQueryCmd, kind().line, number);
+        tx.commit();
+        return true;
+    } catch (const DeleteStopped& stop) {
+        failure = stop.message;
+    } catch (const std::exception&) {
+    }
+    message(failure);
+    return false;
+}

@@ -1,0 +1,141 @@
+#include "Transfer.h"
+
+#include "frame/Module.h"
+#include "frame/U_RTFun.h"
+
+#include <algorithm>
+
+namespace transfer {
+
+namespace {
+
+using data::Value;
+using movement::LineSave;
+using movement::SavedLine;
+using text::trim;
+
+constexpr const char* kFactoryCodes[] = {"FactoryNo", "FromFactoryNo", "ToFactoryNo"};
+
+data::Connection& connectionOf(data::Query& query)
+{
+    if (!query.connection())
+        throw data::Error("Missing Connection or ConnectionString");
+    return *query.connection();
+}
+
+void inform(const char* message)
+{
+    frame::application().messageBox(QString::fromUtf8(message), QStringLiteral("提示"), ui::MsgIcon::None,
+                                    ui::MsgButtons::Ok);
+}
+
+std::string lineText(const data::DataSet& line, std::string_view field) { return trim(line.value(field).asString()); }
+
+// The issue writes a conversion factor: its receipt carries 0 there.
+bool writesFactor(const movement::LineKind& kind)
+{
+    return std::any_of(kind.extras.begin(), kind.extras.end(),
+                       [](const movement::ExtraColumn& x) { return text::equalsNoCase(x.column, "xs"); });
+}
+
+void writeReceipt(const LineSave& s, const std::string& issue, const std::string& number, bool insert)
+{
+    const data::DataSet& line = s.lines;
+    movement::WriteLineRow(s.cmd, s.temp, number, insert, s.userName, [&](data::DataSet& row) {
+        row.setValue("SPID", Value(number));
+        row.setValue("ORDMainIdRK", Value(lineText(line, "ORDMainIdCK")));
+        row.setValue("ORDSubIdRK", Value(lineText(line, "ORDSubIdCK")));
+        row.setValue("FZSPID", Value(number));
+        for (const char* code : kFactoryCodes)
+            row.setValue(code, Value(lineText(line, code)));
+        row.setValue("CRFlag", Value(movement::kReceiptFlag));
+        row.setValue("CRQtyFlag", Value(1));
+        if (s.view && !AssignTaggedColumns(row, *s.view, s.lines, 2, QString::fromUtf8(movement::kTable)))
+            throw data::Error("The transfer receipt's columns could not be set");
+        if (writesFactor(s.kind))
+            row.setValue("xs", Value(0));
+        row.setValue("CKName", Value(s.kind.warehouse));
+        row.setValue("CRType", Value(movement::kTransferReceipt));
+        row.setValue("PYID", Value(issue));
+    });
+}
+
+// Writes or rewrites the receipt of a transfer line and checks its parcel.
+bool writePair(const LineSave& s, const SavedLine& issue)
+{
+    const movement::Warehouse* store = movement::FindWarehouse(s.kind.warehouse);
+    if (!store || !store->transfer)
+        throw data::Error(std::string("No transfers in the warehouse ") + s.kind.warehouse);
+
+    const std::vector<std::string> receipts = PairedReceipts(s.cmd, issue.number);
+    std::string number = receipts.empty() ? std::string() : receipts.front();
+    const bool insert = number.empty();
+    if (insert && !movement::NextLineNo(s.cmd, *store->transfer, number)) {
+        inform(store->transfer->failure);
+        return false;
+    }
+    writeReceipt(s, issue.number, number, insert);
+    movement::RecomputeParcel(s.cmd, number);
+    const std::optional<double> balance = movement::ParcelBalance(s.temp, number);
+    if (!balance || *balance < 0) {
+        inform(movement::kIssueRefused);
+        return false;
+    }
+    return true;
+}
+
+// A stored line that is no transfer any more gives up its receipt, unless
+// issue lines already draw on it.
+bool releasePair(const LineSave& s, const SavedLine& issue)
+{
+    if (issue.inserted)
+        return true;
+    if (HasOnwardIssues(s.cmd, issue.number)) {
+        inform(kCannotChange);
+        return false;
+    }
+    data::Query q(&connectionOf(s.cmd));
+    q.setParam("SPID", Value(issue.number));
+    q.setSql("delete from CK_SXPB_CR where PYID=:SPID and isnull(CRType,'')='平移入库'");
+    q.execSQL();
+    q.setSql("update CK_SXPB_CR set PYID=null where SPID=:SPID and PYID is not null");
+    q.execSQL();
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> PairedReceipts(data::Query& query, const std::string& issue)
+{
+    data::Query q(&connectionOf(query));
+    q.setSql("select SPID from CK_SXPB_CR where PYID=:SPID and isnull(CRType,'')='平移入库'");
+    q.setParam("SPID", Value(trim(issue)));
+    q.open();
+    std::vector<std::string> out;
+    for (; !q.eof(); q.next())
+        out.push_back(trim(q.value("SPID").asString()));
+    return out;
+}
+
+bool HasOnwardIssues(data::Query& query, const std::string& issue)
+{
+    const std::vector<std::string> receipts = PairedReceipts(query, issue);
+    return std::any_of(receipts.begin(), receipts.end(),
+                       [&](const std::string& r) { return movement::HasIssueLines(query, r); });
+}
+
+bool IsSameOrderTransfer(const data::DataSet& line)
+{
+    return lineText(line, "CRType") == movement::kTransferIssue
+        && lineText(line, "FromFactoryName") == lineText(line, "ToFactoryName")
+        && lineText(line, "ORDSubIdRK") == lineText(line, "ORDSubIdCK");
+}
+
+bool AfterIssueParcel(const LineSave& save, const SavedLine& issue)
+{
+    if (lineText(save.lines, "CRType") == movement::kTransferIssue)
+        return writePair(save, issue);
+    return releasePair(save, issue);
+}
+
+}  // namespace transfer

@@ -1,0 +1,73 @@
+#include "U_DJBCKOutPut.h"
+
+#include "PickerCommon.h"
+#include "U_DDDJBCKKCSelList.h"
+
+#include "text/text.h"
+
+QPointer<TfrmDJBCKOutPut> frmDJBCKOutPut;
+
+namespace {
+
+using data::Value;
+
+const IssueKind& awaitingKind()
+{
+    using issue::Member;
+    static const IssueKind kind{
+        Member::Awaiting,
+        {"frmDJBCKOutPut", "待检布出库", movement::kAwaitingIssue, issue::Tools(Member::Awaiting),
+         issue::Columns(Member::Awaiting), issue::LoadSql(), issue::Checks(Member::Awaiting),
+         issue::ReplaceBoxes(Member::Awaiting), "待检布仓库", "待检布出库登记Vantro"},
+        Stock::AwaitingInspection,
+        false,
+        true,
+    };
+    return kind;
+}
+
+Value trimmed(const data::DataSet& ds, const char* field) { return Value(text::trim(ds.value(field).asString())); }
+
+}  // namespace
+
+TfrmDJBCKOutPut::TfrmDJBCKOutPut(ui::Application& app)
+    : TIssueEditor(app, awaitingKind())
+{
+}
+
+void TfrmDJBCKOutPut::ToolButton2Click()
+{
+    TfrmDDDJBCKKCSelList picker(application());
+    picker.ToolButton1->setVisible(true);
+    if (picker.showModal() != ui::ModalResult::Ok)
+        return;
+    picker::ControlsDisabled guard(picker.CDS_Main);
+    data::DataSet& order = picker.CDS_Order;
+    while (order.locate("Ssel", Value(true))) {
+        appendLine([&](data::DataSet& line) {
+            issue::FillFromParcel(issue::Member::Awaiting, line, picker.CDS_Main);
+            line.setValue("ORDMainIdCK", trimmed(order, "MainId"));
+            line.setValue("ORDSubIdCK", trimmed(order, "SubId"));
+            line.setValue("CKOrderNo", order.value("OrderNo"));
+            line.setValue("PRTColor", trimmed(order, "PRTColor"));
+            line.setValue("PRTHX", trimmed(order, "PRTHX"));
+        });
+        order.remove();
+    }
+}
+
+bool TfrmDJBCKOutPut::beforeDeleteQuestion(const std::string& number)
+{
+    ADOQueryTemp.close();
+    ADOQueryTemp.clearParams();
+    ADOQueryTemp.setSql("select top 1 APID from WFB_MJJY where isnull(APID,'')=:SPID");
+    ADOQueryTemp.setParam("SPID", Value(number));
+    ADOQueryTemp.open();
+    const bool inspected = !ADOQueryTemp.isEmpty();
+    ADOQueryTemp.close();
+    if (inspected) {
+        message("已检验不能删除数据!");
+        return false;
+    }
+    return TIssueEditor::beforeDeleteQuestion(number);
+}

@@ -1,0 +1,48 @@
+#include "U_SXCKOutPut.h"
+
+#include "ReceivableLines.h"
+#include "U_DataLink.h"
+
+QPointer<TfrmSXCKOutPut> frmSXCKOutPut;
+
+namespace {
+
+const IssueKind& greyClothKind()
+{
+    using issue::Member;
+    static const IssueKind kind{
+        Member::GreyCloth,
+        {"frmSXCKOutPut", "坯布出库", movement::kGreyClothIssue, issue::Tools(Member::GreyCloth),
+         issue::Columns(Member::GreyCloth), issue::LoadSql(), issue::Checks(Member::GreyCloth),
+         issue::ReplaceBoxes(Member::GreyCloth), "坯布仓库", "坯布出库登记Vantro"},
+        Stock::GreyCloth,
+        true,
+        false,
+    };
+    return kind;
+}
+
+}  // namespace
+
+TfrmSXCKOutPut::TfrmSXCKOutPut(ui::Application& app)
+    : TIssueEditor(app, greyClothKind())
+{
+    onButton("v1Column21", [this] { v1Column21PropertiesButtonClick(); });
+}
+
+void TfrmSXCKOutPut::v1Column11PropertiesButtonClick()
+{
+    const bool sale = entry::lineText(CDS_Sub, "CRType") == receivable::kSaleType;
+    pickCatalog(sale ? Catalog::Customers : Catalog::Suppliers,
+                {{"ToFactoryNo", "ZdyCode"}, {"ToFactoryName", "ZdyName"}});
+}
+
+void TfrmSXCKOutPut::v1Column21PropertiesButtonClick()
+{
+    pickCustomList({"OrdDefStr2", "公司抬头", true, "中文名称", "英文名称"}, "SYRName");
+}
+
+bool TfrmSXCKOutPut::MakeSaleReceivable()
+{
+    return receivable::WriteSaleReceivable(ADOQueryCmd, CDS_Sub, UserName);
+}
