@@ -1,0 +1,530 @@
+#include "receipt_fixture.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+using data::Value;
+using ui::ModalResult;
+using Strings = std::vector<std::string>;
+
+const Member kMembers[] = {Member::GreyCloth, Member::Outsourced, Member::Awaiting};
+
+using ReceiptEditors = ReceiptTest;
+
+TEST_F(ReceiptEditors, EachMemberShowsItsCaptionToolbarAndTypeList)
+{
+    struct Case {
+        Member member;
+        const char* caption;
+        Strings tools;
+        QStringList types;
+    };
+    const Case cases[] = {
+        {Member::GreyCloth, "坯布入库", {"TBSave", "TBAdd", "TBDel", "TBClose"},
+         {"采购入库", "加工入库", "生产退回", "期初入库", "销售退回"}},
+        // No "平移入库": only transfers write it.
+        {Member::Outsourced, "外加工入库", {"TBSave", "TBAdd", "TBDel", "TBClose"},
+         {"加工完成", "生产退回", "成品回修", "上道工序完成"}},
+        {Member::Awaiting, "待检布入库", {"TBSave", "ToolButton1", "TBAdd", "TBDel", "ToolButton2", "TBClose"},
+         {"加工完成", "回修完成", "检验退回", "期初入库", "客户退货", "采购入库"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        auto editor = create(c.member);
+        EXPECT_EQ(editor->caption().toStdString(), c.caption);
+        Strings tools;
+        for (ui::ToolButton* b : editor->ToolBar1->buttons())
+            tools.push_back(b->objectName().toStdString());
+        EXPECT_EQ(tools, c.tools);
+        QStringList types;
+        for (const grid::PickItem& item : col(*editor, "CRType")->pickItems())
+            types << item.text;
+        EXPECT_EQ(types, c.types);
+    }
+}
+
+// Every check, in each editor, with the line lacking its value second: the
+// message comes, that line becomes the focused one, nothing is written.
+TEST_F(ReceiptEditors, EachCheckStopsTheSaveOnTheFirstLineLackingItsValue)
+{
+    struct Case {
+        Member member;
+        const char* field;
+        Value missing;
+        const char* message;
+        std::map<std::string, Value> also = {};
+    };
+    const std::vector<Case> cases = {
+        {Member::GreyCloth, "CRTime", Value(), "入库时间不能为空!"},
+        {Member::GreyCloth, "CRType", Value("  "), "入库类型不能为空!"},
+        {Member::GreyCloth, "SSType", Value(), "所属类型不能为空!"},
+        {Member::GreyCloth, "SPName", Value("   "), "品名不能为空!"},
+        {Member::GreyCloth, "ToFactoryName", Value(), "存放工厂不能为空!"},
+        {Member::GreyCloth, "FactoryName", Value(" "), "供应商不能为空!"},
+        {Member::GreyCloth, "PiQty", Value(), "匹数不能为空!"},
+        {Member::GreyCloth, "Qty", Value(), "数量不能为空!"},
+        {Member::GreyCloth, "QtyUnit", Value(), "数量单位不能为空!"},
+        {Member::GreyCloth, "FromFactoryName", Value(), "生产退回的数据，来自工厂不能为空!", {{"CRType", "生产退回"}}},
+        {Member::Outsourced, "CRTime", Value(), "入库时间不能为空!"},
+        {Member::Outsourced, "SPName", Value(), "品名不能为空!"},
+        {Member::Outsourced, "ToFactoryName", Value("  "), "存放工厂不能为空!"},
+        {Member::Outsourced, "FactoryName", Value(), "加工厂不能为空!"},
+        {Member::Outsourced, "Qty", Value(), "数量不能为空!"},
+        {Member::Outsourced, "FromFactoryName", Value(), "生产退回的数据，来自工厂不能为空!", {{"CRType", "生产退回"}}},
+        {Member::Awaiting, "CRType", Value(), "入库类型不能为空!"},
+        {Member::Awaiting, "OrderNo", Value(" "), "订单号不能为空!"},
+        {Member::Awaiting, "FactoryName", Value(), "加工厂不能为空!"},
+        {Member::Awaiting, "PiQty", Value(), "匹数不能为空!"},
+        {Member::Awaiting, "QtyUnit", Value("  "), "数量单位不能为空!"},
+        {Member::Awaiting, "FromFactoryName", Value(), "生产退回的数据，来自工厂不能为空!", {{"CRType", "生产退回"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(memberName(c.member)) + " " + c.field);
+        app.clearPrompts();
+        auto editor = create(c.member);
+        work<TReceiptEditor>(*editor, [&](TReceiptEditor& e) {
+            clerk::press(e, "TBAdd");
+            setLine(e, completeLine(c.member));
+            clerk::press(e, "TBAdd");   // a copy: complete too
+            auto second = c.also;
+            second[c.field] = c.missing;
+            setLine(e, second);
+            e.Tv1->setFocusedRow(0);
+            clerk::press(e, "TBSave");
+            EXPECT_EQ(lastBox(), std::string("提示|") + c.message);
+            EXPECT_EQ(e.Tv1->focusedRow(), 1);
+        });
+        EXPECT_EQ(count("select count(*) from CK_SXPB_CR"), 0);
+    }
+}
+
+// The exceptions of checks 7 and 11: a customer return needs no 加工厂, and
+// only a production return needs 来自工厂 (hidden outside grey cloth).
+TEST_F(ReceiptEditors, CustomerReturnsNeedNoFactoryAndOnlyProductionReturnsNeedFromFactory)
+{
+    for (Member m : kMembers) {
+        SCOPED_TRACE(memberName(m));
+        app.clearPrompts();
+        auto editor = create(m);
+        work<TReceiptEditor>(*editor, [&](TReceiptEditor& e) {
+            clerk::press(e, "TBAdd");
+            setLine(e, completeLine(m));
+            setLine(e, {{"FromFactoryName", Value()}});   // another type than 生产退回
+            if (m == Member::Awaiting) {
+                clerk::press(e, "TBAdd");
+                setLine(e, {{"CRType", "客户退货"}, {"FactoryName", Value()}, {"FactoryNo", Value()}});
+            }
+            clerk::press(e, "TBSave");
+            EXPECT_EQ(lastBox(), "提示|保存成功!");
+        });
+        EXPECT_EQ(count("select count(*) from CK_SXPB_CR where CKName=:w", {{"w", memberName(m)}}),
+                  m == Member::Awaiting ? 2 : 1);
+    }
+    // The awaiting-inspection rule looks at each line's own type.
+    TfrmDJBCKInPut editor(app);
+    work<TReceiptEditor>(editor, [&](TReceiptEditor& e) {
+        clerk::press(e, "TBAdd");
+        setLine(e, completeLine(Member::Awaiting));
+        setLine(e, {{"CRType", "客户退货"}, {"FactoryName", Value()}});
+        clerk::press(e, "TBAdd");
+        setLine(e, {{"CRType", "加工完成"}, {"FactoryName", Value()}});
+        e.Tv1->setFocusedRow(0);
+        clerk::press(e, "TBSave");
+        EXPECT_EQ(lastBox(), "提示|加工厂不能为空!");
+        EXPECT_EQ(e.Tv1->focusedRow(), 1);
+    });
+}
+
+TEST_F(ReceiptEditors, AddGivesTodaysLineThenCopiesTheFocusedLineWithoutItsNumber)
+{
+    TfrmSXCKInPut editor(app);
+    work<TReceiptEditor>(editor, [&](TReceiptEditor& e) {
+        clerk::press(e, "TBSave");   // nothing to save: nothing shown
+        EXPECT_TRUE(boxes().empty());
+        clerk::press(e, "TBAdd");
+        ASSERT_EQ(e.CDS_Sub.recordCount(), 1);
+        EXPECT_EQ(e.CDS_Sub.value("CRTime").asDateTime(), text::DateTime::today());
+        setLine(e, completeLine(Member::GreyCloth));
+        setLine(e, {{"CRTime", text::DateTime::fromParts(2024, 3, 9)}, {"ORDMainIdRK", "M1"}, {"ORDSubIdRK", "L2"},
+                    {"OrderNo", "XS-2024-01"}});
+        clerk::press(e, "TBSave");
+        const std::string first = field(e.CDS_Sub, "SPID");
+        EXPECT_EQ(first.substr(0, 2), "PR");
+
+        clerk::press(e, "TBAdd");
+        ASSERT_EQ(e.CDS_Sub.recordCount(), 2);
+        EXPECT_EQ(e.Tv1->focusedRow(), 1);
+        EXPECT_EQ(field(e.CDS_Sub, "SPID"), "");
+        for (const char* f : {"CRTime", "FactoryName", "FactoryNo", "ToFactoryName", "SPName", "ORDSubIdRK", "OrderNo",
+                              "Qty", "SSType"}) {
+            e.CDS_Sub.moveTo(0);
+            const std::string original = field(e.CDS_Sub, f);
+            e.CDS_Sub.moveTo(1);
+            EXPECT_EQ(field(e.CDS_Sub, f), original) << f;
+        }
+        clerk::press(e, "TBSave");
+        EXPECT_EQ(lastBox(), "提示|保存成功!");
+        EXPECT_NE(field(e.CDS_Sub, "SPID"), first);
+    });
+    EXPECT_EQ(count("select count(*) from CK_SXPB_CR where CRTime='2024-03-09 00:00:00' and QCOrderNo='XS-2024-01'"
+                    " and CRFlag='入库' and CRQtyFlag=1 and CKName='坯布' and SPID=FZSPID and MXKCQty=120"
+                    " and Filler='张三'"),
+          2);
+}
+
+TEST_F(ReceiptEditors, ASecondSaveUpdatesTheSameRowsAndWritesTheEditor)
+{
+    TfrmWJGCKInPut editor(app);
+    work<TReceiptEditor>(editor, [&](TReceiptEditor& e) {
+        clerk::press(e, "TBAdd");
+        setLine(e, completeLine(Member::Outsourced));
+        setLine(e, {{"FromFactoryNo", "G001"}, {"FromFactoryName", "华纺织造 "}});
+        clerk::press(e, "TBSave");
+        ASSERT_TRUE(typeCell(e, 0, "Qty", "80"));
+        clerk::press(e, "TBSave");
+        EXPECT_EQ(lastBox(), "提示|保存成功!");
+        EXPECT_TRUE(e.savedAny());
+    });
+    EXPECT_EQ(count("select count(*) from CK_SXPB_CR"), 1);
+    const std::string spid = scalar("select SPID from CK_SXPB_CR").asString();
+    EXPECT_EQ(stored(spid, "MXKCQty").asFloat(), 80);
+    EXPECT_EQ(stored(spid, "Editer").asString(), "张三");
+    // The hidden 来自工厂 is stored with the 加工厂's name.
+    EXPECT_EQ(stored(spid, "FromFactoryName").asString(), "华纺织造");
+}
+
+// A stored parcel with issue lines: its keys are locked from the start, the
+// quantity stays open, and lowering it below the issues is refused where
+// the warehouse checks its parcels.
+TEST_F(ReceiptEditors, AParcelWithIssuesLocksItsKeysAndOnlyGreyClothSavesItBelowItsIssues)
+{
+    for (Member m : kMembers) {
+        SCOPED_TRACE(memberName(m));
+        const std::string parcel = std::string("R-") + memberName(m);
+        storeParcel(parcel.c_str(), m, 100);
+        storeIssue((parcel + "-C").c_str(), parcel.c_str(), m, 60);
+        app.clearPrompts();
+        auto editor = create(m);
+        editor->EditSPID = QString::fromStdString(parcel);
+        work<TReceiptEditor>(*editor, [&](TReceiptEditor& e) {
+            ASSERT_EQ(e.CDS_Sub.recordCount(), 1);
+            EXPECT_TRUE(e.keysLocked());
+            for (const char* key : {"CRType", "OrderNo", "FactoryName", "SPName", "SPSpec", "SPCF", "SPMF", "SPKZ",
+                                    "ToFactoryName"}) {
+                EXPECT_FALSE(e.Tv1->canEdit(0, col(e, key))) << key;
+                EXPECT_FALSE(pressButton(e, 0, key)) << key;
+            }
+            if (m == Member::GreyCloth) {
+                EXPECT_FALSE(e.Tv1->canEdit(0, col(e, "SSType")));
+            }
+            ASSERT_TRUE(typeCell(e, 0, "Qty", "40"));
+            ASSERT_TRUE(typeCell(e, 0, "Note", "改数"));
+            clerk::press(e, "TBSave");
+        });
+        if (m == Member::GreyCloth) {
+            EXPECT_EQ(lastBox(), "提示|保存成功!");
+            EXPECT_EQ(stored(parcel, "MXKCQty").asFloat(), -20);
+        } else {
+            EXPECT_EQ(lastBox(), "提示|入库数小于出库数不能保存!");
+            EXPECT_EQ(stored(parcel, "Qty").asFloat(), 100);
+            EXPECT_EQ(stored(parcel, "MXKCQty").asFloat(), 40);
+        }
+    }
+    // Without issues the same columns are open.
+    storeParcel("R-free", Member::Outsourced, 50);
+    TfrmWJGCKInPut editor(app);
+    editor.EditSPID = " R-free ";
+    work<TReceiptEditor>(editor, [&](TReceiptEditor& e) {
+        EXPECT_FALSE(e.keysLocked());
+        EXPECT_EQ(e.CDS_Sub.recordCount(), 1);
+        EXPECT_TRUE(e.Tv1->canEdit(0, col(e, "SPName")));
+        EXPECT_TRUE(e.Tv1->canEdit(0, col(e, "CRType")));
+    });
+}
+
+TEST_F(ReceiptEditors, ASaleReturnLineKeepsItsReceivableRowOnlyWhileItIsOne)
+{
+    TfrmSXCKInPut editor(app);
+    const auto rows = [&](const std::string& spid) {
+        return count("select count(*) from YF_Money_CR where MainId=:m and YFName='坯布销售退回'", {{"m", spid}});
+    };
+    std::string spid;
+    work<TReceiptEditor>(editor, [&](TReceiptEditor& e) {
+        clerk::press(e, "TBAdd");
+        setLine(e, completeLine(Member::GreyCloth));
+        setLine(e, {{"FactoryName", Value()}, {"FactoryNo", Value()}, {"PiQty", 2.0}, {"Qty", 80.0}});
+        ASSERT_TRUE(typeCell(e, 0, "CRType", "销售退回"));
+        // A sale return's 坯布供应商/客户 comes from the customer catalog.
+        answerWith<TCatalogPicker>([](TCatalogPicker& p) {
+            EXPECT_EQ(p.caption().toStdString(), "客户资料管理");
+            clerk::doubleClickCell(*p.Tv2, 0, "ZdyName");
+        });
+        ASSERT_TRUE(pressButton(e, 0, "FactoryName"));
+        EXPECT_EQ(field(e.CDS_Sub, "FactoryName"), "东方服饰");
+        EXPECT_EQ(field(e.CDS_Sub, "FactoryNo"), "K001");
+        clerk::press(e, "TBSave");
+        ASSERT_EQ(lastBox(), "提示|保存成功!");
+        spid = field(e.CDS_Sub, "SPID");
+        EXPECT_EQ(rows(spid), 1);
+        EXPECT_EQ(count("select count(*) from YF_Money_CR where MainId=:m and Qty=-80 and PS=-2 and "
+                        "FactoryName='东方服饰' and CRID>0",
+                        {{"m", spid}}),
+                  1);
+        clerk::press(e, "TBSave");   // saved again: still one row
+        EXPECT_EQ(rows(spid), 1);
+
+        // Back to a purchase: the button offers the suppliers, the row goes.
+        ASSERT_TRUE(typeCell(e, 0, "CRType", "采购入库"));
+        answerWith<TCatalogPicker>([](TCatalogPicker& p) {
+            EXPECT_EQ(p.caption().toStdString(), "供应商资料管理");
+            clerk::press(p, "TBClose");
+        });
+        ASSERT_TRUE(pressButton(e, 0, "FactoryName"));
+        EXPECT_EQ(field(e.CDS_Sub, "FactoryName"), "东方服饰");   // closed without a choice
+        clerk::press(e, "TBSave");
+        EXPECT_EQ(lastBox(), "提示|保存成功!");
+    });
+    EXPECT_EQ(rows(spid), 0);
+    EXPECT_EQ(count("select count(*) from YF_Money_CR"), 0);
+}
+
+TEST_F(ReceiptEditors, DeleteRemovesUnsavedLinesAtOnceAndRefusesParcelsWithIssues)
+{
+    storeParcel("PR-ISSUED", Member::GreyCloth, 100, "销售退回");
+    storeIssue("PC-1", "PR-ISSUED", Member::GreyCloth, 10);
+    storeParcel("PR-FREE", Member::GreyCloth, 100, "销售退回");
+    insert("YF_Money_CR", {{"YFID", "CS1"}, {"MainId", "PR-FREE"}, {"YFName", "坯布销售退回"}, {"CRID", 0}});
+
+    TfrmSXCKInPut fresh(app);
+    work<TReceiptEditor>(fresh, [&](TReceiptEditor& e) {
+        clerk::press(e, "TBDel");   // empty grid: nothing
+        clerk::press(e, "TBAdd");
+        clerk::press(e, "TBAdd");
+        clerk::press(e, "TBDel");
+        EXPECT_EQ(e.CDS_Sub.recordCount(), 1);
+    });
+    EXPECT_TRUE(boxes().empty());
+
+    struct Case {
+        const char* spid;
+        ModalResult answer;
+        const char* box;   // after the question
+        bool gone;
+    };
+    const Case cases[] = {
+        {"PR-ISSUED", ModalResult::Yes, "提示|已有出库记录，不能删除!", false},
+        {"PR-FREE", ModalResult::No, nullptr, false},
+        {"PR-FREE", ModalResult::Yes, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spid);
+        app.clearPrompts();
+        TfrmSXCKInPut editor(app);
+        editor.EditSPID = c.spid;
+        work<TReceiptEditor>(editor, [&](TReceiptEditor& e) {
+            app.scriptAnswer(c.answer);
+            clerk::press(e, "TBDel");
+            EXPECT_EQ(e.CDS_Sub.recordCount(), c.gone ? 0 : 1);
+        });
+        Strings expected = {"提示|确定要删除数据吗？"};
+        if (c.box)
+            expected.push_back(c.box);
+        EXPECT_EQ(boxes(), expected);
+        EXPECT_EQ(count("select count(*) from CK_SXPB_CR where SPID=:s", {{"s", c.spid}}), c.gone ? 0 : 1);
+    }
+    // The grey-cloth delete takes the line's register rows along.
+    EXPECT_EQ(count("select count(*) from YF_Money_CR where MainId='PR-FREE'"), 0);
+}
+
+TEST_F(ReceiptEditors, MultiAddMakesOneLinePerTickedOrderLineAndReplaceCopiesTickedColumns)
+{
+    TfrmDJBCKInPut editor(app);
+    work<TReceiptEditor>(editor, [&](TReceiptEditor& base) {
+        auto& e = static_cast<TfrmDJBCKInPut&>(base);
+        chooseOrderLines({0, 1});
+        clerk::press(e, "ToolButton1");
+        ASSERT_EQ(e.CDS_Sub.recordCount(), 2);
+        EXPECT_EQ(column(e.CDS_Sub, "ORDSubIdRK"), (Strings{"L1", "L2"}));
+        EXPECT_EQ(column(e.CDS_Sub, "PRTColor"), (Strings{"红", "蓝"}));
+        EXPECT_EQ(column(e.CDS_Sub, "SOrddefstr1"), (Strings{"R1", "B2"}));
+        EXPECT_EQ(column(e.CDS_Sub, "OrderNo"), (Strings{"XS-2024-01", "XS-2024-01"}));
+        EXPECT_EQ(column(e.CDS_Sub, "SPName"), (Strings{"全棉府绸", "全棉府绸"}));
+        EXPECT_EQ(column(e.CDS_Sub, "SPKZ"), (Strings{"120", "120"}));
+        EXPECT_EQ(column(e.CDS_Sub, "SPCode"), (Strings{"CP-1", "CP-1"}));
+        EXPECT_EQ(column(e.CDS_Sub, "CustomerNoName"), (Strings{"东方服饰", "东方服饰"}));
+        for (const char* untouched : {"CRType", "FactoryName", "ToFactoryName", "PiQty", "Qty", "QtyUnit"})
+            EXPECT_EQ(column(e.CDS_Sub, untouched), (Strings{"", ""})) << untouched;
+        EXPECT_EQ(e.CDS_Sub.value("CRTime").asDateTime(), text::DateTime::today());
+
+        // 数量 alone, from a focused line without one: every line gets 0.
+        clerk::press(e, "ToolButton2");
+        ASSERT_TRUE(e.Panel4->isVisible());
+        e.ReplaceChecks[6]->setChecked(true);   // 数    量
+        e.Button2->click();
+        EXPECT_EQ(column(e.CDS_Sub, "Qty"), (Strings{"0", "0"}));
+        EXPECT_EQ(column(e.CDS_Sub, "PiQty"), (Strings{"", ""}));
+
+        // 全选: every box, from the focused line.
+        e.Tv1->setFocusedRow(1);
+        setLine(e, {{"CRType", "加工完成"}, {"FactoryNo", "G001"}, {"FactoryName", " 华纺织造 "},
+                    {"RCGangNo", "G-7"}, {"ToFactoryName", "华美印染"}, {"KuWei", "A区-01"}, {"PiQty", 4.6},
+                    {"Qty", 95.5}, {"QtyUnit", "M"}, {"Note", "急"}});
+        e.Button1->click();
+        e.Button2->click();
+        EXPECT_TRUE(e.Panel4->isVisible());
+        EXPECT_EQ(column(e.CDS_Sub, "FactoryName"), (Strings{"华纺织造", "华纺织造"}));
+        EXPECT_EQ(column(e.CDS_Sub, "FactoryNo"), (Strings{"", "G001"}));   // the name only
+        EXPECT_EQ(column(e.CDS_Sub, "PiQty"), (Strings{"5", "5"}));
+        EXPECT_EQ(column(e.CDS_Sub, "Qty"), (Strings{"95.5", "95.5"}));
+        for (const char* f : {"CRType", "RCGangNo", "ToFactoryName", "KuWei", "QtyUnit", "Note"}) {
+            const Strings values = column(e.CDS_Sub, f);
+            EXPECT_EQ(values[0], values[1]) << f;
+        }
+        QTest::mouseClick(e.Image2, Qt::LeftButton);
+        EXPECT_FALSE(e.Panel4->isVisible());
+
+        // Complete and save both: the order keys reach the rows.
+        for (int row : {0, 1}) {
+            e.Tv1->setFocusedRow(row);
+            setLine(e, {{"FactoryNo", "G001"}});
+        }
+        clerk::press(e, "TBSave");
+        EXPECT_EQ(lastBox(), "提示|保存成功!");
+    });
+    EXPECT_EQ(count("select count(*) from CK_SXPB_CR where CKName='待检布' and ORDMainIdRK='M1' and"
+                    " QCOrderNo='XS-2024-01' and FactoryNo='G001' and FactoryName='华纺织造' and Qty=95.5"),
+              2);
+}
+
+TEST_F(ReceiptEditors, ColumnButtonsHandTheChosenRowIntoTheFocusedLine)
+{
+    // Outsourced: the order line brings its customer and colours, the 加工厂
+    // is also where the goods come from, 存放工厂 and 品名 fill their own.
+    TfrmWJGCKInPut outsourced(app);
+    work<TReceiptEditor>(outsourced, [&](TReceiptEditor& e) {
+        clerk::press(e, "TBAdd");
+        chooseOrderLines({1});
+        ASSERT_TRUE(pressButton(e, 0, "OrderNo"));
+        EXPECT_EQ(field(e.CDS_Sub, "ORDMainIdRK"), "M1");
+        EXPECT_EQ(field(e.CDS_Sub, "ORDSubIdRK"), "L2");
+        EXPECT_EQ(field(e.CDS_Sub, "OrderNo"), "XS-2024-01");
+        EXPECT_EQ(field(e.CDS_Sub, "CustomerNoName"), "东方服饰");
+        EXPECT_EQ(field(e.CDS_Sub, "SPCode"), "CP-1");
+        EXPECT_EQ(field(e.CDS_Sub, "PRTHX"), "H2");
+        EXPECT_EQ(field(e.CDS_Sub, "SPName"), "");   // not the outsourced editor's
+        chooseFromCatalog("G001");
+        ASSERT_TRUE(pressButton(e, 0, "FactoryName"));
+        for (const char* f : {"FactoryNo", "FromFactoryNo"})
+            EXPECT_EQ(field(e.CDS_Sub, f), "G001") << f;
+        for (const char* f : {"FactoryName", "FromFactoryName"})
+            EXPECT_EQ(field(e.CDS_Sub, f), "华纺织造") << f;
+        chooseFromCatalog("G002");
+        ASSERT_TRUE(pressButton(e, 0, "ToFactoryName"));
+        EXPECT_EQ(field(e.CDS_Sub, "ToFactoryNo"), "G002");
+        chooseFromList("全棉府绸");
+        ASSERT_TRUE(pressButton(e, 0, "SPName"));
+        EXPECT_EQ(field(e.CDS_Sub, "SPName"), "全棉府绸");
+        EXPECT_FALSE(col(e, "FromFactoryName")->isVisible());
+        EXPECT_EQ(e.Tv1->columnByField("KuWei"), nullptr);
+    });
+
+    // Awaiting inspection: the order line also fills the product; 库位.
+    TfrmDJBCKInPut awaiting(app);
+    work<TReceiptEditor>(awaiting, [&](TReceiptEditor& e) {
+        clerk::press(e, "TBAdd");
+        chooseOrderLines({0});
+        ASSERT_TRUE(pressButton(e, 0, "OrderNo"));
+        EXPECT_EQ(field(e.CDS_Sub, "SPName"), "全棉府绸");
+        EXPECT_EQ(field(e.CDS_Sub, "SPSpec"), "40x40");
+        EXPECT_EQ(field(e.CDS_Sub, "SPCF"), "棉");
+        EXPECT_EQ(field(e.CDS_Sub, "SPMF"), "150");
+        chooseFromList("A区-01");
+        ASSERT_TRUE(pressButton(e, 0, "KuWei"));
+        EXPECT_EQ(field(e.CDS_Sub, "KuWei"), "A区-01");
+    });
+
+    // Grey cloth: 来自工厂, and 品名 from the custom list with the English name.
+    TfrmSXCKInPut grey(app);
+    work<TReceiptEditor>(grey, [&](TReceiptEditor& e) {
+        clerk::press(e, "TBAdd");
+        chooseFromCatalog("G002");
+        ASSERT_TRUE(pressButton(e, 0, "FromFactoryName"));
+        EXPECT_EQ(field(e.CDS_Sub, "FromFactoryNo"), "G002");
+        answerWith<TfrmZDYHelp>([](TfrmZDYHelp& w) {
+            EXPECT_EQ(w.ListKey.toStdString(), "PBName");
+            EXPECT_EQ(w.V1Name->caption().toStdString(), "中文品名");
+            EXPECT_TRUE(w.V1Note->isVisible());
+            EXPECT_EQ(w.V1Note->caption().toStdString(), "英文品名");
+            clerk::press(w, "ToolButton1");
+        });
+        ASSERT_TRUE(pressButton(e, 0, "SPName"));
+        EXPECT_EQ(field(e.CDS_Sub, "SPName"), "全棉府绸");
+        EXPECT_TRUE(typeCell(e, 0, "SPSpec", "手写规格"));
+    });
+}
+
+// Catalog mode: the product comes from the catalog with its code, spec and
+// ids; 编号, 规格 and 称呼 take no edits from the moment the window shows.
+TEST_F(ReceiptEditors, CatalogModeFillsTheProductFromTheCatalogAndLocksItsColumns)
+{
+    TfrmSXCKInPut editor(app);
+    editor.CatalogMode = "1";
+    work<TReceiptEditor>(editor, [&](TReceiptEditor& e) {
+        clerk::press(e, "TBAdd");
+        setLine(e, completeLine(Member::GreyCloth));
+        for (const char* f : {"SPCode", "SPSpec", "SPCF", "SPName"})
+            EXPECT_FALSE(e.Tv1->canEdit(0, col(e, f))) << f;
+        EXPECT_FALSE(pressButton(e, 0, "SPSpec"));
+        EXPECT_TRUE(e.Tv1->canEdit(0, col(e, "SPMF")));
+        EXPECT_TRUE(e.Tv1->canEdit(0, col(e, "SPKZ")));
+        answerWith<TCatalogPicker>([](TCatalogPicker& p) {
+            EXPECT_EQ(p.caption().toStdString(), "产品资料管理");
+            clerk::doubleClickCell(*p.Tv2, 0, "ZdyName");
+        });
+        ASSERT_TRUE(pressButton(e, 0, "SPName"));
+        const std::pair<const char*, const char*> expected[] = {
+            {"SPName", "棉布A"}, {"SPSpec", "S1"}, {"SPCF", "涤"},  {"SPMF", "160"},
+            {"SPKZ", "180"},    {"SPCode", "P001"}, {"CPID", "C1"},
+        };
+        for (const auto& [f, v] : expected)
+            EXPECT_EQ(field(e.CDS_Sub, f), v) << f;
+        clerk::press(e, "TBAdd");
+        EXPECT_FALSE(e.Tv1->canEdit(1, col(e, "SPCode")));
+        clerk::press(e, "TBSave");
+        EXPECT_EQ(lastBox(), "提示|保存成功!");
+    });
+    EXPECT_EQ(count("select count(*) from CK_SXPB_CR where CPID='C1' and SPCode='P001'"), 2);
+}
+
+TEST_F(ReceiptEditors, CloseStoresTheLayoutAndTheCloseBoxDoesNot)
+{
+    TfrmDJBCKInPut byBox(app);
+    EXPECT_EQ(work<TReceiptEditor>(byBox, [](TReceiptEditor&) {}), ModalResult::Cancel);
+    EXPECT_FALSE(layoutExists("待检布仓库", "待检布入库登记"));
+    TfrmDJBCKInPut byButton(app);
+    EXPECT_EQ(work<TReceiptEditor>(byButton, [](TReceiptEditor& e) { clerk::press(e, "TBClose"); }),
+              ModalResult::Cancel);
+    EXPECT_TRUE(layoutExists("待检布仓库", "待检布入库登记"));
+}
+
+TEST_F(ReceiptEditors, GreyClothEditorWithTwoLinesScreenshot)
+{
+    TfrmSXCKInPut editor(app);
+    work<TReceiptEditor>(editor, [&](TReceiptEditor& e) {
+        clerk::press(e, "TBAdd");
+        setLine(e, completeLine(Member::GreyCloth));
+        setLine(e, {{"OrderNo", "XS-2024-01"}, {"KuWei", "A区-01"}, {"SPSpec", "40x40"}, {"Note", "首批"}});
+        clerk::press(e, "TBAdd");
+        setLine(e, {{"CRType", "销售退回"}, {"FactoryName", "东方服饰"}, {"Qty", 80.5}, {"PiQty", 2.0}});
+        clerk::press(e, "TBSave");
+        ASSERT_EQ(lastBox(), "提示|保存成功!");
+        EXPECT_EQ(e.Tv1->footerText(col(e, "Qty")).toStdString(), "200.5");
+        QDir().mkpath(QStringLiteral(MILL_ARTEFACTS));
+        e.resize(1215, 300);
+        EXPECT_TRUE(e.grab().save(QStringLiteral(MILL_ARTEFACTS "/receipt_editor_grey.png")));
+    });
+}
+
+}  // namespace

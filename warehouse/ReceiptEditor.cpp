@@ -1,0 +1,247 @@
+#include "ReceiptEditor.h"
+
+#include "frame/DataModule.h"
+#include "frame/U_RTFun.h"
+#include "text/text.h"
+
+namespace receipt {
+
+namespace {
+
+using entry::Entry;
+using entry::Footer;
+
+// One column as one member has it; absent where `present` is false.
+struct Cell {
+    bool present;
+    const char* caption = nullptr;
+    Entry entry = Entry::Typed;
+    bool saved = false;
+    QStringList items = {};
+    bool visible = true;
+};
+
+struct Row {
+    const char* name;
+    const char* field;
+    Cell cells[3];   // grey cloth, outsourced, awaiting inspection
+    Footer footer = Footer::None;
+};
+
+const Cell kNone{false};
+
+Cell same(const char* caption, Entry entry, bool saved, QStringList items = {})
+{
+    return Cell{true, caption, entry, saved, std::move(items)};
+}
+
+const std::vector<Row>& rows()
+{
+    const QStringList units{"Kg", "M", "Y"};
+    static const std::vector<Row> all = {
+        {"v1Column3", "SPID", {same("入库单号", Entry::Shown, false), same("入库单号", Entry::Shown, false),
+                               same("入库单号", Entry::Shown, false)}},
+        {"v1Column4", "CRTime", {same("入库时间", Entry::Date, true), same("入库时间", Entry::Date, true),
+                                 same("入库时间", Entry::Date, true)}},
+        {"v1Column6", "CRType",
+         {same("入库类型", Entry::List, true, {"采购入库", "加工入库", "生产退回", "期初入库", "销售退回"}),
+          // "平移入库" is written by transfers only
+          same("入库类型", Entry::List, true, {"加工完成", "生产退回", "成品回修", "上道工序完成"}),
+          same("入库类型", Entry::List, true, {"加工完成", "回修完成", "检验退回", "期初入库", "客户退货", "采购入库"})}},
+        {"v1Column9", "SSType", {same("所属类型", Entry::List, true, {"自己", "客户"}), kNone, kNone}},
+        {"v1Column12", "GX", {kNone, same("上道工序", Entry::Typed, true), kNone}},
+        {"v1Column15", "ToGX", {kNone, same("下道工序", Entry::Typed, true), kNone}},
+        {"v1Column13", "OrderNo", {same("订单号", Entry::Button, false), same("订单号", Entry::Button, false),
+                                   same("订单号", Entry::Button, false)}},
+        {"v1Column17", "SPCode", {same("编号", Entry::ButtonTyped, true), same("编号", Entry::Shown, false),
+                                  same("编号", Entry::Typed, true)}},
+        {"v1Column19", "CustomerNoName", {kNone, same("客户", Entry::Shown, false), same("客户", Entry::Typed, true)}},
+        {"v1Column20", "SOrddefstr1", {kNone, same("色号", Entry::Shown, false), same("色号", Entry::Shown, false)}},
+        {"v1Column21", "PRTColor", {kNone, same("颜色", Entry::Shown, false), same("颜色", Entry::Shown, false)}},
+        {"v1Column22", "PRTHX", {kNone, same("花型花号", Entry::Shown, false), same("花型花号", Entry::Shown, false)}},
+        {"v1Column14", "FactoryName", {same("坯布供应商/客户", Entry::Button, true), same("加工厂", Entry::Button, true),
+                                       same("加工厂", Entry::Button, true)}},
+        {"v1Column23", "RCGangNo", {kNone, kNone, same("染厂缸号", Entry::Typed, true)}},
+        {"v2Column1", "SPName", {same("品名", Entry::ButtonTyped, true), same("品名", Entry::ButtonTyped, true),
+                                 same("品名", Entry::ButtonTyped, true)}},
+        {"v1Column8", "SPSpec", {same("规格", Entry::ButtonTyped, true), same("规格", Entry::Typed, true),
+                                 same("规格", Entry::Typed, true)}},
+        {"v1Column7", "SPCF", {same("称呼", Entry::ButtonTyped, true), same("成分", Entry::Typed, true),
+                               same("成分", Entry::Typed, true)}},
+        {"v1Column1", "SPMF", {same("门幅", Entry::ButtonTyped, true), same("门幅", Entry::Typed, true),
+                               same("门幅", Entry::Typed, true)}},
+        {"v1Column10", "SPKZ", {same("克重", Entry::ButtonTyped, true), same("克重", Entry::Typed, true),
+                                same("克重", Entry::Typed, true)}},
+        {"v1Column11", "ToFactoryName", {same("存放工厂", Entry::Button, true), same("存放工厂", Entry::Button, true),
+                                         same("存放工厂", Entry::Button, true)}},
+        {"v1Column18", "KuWei", {kNone, kNone, same("库位", Entry::Button, true)}},
+        {"v1Column24", "PiQty", {same("匹数", Entry::Typed, true), same("匹数", Entry::Typed, true),
+                                 same("匹数", Entry::Typed, true)}, Footer::Sum},
+        {"v1Column25", "Qty", {same("数量", Entry::Typed, true), same("数量", Entry::Typed, true),
+                               same("数量", Entry::Typed, true)}, Footer::Sum},
+        {"v1Column26", "QtyUnit", {same("数量单位", Entry::List, true, units), same("数量单位", Entry::List, true, units),
+                                   same("数量单位", Entry::List, true, units)}},
+        {"v1Column5", "KuWei", {same("库位", Entry::Button, true), kNone, kNone}},
+        // Hidden where the 加工厂 fills it: written by the line kind, not by the grid.
+        {"v1Column16", "FromFactoryName",
+         {same("来自工厂", Entry::Button, true), Cell{true, "来自工厂", Entry::Button, false, {}, false},
+          Cell{true, "来自工厂", Entry::Button, false, {}, false}}},
+        {"v1Column27", "defstr1", {kNone, same("工厂单号", Entry::Typed, true), kNone}},
+        {"v1Column28", "Note", {same("备注", Entry::Typed, true), same("备注", Entry::Typed, true),
+                                same("备注", Entry::Typed, true)}},
+    };
+    return all;
+}
+
+bool typeIs(const data::DataSet& line, const char* type) { return entry::lineText(line, "CRType") == type; }
+
+}  // namespace
+
+std::vector<entry::EditorColumn> Columns(Member m)
+{
+    std::vector<entry::EditorColumn> out;
+    for (const Row& row : rows()) {
+        const Cell& c = row.cells[int(m)];
+        if (!c.present)
+            continue;
+        entry::EditorColumn col{row.name, row.field, c.caption, c.entry, c.saved, c.items, c.visible, row.footer};
+        // The awaiting-inspection editor counts its lines under 入库单号.
+        if (m == Member::Awaiting && std::string_view(row.field) == "SPID")
+            col.footer = Footer::Count;
+        out.push_back(col);
+    }
+    return out;
+}
+
+std::vector<entry::LineCheck> Checks(Member m)
+{
+    std::vector<entry::LineCheck> out = {
+        {"CRTime", "入库时间不能为空!"},
+        {"CRType", "入库类型不能为空!"},
+    };
+    if (m == Member::GreyCloth)
+        out.push_back({"SSType", "所属类型不能为空!"});
+    out.push_back({"SPName", "品名不能为空!"});
+    if (m == Member::Awaiting)
+        out.push_back({"OrderNo", "订单号不能为空!"});
+    out.push_back({"ToFactoryName", "存放工厂不能为空!"});
+    switch (m) {
+    case Member::GreyCloth:
+        out.push_back({"FactoryName", "供应商不能为空!"});
+        break;
+    case Member::Outsourced:
+        out.push_back({"FactoryName", "加工厂不能为空!"});
+        break;
+    case Member::Awaiting:
+        out.push_back({"FactoryName", "加工厂不能为空!",
+                       [](const data::DataSet& line) { return !typeIs(line, "客户退货"); }});
+        break;
+    }
+    out.push_back({"PiQty", "匹数不能为空!"});
+    out.push_back({"Qty", "数量不能为空!"});
+    out.push_back({"QtyUnit", "数量单位不能为空!"});
+    out.push_back({"FromFactoryName", "生产退回的数据，来自工厂不能为空!",
+                   [](const data::DataSet& line) { return typeIs(line, "生产退回"); }});
+    return out;
+}
+
+std::vector<const char*> KeyFields(Member m)
+{
+    std::vector<const char*> keys = {"CRType", "OrderNo", "FactoryName", "SPName", "SPSpec",
+                                     "SPCF",   "SPMF",    "SPKZ",        "ToFactoryName"};
+    if (m == Member::GreyCloth)
+        keys.push_back("SSType");
+    return keys;
+}
+
+std::vector<const char*> LoadSql(bool orderLineColumns)
+{
+    std::vector<const char*> sql = {
+        "select A.*,OrderNo=(select top 1 B.OrderNo from JYOrder_Main B where B.MainId=A.ORDMainIdRK)"};
+    if (orderLineColumns) {
+        sql.push_back(",SOrddefstr1=(select top 1 C.SOrddefstr1 from JYOrder_Sub C where C.SubId=A.ORDSubIdRK)");
+        sql.push_back(",PRTColor=(select top 1 C.PRTColor from JYOrder_Sub C where C.SubId=A.ORDSubIdRK)");
+        sql.push_back(",PRTHX=(select top 1 C.PRTHX from JYOrder_Sub C where C.SubId=A.ORDSubIdRK)");
+    }
+    sql.push_back("from CK_SXPB_CR A where A.SPID=:SPID");
+    return sql;
+}
+
+std::vector<entry::ToolDef> BasicTools()
+{
+    return {
+        {"TBSave", "保存", frame::GlyphSave, entry::Tool::Save},
+        {"TBAdd", "新增", frame::GlyphAdd, entry::Tool::Add},
+        {"TBDel", "删除", frame::GlyphDelete, entry::Tool::Delete},
+        {"TBClose", "关闭", frame::GlyphClose, entry::Tool::Close},
+    };
+}
+
+movement::LineKind WithHiddenFromFactory(const movement::LineKind& kind)
+{
+    movement::LineKind out = kind;
+    out.extras.push_back({"FromFactoryName", "FromFactoryName", movement::ColumnRule::Text});
+    return out;
+}
+
+}  // namespace receipt
+
+TReceiptEditor::TReceiptEditor(ui::Application& app, const ReceiptKind& kind)
+    : TEntryEditor(app, kind.editor), receiptKind_(kind)
+{
+    onButton("v1Column13", [this] { v1Column13PropertiesButtonClick(); });
+    onButton("v1Column14", [this] { v1Column14PropertiesButtonClick(); });
+    onButton("v2Column1", [this] { v2Column1PropertiesButtonClick(); });
+    onButton("v1Column11", [this] { v1Column11PropertiesButtonClick(); });
+    onButton("v1Column16", [this] { v1Column16PropertiesButtonClick(); });
+    if (kind.kuWeiColumn)
+        onButton(kind.kuWeiColumn, [this] { KuWeiButtonClick(); });
+    for (const auto& [name, list] : kind.listColumns) {
+        const grid::Column* c = column(name);
+        const QByteArray field = c ? c->fieldName().toUtf8() : QByteArray();
+        const entry::ListPick pick = list;
+        onButton(name, [this, pick, field] { pickCustomList(pick, field.constData()); });
+    }
+}
+
+void TReceiptEditor::FormShow()
+{
+    TEntryEditor::FormShow();
+    const std::string number = text::trim(EditSPID.toStdString());
+    keysLocked_ = !CDS_Sub.isEmpty() && movement::HasIssueLines(ADOQueryTemp, number);
+    setColumnsLocked(receipt::KeyFields(receiptKind_.member), keysLocked_);
+}
+
+void TReceiptEditor::TBAddClick()
+{
+    if (CDS_Sub.isEmpty()) {
+        appendLine([](data::DataSet& line) { line.setValue("CRTime", data::Value(text::DateTime::today())); });
+    } else {
+        DuplicateRecord(CDS_Sub);
+        CDS_Sub.edit();
+        CDS_Sub.setValue("SPID", data::Value());
+        CDS_Sub.post();
+    }
+    lineAdded();
+}
+
+void TReceiptEditor::v1Column13PropertiesButtonClick() { pickOrderLine(receiptKind_.orderFills); }
+
+void TReceiptEditor::v1Column14PropertiesButtonClick()
+{
+    pickCatalog(Catalog::Suppliers, receiptKind_.factoryFills);
+}
+
+void TReceiptEditor::v2Column1PropertiesButtonClick() { pickCustomList(receiptKind_.productList, "SPName"); }
+
+void TReceiptEditor::v1Column11PropertiesButtonClick()
+{
+    pickCatalog(Catalog::Suppliers, {{"ToFactoryNo", "ZdyCode"}, {"ToFactoryName", "ZdyName"}});
+}
+
+void TReceiptEditor::v1Column16PropertiesButtonClick()
+{
+    pickCatalog(Catalog::Suppliers, {{"FromFactoryNo", "ZdyCode"}, {"FromFactoryName", "ZdyName"}});
+}
+
+void TReceiptEditor::KuWeiButtonClick() { pickCustomList({"KuWei", "库位"}, "KuWei"); }

@@ -1,0 +1,37 @@
+#include "U_WJGCKInPut.h"
+
+QPointer<TfrmWJGCKInPut> frmWJGCKInPut;
+
+namespace {
+
+const ReceiptKind& outsourcedKind()
+{
+    using receipt::Member;
+    static const movement::LineKind line = receipt::WithHiddenFromFactory(movement::kOutsourcedReceipt);
+    static const ReceiptKind kind{
+        Member::Outsourced,
+        {"frmWJGCKInPut", "外加工入库", line, receipt::BasicTools(), receipt::Columns(Member::Outsourced),
+         receipt::LoadSql(true), receipt::Checks(Member::Outsourced), {}, "外加工仓库", "外加工入库登记"},
+        {{"ORDMainIdRK", "MainId"},
+         {"ORDSubIdRK", "SubId"},
+         {"OrderNo", "OrderNo"},
+         {"CustomerNoName", "CustomerNoName"},
+         {"spcode", "MPRTCode"},
+         {"SOrddefstr1", "SOrddefstr1"},
+         {"PRTColor", "PRTColor"},
+         {"PRTHX", "PRTHX"}},
+        {{"FactoryNo", "ZdyCode"}, {"FactoryName", "ZdyName"}, {"FromFactoryNo", "ZdyCode"},
+         {"FromFactoryName", "ZdyName"}},
+        {"PBName", "坯布名称"},
+        nullptr,
+        {},
+    };
+    return kind;
+}
+
+}  // namespace
+
+TfrmWJGCKInPut::TfrmWJGCKInPut(ui::Application& app)
+    : TReceiptEditor(app, outsourcedKind())
+{
+}
