@@ -122,6 +122,10 @@ TEST_F(ReceiptEditors, CustomerReturnsNeedNoFactoryAndOnlyProductionReturnsNeedF
         EXPECT_EQ(count("select count(*) from CK_SXPB_CR where CKName=:w", {{"w", memberName(m)}}),
                   m == Member::Awaiting ? 2 : 1);
     }
+    // The customer return booked its receivable row, priced from nothing.
+    EXPECT_EQ(count("select count(*) from YF_Money_CR A, CK_SXPB_CR B where A.MainId=B.SPID and"
+                    " A.YFName='客户退货' and B.CRType='客户退货' and A.Qty=-120 and A.CRID=0"),
+              1);
     // The awaiting-inspection rule looks at each line's own type.
     TfrmDJBCKInPut editor(app);
     work<TReceiptEditor>(editor, [&](TReceiptEditor& e) {
