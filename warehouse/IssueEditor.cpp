@@ -37,6 +37,7 @@ struct Row {
     const char* field;
     Cell cells[3];   // grey cloth, outsourced, awaiting inspection
     Footer footer = Footer::None;
+    int width = 80;
 };
 
 const Cell kNone{false};
@@ -48,10 +49,10 @@ Cell cell(const char* caption, Entry entry, bool saved, QStringList items = {})
 
 // A column that all three members show alike.
 Row common(const char* name, const char* field, const char* caption, Entry entry, bool saved,
-           Footer footer = Footer::None)
+           Footer footer = Footer::None, int width = 80)
 {
     const Cell c = cell(caption, entry, saved);
-    return Row{name, field, {c, c, c}, footer};
+    return Row{name, field, {c, c, c}, footer, width};
 }
 
 QStringList issueTypes(const char* warehouse)
@@ -65,8 +66,8 @@ QStringList issueTypes(const char* warehouse)
 const std::vector<Row>& rows()
 {
     static const std::vector<Row> all = {
-        common("v1Column1", "SPID", "出库单号", Entry::Shown, false),
-        common("v1Column2", "CRTime", "出库时间", Entry::Date, true),
+        common("v1Column1", "SPID", "出库单号", Entry::Shown, false, Footer::None, 110),
+        common("v1Column2", "CRTime", "出库时间", Entry::Date, true, Footer::None, 90),
         {"v1Column3", "CRType",
          {cell("出库类型", Entry::List, true, issueTypes(movement::kGreyCloth)),
           cell("出库类型", Entry::List, true, issueTypes(movement::kOutsourced)),
@@ -97,13 +98,17 @@ const std::vector<Row>& rows()
         common("v1Column24", "QtyUnit", "数量单位", Entry::Shown, true),
         {"v1Column11", "ToFactoryName",
          {cell("出到加工厂/客户", Entry::Button, true), cell("出到加工厂", Entry::Button, true),
-          cell("出到加工厂", Entry::Button, true)}},
+          cell("出到加工厂", Entry::Button, true)},
+         Footer::None,
+         110},
         common("v1Column5", "CKOrderNo", "出到订单号", Entry::Button, true),
         common("v1Column25", "SOrddefstr1", "色号", Entry::Shown, false),
         common("v1Column26", "PRTColor", "颜色", Entry::Shown, false),
         common("v1Column27", "PRTHX", "花型花号", Entry::Shown, false),
         {"v1Column28", "xs",
-         {cell("公斤/米 系数", Entry::Typed, true), kNone, cell("换算系数", Entry::Typed, true)}},
+         {cell("公斤/米 系数", Entry::Typed, true), kNone, cell("换算系数", Entry::Typed, true)},
+         Footer::None,
+         90},
         {"v1Column21", "SYRName", {cell("出库抬头", Entry::ButtonTyped, true), kNone, kNone}},
         common("v1Column29", "Note", "备注", Entry::Typed, true),
     };
@@ -168,7 +173,7 @@ std::vector<entry::EditorColumn> Columns(Member m)
     for (const Row& row : rows()) {
         const Cell& c = row.cells[int(m)];
         if (c.present)
-            out.push_back({row.name, row.field, c.caption, c.entry, c.saved, c.items, true, row.footer});
+            out.push_back({row.name, row.field, c.caption, c.entry, c.saved, c.items, true, row.footer, row.width});
     }
     return out;
 }
@@ -366,14 +371,12 @@ void TIssueEditor::applyTypeLock()
     bool stored = false;
     if (!CDS_Sub.isEmpty()) {
         const std::string number = entry::lineText(CDS_Sub, "SPID");
-        if (!number.empty()) {
-            ADOQueryTemp.close();
-            ADOQueryTemp.clearParams();
-            ADOQueryTemp.setSql("select top 1 SPID from CK_SXPB_CR where SPID=:SPID");
-            ADOQueryTemp.setParam("SPID", Value(number));
-            ADOQueryTemp.open();
-            stored = !ADOQueryTemp.isEmpty();
-            ADOQueryTemp.close();
+        if (!number.empty() && ADOQueryTemp.connection()) {
+            data::Query q(ADOQueryTemp.connection());
+            q.setSql("select top 1 SPID from CK_SXPB_CR where SPID=:SPID");
+            q.setParam("SPID", Value(number));
+            q.open();
+            stored = !q.isEmpty();
         }
     }
     type->setReadOnly(stored);
