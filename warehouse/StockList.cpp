@@ -1,12 +1,6 @@
 #include "StockList.h"
 
-#include "U_DataLink.h"
-
-#include "frame/U_RTFun.h"
-
-#include <QGridLayout>
-#include <QScopeGuard>
-#include <QVBoxLayout>
+#include "frame/DataModule.h"
 
 #include <array>
 
@@ -125,25 +119,14 @@ const std::vector<FilterDef> kSummaryFilters = {
     {"FactoryName", "加工厂", {}, true},
 };
 
-// A name of a custom list or a product file may be repeated: the sub-select
-// takes the first row by key, never fails the list.
-const char* kEnglishName =
-    "SPEName=(select top 1 Note from KH_ZDY where Type='PBName' and ZDYName=A.SPName order by ZDYNo)";
-const char* kOrderNo = "OrderNo=(select OrderNo from JYOrder_Main where MainId=A.OrdMainIdRK)";
-const char* kOrderLine[] = {
-    "SOrddefstr1=(select SOrddefstr1 from JYOrder_Sub where SubId=A.OrdSubIdRK)",
-    "PRTColor=(select PRTColor from JYOrder_Sub where SubId=A.OrdSubIdRK)",
-    "PRTHX=(select PRTHX from JYOrder_Sub where SubId=A.OrdSubIdRK)",
-};
-
 std::string parcelSql(int w)
 {
     std::string sql = "select A.*";
     if (w != Insp)
-        sql += std::string(",\n  ") + kEnglishName;
-    sql += std::string(",\n  ") + kOrderNo;
+        sql += std::string(",\n  ") + lists::kEnglishName;
+    sql += std::string(",\n  ") + lists::kOrderNo;
     if (w != Grey)
-        for (const char* item : kOrderLine)
+        for (const char* item : lists::kParcelOrderLine)
             sql += std::string(",\n  ") + item;
     return sql + "\nfrom CK_SXPB_CR A\n" + stockCondition(w);
 }
@@ -193,146 +176,40 @@ std::vector<FilterDef> filters(Content content)
 }  // namespace stock
 
 TStockList::TStockList(ui::Application& app, QWidget* owner, const stock::ListDef& def)
-    : ui::Form(app, owner)
+    : TListWindow(app, owner, def.caption, {def.layoutGroup, def.layoutName})
     , def_(def)
 {
-    setCaption(QString::fromUtf8(def.caption));
-    resize(1000, 600);
-    ADOQueryMain.setConnection(&DataLink_Corvessa->ADOLink);
+    TBRafresh = addTool("TBRafresh", "刷新", frame::GlyphRefresh, [this] { TBRafreshClick(); });
+    TBFind = addTool("TBFind", "过滤", frame::GlyphFind, [this] { TBFindClick(); });
+    ToolButton2 = addTool("ToolButton2", "导出", frame::GlyphExport, [this] { ToolButton2Click(); });
+    TBClose = addTool("TBClose", "关闭", frame::GlyphClose, [this] { TBCloseClick(); });
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    buildToolBar();
-    buildFilters();
-    buildGrid();
-    layout->addWidget(ToolBar1);
-    layout->addWidget(Panel1);
-    layout->addWidget(cxGrid2, 1);
-}
-
-TStockList::~TStockList()
-{
-    Tv1->setDataSet(nullptr);
-}
-
-void TStockList::buildToolBar()
-{
-    ToolBar1 = new ui::ToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setImages(DataLink_Corvessa->QuorinImgList);
-    TBRafresh = ToolBar1->addButton(QStringLiteral("TBRafresh"), QStringLiteral("刷新"), frame::GlyphRefresh);
-    TBFind = ToolBar1->addButton(QStringLiteral("TBFind"), QStringLiteral("过滤"), frame::GlyphFind);
-    ToolButton2 = ToolBar1->addButton(QStringLiteral("ToolButton2"), QStringLiteral("导出"), frame::GlyphExport);
-    TBClose = ToolBar1->addButton(QStringLiteral("TBClose"), QStringLiteral("关闭"), frame::GlyphClose);
-    connect(TBRafresh, &QToolButton::clicked, this, [this] { guarded([this] { TBRafreshClick(); }); });
-    connect(TBFind, &QToolButton::clicked, this, [this] { guarded([this] { TBFindClick(); }); });
-    connect(ToolButton2, &QToolButton::clicked, this, [this] { guarded([this] { ToolButton2Click(); }); });
-    connect(TBClose, &QToolButton::clicked, this, [this] { guarded([this] { TBCloseClick(); }); });
-}
-
-void TStockList::buildFilters()
-{
-    Panel1 = new ui::Panel(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto* grid = new QGridLayout(Panel1);
-    grid->setContentsMargins(8, 6, 8, 6);
-    grid->setHorizontalSpacing(6);
-    constexpr int kPerRow = 6;
-    int i = 0;
     for (const stock::FilterDef& f : stock::filters(def_.content)) {
-        auto* label = new ui::Label(QString::fromUtf8(f.label), Panel1);
-        QWidget* control;
-        if (f.items.empty()) {
-            auto* edit = new ui::Edit(Panel1);
-            if (f.immediate)
-                connect(edit, &QLineEdit::textChanged, this, [this] { guarded([this] { FactoryNameChange(); }); });
-            control = edit;
-        } else {
-            auto* combo = new ui::ComboBox(Panel1, ui::ComboBox::Style::DropDownList);
-            combo->addItem(QString());
-            for (const char* item : f.items)
-                combo->addItem(QString::fromUtf8(item));
-            if (f.immediate)
-                connect(combo, &QComboBox::currentTextChanged, this, [this] { guarded([this] { TBFindClick(); }); });
-            control = combo;
-        }
-        control->setObjectName(QString::fromUtf8(f.name));
-        control->setFixedWidth(110);
-        ui::setTag(control, 2);
-        grid->addWidget(label, i / kPerRow, 2 * (i % kPerRow), Qt::AlignRight);
-        grid->addWidget(control, i / kPerRow, 2 * (i % kPerRow) + 1);
-        ++i;
+        QWidget* control = addFilter({f.name, f.label, f.items});
+        if (!f.immediate)
+            continue;
+        if (f.items.empty())
+            onChange(control, [this] { FactoryNameChange(); });
+        else
+            onChange(control, [this] { TBFindClick(); });
     }
-    grid->setColumnStretch(2 * kPerRow, 1);
-}
 
-void TStockList::buildGrid()
-{
-    cxGrid2 = new QWidget(this);
-    cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
-    auto* box = new QVBoxLayout(cxGrid2);
-    box->setContentsMargins(0, 0, 0, 0);
-    Tv1 = new grid::GridView(cxGrid2);
-    Tv1->setObjectName(QStringLiteral("Tv1"));
-    box->addWidget(Tv1);
-
-    Tv1->setEditable(false);
-    Tv1->setCellSelect(false);
-    Tv1->setFooterVisible(true);
-    Tv1->setUserGrouping(false);
-    Tv1->setHeaderStyle(DataLink_Corvessa->style(QStringLiteral("Default")));
-    Tv1->setSelectionStyle(DataLink_Corvessa->style(QStringLiteral("SHuangSe")));
     for (const stock::ColumnDef& c : stock::columns(def_.content)) {
-        const QString field = QString::fromUtf8(c.field);
-        grid::Column* col = Tv1->addColumn(field, QString::fromUtf8(c.caption), QStringLiteral("v1") + field);
-        col->setWidth(c.width);
-        col->setVisible(c.visible);
+        grid::Column* col = addColumn(c);
+        const QString field = col->fieldName();
         if (field == QLatin1String("MXKCQty") || field == QLatin1String("MXKCPiQty"))
             col->setFooterKind(grid::SummaryKind::Sum);
-    }
-    Tv1->setDataSet(&CDS_Main);
-}
-
-template <class F>
-void TStockList::guarded(F&& handler)
-{
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        application().showException(e);
     }
 }
 
 void TStockList::FormShow()
 {
-    guarded([this] {
-        LoadGridLayout(QString::fromUtf8(def_.layoutName), *Tv1, QString::fromUtf8(def_.layoutGroup));
-    });
-}
-
-void TStockList::FormClose(ui::CloseAction& action)
-{
-    action = ui::CloseAction::Free;
-}
-
-void TStockList::reloadCds()
-{
-    CDS_Main.disableControls();
-    const auto enable = qScopeGuard([this] { CDS_Main.enableControls(); });
-    PrepareCdsFields(ADOQueryMain, CDS_Main);
-    CopyQueryToCds(ADOQueryMain, CDS_Main);
+    guarded([this] { restoreLayout(); });
 }
 
 void TStockList::InitGrid()
 {
-    ADOQueryMain.disableControls();
-    const auto enable = qScopeGuard([this] { ADOQueryMain.enableControls(); });
-    ADOQueryMain.close();
-    ADOQueryMain.sql().clear();
-    ADOQueryMain.sql().add(stock::stockSql(def_.content));
-    ADOQueryMain.open();
-    reloadCds();
+    runQuery(stock::stockSql(def_.content));
 }
 
 void TStockList::TBRafreshClick()
@@ -342,10 +219,7 @@ void TStockList::TBRafreshClick()
 
 void TStockList::TBFindClick()
 {
-    if (!ADOQueryMain.isActive())
-        return;
-    ApplyQueryFilter(ADOQueryMain, BuildPanelFilter(Panel1, 1, 2));
-    reloadCds();
+    filterRows();
 }
 
 void TStockList::FactoryNameChange()
@@ -355,13 +229,11 @@ void TStockList::FactoryNameChange()
 
 void TStockList::ToolButton2Click()
 {
-    if (CDS_Main.isEmpty())
-        return;
-    ExportGridToXls(QString::fromUtf8(def_.exportTitle), Tv1);
+    exportRows(def_.exportTitle);
 }
 
 void TStockList::TBCloseClick()
 {
-    SaveGridLayout(QString::fromUtf8(def_.layoutName), *Tv1, QString::fromUtf8(def_.layoutGroup));
+    storeLayout();
     close();
 }

@@ -4,10 +4,7 @@
 // file and export title) held by its own unit.
 #pragma once
 
-#include "data/query.h"
-#include "grid/gridview.h"
-#include "ui/Controls.h"
-#include "ui/Form.h"
+#include "ListWindow.h"
 
 #include <string>
 #include <vector>
@@ -25,13 +22,7 @@ struct ListDef {
     const char* exportTitle;
 };
 
-// A grid column of a list.
-struct ColumnDef {
-    const char* field;
-    const char* caption;
-    int width;
-    bool visible = true;
-};
+using lists::ColumnDef;
 
 // A filter control of a list: an edit, or a drop-down list of the items
 // (with an empty entry first) when it has items.
@@ -49,11 +40,10 @@ std::vector<FilterDef> filters(Content content);
 
 }  // namespace stock
 
-class TStockList : public ui::Form {
+class TStockList : public TListWindow {
     Q_OBJECT
 public:
     TStockList(ui::Application& app, QWidget* owner, const stock::ListDef& def);
-    ~TStockList() override;
 
     const stock::ListDef& definition() const { return def_; }
 
@@ -66,29 +56,14 @@ public:
     void ToolButton2Click();
     void TBCloseClick();
 
-    ui::ToolBar* ToolBar1;
     ui::ToolButton* TBRafresh;
     ui::ToolButton* TBFind;
     ui::ToolButton* ToolButton2;
     ui::ToolButton* TBClose;
-    ui::Panel* Panel1;
-    QWidget* cxGrid2;
-    grid::GridView* Tv1;
-    data::Query ADOQueryMain;
-    data::DataSet CDS_Main;
 
 protected:
     void FormShow() override;
-    void FormClose(ui::CloseAction& action) override;
 
 private:
-    void buildToolBar();
-    void buildFilters();
-    void buildGrid();
-    void reloadCds();
-    // Runs a handler; a failure goes to the application's error display.
-    template <class F>
-    void guarded(F&& handler);
-
     const stock::ListDef& def_;
 };

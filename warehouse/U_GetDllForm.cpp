@@ -1,10 +1,16 @@
 // The library's only export and its start and unload.
 #include "U_DJBCKKCHZList.h"
 #include "U_DJBCKKCList.h"
+#include "U_DJBCKOutList.h"
+#include "U_DJBRKList.h"
 #include "U_DataLink.h"
 #include "U_PBCKKCList.h"
+#include "U_SXCKNewList.h"
+#include "U_SXCKOutList.h"
 #include "U_WJGCKKCHZList.h"
 #include "U_WJGCKKCList.h"
+#include "U_WJGCKOutList.h"
+#include "U_WJGMDList.h"
 
 #include "frame/Module.h"
 #include "text/text.h"
@@ -17,8 +23,14 @@ namespace {
 std::vector<frame::FormClass> formClasses()
 {
     return {
+        frame::formClass<TfrmSXCKNewList>(1, frmSXCKNewList),
+        frame::formClass<TfrmSXCKOutList>(2, frmSXCKOutList),
         frame::formClass<TfrmPBCKKCList>(3, frmPBCKKCList),
+        frame::formClass<TfrmWJGMDList>(5, frmWJGMDList),
+        frame::formClass<TfrmWJGCKOutList>(6, frmWJGCKOutList),
         frame::formClass<TfrmWJGCKKCList>(7, frmWJGCKKCList),
+        frame::formClass<TfrmDJBRKList>(8, frmDJBRKList),
+        frame::formClass<TfrmDJBCKOutList>(9, frmDJBCKOutList),
         frame::formClass<TfrmDJBCKKCList>(10, frmDJBCKKCList),
         frame::formClass<TfrmDJBCKKCHZList>(11, frmDJBCKKCHZList),
         frame::formClass<TfrmWJGCKKCHZList>(71, frmWJGCKKCHZList),

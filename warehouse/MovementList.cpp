@@ -1,0 +1,568 @@
+#include "MovementList.h"
+
+#include "EntryEditor.h"
+#include "MovementLines.h"
+#include "ReceivableLines.h"
+#include "Transfer.h"
+#include "U_DataLink.h"
+
+#include "frame/DataModule.h"
+#include "frame/U_RTFun.h"
+
+#include <array>
+
+namespace movelist {
+
+namespace {
+
+using data::Value;
+using text::trim;
+
+size_t at(Store s) { return size_t(s); }
+
+// A column of the receipt or issue lists: caption per warehouse (none: not
+// in that list).
+struct ListColumn {
+    const char* field;
+    std::array<const char*, 3> caption;
+    int width;
+    std::array<bool, 3> visible = {true, true, true};
+};
+
+#define ALL3(x) {x, x, x}
+
+const ListColumn kReceiptColumns[] = {
+    {"SPID", ALL3("入库单号"), 100},
+    {"CRTime", ALL3("入库时间"), 80},
+    {"CRType", ALL3("入库类型"), 70},
+    {"SSType", {"所属类型", nullptr, nullptr}, 60},
+    {"OrderNo", ALL3("订单号"), 90},
+    {"SOrddefstr1", {nullptr, "色号", "色号"}, 60},
+    {"PRTColor", {nullptr, "颜色", "颜色"}, 60},
+    {"PRTHX", {nullptr, "花型花号", "花型花号"}, 70},
+    {"FactoryName", {"坯布供应商/客户", "加工厂", "加工厂"}, 120},
+    {"CustomerNoName", {nullptr, "客户", "客户"}, 100},
+    {"SPCode", ALL3("编号"), 70},
+    {"SPName", ALL3("品名"), 100},
+    {"SPEName", {"英文品名", "英文品名", nullptr}, 100},
+    {"SPSpec", ALL3("规格"), 80},
+    {"SPCF", {"称呼", "成分", "成分"}, 80},
+    {"SPMF", ALL3("门幅"), 50},
+    {"SPKZ", ALL3("克重"), 50},
+    {"gx", {nullptr, "上道工序", nullptr}, 70},
+    {"togx", {nullptr, "下道工序", nullptr}, 70},
+    {"ToFactoryName", ALL3("存放工厂"), 100},
+    {"KuWei", {"库位", nullptr, "库位"}, 60},
+    {"RCGangNo", {nullptr, nullptr, "染厂缸号"}, 70},
+    {"PiQty", ALL3("匹数"), 60},
+    {"Qty", ALL3("数量"), 70},
+    {"QtyUnit", ALL3("数量单位"), 55},
+    {"FromFactoryName", ALL3("来自工厂"), 100, {true, false, false}},
+    {"defstr1", {nullptr, "工厂单号", nullptr}, 80},
+    {"Note", ALL3("备注"), 120},
+};
+
+const ListColumn kIssueColumns[] = {
+    {"SPID", ALL3("出库单号"), 100},
+    {"CRTime", ALL3("出库时间"), 80},
+    {"CRType", ALL3("出库类型"), 70},
+    {"SSType", {"所属类型", nullptr, nullptr}, 60},
+    {"QCOrderNo", ALL3("来自订单号"), 90},
+    {"FactoryName", {"坯布供应商", "加工厂", "加工厂"}, 120},
+    {"CustomerNoName", {nullptr, "客户", "客户"}, 100},
+    {"SPCode", ALL3("编号"), 70},
+    {"SPName", ALL3("品名"), 100},
+    {"SPSpec", ALL3("规格"), 80},
+    {"SPEName", {"英文品名", "英文品名", nullptr}, 100},
+    {"SPCF", {"称呼", "成分", "成分"}, 80},
+    {"SPMF", ALL3("门幅"), 50},
+    {"SPKZ", ALL3("克重"), 50},
+    {"FromFactoryName", ALL3("来自工厂"), 100},
+    {"PiQty", ALL3("匹数"), 60},
+    {"Qty", ALL3("数量"), 70},
+    {"QtyUnit", ALL3("数量单位"), 55},
+    {"ToFactoryName", {"出到加工厂/客户", "出到加工厂", "出到加工厂"}, 110},
+    {"CKOrderNo", ALL3("出到订单号"), 90},
+    {"SOrddefstr1", ALL3("色号"), 60},
+    {"PRTColor", ALL3("颜色"), 60},
+    {"PRTHX", ALL3("花型花号"), 70},
+    {"RCGangNo", {nullptr, nullptr, "染厂缸号"}, 70},
+    {"GangNo", {nullptr, nullptr, "本厂缸号"}, 70},
+    {"xs", {"公斤/米 系数", nullptr, "换算系数"}, 80},
+    {"togx", {nullptr, "本次工序", nullptr}, 70},
+    {"gx", {nullptr, "上道工序", nullptr}, 70},
+    {"Note", ALL3("备注"), 120},
+    {"FZSPID", {"入库单号", nullptr, nullptr}, 100},
+};
+
+// A filter control of the lists: label per warehouse (none: not in that
+// list) and the items of a drop-down list per warehouse.
+struct ListFilter {
+    const char* name;
+    std::array<const char*, 3> label;
+    std::array<std::vector<const char*>, 3> items = {};
+};
+
+const std::vector<ListFilter>& receiptFilters()
+{
+    static const std::vector<ListFilter> table = {
+        {"SPID", ALL3("入库单号")},
+        {"CRType",
+         ALL3("入库类型"),
+         {{{"采购入库", "加工入库", "平移入库", "生产退回", "期初入库", "销售退回"},
+           {"加工完成", "生产退回", "成品回修", "上道工序完成"},
+           {"加工完成", "回修完成", "检验退回", "期初入库", "客户退货"}}}},
+        {"SPName", ALL3("品名")},
+        {"SPSpec", ALL3("规格")},
+        {"FactoryName", {"坯布供应商", "加工厂", "加工厂"}},
+        {"SPCF", {"称呼", "成分", "成分"}},
+        {"OrderNo", ALL3("订单号")},
+        {"SSType", {"所属类型", nullptr, nullptr}, {{{"自己", "客户"}, {}, {}}}},
+        {"SPCode", {"编号", nullptr, nullptr}},
+        {"ToFactoryName", ALL3("存放工厂")},
+        {"KuWei", {nullptr, nullptr, "库位"}},
+        {"RCGangNo", {nullptr, nullptr, "染厂缸号"}},
+        {"PRTColor", {nullptr, nullptr, "颜色"}},
+        {"SOrddefstr1", {nullptr, nullptr, "色号"}},
+        {"PRTHX", {nullptr, nullptr, "花型"}},
+        {"CustomerNoName", {nullptr, nullptr, "客户"}},
+    };
+    return table;
+}
+
+const std::vector<ListFilter>& issueFilters()
+{
+    static const std::vector<ListFilter> table = {
+        {"SPID", ALL3("出库单号")},
+        {"CRType",
+         ALL3("出库类型"),
+         {{{"加工出库", "销售出库", "退货出库", "损耗出库", "平移出库", "预计出库"},
+           {"加工出库", "平移出库", "回修出库"},
+           {"检验出库", "加工出库", "回修出库", "次布出库"}}}},
+        {"SPName", ALL3("品名")},
+        {"SPSpec", ALL3("规格")},
+        {"FactoryName", {"坯布供应商", "加工厂", "加工厂"}},
+        {"SPCF", {"称呼", "成分", "成分"}},
+        {"QCorderNo", ALL3("来自订单号")},
+        {"SSType", {"所属类型", nullptr, nullptr}, {{{"自己", "客户"}, {}, {}}}},
+        {"CKorderNo", ALL3("出到订单号")},
+        {"FromFactoryName", ALL3("来自加工厂")},
+        {"ToFactoryName", {"出到加工厂/客户", "出到加工厂", "出到加工厂"}},
+        {"SPCode", {"编号", nullptr, nullptr}},
+        {"FZSPID", {"入库单号", nullptr, nullptr}},
+        {"RCGangNo", {nullptr, nullptr, "染厂缸号"}},
+        {"GangNo", {nullptr, nullptr, "本厂缸号"}},
+        {"PRTColor", {nullptr, nullptr, "颜色"}},
+        {"SOrddefstr1", {nullptr, nullptr, "色号"}},
+        {"PRTHX", {nullptr, nullptr, "花型"}},
+        {"CustomerNoName", {nullptr, nullptr, "客户"}},
+    };
+    return table;
+}
+
+#undef ALL3
+
+// The order line an issue goes to.
+constexpr const char* kIssueOrderLine[] = {"B.SOrddefstr1", "B.PRTColor", "B.PRTHX"};
+
+constexpr char kTick[] = "检验出库";
+constexpr char kTransferNoEdit[] = "平移入库的数据为自动生成，不能修改!";
+constexpr char kTransferNoDelete[] = "平移入库的数据为自动生成，不能删除!";
+constexpr char kInspected[] = "已检验不能删除数据!";
+constexpr char kAskDelete[] = "确定要删除数据吗？";
+
+bool isReceipts(const ListDef& def) { return def.family == Family::Receipts; }
+const char* directionOf(const ListDef& def)
+{
+    return isReceipts(def) ? movement::kReceiptFlag : movement::kIssueFlag;
+}
+
+// The current row's values that the checks and the delete batch read.
+struct Line {
+    std::string spid;
+    std::string crType;
+    std::string parcel;  // FZSPID
+    std::string pyid;
+};
+
+Line currentLine(const data::DataSet& cds)
+{
+    auto field = [&](const char* name) {
+        return cds.fieldIndex(name) < 0 ? std::string() : trim(cds.value(name).asString());
+    };
+    return {field("SPID"), field("CRType"), field("FZSPID"), field("PYID")};
+}
+
+data::Connection& connectionOf(data::Query& query)
+{
+    if (!query.connection())
+        throw data::Error("Missing Connection or ConnectionString");
+    return *query.connection();
+}
+
+bool inspected(data::Query& query, const std::string& spid)
+{
+    data::Query q(&connectionOf(query));
+    q.setSql("select top 1 APID from WFB_MJJY where isnull(APID,'')=:SPID");
+    q.setParam("SPID", Value(spid));
+    q.open();
+    return !q.isEmpty();
+}
+
+// Why the stored line cannot be deleted (nullptr: it can).
+const char* deleteRefusal(const ListDef& def, data::Query& query, const Line& line)
+{
+    if (isReceipts(def))
+        return movement::HasIssueLines(query, line.spid) ? movement::kHasIssues : nullptr;
+    if (def.inspectionCheck && inspected(query, line.spid))
+        return kInspected;
+    if (line.crType == movement::kTransferIssue && transfer::HasOnwardIssues(query, line.spid))
+        return movement::kHasIssues;
+    return nullptr;
+}
+
+// The delete of one stored line with what goes with it, inside the
+// caller's transaction.
+void deleteBatch(const ListDef& def, data::Query& cmd, const Line& line)
+{
+    cmd.close();
+    cmd.clearParams();
+    cmd.setSql("delete from CK_SXPB_CR where SPID=:SPID");
+    cmd.setParam("SPID", Value(line.spid));
+    cmd.execSQL();
+    if (!isReceipts(def)) {
+        if (!line.parcel.empty())
+            movement::RecomputeParcel(cmd, line.parcel);
+        if (line.crType == movement::kTransferIssue && !line.pyid.empty()) {
+            cmd.setSql("delete from CK_SXPB_CR where PYID=:PYID");
+            cmd.setParam("PYID", Value(line.pyid));
+            cmd.execSQL();
+        }
+    }
+    if (def.receivableType && line.crType == def.receivableType)
+        receivable::DeleteReceivableRows(cmd, line.spid, std::string());
+}
+
+}  // namespace
+
+const char* warehouseName(Store store)
+{
+    switch (store) {
+    case Store::GreyCloth: return movement::kGreyCloth;
+    case Store::Outsourced: return movement::kOutsourced;
+    default: return movement::kAwaitingInspection;
+    }
+}
+
+std::string listSql(const ListDef& def)
+{
+    std::string sql = "select A.*";
+    auto item = [&sql](const char* column) { sql += std::string(",\n  ") + column; };
+    if (isReceipts(def)) {
+        if (def.store != Store::AwaitingInspection)
+            item(lists::kEnglishName);
+        item(lists::kOrderNo);
+        if (def.store != Store::GreyCloth)
+            for (const char* column : lists::kParcelOrderLine)
+                item(column);
+        sql += "\nfrom CK_SXPB_CR A";
+    } else {
+        for (const char* column : kIssueOrderLine)
+            item(column);
+        if (def.store != Store::AwaitingInspection)
+            item(lists::kEnglishName);
+        sql += "\nfrom CK_SXPB_CR A left join JYOrder_Sub B on A.ORDSubIdCK=B.SubId";
+    }
+    return sql + "\nwhere A.CRTime>=:BegDate and A.CRTime<:EndDate and A.CKName='" + warehouseName(def.store)
+        + "' and A.CRFlag='" + directionOf(def) + "'";
+}
+
+std::vector<lists::ColumnDef> columns(const ListDef& def)
+{
+    const size_t w = at(def.store);
+    std::vector<lists::ColumnDef> out;
+    auto take = [&](const auto& table) {
+        for (const ListColumn& c : table)
+            if (c.caption[w])
+                out.push_back({c.field, c.caption[w], c.width, c.visible[w]});
+    };
+    if (isReceipts(def))
+        take(kReceiptColumns);
+    else
+        take(kIssueColumns);
+    return out;
+}
+
+std::vector<lists::FilterControl> filters(const ListDef& def)
+{
+    const size_t w = at(def.store);
+    std::vector<lists::FilterControl> out;
+    for (const ListFilter& f : isReceipts(def) ? receiptFilters() : issueFilters())
+        if (f.label[w])
+            out.push_back({f.name, f.label[w], f.items[w]});
+    return out;
+}
+
+}  // namespace movelist
+
+using data::Value;
+using movelist::Family;
+using text::trim;
+
+TMovementList::TMovementList(ui::Application& app, QWidget* owner, const movelist::ListDef& def)
+    : TListWindow(app, owner, def.caption, def.layout)
+    , def_(def)
+    , accessMode_(AccessMode)
+    , catalogMode_(def.catalogMode ? ProductCatalogMode : std::string())
+{
+    ADOQueryCmd.setConnection(&DataLink_Corvessa->ADOLink);
+    ADOQueryTemp.setConnection(&DataLink_Corvessa->ADOLink);
+
+    const bool receipts = def.family == Family::Receipts;
+    TBRafresh = addTool("TBRafresh", "刷新", frame::GlyphRefresh, [this] { TBRafreshClick(); });
+    TBFind = addTool("TBFind", "过滤", frame::GlyphFind, [this] { TBFindClick(); });
+    TBAdd = addTool("TBAdd", receipts ? "入库" : "出库", frame::GlyphAdd, [this] { TBAddClick(); });
+    TBEdit = addTool("TBEdit", "修改", frame::GlyphEdit, [this] { TBEditClick(); });
+    TBDel = addTool("TBDel", "删除", frame::GlyphDelete, [this] { TBDelClick(); });
+    TBExport = addTool("TBExport", "导出", frame::GlyphExport, [this] { TBExportClick(); });
+    TBClose = addTool("TBClose", "关闭", frame::GlyphClose, [this] { TBCloseClick(); });
+
+    BegDate = new ui::DateTimePicker(Panel1);
+    BegDate->setObjectName(QStringLiteral("BegDate"));
+    EndDate = new ui::DateTimePicker(Panel1);
+    EndDate->setObjectName(QStringLiteral("EndDate"));
+    addPanelControl(QStringLiteral("查询时间"), BegDate);
+    addPanelControl(QStringLiteral("至"), EndDate);
+    buildFilters();
+    buildColumns();
+    if (def.ticks)
+        buildTicks();
+
+    const text::DateTime today = GetServerDate(ADOQueryTemp);
+    EndDate->setDateTime(ui::toQDateTime(today));
+    BegDate->setDateTime(ui::toQDateTime(receipts ? today : today.addDays(-30)));
+}
+
+void TMovementList::buildFilters()
+{
+    for (const lists::FilterControl& f : movelist::filters(def_)) {
+        QWidget* control = addFilter(f);
+        const std::string_view name = f.name;
+        if (def_.quietFilter && name == def_.quietFilter)
+            continue;
+        if (!f.items.empty())
+            onChange(control, [this] { TBFindClick(); });
+        else if (name == "SPID")
+            onChange(control, [this] { def_.spidEveryChange ? TBFindClick() : SPIDChange(); });
+        else if (name == "SPName")
+            onChange(control, [this] { SPNameChange(); });
+        else if (name == "SPSpec")
+            onChange(control, [this] { SPSpecChange(); });
+        else
+            onChange(control, [this] { FactoryNameChange(); });
+    }
+}
+
+void TMovementList::buildColumns()
+{
+    for (const lists::ColumnDef& c : movelist::columns(def_)) {
+        grid::Column* col = addColumn(c);
+        const QString field = col->fieldName();
+        if (field == QLatin1String("Qty") || field == QLatin1String("PiQty"))
+            col->setFooterKind(grid::SummaryKind::Sum);
+        if (field == QLatin1String("CRTime"))
+            col->setEditor(grid::Editor::Date);
+        col->setReadOnly(true);
+    }
+}
+
+void TMovementList::buildTicks()
+{
+    grid::Column* tick = addColumn({"Ssel", "选择", 40});
+    tick->setEditor(grid::Editor::Check);
+    tick->setImmediatePost(true);
+    tick->setReadOnly(false);
+    tick->setIndex(0);
+    Tv1->setEditable(true);
+    // A tick changes only on an inspection issue, whichever row was current before.
+    Tv1->setRowReadOnly([this](int row) {
+        const int f = CDS_Main.fieldIndex("CRType");
+        return f < 0 || trim(CDS_Main.valueAt(row, f).asString()) != movelist::kTick;
+    });
+    connect(Tv1, &grid::GridView::mousePressed, this, [this] { guarded([this] { Tv1MouseDown(); }); });
+
+    PopupMenu1 = new ui::PopupMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    N1 = PopupMenu1->addItem(QStringLiteral("N1"), QStringLiteral("全选"));
+    N2 = PopupMenu1->addItem(QStringLiteral("N2"), QStringLiteral("全弃"));
+    connect(N1, &QAction::triggered, this, [this] { guarded([this] { N1Click(); }); });
+    connect(N2, &QAction::triggered, this, [this] { guarded([this] { N2Click(); }); });
+    Tv1->setPopupMenu(PopupMenu1);
+}
+
+void TMovementList::FormShow()
+{
+    guarded([this] {
+        const bool viewOnly = trim(accessMode_) == "查看";
+        for (ui::ToolButton* b : {TBAdd, TBEdit, TBDel})
+            b->setVisible(!viewOnly);
+        restoreLayout();
+    });
+}
+
+void TMovementList::InitGrid()
+{
+    const text::DateTime end = ui::fromQDateTime(EndDate->dateTime()).date().addDays(1);
+    runQuery(movelist::listSql(def_),
+             {{"BegDate", Value(text::formatDate(ui::fromQDateTime(BegDate->dateTime())))},
+              {"EndDate", Value(text::formatDate(end))}});
+}
+
+void TMovementList::TBRafreshClick()
+{
+    BegDate->setFocus();
+    InitGrid();
+}
+
+void TMovementList::TBFindClick()
+{
+    filterRows();
+}
+
+void TMovementList::SPIDChange()
+{
+    auto* spid = Panel1->findChild<QLineEdit*>(QStringLiteral("SPID"));
+    const std::string typed = trim(spid->text().toStdString());
+    if (typed.empty() || text::gbkLength(typed) >= 4)
+        TBFind->click();
+}
+
+void TMovementList::SPSpecChange() { TBFind->click(); }
+void TMovementList::FactoryNameChange() { TBFind->click(); }
+void TMovementList::SPNameChange() { TBFind->click(); }
+
+void TMovementList::openEditor(const std::string& spid)
+{
+    const bool stored = !spid.empty();
+    std::unique_ptr<TEntryEditor> editor =
+        def_.editor(application(), stored ? QString() : QString::fromStdString(trim(catalogMode_)));
+    editor->EditSPID = QString::fromStdString(spid);
+    if (stored) {
+        editor->TBAdd->setVisible(false);
+        editor->TBDel->setVisible(false);
+    }
+    const bool saved = editor->showModal() == ui::ModalResult::Ok || editor->savedAny();
+    editor.reset();
+    if (saved)
+        InitGrid();
+}
+
+void TMovementList::TBAddClick()
+{
+    openEditor(std::string());
+}
+
+bool TMovementList::refusesEdit(const std::string& spid, const std::string& crType)
+{
+    const char* refusal = nullptr;
+    if (def_.family == Family::Receipts)
+        refusal = crType == movement::kTransferReceipt ? movelist::kTransferNoEdit : nullptr;
+    else if (transfer::HasOnwardIssues(ADOQueryTemp, spid))
+        refusal = transfer::kCannotChange;
+    if (refusal)
+        application().messageBox(QString::fromUtf8(refusal), QStringLiteral("提示"));
+    return refusal;
+}
+
+void TMovementList::TBEditClick()
+{
+    if (!CDS_Main.isActive() || CDS_Main.isEmpty())
+        return;
+    const movelist::Line line = movelist::currentLine(CDS_Main);
+    if (refusesEdit(line.spid, line.crType))
+        return;
+    openEditor(line.spid);
+}
+
+void TMovementList::TBDelClick()
+{
+    if (!CDS_Main.isActive() || CDS_Main.isEmpty())
+        return;
+    const movelist::Line line = movelist::currentLine(CDS_Main);
+    if (line.spid.empty()) {
+        CDS_Main.remove();
+        return;
+    }
+    auto inform = [this](const char* text) {
+        application().messageBox(QString::fromUtf8(text), QStringLiteral("提示"));
+    };
+    if (def_.family == Family::Receipts && line.crType == movement::kTransferReceipt) {
+        inform(movelist::kTransferNoDelete);
+        return;
+    }
+    if (const char* refusal = movelist::deleteRefusal(def_, ADOQueryTemp, line)) {
+        inform(refusal);
+        return;
+    }
+    if (application().messageBox(QString::fromUtf8(movelist::kAskDelete), QStringLiteral("提示"),
+                                 ui::MsgIcon::Question, ui::MsgButtons::YesNo)
+        != ui::ModalResult::Yes)
+        return;
+
+    // The checks run again inside the delete's transaction: what the clerk
+    // was asked about is what is deleted.
+    const char* refusal = nullptr;
+    try {
+        data::Transaction tx(movelist::connectionOf(ADOQueryCmd));
+        refusal = movelist::deleteRefusal(def_, ADOQueryCmd, line);
+        if (!refusal) {
+            movelist::deleteBatch(def_, ADOQueryCmd, line);
+            tx.commit();
+        }
+    } catch (const std::exception&) {
+        inform(movement::kDeleteFailed);
+        return;
+    }
+    if (refusal) {
+        inform(refusal);
+        return;
+    }
+    dropRow(line.spid);
+}
+
+void TMovementList::TBExportClick()
+{
+    exportRows(def_.exportTitle);
+}
+
+void TMovementList::TBCloseClick()
+{
+    storeLayout();
+    close();
+}
+
+void TMovementList::Tv1MouseDown()
+{
+    if (CDS_Main.isActive() && !CDS_Main.isEmpty())
+        Tv1->setCellSelect(trim(CDS_Main.value("CRType").asString()) == movelist::kTick);
+}
+
+void TMovementList::N1Click()
+{
+    if (!CDS_Main.isActive())
+        return;
+    CDS_Main.disableControls();
+    const auto enable = qScopeGuard([this] { CDS_Main.enableControls(); });
+    for (CDS_Main.first(); !CDS_Main.eof(); CDS_Main.next()) {
+        if (trim(CDS_Main.value("CRType").asString()) == movelist::kTick) {
+            CDS_Main.edit();
+            CDS_Main.setValue("Ssel", Value(true));
+            CDS_Main.post();
+        }
+    }
+}
+
+void TMovementList::N2Click()
+{
+    SetAllSelected(CDS_Main, false);
+}

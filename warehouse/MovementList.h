@@ -1,0 +1,122 @@
+// The receipt and issue lists of the warehouses: the movement lines of one
+// warehouse and one direction within a date range, narrowed by the filter
+// panel, opened in the warehouse's entry editor for new and stored lines,
+// deleted after the checks that keep parcels, transfer pairs and automatic
+// receivable lines whole, and exported to Excel. One window class; each
+// list is a row of differences held by its own unit.
+#pragma once
+
+#include "ListWindow.h"
+
+#include <QAction>
+#include <QScopeGuard>
+#include <QPointer>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TEntryEditor;
+
+namespace movelist {
+
+enum class Family { Receipts, Issues };
+enum class Store { GreyCloth, Outsourced, AwaitingInspection };
+
+// Creates the list's entry editor and holds it in the editor's unit
+// variable while it lives. catalogMode: the grey-cloth receipt editor's
+// CatalogMode (empty for a stored line and in the other editors).
+using EditorFactory = std::unique_ptr<TEntryEditor> (*)(ui::Application& app, const QString& catalogMode);
+
+// The factory of an editor that takes nothing but the application.
+template <class E, QPointer<E>* unitVariable>
+std::unique_ptr<TEntryEditor> makeEditor(ui::Application& app, const QString& /*catalogMode*/)
+{
+    auto editor = std::make_unique<E>(app);
+    *unitVariable = editor.get();
+    return editor;
+}
+
+struct ListDef {
+    Family family;
+    Store store;
+    const char* caption;          // while the window is built; the export sets the host's
+    lists::LayoutFile layout;
+    const char* exportTitle;
+    EditorFactory editor;
+    bool catalogMode;             // keeps a copy of ProductCatalogMode for new entries
+    const char* receivableType;   // CRType whose delete takes the automatic receivable rows (nullptr: none)
+    bool inspectionCheck;         // an inspected issue cannot be deleted
+    bool ticks;                   // the 选择 column with 全选 / 全弃
+    bool spidEveryChange;         // every change of SPID filters (else: blank or 4 and more)
+    const char* quietFilter;      // a filter control whose change runs nothing (nullptr: none)
+};
+
+// The list statement (parameters :BegDate and :EndDate, "yyyy-MM-dd", the
+// range ending before :EndDate), the grid columns and the filter controls.
+std::string listSql(const ListDef& def);
+std::vector<lists::ColumnDef> columns(const ListDef& def);
+std::vector<lists::FilterControl> filters(const ListDef& def);
+
+// CKName of the store.
+const char* warehouseName(Store store);
+
+}  // namespace movelist
+
+class TMovementList : public TListWindow {
+    Q_OBJECT
+public:
+    TMovementList(ui::Application& app, QWidget* owner, const movelist::ListDef& def);
+
+    const movelist::ListDef& definition() const { return def_; }
+
+    // Runs the list statement over the date range and refills CDS_Main.
+    void InitGrid();
+
+    void TBRafreshClick();
+    void TBFindClick();
+    void SPIDChange();
+    void SPSpecChange();
+    void FactoryNameChange();
+    void SPNameChange();
+    void TBAddClick();
+    void TBEditClick();
+    void TBDelClick();
+    void TBExportClick();
+    void TBCloseClick();
+    // The 选择 ticks (lists with ticks only).
+    void Tv1MouseDown();
+    void N1Click();
+    void N2Click();
+
+    ui::ToolButton* TBRafresh;
+    ui::ToolButton* TBFind;
+    ui::ToolButton* TBAdd;
+    ui::ToolButton* TBEdit;
+    ui::ToolButton* TBDel;
+    ui::ToolButton* TBExport;
+    ui::ToolButton* TBClose;
+    ui::DateTimePicker* BegDate;
+    ui::DateTimePicker* EndDate;
+    ui::PopupMenu* PopupMenu1 = nullptr;
+    QAction* N1 = nullptr;
+    QAction* N2 = nullptr;
+    data::Query ADOQueryCmd;
+    data::Query ADOQueryTemp;
+
+protected:
+    void FormShow() override;
+
+private:
+    void buildFilters();
+    void buildColumns();
+    void buildTicks();
+    // Opens the editor on the number (empty: a new entry); refreshes when
+    // the editor saved.
+    void openEditor(const std::string& spid);
+    bool refusesEdit(const std::string& spid, const std::string& crType);
+
+    const movelist::ListDef& def_;
+    const std::string accessMode_;
+    const std::string catalogMode_;
+};

@@ -1,0 +1,33 @@
+#include "U_DJBRKList.h"
+
+#include "ReceivableLines.h"
+#include "U_DJBCKInPut.h"
+
+QPointer<TfrmDJBRKList> frmDJBRKList;
+
+namespace {
+
+using movelist::Family;
+using movelist::Store;
+
+const movelist::ListDef kList{
+    .family = Family::Receipts,
+    .store = Store::AwaitingInspection,
+    .caption = "待检布入库列表",
+    .layout = {"待检布仓库", "待检布入库列表"},
+    .exportTitle = "待检布入库列表",
+    .editor = movelist::makeEditor<TfrmDJBCKInPut, &frmDJBCKInPut>,
+    .catalogMode = false,
+    .receivableType = receivable::kCustomerReturnType,
+    .inspectionCheck = false,
+    .ticks = false,
+    .spidEveryChange = false,
+    .quietFilter = nullptr,
+};
+
+}  // namespace
+
+TfrmDJBRKList::TfrmDJBRKList(ui::Application& app, QWidget* owner)
+    : TMovementList(app, owner, kList)
+{
+}

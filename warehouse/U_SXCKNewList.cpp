@@ -1,0 +1,41 @@
+#include "U_SXCKNewList.h"
+
+#include "ReceivableLines.h"
+#include "U_SXCKInPut.h"
+
+QPointer<TfrmSXCKNewList> frmSXCKNewList;
+
+namespace {
+
+using movelist::Family;
+using movelist::Store;
+
+std::unique_ptr<TEntryEditor> catalogEditor(ui::Application& app, const QString& catalogMode)
+{
+    auto form = std::make_unique<TfrmSXCKInPut>(app);
+    form->CatalogMode = catalogMode;
+    frmSXCKInPut = form.get();
+    return form;
+}
+
+const movelist::ListDef kList{
+    .family = Family::Receipts,
+    .store = Store::GreyCloth,
+    .caption = "坯布入库列表",
+    .layout = {"坯布仓库", "坯布入库列表"},
+    .exportTitle = "坯布入库列表",
+    .editor = catalogEditor,
+    .catalogMode = true,
+    .receivableType = receivable::kSaleReturnType,
+    .inspectionCheck = false,
+    .ticks = false,
+    .spidEveryChange = false,
+    .quietFilter = nullptr,
+};
+
+}  // namespace
+
+TfrmSXCKNewList::TfrmSXCKNewList(ui::Application& app, QWidget* owner)
+    : TMovementList(app, owner, kList)
+{
+}

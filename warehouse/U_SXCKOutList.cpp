@@ -1,0 +1,33 @@
+#include "U_SXCKOutList.h"
+
+#include "ReceivableLines.h"
+#include "U_SXCKOutPut.h"
+
+QPointer<TfrmSXCKOutList> frmSXCKOutList;
+
+namespace {
+
+using movelist::Family;
+using movelist::Store;
+
+const movelist::ListDef kList{
+    .family = Family::Issues,
+    .store = Store::GreyCloth,
+    .caption = "坯布出库列表",
+    .layout = {"坯布仓库", "坯布出库列表Vantro"},
+    .exportTitle = "坯布出库列表",
+    .editor = movelist::makeEditor<TfrmSXCKOutPut, &frmSXCKOutPut>,
+    .catalogMode = false,
+    .receivableType = receivable::kSaleType,
+    .inspectionCheck = false,
+    .ticks = false,
+    .spidEveryChange = false,
+    .quietFilter = nullptr,
+};
+
+}  // namespace
+
+TfrmSXCKOutList::TfrmSXCKOutList(ui::Application& app, QWidget* owner)
+    : TMovementList(app, owner, kList)
+{
+}

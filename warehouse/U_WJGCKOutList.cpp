@@ -1,0 +1,32 @@
+#include "U_WJGCKOutList.h"
+
+#include "U_WJGCKOutPut.h"
+
+QPointer<TfrmWJGCKOutList> frmWJGCKOutList;
+
+namespace {
+
+using movelist::Family;
+using movelist::Store;
+
+const movelist::ListDef kList{
+    .family = Family::Issues,
+    .store = Store::Outsourced,
+    .caption = "外加工出库列表",
+    .layout = {"外加工仓库", "外加工出库列表Vantro"},
+    .exportTitle = "外加工出库列表",
+    .editor = movelist::makeEditor<TfrmWJGCKOutPut, &frmWJGCKOutPut>,
+    .catalogMode = false,
+    .receivableType = nullptr,
+    .inspectionCheck = false,
+    .ticks = false,
+    .spidEveryChange = false,
+    .quietFilter = nullptr,
+};
+
+}  // namespace
+
+TfrmWJGCKOutList::TfrmWJGCKOutList(ui::Application& app, QWidget* owner)
+    : TMovementList(app, owner, kList)
+{
+}

@@ -1,0 +1,32 @@
+#include "U_WJGMDList.h"
+
+#include "U_WJGCKInPut.h"
+
+QPointer<TfrmWJGMDList> frmWJGMDList;
+
+namespace {
+
+using movelist::Family;
+using movelist::Store;
+
+const movelist::ListDef kList{
+    .family = Family::Receipts,
+    .store = Store::Outsourced,
+    .caption = "外加工入库列表",
+    .layout = {"外加工仓库", "外加工入库列表"},
+    .exportTitle = "外加工入库列表",
+    .editor = movelist::makeEditor<TfrmWJGCKInPut, &frmWJGCKInPut>,
+    .catalogMode = false,
+    .receivableType = nullptr,
+    .inspectionCheck = false,
+    .ticks = false,
+    .spidEveryChange = false,
+    .quietFilter = nullptr,
+};
+
+}  // namespace
+
+TfrmWJGMDList::TfrmWJGMDList(ui::Application& app, QWidget* owner)
+    : TMovementList(app, owner, kList)
+{
+}
