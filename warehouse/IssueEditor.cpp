@@ -8,7 +8,6 @@
 #include "U_WJGCKKCSelList.h"
 
 #include "frame/DataModule.h"
-#include "frame/Module.h"
 #include "frame/RegisterRows.h"
 #include "text/text.h"
 
