@@ -441,9 +441,8 @@ void TMovementList::SPSpecChange() { TBFind->click(); }
 void TMovementList::FactoryNameChange() { TBFind->click(); }
 void TMovementList::SPNameChange() { TBFind->click(); }
 
-void TMovementList::openEditor(const std::string& spid)
+void TMovementList::openEditor(const std::string& spid, bool stored)
 {
-    const bool stored = !spid.empty();
     std::unique_ptr<TEntryEditor> editor =
         def_.editor(application(), stored ? QString() : QString::fromStdString(trim(catalogMode_)));
     editor->EditSPID = QString::fromStdString(spid);
@@ -459,7 +458,7 @@ void TMovementList::openEditor(const std::string& spid)
 
 void TMovementList::TBAddClick()
 {
-    openEditor(std::string());
+    openEditor(std::string(), false);
 }
 
 bool TMovementList::refusesEdit(const std::string& spid, const std::string& crType)
@@ -481,7 +480,7 @@ void TMovementList::TBEditClick()
     const movelist::Line line = movelist::currentLine(CDS_Main);
     if (refusesEdit(line.spid, line.crType))
         return;
-    openEditor(line.spid);
+    openEditor(line.spid, true);
 }
 
 void TMovementList::TBDelClick()

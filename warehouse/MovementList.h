@@ -111,9 +111,9 @@ private:
     void buildFilters();
     void buildColumns();
     void buildTicks();
-    // Opens the editor on the number (empty: a new entry); refreshes when
-    // the editor saved.
-    void openEditor(const std::string& spid);
+    // Opens the editor for a new entry or on the stored line of the number;
+    // refreshes when the editor saved.
+    void openEditor(const std::string& spid, bool stored);
     bool refusesEdit(const std::string& spid, const std::string& crType);
 
     const movelist::ListDef& def_;
