@@ -9,7 +9,8 @@
 namespace frame {
 
 namespace {
-QPointer<TDataLink> g_dataModule;
+Persistent<QPointer<TDataLink>> g_dataModuleSlot;  // read by the unload step
+QPointer<TDataLink>& g_dataModule = g_dataModuleSlot.value;
 }
 
 TDataLink::TDataLink(QObject* owner, const QString& instanceName, const std::vector<StyleDef>& styles)

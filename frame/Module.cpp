@@ -6,21 +6,22 @@
 
 namespace frame {
 
-QPointer<ui::Application> SavedDllApplication;
-QPointer<ui::Application> LastHostApplication;
-
 namespace {
-QPointer<ui::Application> g_application;
-std::unique_ptr<ui::Application> g_ownApplication;
+Persistent<QPointer<ui::Application>> g_saved, g_lastHost, g_current;
+ui::Application* g_ownApplication = nullptr;  // the library's own, made on first use
+QPointer<ui::Application>& g_application = g_current.value;
 }  // namespace
+
+QPointer<ui::Application>& SavedDllApplication = g_saved.value;
+QPointer<ui::Application>& LastHostApplication = g_lastHost.value;
 
 ui::Application& application()
 {
     if (!g_application) {
         // The library's own object, as before the host's first call.
         if (!g_ownApplication)
-            g_ownApplication = std::make_unique<ui::Application>();
-        g_application = g_ownApplication.get();
+            g_ownApplication = new ui::Application();
+        g_application = g_ownApplication;
     }
     return *g_application;
 }
@@ -87,7 +88,8 @@ void libraryUnloading(const std::function<void()>& freeDataModule)
     DllDetachProc(0);
     freeDataModule();
     setApplication(SavedDllApplication);
-    g_ownApplication.reset();
+    delete g_ownApplication;
+    g_ownApplication = nullptr;
 }
 
 }  // namespace frame

@@ -17,11 +17,21 @@
 
 namespace frame {
 
+// Storage for a module global that the library's start and unload steps use:
+// set up before any constructor runs and never destroyed, since the unload
+// step runs after the library's static objects are gone.
+template <class T>
+union Persistent {
+    constexpr Persistent() : value() {}
+    ~Persistent() {}
+    T value;
+};
+
 // The library's own application object, saved when the library starts.
-extern QPointer<ui::Application> SavedDllApplication;
+extern QPointer<ui::Application>& SavedDllApplication;
 // The host's application object as the last export call that got past the
 // connect step left it (the library's own before that).
-extern QPointer<ui::Application> LastHostApplication;
+extern QPointer<ui::Application>& LastHostApplication;
 
 // The module's application object: the host's once the export has run.
 ui::Application& application();

@@ -7,9 +7,11 @@
 // "message: <caption>: <text>". With --quit the program ends after opening the
 // codes of the command line (and writing the screenshot).
 //
-// Exit status: 0 done; 1 the screenshot could not be written; 2 a bad command
+// Exit status: 0 done; 1 the screenshot could not be written or the road was
+// not walked to its end; 2 a bad command
 // line or a plug-in that does not load (the reason on stderr).
 #include "Plugin.h"
+#include "Road.h"
 
 #include "text/text.h"
 #include "ui/Application.h"
@@ -41,7 +43,9 @@ const char* const kUsage =
     "  --offscreen       show nothing; print message boxes and answer them as closed\n"
     "  --screenshot FILE save a picture of the opened form (or main window) as PNG\n"
     "  --quit            end after opening the codes\n"
-    "  --list            print the form codes of the plug-ins and end\n";
+    "  --list            print the form codes of the plug-ins and end\n"
+    "  --road DIR        on the grey-cloth receipt list opened by --code: 刷新, enter a receipt,\n"
+    "                    save, 刷新; print each step and save pictures into DIR\n";
 
 struct Options {
     std::vector<std::string> plugins;
@@ -49,6 +53,7 @@ struct Options {
     host::CallArgs args;
     QString appDir;
     QString screenshot;
+    QString road;
     bool offscreen = false;
     bool quit = false;
     bool list = false;
@@ -106,6 +111,8 @@ Options parse(int argc, char** argv)
             o.screenshot = QString::fromStdString(value(i));
         } else if (opt == "--quit") {
             o.quit = true;
+        } else if (opt == "--road") {
+            o.road = QString::fromStdString(value(i));
         } else if (opt == "--list") {
             o.list = true;
         } else if (opt == "--help" || opt == "-h") {
@@ -227,6 +234,11 @@ int run(const Options& o, char* program)
         std::cout << "handle=" << handle << std::endl;
     }
     int status = 0;
+    if (!o.road.isEmpty()) {
+        ui::Form* list = app.findForm(handle);
+        if (!list || !host::walkRoad(app, *list, *main, o.road))
+            status = 1;
+    }
     if (!o.screenshot.isEmpty() && !saveScreenshot(app, *main, handle, o.screenshot)) {
         std::cerr << "mill-host: cannot write the screenshot " << o.screenshot.toStdString() << std::endl;
         status = 1;

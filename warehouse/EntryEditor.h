@@ -177,7 +177,7 @@ public:
     // Handlers under their names.
     virtual void TBAddClick() = 0;
     void TBSaveClick();
-    void TBDelClick();
+    virtual void TBDelClick();
     void TBCloseClick();
     void ReplaceClick();             // shows Panel4
     void Image2Click();

@@ -317,10 +317,6 @@ TIssueEditor::TIssueEditor(ui::Application& app, const IssueKind& kind)
 {
     onButton("v1Column11", [this] { v1Column11PropertiesButtonClick(); });
     onButton("v1Column5", [this] { v1Column5PropertiesButtonClick(); });
-    // The issue delete runs its own transaction (transfer pair, the line's
-    // own receivable row).
-    disconnect(TBDel, &QToolButton::clicked, this, nullptr);
-    connect(TBDel, &QToolButton::clicked, this, [this] { TBDelClick(); });
     if (kind.typeLock)
         connect(Tv1, &grid::GridView::focusedRowChanged, this, [this](int) { applyTypeLock(); });
 }

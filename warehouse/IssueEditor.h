@@ -53,7 +53,7 @@ public:
     void TBAddClick() override;
     // 删除: the stored line with its transfer receipt and, where the kind
     // keeps them, its automatic receivable row, in one transaction.
-    void TBDelClick();
+    void TBDelClick() override;
 
     virtual void v1Column11PropertiesButtonClick();   // 出到加工厂(/客户)
     void v1Column5PropertiesButtonClick();            // 出到订单号

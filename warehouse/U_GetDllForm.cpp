@@ -14,6 +14,7 @@
 
 #include "frame/Module.h"
 #include "text/text.h"
+#include "ui/DllForm.h"
 
 #include <cstdint>
 
@@ -57,19 +58,26 @@ bool connect()
 
 __attribute__((constructor)) void libraryStart() { frame::libraryStarted(); }
 
+// The operator-context texts are released by their own destructors.
 __attribute__((destructor)) void libraryUnload()
 {
     frame::libraryUnloading([] { frame::freeDataModule(); });
-    ConnectionString.clear();
-    UserName.clear();
-    RightsLevel.clear();
-    AccessMode.clear();
-    ProductCatalogMode.clear();
 }
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) std::intptr_t
+// The codes for the host's menu, with the forms' design captions.
+MILL_DLL_EXPORT const ui::DllFormCode* GetDllFormCodes()
+{
+    static const ui::DllFormCode codes[] = {
+        {1, "坯布入库列表"},     {2, "坯布出库列表"},   {3, "坯布库存列表"},     {5, "外加工入库列表"},
+        {6, "外加工出库列表"},   {7, "外加工库存列表"}, {8, "待检布入库列表"},   {9, "待检布出库列表"},
+        {10, "待检布库存列表"}, {11, "待检汇总库存列表"}, {71, "外加工库存汇总列表"}, {0, nullptr},
+    };
+    return codes;
+}
+
+MILL_DLL_EXPORT std::intptr_t
 GetDllForm(void* app, std::intptr_t, std::intptr_t code, std::intptr_t, std::intptr_t style, const char* a6,
            const char* a7, const char* a8, const char* a9, const char* a10, const char* a11, const char* a12,
            const char* a13, const char* a14, const char* a15, const char* a16, const char* a17, const char* a18,

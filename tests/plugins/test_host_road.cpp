@@ -1,0 +1,86 @@
+// mill-host with the warehouse plug-in, as the README's run command starts it.
+#include "database/procedures.h"
+#include "database/schema.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int code;
+    std::string out;
+};
+
+Result run(const std::string& command)
+{
+    Result r{-1, {}};
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        r.out.append(buf.data(), n);
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return r;
+}
+
+class HostRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("hostroad-" + std::to_string(::getpid()) + "-"
+                                           + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+        const std::string file = (dir / "mill.db").string();
+        std::ofstream(file).close();
+        connect = "Provider=SQLite;Data Source=" + file;
+        database::registerProcedures();
+        data::Connection c;
+        c.open(connect);
+        database::createSchema(c);
+        data::Transaction t(c);
+        database::loadDemoData(c);
+        t.commit();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string host(const std::string& options) const
+    {
+        return std::string(MILL_HOST) + " --plugin " + CORVESSA + " --connect '" + connect
+             + "' --user 张三 --caption 坯布入库列表 --offscreen --quit " + options;
+    }
+
+    fs::path dir;
+    std::string connect;
+};
+
+}  // namespace
+
+TEST_F(HostRoad, EveryCodeOpensAndTheHostEndsCleanly)
+{
+    for (int code : {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 71}) {
+        Result r = run(host("--code " + std::to_string(code)));
+        EXPECT_EQ(r.code, 0) << code << "\n" << r.out;
+        EXPECT_NE(r.out.find("handle="), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("handle=0"), std::string::npos) << code;
+    }
+}
+
+TEST_F(HostRoad, TheRoadOfOneRequestEntersAReceipt)
+{
+    const fs::path pictures = dir / "pictures";
+    Result r = run(host("--code 1 --road " + pictures.string()));
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("message: 提示: 保存成功!"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("the new line PR"), std::string::npos) << r.out;
+    for (const char* p : {"road-1-list.png", "road-2-entry.png", "road-3-list.png"})
+        EXPECT_TRUE(fs::exists(pictures / p)) << p;
+}
