@@ -190,7 +190,7 @@ bool saveScreenshot(ui::Application& app, ui::MainForm& main, std::intptr_t hand
 
 int run(const Options& o, char* program)
 {
-    if (o.offscreen)
+    if (o.offscreen || o.list)  // a list of codes needs no display
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Qt sees no options: it would take --plugin for one of its own.
     int qtArgc = 1;
