@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
-# Builds the system, creates the demo database and opens it.
+# Builds the system, creates the demo database and opens the grey-cloth
+# receipt list (form code 1) of the warehouse plug-in in mill-host. Without a
+# display the host walks the road of one request offscreen and saves pictures.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$here/build
 "$here/scripts/setup.sh" "$build"
-demo=$build/demo/mill.db
-cs="Provider=SQLite;Data Source=$demo"
-mkdir -p "$build/demo"
-if [ ! -s "$demo" ]; then
-  rm -f "$demo"
+demo=$build/demo
+db=$demo/mill.db
+cs="Provider=SQLite;Data Source=$db"
+mkdir -p "$demo"
+if [ ! -s "$db" ]; then
+  rm -f "$db"
   "$build/bin/milldb" demo "$cs"
 fi
-echo "Demo database: $demo"
-"$build/bin/milldb" sql "$cs" \
-  "select CKName as 仓库, CRFlag as 方向, count(*) as 行数, sum(Qty) as 数量 from CK_SXPB_CR group by CKName, CRFlag order by CKName, CRFlag"
+echo "Demo database: $db"
+host=("$build/bin/mill-host" --plugin "$build/bin/libCorvessa.so" --connect "$cs"
+      --user 张三 --caption 坯布入库列表 --code 1)
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec "${host[@]}"
+fi
+echo "No display: walking the road of one request offscreen."
+"${host[@]}" --offscreen --quit --road "$demo/pictures"
