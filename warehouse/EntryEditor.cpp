@@ -14,7 +14,6 @@
 #include "text/text.h"
 
 #include <QGridLayout>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -55,24 +54,6 @@ std::unique_ptr<TCatalogPicker> newCatalogPicker(Catalog which, ui::Application&
     }
     return nullptr;
 }
-
-// A click on the replace panel's title image.
-class ClickFilter : public QObject {
-public:
-    ClickFilter(QObject* parent, std::function<void()> fn) : QObject(parent), fn_(std::move(fn)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease
-            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            fn_();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> fn_;
-};
 
 }  // namespace
 
@@ -204,7 +185,7 @@ void TEntryEditor::buildReplacePanel()
     Image2->setPixmap(frame::dataModule() ? frame::dataModule()->QuorinImgList->pixmap(frame::GlyphClose).scaled(16, 16)
                                           : QPixmap());
     Image2->setCursor(Qt::PointingHandCursor);
-    Image2->installEventFilter(new ClickFilter(Image2, [this] { Image2Click(); }));
+    picker::onClick(Image2, [this] { Image2Click(); });
     layout->addWidget(title, 0, 0);
     layout->addWidget(Image2, 0, 1, Qt::AlignRight);
 
@@ -341,8 +322,13 @@ void TEntryEditor::TBDelClick()
                                  ui::MsgButtons::YesNo)
         != ui::ModalResult::Yes)
         return;
-    if (movement::DeleteMovementLine(kind_.line, ADOQueryCmd, number) == movement::DeleteResult::Deleted)
+    if (deleteStoredLine(number))
         CDS_Sub.remove();
+}
+
+bool TEntryEditor::deleteStoredLine(const std::string& number)
+{
+    return movement::DeleteMovementLine(kind_.line, ADOQueryCmd, number) == movement::DeleteResult::Deleted;
 }
 
 // ---- lines

@@ -177,7 +177,7 @@ public:
     // Handlers under their names.
     virtual void TBAddClick() = 0;
     void TBSaveClick();
-    virtual void TBDelClick();
+    void TBDelClick();
     void TBCloseClick();
     void ReplaceClick();             // shows Panel4
     void Image2Click();
@@ -203,6 +203,8 @@ protected:
     virtual bool writeReceivable() { return true; }
     // Before the delete question of a stored line; false stops the delete.
     virtual bool beforeDeleteQuestion(const std::string& /*number*/) { return true; }
+    // Deletes the stored line after a yes; false after its own message.
+    virtual bool deleteStoredLine(const std::string& number);
 
     // ---- pieces for the members
     void onButton(const char* columnName, std::function<void()> handler);

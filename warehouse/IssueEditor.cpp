@@ -391,25 +391,6 @@ bool TIssueEditor::beforeDeleteQuestion(const std::string& number)
     return false;
 }
 
-void TIssueEditor::TBDelClick()
-{
-    if (!CDS_Sub.isActive() || CDS_Sub.isEmpty())
-        return;
-    const std::string number = entry::lineText(CDS_Sub, "SPID");
-    if (number.empty()) {
-        CDS_Sub.remove();
-        return;
-    }
-    if (!beforeDeleteQuestion(number))
-        return;
-    if (application().messageBox(QStringLiteral("确定要删除数据吗？"), QStringLiteral("提示"), ui::MsgIcon::Question,
-                                 ui::MsgButtons::YesNo)
-        != ui::ModalResult::Yes)
-        return;
-    if (deleteStoredLine(number))
-        CDS_Sub.remove();
-}
-
 // In one transaction: the line, its parcel recomputed, its transfer receipt
 // (refused when issue lines draw on it) and its own automatic receivable row.
 bool TIssueEditor::deleteStoredLine(const std::string& number)

@@ -51,9 +51,6 @@ class TIssueEditor : public TEntryEditor {
 public:
     // 新增: one line per ticked parcel of the stock picker.
     void TBAddClick() override;
-    // 删除: the stored line with its transfer receipt and, where the kind
-    // keeps them, its automatic receivable row, in one transaction.
-    void TBDelClick() override;
 
     virtual void v1Column11PropertiesButtonClick();   // 出到加工厂(/客户)
     void v1Column5PropertiesButtonClick();            // 出到订单号
@@ -66,9 +63,11 @@ protected:
     bool afterParcel(const movement::SavedLine& line) override;
     void Tv1MouseDown() override;
     bool beforeDeleteQuestion(const std::string& number) override;
+    // The stored line with its transfer receipt and, where the kind keeps
+    // them, its automatic receivable row, in one transaction.
+    bool deleteStoredLine(const std::string& number) override;
 
 private:
-    bool deleteStoredLine(const std::string& number);
     void applyTypeLock();
 
     const IssueKind& issueKind_;

@@ -16,21 +16,24 @@ namespace picker {
 
 namespace {
 
-// Sends double clicks on a view's rows area to a function.
-class DoubleClickFilter : public QObject {
+// Sends one kind of left-button event on a widget to a function.
+class MouseFilter : public QObject {
 public:
-    DoubleClickFilter(QObject* parent, std::function<void()> fn) : QObject(parent), fn_(std::move(fn)) {}
+    MouseFilter(QObject* parent, QEvent::Type type, std::function<void()> fn)
+        : QObject(parent), type_(type), fn_(std::move(fn))
+    {
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::MouseButtonDblClick
-            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        if (event->type() == type_ && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
             fn_();
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    QEvent::Type type_;
     std::function<void()> fn_;
 };
 
@@ -90,10 +93,15 @@ void onEnter(std::initializer_list<QLineEdit*> edits, QObject* context, const st
         QObject::connect(edit, &QLineEdit::returnPressed, context, [fn] { fn(); });
 }
 
+void onClick(QWidget* widget, const std::function<void()>& fn)
+{
+    widget->installEventFilter(new MouseFilter(widget, QEvent::MouseButtonRelease, fn));
+}
+
 void onViewDoubleClick(grid::GridView* view, const std::function<void()>& fn)
 {
     QWidget* rows = view->treeView()->viewport();
-    rows->installEventFilter(new DoubleClickFilter(view, fn));
+    rows->installEventFilter(new MouseFilter(view, QEvent::MouseButtonDblClick, fn));
 }
 
 void styleGrid(grid::GridView& view, const char* headerStyle)

@@ -63,6 +63,9 @@ private:
 // Calls fn on Enter in each edit.
 void onEnter(std::initializer_list<QLineEdit*> edits, QObject* context, const std::function<void()>& fn);
 
+// A left click (button released) on the widget.
+void onClick(QWidget* widget, const std::function<void()>& fn);
+
 // A double click anywhere on the view's rows area, also below the last row.
 void onViewDoubleClick(grid::GridView* view, const std::function<void()>& fn);
 

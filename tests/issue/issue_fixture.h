@@ -53,11 +53,6 @@ protected:
         UserName.clear();
         PickerTest::TearDown();
     }
-
-    void catalog(const char* id, const char* type, const char* code, const char* name)
-    {
-        insert("KH_Zdy_Attachment", {{"ATID", id}, {"Type", type}, {"ZdyCode", code}, {"ZdyName", name}});
-    }
     void order(const char* id, const char* no, const char* customer)
     {
         insert("JYOrder_Main", {{"MainId", id}, {"OrderNo", no}, {"status", "1"}, {"CustomerNoName", customer}});
@@ -101,26 +96,6 @@ protected:
         case Member::Awaiting: break;
         }
         return std::make_unique<TfrmDJBCKOutPut>(app);
-    }
-
-    // Shows the editor modally; the clerk works in it until the callback
-    // returns, then the window closes as by its close box.
-    template <class E>
-    ui::ModalResult work(E& editor, const std::function<void(E&)>& clerk)
-    {
-        app.scriptDialog([&clerk](ui::Form& form) { clerk(static_cast<E&>(form)); });
-        return editor.showModal();
-    }
-
-    // The next modal window is handled by fn.
-    template <class W>
-    void answerWith(const std::function<void(W&)>& fn)
-    {
-        app.scriptDialog([fn](ui::Form& form) {
-            auto* w = dynamic_cast<W*>(&form);
-            ASSERT_TRUE(w) << form.objectName().toStdString();
-            fn(*w);
-        });
     }
 
     // 新增 in the editor; the stock picker ticks these parcels and confirms.

@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -61,6 +62,12 @@ protected:
         db.execute("insert into " + table + " (" + cols + ") values (" + params + ")", p);
     }
 
+    // A catalog row (KH_Zdy_Attachment) of the type.
+    void catalog(const char* id, const char* type, const char* code, const char* name)
+    {
+        insert("KH_Zdy_Attachment", {{"ATID", id}, {"Type", type}, {"ZdyCode", code}, {"ZdyName", name}});
+    }
+
     // Message boxes shown so far, as "caption|text".
     std::vector<std::string> boxes() const
     {
@@ -77,6 +84,26 @@ protected:
     {
         app.scriptDialog([&clerk](ui::Form& form) { clerk(static_cast<F&>(form)); });
         return picker.showModal();
+    }
+
+    // Shows an editor modally; the clerk works in it until the callback
+    // returns, then the window closes as by its close box.
+    template <class E>
+    ui::ModalResult work(E& editor, const std::function<void(E&)>& clerk)
+    {
+        app.scriptDialog([&clerk](ui::Form& form) { clerk(static_cast<E&>(form)); });
+        return editor.showModal();
+    }
+
+    // The next modal window is handled by fn.
+    template <class W>
+    void answerWith(const std::function<void(W&)>& fn)
+    {
+        app.scriptDialog([fn](ui::Form& form) {
+            auto* w = dynamic_cast<W*>(&form);
+            ASSERT_TRUE(w) << form.objectName().toStdString();
+            fn(*w);
+        });
     }
 
     bool layoutExists(const QString& group, const QString& name) const

@@ -52,10 +52,6 @@ protected:
         PickerTest::TearDown();
     }
 
-    void catalog(const char* id, const char* type, const char* code, const char* name)
-    {
-        insert("KH_Zdy_Attachment", {{"ATID", id}, {"Type", type}, {"ZdyCode", code}, {"ZdyName", name}});
-    }
     void orderLine(const char* id, const char* colour, const char* pattern, const char* colourNo)
     {
         insert("JYOrder_Sub", {{"SubId", id}, {"MainId", "M1"}, {"PRTColor", colour}, {"PRTHX", pattern},
@@ -72,25 +68,6 @@ protected:
         return std::make_unique<TfrmDJBCKInPut>(app);
     }
 
-    // Shows the editor modally; the clerk works in it until the callback
-    // returns, then the window closes as by its close box.
-    template <class E>
-    ui::ModalResult work(E& editor, const std::function<void(E&)>& clerk)
-    {
-        app.scriptDialog([&clerk](ui::Form& form) { clerk(static_cast<E&>(form)); });
-        return editor.showModal();
-    }
-
-    // The next modal window (a picker) is handled by fn.
-    template <class W>
-    void answerWith(const std::function<void(W&)>& fn)
-    {
-        app.scriptDialog([fn](ui::Form& form) {
-            auto* w = dynamic_cast<W*>(&form);
-            ASSERT_TRUE(w) << form.objectName().toStdString();
-            fn(*w);
-        });
-    }
     // Double-clicks the row of the code in the next catalog picker.
     void chooseFromCatalog(const char* code)
     {
