@@ -3,6 +3,11 @@
 #include "database/procedures.h"
 #include "database/schema.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMdiArea>
+#include <QToolButton>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -26,6 +31,8 @@ protected:
         data::Connection c;
         c.open(connectionString);
         database::createSchema(c);
+        fs::create_directories(dir / "app" / "Layout");
+        app.setAppDir(QString::fromStdString((dir / "app").string()));
         main = std::make_unique<ui::MainForm>(app);
         app.setMainForm(main.get());
     }
@@ -41,6 +48,15 @@ protected:
         a.s[9] = "  坯布入库列表 ";
         a.s[20] = std::move(cs);
         return a;
+    }
+    // Closes a window of the plug-in as the clerk does; it is freed at once,
+    // while the plug-in that holds its code is still loaded.
+    static void closeForm(ui::Form* form)
+    {
+        auto* close = form->findChild<QToolButton*>(QStringLiteral("TBClose"));
+        ASSERT_TRUE(close);
+        close->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     int dataModules() const { return int(app.findChildren<QObject*>(QStringLiteral("DataLink_Corvessa")).size()); }
 
@@ -86,5 +102,73 @@ TEST_F(Corvessa, NilStringsReadAsEmptyText)
     a.s[20] = connectionString;
     app.clearPrompts();
     EXPECT_EQ(plugin.call(app, 4, a), 0);
+    EXPECT_TRUE(app.prompts().empty());
+}
+
+// A new window takes the host's caption trimmed (a nil one gives the empty
+// caption) and the style of argument 5: 0 a maximised child in the main
+// form's MDI area, any other value a window of its own owned by the main
+// form, in normal state; both can be resized.
+TEST_F(Corvessa, NewFormsTakeTheTrimmedCaptionAndTheStyle)
+{
+    Plugin plugin(CORVESSA);
+    struct Case {
+        std::optional<std::string> caption;
+        std::intptr_t style;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"  坯布入库列表 ", 0, "坯布入库列表"},
+        {std::nullopt, 0, ""},
+        {"\t外加工 入库\r\n", 1, "外加工 入库"},
+        {std::nullopt, 2, ""},
+        {"   ", 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        Plugin::Args a = args(connectionString);
+        a.s[9] = c.caption;
+        a.style = c.style;
+        ui::Form* form = app.findForm(plugin.call(app, 1, a));
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->caption(), QString::fromUtf8(c.expected));
+        if (c.style == 0) {
+            EXPECT_EQ(form->formStyle(), ui::FormStyle::MdiChild);
+            EXPECT_EQ(form->formState(), ui::WindowState::Maximized);
+            EXPECT_TRUE(main->mdiArea()->subWindowList().contains(form->frame()));
+        } else {
+            EXPECT_EQ(form->formStyle(), ui::FormStyle::Normal);
+            EXPECT_EQ(form->formState(), ui::WindowState::Normal);
+            EXPECT_TRUE(form->isWindow());
+            EXPECT_EQ(form->parentWidget(), main.get());
+        }
+        EXPECT_NE(form->frame()->minimumSize(), form->frame()->maximumSize()) << "a sizeable border";
+        closeForm(form);
+    }
+    EXPECT_TRUE(app.forms().empty());
+    EXPECT_TRUE(app.prompts().empty());
+}
+
+// The module works with full rights whatever rights word the host passes:
+// the lists offer adding, editing and deleting.
+TEST_F(Corvessa, AnyRightsWordWorksAsFullRights)
+{
+    Plugin plugin(CORVESSA);
+    for (std::optional<std::string> rights :
+         {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>("普通"),
+          std::optional<std::string>("查看"), std::optional<std::string>("无订单号"),
+          std::optional<std::string>("高权限")}) {
+        SCOPED_TRACE(rights.value_or("(nil)"));
+        Plugin::Args a = args(connectionString);
+        a.s[10] = rights;
+        ui::Form* form = app.findForm(plugin.call(app, 2, a));
+        ASSERT_TRUE(form);
+        for (const char* name : {"TBAdd", "TBEdit", "TBDel"}) {
+            auto* button = form->findChild<QToolButton*>(QString::fromUtf8(name));
+            ASSERT_TRUE(button) << name;
+            EXPECT_TRUE(button->isVisibleTo(form)) << name;
+        }
+        closeForm(form);
+    }
     EXPECT_TRUE(app.prompts().empty());
 }
