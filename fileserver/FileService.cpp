@@ -1,8 +1,8 @@
 #include "FileService.h"
 
-#include "IniFile.h"
 #include "LocalFile.h"
 #include "text/text.h"
+#include "ui/IniFile.h"
 
 #include <sys/stat.h>
 
@@ -187,7 +187,7 @@ std::string FileService::localFolder(const std::string& value) const
 
 void FileService::loadConfig()
 {
-    const IniFile ini = IniFile::load(FAppDir + '/' + kIniName);
+    const ui::IniFile ini(FAppDir + '/' + kIniName);
     FFileTypeText = ini.readString("FILELJ", "FileType", "");
     FDefaultRoot = !ini.valueExists("FILELJ", "QT");
     FRootDir = localFolder(FDefaultRoot ? "files" : ini.readString("FILELJ", "QT", ""));

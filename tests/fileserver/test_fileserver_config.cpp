@@ -1,9 +1,9 @@
 // Kestovan.ini, the login and the path rule of the file service, without a
 // network.
 #include "FileService.h"
-#include "IniFile.h"
 #include "support.h"
 #include "text/text.h"
+#include "ui/IniFile.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +71,9 @@ TEST(FileServiceConfig, KestovanIniRules)
 
 TEST(FileServiceConfig, IniReaderKeepsBackslashesAndKnowsMissingKeys)
 {
-    IniFile ini = IniFile::fromBytes("[A]\nPath = C:\\data\\n\\t \nEmpty=\n");
+    TempDir app;
+    writeFile(app / FileService::kIniName, "[A]\nPath = C:\\data\\n\\t \nEmpty=\n");
+    const ui::IniFile ini(app / FileService::kIniName);
     EXPECT_EQ(ini.readString("a", "PATH", "?"), "C:\\data\\n\\t");
     EXPECT_EQ(ini.readString("A", "Empty", "?"), "");
     EXPECT_TRUE(ini.valueExists("A", "Empty"));
