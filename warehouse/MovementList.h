@@ -44,12 +44,12 @@ struct ListDef {
     lists::LayoutFile layout;
     const char* exportTitle;
     EditorFactory editor;
-    bool catalogMode;             // keeps a copy of ProductCatalogMode for new entries
-    const char* receivableType;   // CRType whose delete takes the automatic receivable rows (nullptr: none)
-    bool inspectionCheck;         // an inspected issue cannot be deleted
-    bool ticks;                   // the 选择 column with 全选 / 全弃
-    bool spidEveryChange;         // every change of SPID filters (else: blank or 4 and more)
-    const char* quietFilter;      // a filter control whose change runs nothing (nullptr: none)
+    bool catalogMode = false;               // keeps a copy of ProductCatalogMode for new entries
+    const char* receivableType = nullptr;   // CRType whose delete takes the automatic receivable rows
+    bool inspectionCheck = false;           // an inspected issue cannot be deleted
+    bool ticks = false;                     // the 选择 column with 全选 / 全弃
+    bool spidEveryChange = false;           // every change of SPID filters (else: blank or 4 and more)
+    const char* quietFilter = nullptr;      // a filter control whose change runs nothing
 };
 
 // The list statement (parameters :BegDate and :EndDate, "yyyy-MM-dd", the

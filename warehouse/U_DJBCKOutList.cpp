@@ -16,8 +16,6 @@ const movelist::ListDef kList{
     .layout = {"待检布仓库", "待检布出库列表Vantro"},
     .exportTitle = "待检布出库列表",
     .editor = movelist::makeEditor<TfrmDJBCKOutPut, &frmDJBCKOutPut>,
-    .catalogMode = false,
-    .receivableType = nullptr,
     .inspectionCheck = true,
     .ticks = true,
     .spidEveryChange = true,

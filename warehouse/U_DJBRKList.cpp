@@ -17,12 +17,7 @@ const movelist::ListDef kList{
     .layout = {"待检布仓库", "待检布入库列表"},
     .exportTitle = "待检布入库列表",
     .editor = movelist::makeEditor<TfrmDJBCKInPut, &frmDJBCKInPut>,
-    .catalogMode = false,
     .receivableType = receivable::kCustomerReturnType,
-    .inspectionCheck = false,
-    .ticks = false,
-    .spidEveryChange = false,
-    .quietFilter = nullptr,
 };
 
 }  // namespace

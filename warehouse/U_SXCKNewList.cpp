@@ -27,10 +27,6 @@ const movelist::ListDef kList{
     .editor = catalogEditor,
     .catalogMode = true,
     .receivableType = receivable::kSaleReturnType,
-    .inspectionCheck = false,
-    .ticks = false,
-    .spidEveryChange = false,
-    .quietFilter = nullptr,
 };
 
 }  // namespace

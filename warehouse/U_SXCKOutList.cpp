@@ -17,12 +17,7 @@ const movelist::ListDef kList{
     .layout = {"坯布仓库", "坯布出库列表Vantro"},
     .exportTitle = "坯布出库列表",
     .editor = movelist::makeEditor<TfrmSXCKOutPut, &frmSXCKOutPut>,
-    .catalogMode = false,
     .receivableType = receivable::kSaleType,
-    .inspectionCheck = false,
-    .ticks = false,
-    .spidEveryChange = false,
-    .quietFilter = nullptr,
 };
 
 }  // namespace

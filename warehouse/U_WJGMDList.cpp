@@ -16,12 +16,6 @@ const movelist::ListDef kList{
     .layout = {"外加工仓库", "外加工入库列表"},
     .exportTitle = "外加工入库列表",
     .editor = movelist::makeEditor<TfrmWJGCKInPut, &frmWJGCKInPut>,
-    .catalogMode = false,
-    .receivableType = nullptr,
-    .inspectionCheck = false,
-    .ticks = false,
-    .spidEveryChange = false,
-    .quietFilter = nullptr,
 };
 
 }  // namespace

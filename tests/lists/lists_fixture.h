@@ -3,45 +3,22 @@
 // movement lines and drive a list by its controls.
 #pragma once
 
-#include "stock/stock_fixture.h"
+#include "stock/module_fixture.h"
 
 #include "U_DJBCKOutList.h"
 #include "U_DJBRKList.h"
-#include "U_DataLink.h"
 #include "U_SXCKNewList.h"
 #include "U_SXCKOutList.h"
 #include "U_WJGCKOutList.h"
 #include "U_WJGMDList.h"
-
-#include "frame/Module.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 
 inline const int kListCodes[] = {1, 2, 5, 6, 8, 9};
 
-class MovementLists : public StockDatabase {
+class MovementLists : public ModuleDatabase {
 protected:
-    void SetUp() override
-    {
-        StockDatabase::SetUp();
-        frame::setApplication(&app);
-        DataLink_Corvessa = new TDataLink_Corvessa(&app);
-        frame::setDataModule(DataLink_Corvessa);
-        DataLink_Corvessa->ADOLink.open(connectionString);
-        AccessMode.clear();
-        ProductCatalogMode.clear();
-        UserName = "张三";
-    }
-    void TearDown() override
-    {
-        mainForm.reset();
-        flushDeletes();
-        frame::freeDataModule();
-        frame::setApplication(nullptr);
-        StockDatabase::TearDown();
-    }
-
     // A new list window of the code, shown as a window of its own.
     TMovementList* open(int code)
     {
@@ -86,7 +63,7 @@ protected:
     // A movement line on 2026-03-10 of the list's warehouse and direction;
     // extra columns replace or add to the defaults. A receipt is its own
     // parcel with its quantity as balance.
-    void line(int code, const std::string& spid, Columns extra = {})
+    void line(int code, const std::string& spid, const Columns& extra = {})
     {
         const bool receipt = isReceiptList(code);
         Columns cols = {{"SPID", spid},          {"CKName", warehouseOf(code)},
@@ -98,14 +75,7 @@ protected:
             cols.emplace_back("MXKCQty", 10.0);
             cols.emplace_back("MXKCPiQty", 1.0);
         }
-        for (auto& [name, value] : extra) {
-            auto it = std::find_if(cols.begin(), cols.end(), [&](const auto& c) { return c.first == name; });
-            if (it != cols.end())
-                it->second = value;
-            else
-                cols.emplace_back(name, value);
-        }
-        insert("CK_SXPB_CR", cols);
+        insert("CK_SXPB_CR", withColumns(std::move(cols), extra));
     }
 
     // The parcel balance recomputed from its rows, as the savers leave it.

@@ -91,6 +91,39 @@ TEST_F(Lists, DefaultRangeIsTodayForReceiptsAndThirtyDaysBackForIssues)
     }
 }
 
+// A failed server-date read shows its message and leaves the dates at the
+// routine's result; a failing list statement reaches the error display and
+// the rows stay.
+TEST_F(Lists, DatabaseErrorsLeaveTheListAsItWas)
+{
+    for (int code : kListCodes)
+        line(code, "L" + std::to_string(code));
+    for (int code : kListCodes) {
+        SCOPED_TRACE(code);
+        app.clearPrompts();
+        DataLink_Corvessa->ADOLink.close();
+        TMovementList* form = open(code);
+        ASSERT_EQ(messages(), QStringList{u8("获取当前日期发生错误!")});
+        EXPECT_EQ(app.prompts()[0].caption, u8("提示信息"));
+        EXPECT_EQ(form->EndDate->date(), QDate(1899, 12, 30));
+        EXPECT_EQ(form->BegDate->date().daysTo(form->EndDate->date()), isReceiptList(code) ? 0 : 30);
+
+        DataLink_Corvessa->ADOLink.open(connectionString);
+        setRange(form, "2026-03-01", "2026-03-31");
+        form->TBRafresh->click();
+        ASSERT_EQ(rows(form), std::multiset<std::string>{"L" + std::to_string(code)});
+        db.executeNative("alter table CK_SXPB_CR rename to CK_SXPB_CR_Old");
+        app.clearPrompts();
+        form->TBRafresh->click();
+        ASSERT_EQ(app.prompts().size(), 1u);
+        EXPECT_EQ(app.prompts()[0].icon, ui::MsgIcon::Error);
+        EXPECT_TRUE(app.prompts()[0].text.contains(QStringLiteral("CK_SXPB_CR")));
+        EXPECT_EQ(rows(form), std::multiset<std::string>{"L" + std::to_string(code)});
+        db.executeNative("alter table CK_SXPB_CR_Old rename to CK_SXPB_CR");
+        form->close();
+    }
+}
+
 // Order number, the order line's colours (receipts: the parcel's line;
 // issues: the line issued to) and the English name of the product.
 TEST_F(Lists, ListsShowTheirOrderLinesAndEnglishNames)

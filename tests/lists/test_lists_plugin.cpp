@@ -1,8 +1,6 @@
 // The receipt and issue lists opened through the loaded plug-in, as the host
 // opens them, and the road of one request from the list to the saved line.
-#include "stock/stock_fixture.h"
-
-#include "plugins/plugin.h"
+#include "stock/plugin_fixture.h"
 
 #include "grid/gridview.h"
 
@@ -13,33 +11,8 @@ namespace {
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
 
-class ListPlugin : public StockDatabase {
+class ListPlugin : public PluginDatabase {
 protected:
-    void SetUp() override
-    {
-        StockDatabase::SetUp();
-        plugin = std::make_unique<Plugin>(CORVESSA);
-    }
-    void TearDown() override
-    {
-        // The windows' code lives in the plug-in: they go before it is unloaded.
-        mainForm.reset();
-        flushDeletes();
-        plugin.reset();
-        StockDatabase::TearDown();
-    }
-
-    std::intptr_t call(int code, const std::string& caption, const std::string& viewMode = "",
-                       std::intptr_t style = 0)
-    {
-        Plugin::Args a;
-        a.s[7] = "张三";
-        a.s[9] = caption;
-        a.s[11] = viewMode;
-        a.s[20] = connectionString;
-        a.style = style;
-        return plugin->call(app, code, a);
-    }
     static QToolButton* button(QWidget* form, const char* name)
     {
         auto* b = form->findChild<QToolButton*>(u8(name));
@@ -50,8 +23,6 @@ protected:
     {
         return *form->findChild<grid::GridView*>(QStringLiteral("Tv1"))->dataSet();
     }
-
-    std::unique_ptr<Plugin> plugin;
 };
 
 struct ListClass {

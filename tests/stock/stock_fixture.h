@@ -25,6 +25,20 @@ QT_END_NAMESPACE
 
 using Columns = std::vector<std::pair<std::string, data::Value>>;
 
+// The columns with each extra one replacing the column of its name, or
+// added when there is none.
+inline Columns withColumns(Columns cols, const Columns& extra)
+{
+    for (const auto& [name, value] : extra) {
+        auto it = std::find_if(cols.begin(), cols.end(), [&](const auto& c) { return c.first == name; });
+        if (it != cols.end())
+            it->second = value;
+        else
+            cols.emplace_back(name, value);
+    }
+    return cols;
+}
+
 class StockDatabase : public MillDatabase {
 protected:
     void SetUp() override
@@ -61,18 +75,11 @@ protected:
     // or add to the defaults.
     void receipt(const std::string& spid, const char* warehouse, double qty, double pieces, const Columns& extra = {})
     {
-        Columns cols = {{"SPID", spid},       {"FZSPID", spid},         {"CKName", warehouse},
-                        {"CRFlag", "入库"},   {"CRQtyFlag", 1},         {"CRType", "加工完成"},
-                        {"CRTime", "2026-03-02"}, {"Qty", qty},         {"PiQty", pieces},
-                        {"MXKCQty", qty},     {"MXKCPiQty", pieces},    {"QtyUnit", "M"}};
-        for (const auto& [name, value] : extra) {
-            auto it = std::find_if(cols.begin(), cols.end(), [&](const auto& c) { return c.first == name; });
-            if (it != cols.end())
-                it->second = value;
-            else
-                cols.emplace_back(name, value);
-        }
-        insert("CK_SXPB_CR", cols);
+        const Columns cols = {{"SPID", spid},       {"FZSPID", spid},         {"CKName", warehouse},
+                              {"CRFlag", "入库"},   {"CRQtyFlag", 1},         {"CRType", "加工完成"},
+                              {"CRTime", "2026-03-02"}, {"Qty", qty},         {"PiQty", pieces},
+                              {"MXKCQty", qty},     {"MXKCPiQty", pieces},    {"QtyUnit", "M"}};
+        insert("CK_SXPB_CR", withColumns(cols, extra));
     }
 
     // An issue line drawing from a parcel, then the parcel's balance recomputed.

@@ -1,16 +1,14 @@
 // The stock lists in-process: the module's data module on a fixture database
 // and the windows driven by their controls.
-#include "stock_fixture.h"
+#include "module_fixture.h"
 
 #include "U_DJBCKKCHZList.h"
 #include "U_DJBCKKCList.h"
-#include "U_DataLink.h"
 #include "U_PBCKKCList.h"
 #include "U_WJGCKKCHZList.h"
 #include "U_WJGCKKCList.h"
 
 #include "database/schema.h"
-#include "frame/Module.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,25 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class StockLists : public StockDatabase {
+class StockLists : public ModuleDatabase {
 protected:
-    void SetUp() override
-    {
-        StockDatabase::SetUp();
-        frame::setApplication(&app);
-        DataLink_Corvessa = new TDataLink_Corvessa(&app);
-        frame::setDataModule(DataLink_Corvessa);
-        DataLink_Corvessa->ADOLink.open(connectionString);
-    }
-    void TearDown() override
-    {
-        mainForm.reset();
-        flushDeletes();
-        frame::freeDataModule();
-        frame::setApplication(nullptr);
-        StockDatabase::TearDown();
-    }
-
     // A new list window of the code, shown as a window of its own.
     TStockList* open(int code)
     {

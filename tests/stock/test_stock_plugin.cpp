@@ -1,7 +1,5 @@
 // The stock lists opened through the loaded plug-in, as the host opens them.
-#include "stock_fixture.h"
-
-#include "plugins/plugin.h"
+#include "plugin_fixture.h"
 
 #include "grid/gridview.h"
 
@@ -10,39 +8,14 @@
 
 namespace {
 
-class StockPlugin : public StockDatabase {
+class StockPlugin : public PluginDatabase {
 protected:
-    void SetUp() override
-    {
-        StockDatabase::SetUp();
-        plugin = std::make_unique<Plugin>(CORVESSA);
-    }
-    void TearDown() override
-    {
-        // The windows' code lives in the plug-in: they go before it is unloaded.
-        mainForm.reset();
-        flushDeletes();
-        plugin.reset();
-        StockDatabase::TearDown();
-    }
-
-    std::intptr_t call(int code, const std::string& caption, std::intptr_t style = 0)
-    {
-        Plugin::Args a;
-        a.s[7] = "张三";
-        a.s[9] = caption;
-        a.s[20] = connectionString;
-        a.style = style;
-        return plugin->call(app, code, a);
-    }
     void press(ui::Form* form, const char* button)
     {
         auto* b = form->findChild<QToolButton*>(QString::fromUtf8(button));
         ASSERT_TRUE(b) << button;
         b->click();
     }
-
-    std::unique_ptr<Plugin> plugin;
 };
 
 struct ListClass {
@@ -76,7 +49,7 @@ TEST_F(StockPlugin, EachCodeOpensOneMdiChild)
         EXPECT_EQ(form->formState(), ui::WindowState::Maximized);
         EXPECT_TRUE(form->findChild<grid::GridView*>(QStringLiteral("Tv1"))->dataSet()->isEmpty());  // no query yet
 
-        EXPECT_EQ(call(l.code, "另一个标题", 1), h);
+        EXPECT_EQ(call(l.code, "另一个标题", "", 1), h);
         EXPECT_EQ(form->caption(), QString::fromUtf8(l.caption));
         EXPECT_EQ(form->formStyle(), ui::FormStyle::MdiChild);
         handles.insert(h);
@@ -93,7 +66,7 @@ TEST_F(StockPlugin, EachCodeOpensOneMdiChild)
 
 TEST_F(StockPlugin, StyleOneOpensANormalWindow)
 {
-    const std::intptr_t h = call(3, "坯布库存列表", 1);
+    const std::intptr_t h = call(3, "坯布库存列表", "", 1);
     ui::Form* form = app.findForm(h);
     ASSERT_TRUE(form);
     EXPECT_EQ(form->formStyle(), ui::FormStyle::Normal);
