@@ -1,6 +1,5 @@
 #include "RegisterRows.h"
 
-#include "Module.h"
 #include "U_RTFun.h"
 
 #include <cctype>
@@ -49,13 +48,6 @@ private:
     bool done_ = false;
 };
 
-data::Connection& connectionOf(data::Query& query)
-{
-    if (!query.connection())
-        throw data::Error("Missing Connection or ConnectionString");
-    return *query.connection();
-}
-
 // Runs one statement with its parameters on a query of its own.
 std::int64_t exec(data::Connection& c, const std::string& sql, const data::Params& params)
 {
@@ -64,12 +56,6 @@ std::int64_t exec(data::Connection& c, const std::string& sql, const data::Param
     for (const data::Param& p : params)
         q.setParam(p.name, p.value);
     return q.execSQL();
-}
-
-void inform(const char* message)
-{
-    frame::application().messageBox(QString::fromUtf8(message), QStringLiteral("提示"), ui::MsgIcon::None,
-                                     ui::MsgButtons::Ok);
 }
 
 double number(std::string_view textValue) { return Value(trim(textValue)).asFloat(); }
@@ -140,7 +126,7 @@ bool NewRegisterNo(data::Query& query, const std::string& prefix, std::string& y
 std::int64_t OpenAccount(data::Query& query, const std::optional<std::string>& factoryNo,
                          const std::string& factoryName, const std::string& side)
 {
-    data::Connection& c = connectionOf(query);
+    data::Connection& c = QueryConnection(query);
     const std::string name = trim(factoryName);
     auto existing = [&]() -> std::optional<std::int64_t> {
         data::Query q(&c);
@@ -187,14 +173,14 @@ bool InsertRecord(data::Query& cmd, data::Query& temp, data::DataSet& row, const
     const Value oldCrid = row.value("CRID");
     bool numbered = false;
     try {
-        data::Transaction tx(connectionOf(cmd));
+        data::Transaction tx(QueryConnection(cmd));
         std::string yfid;
         numbered = NewRegisterNo(cmd, kind.prefix, yfid);
         if (!numbered)
             throw data::Error("no number");
         const std::int64_t crid = OpenAccount(cmd, factoryNo, factoryName, kind.side);
         const text::DateTime today = RequireServerDate(temp);
-        exec(connectionOf(cmd),
+        exec(QueryConnection(cmd),
              "insert into YF_Money_CR (YFID,CRID,Filler,CRType,CRFlag,QtyFlag,FactoryNo,FactoryName,CRTime) "
              "values (:YFID,:CRID,:Filler,:CRType,:CRFlag,:QtyFlag,:FactoryNo,:FactoryName,:CRTime)",
              {{"YFID", Value(yfid)},
@@ -222,7 +208,7 @@ bool InsertRecord(data::Query& cmd, data::Query& temp, data::DataSet& row, const
             row.setValue("CRID", oldCrid);
             row.post();
         }
-        inform(numbered ? "增行失败!" : "取最大号失败！");
+        ShowTip(numbered ? "增行失败!" : "取最大号失败！");
         return false;
     }
 }
@@ -250,7 +236,7 @@ void AdjustAccountBalance(data::Query& query, std::int64_t crid, int qtyFlag, do
 {
     const double delta = data::round4(qtyFlag * (data::round4(newAmount) - data::round4(oldAmount)));
     const std::string column = balanceColumn(balance);
-    exec(connectionOf(query),
+    exec(QueryConnection(query),
          "update YF_Money_KC set " + column + "=round(isnull(" + column + ",0)+:Delta,4) where CRID=:CRID",
          {{"Delta", Value(delta)}, {"CRID", Value(crid)}});
 }
@@ -258,7 +244,7 @@ void AdjustAccountBalance(data::Query& query, std::int64_t crid, int qtyFlag, do
 void UpdateRegisterRow(data::Query& query, const std::string& yfid, const ColumnValues& columns,
                        const std::string& userName, Balance balance)
 {
-    data::Connection& c = connectionOf(query);
+    data::Connection& c = QueryConnection(query);
     data::Params params = {{"YFID", Value(trim(yfid))}, {"Editer", Value(trim(userName))}};
     std::string sets;
     std::optional<double> newAmount;
@@ -287,7 +273,7 @@ void UpdateRegisterRow(data::Query& query, const std::string& yfid, const Column
 
 void RecomputeAccount(data::Query& query, std::int64_t crid)
 {
-    exec(connectionOf(query),
+    exec(QueryConnection(query),
          "update YF_Money_KC set "
          "KCMoney=(select round(isnull(sum(R.Money*R.QtyFlag),0),4) from YF_Money_CR R where R.CRID=:CRID),"
          "KCBBMoney=(select round(isnull(sum(R.BBMoney*R.QtyFlag),0),4) from YF_Money_CR R where R.CRID=:CRID) "
@@ -297,7 +283,7 @@ void RecomputeAccount(data::Query& query, std::int64_t crid)
 
 void RecomputeAccountOfRow(data::Query& query, const std::string& yfid)
 {
-    data::Query q(&connectionOf(query));
+    data::Query q(&QueryConnection(query));
     q.setSql("select CRID from YF_Money_CR where YFID=:YFID");
     q.setParam("YFID", Value(trim(yfid)));
     q.open();
@@ -310,7 +296,7 @@ bool DeleteRegisterRow(data::Query& query, const std::string& yfid, Balance bala
     const std::string id = trim(yfid);
     if (id.empty())
         return false;
-    data::Connection& c = connectionOf(query);
+    data::Connection& c = QueryConnection(query);
     TransactionScope tx(c);
     const std::optional<StoredRow> stored = readStoredRow(c, id, balance);
     exec(c, "delete from YF_Money_CR where YFID=:YFID", {{"YFID", Value(id)}});

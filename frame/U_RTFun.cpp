@@ -50,25 +50,14 @@ private:
 
 // ---- panel filters
 
-std::string literal(const std::string& s)
-{
-    std::string out = "'";
-    for (char c : s) {
-        out += c;
-        if (c == '\'')
-            out += '\'';
-    }
-    return out + "'";
-}
-
 std::string equalPiece(const std::string& column, const std::string& value)
 {
-    return "and " + column + "=" + literal(value);
+    return "and " + column + "=" + QuotedStr(value);
 }
 
 std::string likePiece(const std::string& column, const std::string& pattern)
 {
-    return "and " + column + " like " + literal(pattern);
+    return "and " + column + " like " + QuotedStr(pattern);
 }
 
 // Blank-separated words of a text; runs of blanks give no empty words.
@@ -330,6 +319,30 @@ QString xlsxName(const QString& fileName)
 }
 
 }  // namespace
+
+std::string QuotedStr(std::string_view s)
+{
+    std::string out = "'";
+    for (char c : s) {
+        out += c;
+        if (c == '\'')
+            out += '\'';
+    }
+    return out + "'";
+}
+
+data::Connection& QueryConnection(data::Query& query)
+{
+    if (!query.connection())
+        throw data::Error("Missing Connection or ConnectionString");
+    return *query.connection();
+}
+
+void ShowTip(std::string_view message)
+{
+    if (!message.empty())
+        inform(QString::fromUtf8(message.data(), qsizetype(message.size())), QStringLiteral("提示"));
+}
 
 void SetDesignVisible(grid::Column& column, bool visible)
 {

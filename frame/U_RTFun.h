@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <string>
+#include <string_view>
 
 namespace ui {
 class ComboBox;
@@ -44,6 +45,17 @@ text::DateTime GetServerDate(data::Query& query);
 text::DateTime GetServerDate2(data::Query& query);
 // The server's date and time; 1899-12-30 after the same message.
 text::DateTime GetServerDateTime(data::Query& query);
+
+// A text as a string literal of a filter expression, its single quotes
+// doubled.
+std::string QuotedStr(std::string_view s);
+
+// The connection the query runs on; data::Error when it has none.
+data::Connection& QueryConnection(data::Query& query);
+
+// A message box with the caption "提示" and an OK button; nothing for an
+// empty text.
+void ShowTip(std::string_view message);
 
 // Condition text from the panel's direct child controls ("" when none has a
 // value); the literals have their quotes doubled.

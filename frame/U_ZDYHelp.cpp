@@ -33,18 +33,6 @@ data::Connection* sharedConnection()
     return dm ? &dm->ADOLink : nullptr;
 }
 
-// A text as a filter literal, its quotes doubled.
-std::string quoted(std::string_view s)
-{
-    std::string out = "'";
-    for (char c : s) {
-        out += c;
-        if (c == '\'')
-            out += '\'';
-    }
-    return out + "'";
-}
-
 // The grid's columns and the windows that have them.
 struct ColumnDef {
     grid::Column* TZDYListWindow::*slot;
@@ -303,12 +291,6 @@ void TZDYListWindow::focusFilter()
     ZDYName->setFocus();
 }
 
-void TZDYListWindow::message(const char* text)
-{
-    frame::application().messageBox(QString::fromUtf8(text), QStringLiteral("提示"), ui::MsgIcon::None,
-                                     ui::MsgButtons::Ok);
-}
-
 // ---- toolbar and grid
 
 void TZDYListWindow::ToolButton1Click()
@@ -391,7 +373,7 @@ void TZDYListWindow::ZDYNameChange()
     if (variant_.pinyinColumn) {
         const std::string t = trimmed(ZDYName->text());
         if (!t.empty()) {
-            const std::string pattern = quoted("%" + t + "%");
+            const std::string pattern = QuotedStr("%" + t + "%");
             condition = "ZDYName like " + pattern + " or Note like " + pattern + " or ZJM like " + pattern;
         }
     } else {
@@ -465,15 +447,15 @@ void TZDYListWindow::V1NamePropertiesEditValueChanged()
     try {
         result = saveItemName(name, number);
     } catch (const std::exception&) {
-        message("保存失败！");
+        ShowTip("保存失败！");
         return;
     }
     switch (result) {
     case SaveResult::NoNumber:
-        message("取最大编号失败！");
+        ShowTip("取最大编号失败！");
         break;
     case SaveResult::Duplicate:
-        message("名称重复！");
+        ShowTip("名称重复！");
         break;
     case SaveResult::Saved:
         keepSavedItem(name, number);
@@ -565,7 +547,7 @@ void TZDYListWindow::saveCell(grid::Column* column)
 {
     data::DataSet& cds = ClientDataSet1;
     if (text::trim(cds.value("ZDYName").asString()).empty()) {
-        message("名称不能为空!");
+        ShowTip("名称不能为空!");
         return;
     }
     const CellRule& rule = *cellRule(column->fieldName());

@@ -103,7 +103,6 @@ private:
     void applyRowFilter(const std::string& condition);
     void makeGridEditable();
     void focusFilter();
-    void message(const char* text);
 
     const Variant& variant_;
 };

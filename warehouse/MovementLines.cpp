@@ -2,7 +2,6 @@
 
 #include "ReceivableLines.h"
 
-#include "frame/Module.h"
 #include "frame/RegisterRows.h"
 #include "frame/U_RTFun.h"
 
@@ -32,20 +31,6 @@ constexpr const char* kIssueKeys[] = {"ORDMainIdRK", "ORDSubIdRK", "ORDMainIdCK"
 struct SaveStopped {
     std::string message;
 };
-
-void inform(const std::string& message)
-{
-    if (!message.empty())
-        frame::application().messageBox(QString::fromStdString(message), QStringLiteral("提示"), ui::MsgIcon::None,
-                                        ui::MsgButtons::Ok);
-}
-
-data::Connection& connectionOf(data::Query& query)
-{
-    if (!query.connection())
-        throw data::Error("Missing Connection or ConnectionString");
-    return *query.connection();
-}
 
 std::string lineText(const data::DataSet& ds, std::string_view field) { return trim(ds.value(field).asString()); }
 
@@ -114,7 +99,7 @@ void writeExtraColumns(const LineKind& kind, data::DataSet& row, const data::Dat
 void saveLine(const LineSave& s, std::vector<int>& numbered)
 {
     const LineKind& kind = s.kind;
-    data::Connection& c = connectionOf(s.cmd);
+    data::Connection& c = QueryConnection(s.cmd);
     data::DataSet& line = s.lines;
 
     std::string number = lineText(line, "SPID");
@@ -231,7 +216,7 @@ std::string StockBalanceCondition(std::string_view warehouse, std::string_view b
 
 void RecomputeParcel(data::Query& query, const std::string& parcel)
 {
-    data::Query q(&connectionOf(query));
+    data::Query q(&QueryConnection(query));
     q.setSql("update CK_SXPB_CR set "
              "MXKCQty=(select round(isnull(sum(isnull(B.Qty,0)*B.CRQtyFlag),0),4) from CK_SXPB_CR B "
              "where B.FZSPID=:SPID),"
@@ -244,7 +229,7 @@ void RecomputeParcel(data::Query& query, const std::string& parcel)
 
 std::optional<double> ParcelBalance(data::Query& query, const std::string& parcel)
 {
-    data::Query q(&connectionOf(query));
+    data::Query q(&QueryConnection(query));
     q.setSql("select MXKCQty from CK_SXPB_CR where SPID=:SPID");
     q.setParam("SPID", Value(trim(parcel)));
     q.open();
@@ -255,7 +240,7 @@ std::optional<double> ParcelBalance(data::Query& query, const std::string& parce
 
 bool HasIssueLines(data::Query& query, const std::string& parcel)
 {
-    data::Query q(&connectionOf(query));
+    data::Query q(&QueryConnection(query));
     q.setSql("select top 1 SPID from CK_SXPB_CR where FZSPID=:SPID and CRQtyFlag=-1");
     q.setParam("SPID", Value(trim(parcel)));
     q.open();
@@ -355,7 +340,7 @@ bool SaveMovementLines(const LineSave& s)
     std::string message;
     s.lines.disableControls();
     try {
-        data::Transaction tx(connectionOf(s.cmd));
+        data::Transaction tx(QueryConnection(s.cmd));
         s.lines.first();
         while (!s.lines.eof()) {
             saveLine(s, numbered);
@@ -374,7 +359,7 @@ bool SaveMovementLines(const LineSave& s)
     } catch (const std::exception&) {
     }
     s.lines.enableControls();
-    inform(message);
+    ShowTip(message);
     return false;
 }
 
@@ -387,7 +372,7 @@ DeleteResult DeleteMovementLine(const LineKind& kind, data::Query& cmd, const st
         return DeleteResult::Deleted;
     bool refused = false;
     try {
-        data::Connection& c = connectionOf(cmd);
+        data::Connection& c = QueryConnection(cmd);
         data::Transaction tx(c);
         data::Query row(&c);
         row.setSql("select CRType, FZSPID from CK_SXPB_CR where SPID=:SPID");
@@ -423,9 +408,9 @@ DeleteResult DeleteMovementLine(const LineKind& kind, data::Query& cmd, const st
         tx.commit();
         return DeleteResult::Deleted;
     } catch (const SaveStopped& stop) {
-        inform(stop.message);
+        ShowTip(stop.message);
     } catch (const std::exception&) {
-        inform(kDeleteFailed);
+        ShowTip(kDeleteFailed);
     }
     return refused ? DeleteResult::Refused : DeleteResult::Failed;
 }

@@ -1,6 +1,5 @@
 #include "ReceivableLines.h"
 
-#include "frame/Module.h"
 #include "frame/RegisterRows.h"
 #include "frame/U_RTFun.h"
 
@@ -12,19 +11,6 @@ namespace {
 
 using data::Value;
 using text::trim;
-
-data::Connection& connectionOf(data::Query& query)
-{
-    if (!query.connection())
-        throw data::Error("Missing Connection or ConnectionString");
-    return *query.connection();
-}
-
-void inform(const char* message)
-{
-    frame::application().messageBox(QString::fromUtf8(message), QStringLiteral("提示"), ui::MsgIcon::None,
-                                     ui::MsgButtons::Ok);
-}
 
 std::string lineText(const data::DataSet& line, std::string_view field) { return trim(line.value(field).asString()); }
 
@@ -126,7 +112,7 @@ bool newNumber(data::Query& cmd, std::string& yfid, const char* failure)
 {
     if (GetNextSerialNo(cmd, yfid, "CS", "YF_Money_CR", 3, 1))
         return true;
-    inform(failure);
+    ShowTip(failure);
     return false;
 }
 
@@ -139,7 +125,7 @@ struct QuantityWriter {
 
 bool writeQuantityRow(const QuantityWriter& w, data::Query& cmd, data::DataSet& line, const std::string& userName)
 {
-    data::Connection& c = connectionOf(cmd);
+    data::Connection& c = QueryConnection(cmd);
     const std::string customer = lineText(line, w.counterparty);
     AutoRow r;
     r.crid = OpenAccount(cmd, std::nullopt, customer, kReceivableSide);
@@ -159,7 +145,7 @@ bool writeQuantityRow(const QuantityWriter& w, data::Query& cmd, data::DataSet& 
 
 void DeleteReceivableRows(data::Query& query, const std::string& number, const std::string& yfName)
 {
-    data::Connection& c = connectionOf(query);
+    data::Connection& c = QueryConnection(query);
     const std::string where = yfName.empty() ? " where MainId=:MainId" : " where MainId=:MainId and YFName=:YFName";
     data::Query q(&c);
     q.setParam("MainId", Value(trim(number)));
@@ -189,7 +175,7 @@ bool WriteSaleReturnReceivable(data::Query& cmd, data::DataSet& line, const std:
 
 bool WriteCustomerReturnReceivable(data::Query& cmd, data::DataSet& line, const std::string& userName)
 {
-    data::Connection& c = connectionOf(cmd);
+    data::Connection& c = QueryConnection(cmd);
     AutoRow r;
     r.yfName = kCustomerReturnName;
     r.sign = -1;
