@@ -160,12 +160,7 @@ TEST_F(Lists, ListsShowTheirOrderLinesAndEnglishNames)
         TMovementList* form = refreshed(e.code);
         EXPECT_EQ(form->CDS_Main.recordCount(), e.code == 9 ? 2 : 1);  // a missing order line drops no row
         select(form, e.spid);
-        for (const auto& [field, value] : e.values) {
-            if (value == "-")
-                EXPECT_EQ(form->CDS_Main.fieldIndex(field), -1) << field;
-            else
-                EXPECT_EQ(form->CDS_Main.value(field).asString(), value) << field;
-        }
+        expectValues(form->CDS_Main, e.values);
         form->close();
     }
 }
@@ -189,13 +184,7 @@ TEST_F(Lists, EachListHasItsButtonsColumnsAndFilters)
         EXPECT_EQ(forms[code]->PopupMenu1 != nullptr, code == 9);
     }
 
-    struct ColumnCase {
-        int code;
-        const char* field;
-        const char* caption;  // nullptr: no such column
-        bool visible = true;
-    };
-    const ColumnCase columns[] = {
+    expectColumns(forms, {
         {1, "FactoryName", "坯布供应商/客户"}, {5, "FactoryName", "加工厂"}, {2, "FactoryName", "坯布供应商"},
         {1, "SPCF", "称呼"},                   {8, "SPCF", "成分"},           {2, "SPCF", "称呼"},
         {1, "FromFactoryName", "来自工厂"},   {5, "FromFactoryName", "来自工厂", false},
@@ -210,17 +199,7 @@ TEST_F(Lists, EachListHasItsButtonsColumnsAndFilters)
         {8, "SPEName", nullptr},               {6, "SPEName", "英文品名"},    {2, "PRTColor", "颜色"},
         {1, "PRTColor", nullptr},              {8, "KuWei", "库位"},          {5, "KuWei", nullptr},
         {9, "Ssel", "选择"},                   {2, "Ssel", nullptr},
-    };
-    for (const ColumnCase& c : columns) {
-        grid::Column* col = forms[c.code]->Tv1->columnByField(u8(c.field));
-        if (!c.caption) {
-            EXPECT_FALSE(col) << c.code << " " << c.field;
-            continue;
-        }
-        ASSERT_TRUE(col) << c.code << " " << c.field;
-        EXPECT_EQ(col->caption(), u8(c.caption)) << c.code;
-        EXPECT_EQ(col->isVisible(), c.visible) << c.code << " " << c.field;
-    }
+    });
     EXPECT_EQ(forms[9]->Tv1->column(0)->fieldName(), QStringLiteral("Ssel"));
     EXPECT_EQ(forms[9]->Tv1->column(0)->editor(), grid::Editor::Check);
 
@@ -238,16 +217,8 @@ TEST_F(Lists, EachListHasItsButtonsColumnsAndFilters)
              "FromFactoryName", "ToFactoryName", "RCGangNo", "GangNo", "PRTColor", "SOrddefstr1", "PRTHX",
              "CustomerNoName"}},
     };
-    for (const auto& [code, names] : filterNames) {
-        QStringList shown;
-        for (QWidget* w : ui::childControls(forms[code]->Panel1)) {
-            if (ui::controlKind(w) == ui::ControlKind::Label || ui::controlKind(w) == ui::ControlKind::DateTimePicker)
-                continue;
-            shown << w->objectName();
-            EXPECT_EQ(ui::tag(w), 2) << code << " " << w->objectName().toStdString();
-        }
-        EXPECT_EQ(shown, names) << code;
-    }
+    for (const auto& [code, names] : filterNames)
+        EXPECT_EQ(filterControls(forms[code]->Panel1), names) << code;
 
     const std::map<int, QStringList> types = {
         {1, {"", "采购入库", "加工入库", "平移入库", "生产退回", "期初入库", "销售退回"}},

@@ -150,12 +150,8 @@ TEST_F(StockLists, ParcelsShowTheirOrderLineAndEnglishName)
         TStockList* form = refreshed(e.code);
         data::DataSet& cds = form->CDS_Main;
         ASSERT_TRUE(cds.locate("SPID", e.spid)) << e.spid;
-        for (const auto& [field, value] : e.values) {
-            if (value == "-")
-                EXPECT_EQ(cds.fieldIndex(field), -1) << e.code << " " << field;
-            else
-                EXPECT_EQ(cds.value(field).asString(), value) << e.code << " " << field;
-        }
+        SCOPED_TRACE(e.code);
+        expectValues(cds, e.values);
         form->close();
     }
 }
@@ -163,13 +159,10 @@ TEST_F(StockLists, ParcelsShowTheirOrderLineAndEnglishName)
 // The columns and filter controls that tell the lists apart.
 TEST_F(StockLists, EachListHasItsColumnsAndFilters)
 {
-    struct ColumnCase {
-        int code;
-        const char* field;
-        const char* caption;  // nullptr: no such column
-        bool visible = true;
-    };
-    const ColumnCase columns[] = {
+    std::map<int, TStockList*> forms;
+    for (int code : {3, 7, 71, 10, 11})
+        forms[code] = open(code);
+    expectColumns(forms, {
         {3, "FactoryName", "坯布供应商"}, {7, "FactoryName", "加工厂"},     {10, "FactoryName", "加工厂"},
         {3, "SPCF", "称呼"},              {71, "SPCF", "成分"},             {10, "SPCF", "成分"},
         {3, "FromFactoryName", "来自工厂"}, {7, "FromFactoryName", "来自工厂", false},
@@ -178,28 +171,10 @@ TEST_F(StockLists, EachListHasItsColumnsAndFilters)
         {7, "KuWei", nullptr},            {10, "RCGangNo", "染厂缸号"},      {3, "RCGangNo", nullptr},
         {10, "SPEName", nullptr},         {3, "PRTColor", nullptr},          {10, "PRTHX", "花号花型"},
         {11, "SPName", "中文品名"},       {11, "CYEName", "英文品名"},       {11, "SPID", nullptr},
-    };
-    std::map<int, TStockList*> forms;
-    for (int code : {3, 7, 71, 10, 11})
-        forms[code] = open(code);
-    for (const ColumnCase& c : columns) {
-        grid::Column* col = forms[c.code]->Tv1->columnByField(QString::fromUtf8(c.field));
-        if (!c.caption) {
-            EXPECT_FALSE(col) << c.code << " " << c.field;
-            continue;
-        }
-        ASSERT_TRUE(col) << c.code << " " << c.field;
-        EXPECT_EQ(col->caption(), QString::fromUtf8(c.caption)) << c.code;
-        EXPECT_EQ(col->isVisible(), c.visible) << c.code << " " << c.field;
-    }
+    });
     for (const auto& [code, form] : forms) {
         EXPECT_EQ(form->Tv1->columnByField(QStringLiteral("MXKCQty"))->footerKind(), grid::SummaryKind::Sum);
         EXPECT_EQ(form->Tv1->columnByField(QStringLiteral("MXKCPiQty"))->footerKind(), grid::SummaryKind::Sum);
-        for (QWidget* w : ui::childControls(form->Panel1)) {
-            if (ui::controlKind(w) != ui::ControlKind::Label) {
-                EXPECT_EQ(ui::tag(w), 2) << code << " " << w->objectName().toStdString();
-            }
-        }
     }
 
     const std::map<int, QStringList> filterNames = {
@@ -210,13 +185,8 @@ TEST_F(StockLists, EachListHasItsColumnsAndFilters)
               "RCGangNo", "PRTColor", "SOrddefstr1", "PRTHX", "CustomerNoName"}},
         {11, {"OrderNo", "CustomerNoName", "SPName", "FactoryName"}},
     };
-    for (const auto& [code, names] : filterNames) {
-        QStringList shown;
-        for (QWidget* w : ui::childControls(forms[code]->Panel1))
-            if (ui::controlKind(w) != ui::ControlKind::Label)
-                shown << w->objectName();
-        EXPECT_EQ(shown, names) << code;
-    }
+    for (const auto& [code, names] : filterNames)
+        EXPECT_EQ(filterControls(forms[code]->Panel1), names) << code;
     auto* types = control<ui::ComboBox>(forms[10], "CRType");
     ASSERT_TRUE(types);
     EXPECT_EQ(types->comboStyle(), ui::ComboBox::Style::DropDownList);
@@ -233,12 +203,7 @@ TEST_F(StockLists, SummaryGroupsAndSumsTheAwaitingInspectionStock)
     insert("CP_YDang", {{"CYNo", "CP-01"}, {"CYEName", "Polyester Cotton"}});
     const Columns base = {{"ORDMainIdRK", "M1"}, {"CustomerNoName", "甲公司"}, {"SPCode", "CP-01"},
                           {"SPName", "涤棉"}, {"FactoryName", "一厂"}, {"QtyUnit", "M"}};
-    auto with = [&](Columns changes) {
-        Columns cols = base;
-        for (auto& c : changes)
-            cols.push_back(std::move(c));
-        return cols;
-    };
+    auto with = [&](const Columns& changes) { return withColumns(base, changes); };
     receipt("D1", "待检布", 10.1, 2, with({{"ORDSubIdRK", "S1"}}));
     receipt("D2", "待检布", 20.2, 3, with({{"ORDSubIdRK", "S2"}}));  // another line of the same order
     receipt("D3", "待检布", 5, 1, with({{"FactoryName", "二厂"}}));
