@@ -26,6 +26,17 @@ std::string lineText(const data::DataSet& line, const char* field)
     return text::trim(line.value(field).asString());
 }
 
+std::vector<EditorColumn> MemberColumns(const std::vector<MemberRow>& rows, int member)
+{
+    std::vector<EditorColumn> out;
+    for (const MemberRow& row : rows) {
+        const MemberCell& c = row.cells[member];
+        if (c.present)
+            out.push_back({row.name, row.field, c.caption, c.entry, c.saved, c.items, c.visible, row.footer, row.width});
+    }
+    return out;
+}
+
 }  // namespace entry
 
 namespace {

@@ -83,6 +83,36 @@ struct EditorColumn {
     int width = 80;
 };
 
+// The column table of a family of three members (grey cloth, outsourced
+// processing, awaiting inspection): one row per column, one cell per
+// member; a member without the column has an absent cell.
+struct MemberCell {
+    bool present;
+    const char* caption = nullptr;
+    Entry entry = Entry::Shown;
+    bool saved = false;
+    QStringList items = {};
+    bool visible = true;
+};
+
+struct MemberRow {
+    const char* name;
+    const char* field;
+    MemberCell cells[3];
+    Footer footer = Footer::None;
+    int width = 80;
+};
+
+inline const MemberCell kAbsent{false};
+
+inline MemberCell cell(const char* caption, Entry entry, bool saved, QStringList items = {})
+{
+    return MemberCell{true, caption, entry, saved, std::move(items)};
+}
+
+// The member's columns (0, 1 or 2), in the table's order.
+std::vector<EditorColumn> MemberColumns(const std::vector<MemberRow>& rows, int member);
+
 // A check before saving: the first line (in data-set order) for which
 // `applies` holds and whose `field` is missing becomes the focused line, and
 // the message (caption "提示") stops the save. Without a field, a line fails

@@ -21,37 +21,17 @@ namespace {
 using data::Value;
 using entry::Entry;
 using entry::Footer;
-
-// One column as one member has it; absent where `present` is false.
-struct Cell {
-    bool present;
-    const char* caption = nullptr;
-    Entry entry = Entry::Shown;
-    bool saved = false;
-    QStringList items = {};
-};
-
-struct Row {
-    const char* name;
-    const char* field;
-    Cell cells[3];   // grey cloth, outsourced, awaiting inspection
-    Footer footer = Footer::None;
-    int width = 80;
-};
-
-const Cell kNone{false};
-
-Cell cell(const char* caption, Entry entry, bool saved, QStringList items = {})
-{
-    return Cell{true, caption, entry, saved, std::move(items)};
-}
+using entry::cell;
+using entry::kAbsent;
+using entry::MemberCell;
+using entry::MemberRow;
 
 // A column that all three members show alike.
-Row common(const char* name, const char* field, const char* caption, Entry entry, bool saved,
-           Footer footer = Footer::None, int width = 80)
+MemberRow common(const char* name, const char* field, const char* caption, Entry entry, bool saved,
+                 Footer footer = Footer::None, int width = 80)
 {
-    const Cell c = cell(caption, entry, saved);
-    return Row{name, field, {c, c, c}, footer, width};
+    const MemberCell c = cell(caption, entry, saved);
+    return MemberRow{name, field, {c, c, c}, footer, width};
 }
 
 QStringList issueTypes(const char* warehouse)
@@ -62,16 +42,16 @@ QStringList issueTypes(const char* warehouse)
     return out;
 }
 
-const std::vector<Row>& rows()
+const std::vector<MemberRow>& rows()
 {
-    static const std::vector<Row> all = {
+    static const std::vector<MemberRow> all = {
         common("v1Column1", "SPID", "出库单号", Entry::Shown, false, Footer::None, 110),
         common("v1Column2", "CRTime", "出库时间", Entry::Date, true, Footer::None, 90),
         {"v1Column3", "CRType",
          {cell("出库类型", Entry::List, true, issueTypes(movement::kGreyCloth)),
           cell("出库类型", Entry::List, true, issueTypes(movement::kOutsourced)),
           cell("出库类型", Entry::List, true, issueTypes(movement::kAwaitingInspection))}},
-        {"v1Column4", "SSType", {cell("所属类型", Entry::Shown, true), kNone, kNone}},
+        {"v1Column4", "SSType", {cell("所属类型", Entry::Shown, true), kAbsent, kAbsent}},
         common("v1Column6", "QCOrderNo", "来自订单号", Entry::Shown, true),
         {"v1Column7", "FactoryName",
          {cell("坯布供应商", Entry::Shown, true), cell("加工厂", Entry::Shown, true),
@@ -79,18 +59,18 @@ const std::vector<Row>& rows()
         // The outsourced editor shows 客户 and 编号 from the parcel but does
         // not save them: they take no typing there.
         {"v1Column8", "CustomerNoName",
-         {kNone, cell("客户", Entry::Shown, false), cell("客户", Entry::Typed, true)}},
-        {"v1Column9", "SPCode", {kNone, cell("编号", Entry::Shown, false), cell("编号", Entry::Typed, true)}},
+         {kAbsent, cell("客户", Entry::Shown, false), cell("客户", Entry::Typed, true)}},
+        {"v1Column9", "SPCode", {kAbsent, cell("编号", Entry::Shown, false), cell("编号", Entry::Typed, true)}},
         common("v1Column10", "SPName", "品名", Entry::Shown, true),
-        {"v1Column9", "SPCode", {cell("编号", Entry::Shown, true), kNone, kNone}},
+        {"v1Column9", "SPCode", {cell("编号", Entry::Shown, true), kAbsent, kAbsent}},
         common("v1Column12", "SPSpec", "规格", Entry::Shown, true),
         common("v1Column13", "SPCF", "成分", Entry::Shown, true),
         common("v1Column14", "SPMF", "门幅", Entry::Shown, true),
         common("v1Column15", "SPKZ", "克重", Entry::Shown, true),
-        {"v1Column16", "gx", {kNone, cell("上道工序", Entry::Typed, true), kNone}},
-        {"v1Column17", "togx", {kNone, cell("本次工序", Entry::Typed, true), kNone}},
-        {"v1Column18", "RCGangNo", {kNone, kNone, cell("染厂缸号", Entry::Shown, true)}},
-        {"v1Column19", "GangNo", {kNone, kNone, cell("本厂缸号", Entry::Typed, true)}},
+        {"v1Column16", "gx", {kAbsent, cell("上道工序", Entry::Typed, true), kAbsent}},
+        {"v1Column17", "togx", {kAbsent, cell("本次工序", Entry::Typed, true), kAbsent}},
+        {"v1Column18", "RCGangNo", {kAbsent, kAbsent, cell("染厂缸号", Entry::Shown, true)}},
+        {"v1Column19", "GangNo", {kAbsent, kAbsent, cell("本厂缸号", Entry::Typed, true)}},
         common("v1Column20", "FromFactoryName", "来自工厂", Entry::Shown, true),
         common("v1Column22", "PiQty", "匹数", Entry::Typed, true, Footer::Sum),
         common("v1Column23", "Qty", "数量", Entry::Typed, true, Footer::Sum),
@@ -105,10 +85,10 @@ const std::vector<Row>& rows()
         common("v1Column26", "PRTColor", "颜色", Entry::Shown, false),
         common("v1Column27", "PRTHX", "花型花号", Entry::Shown, false),
         {"v1Column28", "xs",
-         {cell("公斤/米 系数", Entry::Typed, true), kNone, cell("换算系数", Entry::Typed, true)},
+         {cell("公斤/米 系数", Entry::Typed, true), kAbsent, cell("换算系数", Entry::Typed, true)},
          Footer::None,
          90},
-        {"v1Column21", "SYRName", {cell("出库抬头", Entry::ButtonTyped, true), kNone, kNone}},
+        {"v1Column21", "SYRName", {cell("出库抬头", Entry::ButtonTyped, true), kAbsent, kAbsent}},
         common("v1Column29", "Note", "备注", Entry::Typed, true),
     };
     return all;
@@ -166,16 +146,7 @@ unsigned bitOf(Member m) { return 1u << unsigned(m); }
 
 }  // namespace
 
-std::vector<entry::EditorColumn> Columns(Member m)
-{
-    std::vector<entry::EditorColumn> out;
-    for (const Row& row : rows()) {
-        const Cell& c = row.cells[int(m)];
-        if (c.present)
-            out.push_back({row.name, row.field, c.caption, c.entry, c.saved, c.items, true, row.footer, row.width});
-    }
-    return out;
-}
+std::vector<entry::EditorColumn> Columns(Member m) { return entry::MemberColumns(rows(), int(m)); }
 
 std::vector<entry::LineCheck> Checks(Member m)
 {

@@ -10,85 +10,65 @@ namespace {
 
 using entry::Entry;
 using entry::Footer;
+using entry::kAbsent;
+using entry::MemberCell;
+using entry::MemberRow;
+using entry::cell;
 
-// One column as one member has it; absent where `present` is false.
-struct Cell {
-    bool present;
-    const char* caption = nullptr;
-    Entry entry = Entry::Typed;
-    bool saved = false;
-    QStringList items = {};
-    bool visible = true;
-};
-
-struct Row {
-    const char* name;
-    const char* field;
-    Cell cells[3];   // grey cloth, outsourced, awaiting inspection
-    Footer footer = Footer::None;
-};
-
-const Cell kNone{false};
-
-Cell same(const char* caption, Entry entry, bool saved, QStringList items = {})
-{
-    return Cell{true, caption, entry, saved, std::move(items)};
-}
-
-const std::vector<Row>& rows()
+const std::vector<MemberRow>& rows()
 {
     const QStringList units{"Kg", "M", "Y"};
-    static const std::vector<Row> all = {
-        {"v1Column3", "SPID", {same("入库单号", Entry::Shown, false), same("入库单号", Entry::Shown, false),
-                               same("入库单号", Entry::Shown, false)}},
-        {"v1Column4", "CRTime", {same("入库时间", Entry::Date, true), same("入库时间", Entry::Date, true),
-                                 same("入库时间", Entry::Date, true)}},
+    static const std::vector<MemberRow> all = {
+        {"v1Column3", "SPID", {cell("入库单号", Entry::Shown, false), cell("入库单号", Entry::Shown, false),
+                               cell("入库单号", Entry::Shown, false)}},
+        {"v1Column4", "CRTime", {cell("入库时间", Entry::Date, true), cell("入库时间", Entry::Date, true),
+                                 cell("入库时间", Entry::Date, true)}},
         {"v1Column6", "CRType",
-         {same("入库类型", Entry::List, true, {"采购入库", "加工入库", "生产退回", "期初入库", "销售退回"}),
+         {cell("入库类型", Entry::List, true, {"采购入库", "加工入库", "生产退回", "期初入库", "销售退回"}),
           // "平移入库" is written by transfers only
-          same("入库类型", Entry::List, true, {"加工完成", "生产退回", "成品回修", "上道工序完成"}),
-          same("入库类型", Entry::List, true, {"加工完成", "回修完成", "检验退回", "期初入库", "客户退货", "采购入库"})}},
-        {"v1Column9", "SSType", {same("所属类型", Entry::List, true, {"自己", "客户"}), kNone, kNone}},
-        {"v1Column12", "GX", {kNone, same("上道工序", Entry::Typed, true), kNone}},
-        {"v1Column15", "ToGX", {kNone, same("下道工序", Entry::Typed, true), kNone}},
-        {"v1Column13", "OrderNo", {same("订单号", Entry::Button, false), same("订单号", Entry::Button, false),
-                                   same("订单号", Entry::Button, false)}},
-        {"v1Column17", "SPCode", {same("编号", Entry::ButtonTyped, true), same("编号", Entry::Shown, false),
-                                  same("编号", Entry::Typed, true)}},
-        {"v1Column19", "CustomerNoName", {kNone, same("客户", Entry::Shown, false), same("客户", Entry::Typed, true)}},
-        {"v1Column20", "SOrddefstr1", {kNone, same("色号", Entry::Shown, false), same("色号", Entry::Shown, false)}},
-        {"v1Column21", "PRTColor", {kNone, same("颜色", Entry::Shown, false), same("颜色", Entry::Shown, false)}},
-        {"v1Column22", "PRTHX", {kNone, same("花型花号", Entry::Shown, false), same("花型花号", Entry::Shown, false)}},
-        {"v1Column14", "FactoryName", {same("坯布供应商/客户", Entry::Button, true), same("加工厂", Entry::Button, true),
-                                       same("加工厂", Entry::Button, true)}},
-        {"v1Column23", "RCGangNo", {kNone, kNone, same("染厂缸号", Entry::Typed, true)}},
-        {"v2Column1", "SPName", {same("品名", Entry::ButtonTyped, true), same("品名", Entry::ButtonTyped, true),
-                                 same("品名", Entry::ButtonTyped, true)}},
-        {"v1Column8", "SPSpec", {same("规格", Entry::ButtonTyped, true), same("规格", Entry::Typed, true),
-                                 same("规格", Entry::Typed, true)}},
-        {"v1Column7", "SPCF", {same("称呼", Entry::ButtonTyped, true), same("成分", Entry::Typed, true),
-                               same("成分", Entry::Typed, true)}},
-        {"v1Column1", "SPMF", {same("门幅", Entry::ButtonTyped, true), same("门幅", Entry::Typed, true),
-                               same("门幅", Entry::Typed, true)}},
-        {"v1Column10", "SPKZ", {same("克重", Entry::ButtonTyped, true), same("克重", Entry::Typed, true),
-                                same("克重", Entry::Typed, true)}},
-        {"v1Column11", "ToFactoryName", {same("存放工厂", Entry::Button, true), same("存放工厂", Entry::Button, true),
-                                         same("存放工厂", Entry::Button, true)}},
-        {"v1Column18", "KuWei", {kNone, kNone, same("库位", Entry::Button, true)}},
-        {"v1Column24", "PiQty", {same("匹数", Entry::Typed, true), same("匹数", Entry::Typed, true),
-                                 same("匹数", Entry::Typed, true)}, Footer::Sum},
-        {"v1Column25", "Qty", {same("数量", Entry::Typed, true), same("数量", Entry::Typed, true),
-                               same("数量", Entry::Typed, true)}, Footer::Sum},
-        {"v1Column26", "QtyUnit", {same("数量单位", Entry::List, true, units), same("数量单位", Entry::List, true, units),
-                                   same("数量单位", Entry::List, true, units)}},
-        {"v1Column5", "KuWei", {same("库位", Entry::Button, true), kNone, kNone}},
+          cell("入库类型", Entry::List, true, {"加工完成", "生产退回", "成品回修", "上道工序完成"}),
+          cell("入库类型", Entry::List, true, {"加工完成", "回修完成", "检验退回", "期初入库", "客户退货", "采购入库"})}},
+        {"v1Column9", "SSType", {cell("所属类型", Entry::List, true, {"自己", "客户"}), kAbsent, kAbsent}},
+        {"v1Column12", "GX", {kAbsent, cell("上道工序", Entry::Typed, true), kAbsent}},
+        {"v1Column15", "ToGX", {kAbsent, cell("下道工序", Entry::Typed, true), kAbsent}},
+        {"v1Column13", "OrderNo", {cell("订单号", Entry::Button, false), cell("订单号", Entry::Button, false),
+                                   cell("订单号", Entry::Button, false)}},
+        {"v1Column17", "SPCode", {cell("编号", Entry::ButtonTyped, true), cell("编号", Entry::Shown, false),
+                                  cell("编号", Entry::Typed, true)}},
+        {"v1Column19", "CustomerNoName", {kAbsent, cell("客户", Entry::Shown, false), cell("客户", Entry::Typed, true)}},
+        {"v1Column20", "SOrddefstr1", {kAbsent, cell("色号", Entry::Shown, false), cell("色号", Entry::Shown, false)}},
+        {"v1Column21", "PRTColor", {kAbsent, cell("颜色", Entry::Shown, false), cell("颜色", Entry::Shown, false)}},
+        {"v1Column22", "PRTHX", {kAbsent, cell("花型花号", Entry::Shown, false), cell("花型花号", Entry::Shown, false)}},
+        {"v1Column14", "FactoryName", {cell("坯布供应商/客户", Entry::Button, true), cell("加工厂", Entry::Button, true),
+                                       cell("加工厂", Entry::Button, true)}},
+        {"v1Column23", "RCGangNo", {kAbsent, kAbsent, cell("染厂缸号", Entry::Typed, true)}},
+        {"v2Column1", "SPName", {cell("品名", Entry::ButtonTyped, true), cell("品名", Entry::ButtonTyped, true),
+                                 cell("品名", Entry::ButtonTyped, true)}},
+        {"v1Column8", "SPSpec", {cell("规格", Entry::ButtonTyped, true), cell("规格", Entry::Typed, true),
+                                 cell("规格", Entry::Typed, true)}},
+        {"v1Column7", "SPCF", {cell("称呼", Entry::ButtonTyped, true), cell("成分", Entry::Typed, true),
+                               cell("成分", Entry::Typed, true)}},
+        {"v1Column1", "SPMF", {cell("门幅", Entry::ButtonTyped, true), cell("门幅", Entry::Typed, true),
+                               cell("门幅", Entry::Typed, true)}},
+        {"v1Column10", "SPKZ", {cell("克重", Entry::ButtonTyped, true), cell("克重", Entry::Typed, true),
+                                cell("克重", Entry::Typed, true)}},
+        {"v1Column11", "ToFactoryName", {cell("存放工厂", Entry::Button, true), cell("存放工厂", Entry::Button, true),
+                                         cell("存放工厂", Entry::Button, true)}},
+        {"v1Column18", "KuWei", {kAbsent, kAbsent, cell("库位", Entry::Button, true)}},
+        {"v1Column24", "PiQty", {cell("匹数", Entry::Typed, true), cell("匹数", Entry::Typed, true),
+                                 cell("匹数", Entry::Typed, true)}, Footer::Sum},
+        {"v1Column25", "Qty", {cell("数量", Entry::Typed, true), cell("数量", Entry::Typed, true),
+                               cell("数量", Entry::Typed, true)}, Footer::Sum},
+        {"v1Column26", "QtyUnit", {cell("数量单位", Entry::List, true, units), cell("数量单位", Entry::List, true, units),
+                                   cell("数量单位", Entry::List, true, units)}},
+        {"v1Column5", "KuWei", {cell("库位", Entry::Button, true), kAbsent, kAbsent}},
         // Hidden where the 加工厂 fills it: written by the line kind, not by the grid.
         {"v1Column16", "FromFactoryName",
-         {same("来自工厂", Entry::Button, true), Cell{true, "来自工厂", Entry::Button, false, {}, false},
-          Cell{true, "来自工厂", Entry::Button, false, {}, false}}},
-        {"v1Column27", "defstr1", {kNone, same("工厂单号", Entry::Typed, true), kNone}},
-        {"v1Column28", "Note", {same("备注", Entry::Typed, true), same("备注", Entry::Typed, true),
-                                same("备注", Entry::Typed, true)}},
+         {cell("来自工厂", Entry::Button, true), MemberCell{true, "来自工厂", Entry::Button, false, {}, false},
+          MemberCell{true, "来自工厂", Entry::Button, false, {}, false}}},
+        {"v1Column27", "defstr1", {kAbsent, cell("工厂单号", Entry::Typed, true), kAbsent}},
+        {"v1Column28", "Note", {cell("备注", Entry::Typed, true), cell("备注", Entry::Typed, true),
+                                cell("备注", Entry::Typed, true)}},
     };
     return all;
 }
@@ -99,17 +79,12 @@ bool typeIs(const data::DataSet& line, const char* type) { return entry::lineTex
 
 std::vector<entry::EditorColumn> Columns(Member m)
 {
-    std::vector<entry::EditorColumn> out;
-    for (const Row& row : rows()) {
-        const Cell& c = row.cells[int(m)];
-        if (!c.present)
-            continue;
-        entry::EditorColumn col{row.name, row.field, c.caption, c.entry, c.saved, c.items, c.visible, row.footer};
-        // The awaiting-inspection editor counts its lines under 入库单号.
-        if (m == Member::Awaiting && std::string_view(row.field) == "SPID")
-            col.footer = Footer::Count;
-        out.push_back(col);
-    }
+    std::vector<entry::EditorColumn> out = entry::MemberColumns(rows(), int(m));
+    // The awaiting-inspection editor counts its lines under 入库单号.
+    if (m == Member::Awaiting)
+        for (entry::EditorColumn& col : out)
+            if (std::string_view(col.field) == "SPID")
+                col.footer = Footer::Count;
     return out;
 }
 
