@@ -155,6 +155,38 @@ TEST_F(MovementLines, NewReceiptIsItsOwnParcelAndAResaveUpdatesIt)
     EXPECT_EQ(app.prompts().size(), 0u);
 }
 
+// An update whose server date cannot be read stores nothing: no 1899-12-30
+// as the edit time, and the earlier new line of the save is rolled back.
+TEST_F(MovementLines, AnUpdateWithoutTheServersDateWritesNothing)
+{
+    makeLines();
+    makeView(kSavedColumns);
+    addLine({{"CRType", "期初入库"}, {"Qty", 120}, {"PiQty", 3}, {"Note", "first"}});
+    ASSERT_TRUE(save(movement::kGreyClothReceipt));
+    const std::string spid = lineNo(0);
+    lines.edit();
+    lines.setValue("Note", "second");
+    lines.post();
+    lines.insert();  // a new line before it
+    lines.setValue("CRType", "期初入库");
+    lines.setValue("Qty", 5);
+    lines.post();
+
+    data::Connection closed;  // the scratch query cannot read the server's date
+    data::Query deadTemp(&closed);
+    app.clearPrompts();
+    EXPECT_FALSE(movement::SaveMovementLines({movement::kGreyClothReceipt, cmd, deadTemp, lines, view.get(), "clerk"}));
+    EXPECT_EQ(messages(), QStringList({"获取当前日期发生错误!", "保存异常!"}));
+    const std::string where = " from CK_SXPB_CR where SPID='" + spid + "'";
+    EXPECT_EQ(textOf("select Note" + where), "first");
+    EXPECT_TRUE(scalar("select Editer" + where).isNull());
+    EXPECT_TRUE(scalar("select EditTime" + where).isNull());
+    EXPECT_EQ(count("select count(*) from CK_SXPB_CR"), 1) << "the new line went with the rollback";
+    EXPECT_EQ(lineNo(0), "") << "and lost its number";
+    EXPECT_EQ(lineNo(1), spid);
+    EXPECT_FALSE(db.inTransaction());
+}
+
 TEST_F(MovementLines, LoweringAReceiptBelowItsIssuesPerWarehouse)
 {
     struct Case {
