@@ -227,6 +227,25 @@ TEST_F(MovementLines, LoweringAReceiptBelowItsIssuesPerWarehouse)
     }
 }
 
+// The refusal compares the quantity only: an issue taking more pieces than
+// the parcel holds saves without a message, its pieces below 0.
+TEST_F(MovementLines, PiecesBelowZeroAreNotRefused)
+{
+    for (const LineKind* kind : {&movement::kGreyClothIssue, &movement::kOutsourcedIssue, &movement::kAwaitingIssue}) {
+        SCOPED_TRACE(kind->warehouse);
+        exec("delete from CK_SXPB_CR");
+        insertParcel("P100", kind->warehouse, 100, 10);
+        makeLines();
+        makeView(kSavedColumns);
+        addLine({{"FZSPID", "P100"}, {"CRType", "加工出库"}, {"Qty", 100}, {"PiQty", 12}});
+        app.clearPrompts();
+        EXPECT_TRUE(save(*kind));
+        EXPECT_EQ(messages(), QStringList());
+        EXPECT_EQ(balance("P100"), 0);
+        EXPECT_EQ(number("select MXKCPiQty from CK_SXPB_CR where SPID='P100'"), -2);
+    }
+}
+
 TEST_F(MovementLines, AFailureOnTheThirdLineLeavesNothingWritten)
 {
     struct Case {
