@@ -4,6 +4,8 @@
 #include "frame/U_RTFun.h"
 #include "text/text.h"
 
+#include <string_view>
+
 namespace receipt {
 
 namespace {
@@ -171,11 +173,9 @@ TReceiptEditor::TReceiptEditor(ui::Application& app, const ReceiptKind& kind)
     onButton("v1Column16", [this] { v1Column16PropertiesButtonClick(); });
     if (kind.kuWeiColumn)
         onButton(kind.kuWeiColumn, [this] { KuWeiButtonClick(); });
-    for (const auto& [name, list] : kind.listColumns) {
-        const grid::Column* c = column(name);
-        const QByteArray field = c ? c->fieldName().toUtf8() : QByteArray();
-        const entry::ListPick pick = list;
-        onButton(name, [this, pick, field] { pickCustomList(pick, field.constData()); });
+    for (const auto& entry : kind.listColumns) {
+        const char* name = entry.first;
+        onButton(name, [this, name] { listColumnClick(name); });
     }
 }
 
@@ -220,3 +220,14 @@ void TReceiptEditor::v1Column16PropertiesButtonClick()
 }
 
 void TReceiptEditor::KuWeiButtonClick() { pickCustomList({"KuWei", "库位"}, "KuWei"); }
+
+void TReceiptEditor::listColumnClick(const char* columnName)
+{
+    const grid::Column* c = column(columnName);
+    if (!c)
+        return;
+    const QByteArray field = c->fieldName().toUtf8();
+    for (const auto& [name, list] : receiptKind_.listColumns)
+        if (std::string_view(name) == columnName)
+            pickCustomList(list, field.constData());
+}

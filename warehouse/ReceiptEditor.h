@@ -54,6 +54,8 @@ public:
     void v1Column11PropertiesButtonClick();            // 存放工厂
     void v1Column16PropertiesButtonClick();            // 来自工厂
     void KuWeiButtonClick();                           // 库位 (v1Column5 / v1Column18)
+    // A column of the kind's listColumns: its custom list fills it.
+    void listColumnClick(const char* columnName);
 
     // True while the opened line's parcel has issue lines.
     bool keysLocked() const { return keysLocked_; }

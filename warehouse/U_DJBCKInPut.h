@@ -15,6 +15,7 @@ public:
 
     void ToolButton1Click();   // 多行新增
     void ToolButton2Click();   // 一键替换: shows Panel4
+    void v1Column18PropertiesButtonClick() { KuWeiButtonClick(); }   // 库位
     // The "客户退货" register row of the current line.
     bool MakeReturnReceivable();
 

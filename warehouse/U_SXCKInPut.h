@@ -21,6 +21,12 @@ public:
     // Custom list "PBName", or the product catalog in catalog mode.
     void v2Column1PropertiesButtonClick() override;
     void Tv1MouseDown() override;
+    void v1Column5PropertiesButtonClick() { KuWeiButtonClick(); }                 // 库位
+    void v1Column17PropertiesButtonClick() { listColumnClick("v1Column17"); }    // 编号
+    void v1Column8PropertiesButtonClick() { listColumnClick("v1Column8"); }      // 规格
+    void v1Column7PropertiesButtonClick() { listColumnClick("v1Column7"); }      // 称呼
+    void v1Column1PropertiesButtonClick() { listColumnClick("v1Column1"); }      // 门幅
+    void v1Column10PropertiesButtonClick() { listColumnClick("v1Column10"); }    // 克重
     // The "坯布销售退回" register row of the current line.
     bool MakeReturnReceivable();
 

@@ -469,6 +469,53 @@ TEST_F(ReceiptEditors, ColumnButtonsHandTheChosenRowIntoTheFocusedLine)
     });
 }
 
+// The grey-cloth product columns and 库位 open their custom lists through
+// their handlers; the chosen name fills the column and nothing else.
+TEST_F(ReceiptEditors, GreyClothListButtonsFillTheirColumnFromTheirList)
+{
+    struct Case {
+        void (TfrmSXCKInPut::*handler)();
+        const char* key;
+        const char* title;
+        const char* field;
+    };
+    const Case cases[] = {
+        {&TfrmSXCKInPut::v1Column17PropertiesButtonClick, "PBCode", "坯布编号", "SPCode"},
+        {&TfrmSXCKInPut::v1Column8PropertiesButtonClick, "PBspec", "坯布规格", "SPSpec"},
+        {&TfrmSXCKInPut::v1Column7PropertiesButtonClick, "PBKF", "坯布称呼", "SPCF"},
+        {&TfrmSXCKInPut::v1Column1PropertiesButtonClick, "PBMF", "坯布门幅", "SPMF"},
+        {&TfrmSXCKInPut::v1Column10PropertiesButtonClick, "PBKZ", "坯布克重", "SPKZ"},
+        {&TfrmSXCKInPut::v1Column5PropertiesButtonClick, "KuWei", "库位", "KuWei"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.key) + "-项";
+        insert("KH_ZDY", {{"ZDYNo", "L" + std::to_string(++n)}, {"ZDYName", name + " "}, {"Type", c.key}});
+    }
+    TfrmSXCKInPut editor(app);
+    work<TReceiptEditor>(editor, [&](TReceiptEditor& base) {
+        auto& e = static_cast<TfrmSXCKInPut&>(base);
+        clerk::press(e, "TBAdd");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.key);
+            const std::string name = std::string(c.key) + "-项";
+            answerWith<TfrmZDYHelp>([&](TfrmZDYHelp& w) {
+                EXPECT_EQ(w.ListKey.toStdString(), c.key);
+                EXPECT_EQ(w.ListTitle.toStdString(), c.title);
+                ASSERT_TRUE(w.ClientDataSet1.locate("ZDYName", Value(name + " ")));
+                clerk::press(w, "ToolButton1");
+            });
+            (e.*c.handler)();
+            EXPECT_EQ(e.CDS_Sub.value(c.field).asString(), name) << "trimmed";
+        }
+        // A list closed without a choice changes nothing.
+        answerWith<TfrmZDYHelp>([](TfrmZDYHelp& w) { w.close(); });
+        e.v1Column8PropertiesButtonClick();
+        EXPECT_EQ(field(e.CDS_Sub, "SPSpec"), "PBspec-项");
+        EXPECT_EQ(field(e.CDS_Sub, "SPName"), "");
+    });
+}
+
 // Catalog mode: the product comes from the catalog with its code, spec and
 // ids; 编号, 规格 and 称呼 take no edits from the moment the window shows.
 TEST_F(ReceiptEditors, CatalogModeFillsTheProductFromTheCatalogAndLocksItsColumns)
