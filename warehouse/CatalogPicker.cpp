@@ -154,7 +154,7 @@ TCatalogPicker::TCatalogPicker(ui::Application& app, Catalog which)
     if (kind_.chooseAnywhere)
         picker::onViewDoubleClick(Tv2, [this] { Tv2DblClick(); });
     else
-        connect(Tv2, &grid::GridView::cellDoubleClicked, this, [this] { Tv2DblClick(); });
+        connect(Tv2, &grid::GridView::cellDoubleClicked, this, [this] { Tv2CellDblClick(); });
 }
 
 TCatalogPicker::~TCatalogPicker()

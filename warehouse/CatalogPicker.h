@@ -63,7 +63,8 @@ public:
     void TBRafreshClick();
     void ToolButton2Click();
     void ZdyNameChange();
-    void Tv2DblClick();
+    void Tv2DblClick();                 // a double click anywhere (suppliers)
+    void Tv2CellDblClick() { Tv2DblClick(); }   // on a cell (customers, products)
     void ToolButton1Click();
     void TBCloseClick();
 
