@@ -342,6 +342,40 @@ TEST_F(ReceiptEditors, DeleteRemovesUnsavedLinesAtOnceAndRefusesParcelsWithIssue
     EXPECT_EQ(count("select count(*) from YF_Money_CR where MainId='PR-FREE'"), 0);
 }
 
+// Register rows under the line's number go with a deleted receipt: always in
+// grey cloth, only for a customer return awaiting inspection, never for
+// outsourced processing.
+TEST_F(ReceiptEditors, DeleteTakesTheLinesRegisterRowsAsItsMemberSays)
+{
+    struct Case {
+        Member member;
+        const char* type;
+        bool rowsGo;
+    };
+    const Case cases[] = {
+        {Member::GreyCloth, "采购入库", true},
+        {Member::Outsourced, "加工完成", false},
+        {Member::Awaiting, "客户退货", true},
+        {Member::Awaiting, "加工完成", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string spid = "R-" + std::to_string(++n);
+        SCOPED_TRACE(spid + " " + c.type);
+        storeParcel(spid.c_str(), c.member, 50, c.type);
+        insert("YF_Money_CR", {{"YFID", "Y" + spid}, {"MainId", spid}, {"YFName", "客户退货"}, {"CRID", 0}});
+        auto editor = create(c.member);
+        editor->EditSPID = QString::fromStdString(spid);
+        work<TReceiptEditor>(*editor, [&](TReceiptEditor& e) {
+            app.scriptAnswer(ModalResult::Yes);
+            clerk::press(e, "TBDel");
+            EXPECT_TRUE(e.CDS_Sub.isEmpty());
+        });
+        EXPECT_EQ(count("select count(*) from CK_SXPB_CR where SPID=:s", {{"s", spid}}), 0);
+        EXPECT_EQ(count("select count(*) from YF_Money_CR where MainId=:s", {{"s", spid}}), c.rowsGo ? 0 : 1);
+    }
+}
+
 TEST_F(ReceiptEditors, MultiAddMakesOneLinePerTickedOrderLineAndReplaceCopiesTickedColumns)
 {
     TfrmDJBCKInPut editor(app);
