@@ -1,6 +1,7 @@
 #include "IssueEditor.h"
 
 #include "PickerCommon.h"
+#include "ReceivableLines.h"
 #include "Transfer.h"
 #include "U_DJBCKKCSelList.h"
 #include "U_DataLink.h"
@@ -259,28 +260,6 @@ struct DeleteStopped {
 
 // The line's own automatic register rows (none where the kind keeps none),
 // with their accounts recomputed.
-void deleteAutomaticRows(data::Connection& c, data::Query& cmd, const movement::LineKind& kind,
-                         const std::string& number)
-{
-    if (!kind.receivableName)
-        return;
-    const std::string where = " where MainId=:MainId and YFName=:YFName and YFType='自动生成'";
-    data::Query q(&c);
-    q.setParam("MainId", Value(number));
-    q.setParam("YFName", Value(kind.receivableName));
-    q.setSql("select distinct CRID from YF_Money_CR" + where);
-    q.open();
-    std::set<std::int64_t> accounts;
-    for (; !q.eof(); q.next())
-        if (const Value v = q.value("CRID"); !v.isNull() && v.asInteger() != 0)
-            accounts.insert(v.asInteger());
-    q.close();
-    q.setSql("delete from YF_Money_CR" + where);
-    q.execSQL();
-    for (std::int64_t crid : accounts)
-        RecomputeAccount(cmd, crid);
-}
-
 }  // namespace
 
 TIssueEditor::TIssueEditor(ui::Application& app, const IssueKind& kind)
@@ -386,7 +365,8 @@ bool TIssueEditor::deleteStoredLine(const std::string& number)
             movement::RecomputeParcel(ADOQueryCmd, parcel);
         q.setSql("delete from CK_SXPB_CR where PYID=:SPID and isnull(CRType,'')='平移入库'");
         q.execSQL();
-        deleteAutomaticRows(c, ADOQueryCmd, kind().line, number);
+        if (kind().line.receivableName)  // only the line's own automatic row
+            receivable::DeleteReceivableRows(ADOQueryCmd, number, kind().line.receivableName, true);
         tx.commit();
         return true;
     } catch (const DeleteStopped& stop) {

@@ -143,10 +143,15 @@ bool writeQuantityRow(const QuantityWriter& w, data::Query& cmd, data::DataSet& 
 
 }  // namespace
 
-void DeleteReceivableRows(data::Query& query, const std::string& number, const std::string& yfName)
+void DeleteReceivableRows(data::Query& query, const std::string& number, const std::string& yfName,
+                          bool automaticOnly)
 {
     data::Connection& c = QueryConnection(query);
-    const std::string where = yfName.empty() ? " where MainId=:MainId" : " where MainId=:MainId and YFName=:YFName";
+    std::string where = " where MainId=:MainId";
+    if (!yfName.empty())
+        where += " and YFName=:YFName";
+    if (automaticOnly)
+        where += " and YFType='自动生成'";
     data::Query q(&c);
     q.setParam("MainId", Value(trim(number)));
     q.setParam("YFName", Value(yfName));
