@@ -13,7 +13,6 @@
 #include "text/text.h"
 
 #include <memory>
-#include <set>
 
 namespace issue {
 

@@ -16,19 +16,6 @@ using text::trim;
 
 constexpr const char* kFactoryCodes[] = {"FactoryNo", "FromFactoryNo", "ToFactoryNo"};
 
-data::Connection& connectionOf(data::Query& query)
-{
-    if (!query.connection())
-        throw data::Error("Missing Connection or ConnectionString");
-    return *query.connection();
-}
-
-void inform(const char* message)
-{
-    frame::application().messageBox(QString::fromUtf8(message), QStringLiteral("提示"), ui::MsgIcon::None,
-                                    ui::MsgButtons::Ok);
-}
-
 std::string lineText(const data::DataSet& line, std::string_view field) { return trim(line.value(field).asString()); }
 
 // The issue writes a conversion factor: its receipt carries 0 there.
@@ -71,14 +58,14 @@ bool writePair(const LineSave& s, const SavedLine& issue)
     std::string number = receipts.empty() ? std::string() : receipts.front();
     const bool insert = number.empty();
     if (insert && !movement::NextLineNo(s.cmd, *store->transfer, number)) {
-        inform(store->transfer->failure);
+        ShowTip(store->transfer->failure);
         return false;
     }
     writeReceipt(s, issue.number, number, insert);
     movement::RecomputeParcel(s.cmd, number);
     const std::optional<double> balance = movement::ParcelBalance(s.temp, number);
     if (!balance || *balance < 0) {
-        inform(movement::kIssueRefused);
+        ShowTip(movement::kIssueRefused);
         return false;
     }
     return true;
@@ -91,10 +78,10 @@ bool releasePair(const LineSave& s, const SavedLine& issue)
     if (issue.inserted)
         return true;
     if (HasOnwardIssues(s.cmd, issue.number)) {
-        inform(kCannotChange);
+        ShowTip(kCannotChange);
         return false;
     }
-    data::Query q(&connectionOf(s.cmd));
+    data::Query q(&QueryConnection(s.cmd));
     q.setParam("SPID", Value(issue.number));
     q.setSql("delete from CK_SXPB_CR where PYID=:SPID and isnull(CRType,'')='平移入库'");
     q.execSQL();
@@ -107,7 +94,7 @@ bool releasePair(const LineSave& s, const SavedLine& issue)
 
 std::vector<std::string> PairedReceipts(data::Query& query, const std::string& issue)
 {
-    data::Query q(&connectionOf(query));
+    data::Query q(&QueryConnection(query));
     q.setSql("select SPID from CK_SXPB_CR where PYID=:SPID and isnull(CRType,'')='平移入库'");
     q.setParam("SPID", Value(trim(issue)));
     q.open();
