@@ -1,6 +1,5 @@
 #include "Transfer.h"
 
-#include "frame/Module.h"
 #include "frame/U_RTFun.h"
 
 #include <algorithm>
