@@ -9,7 +9,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev sqlite3 libicu-dev
-  qt6-base-dev libxlsxwriter-dev libqrencode-dev fonts-wqy-microhei
+  qt6-base-dev libxlsxwriter-dev zlib1g-dev libqrencode-dev fonts-wqy-microhei
   python3 python3-openpyxl xlsx2csv poppler-utils curl
 )
 missing=()
