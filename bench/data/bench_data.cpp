@@ -7,6 +7,7 @@
 #include "data/query.h"
 
 #include "../ratio.h"
+#include "data/sqlite_collation.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -62,11 +63,7 @@ void BareSqlite(benchmark::State& state)
 {
     sqlite3* db = nullptr;
     sqlite3_open_v2(dbFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_create_collation(db, "CI_AS", SQLITE_UTF8, nullptr,
-                             [](void*, int n1, const void* a, int n2, const void* b) {
-                                 return text::compareNoCase({static_cast<const char*>(a), size_t(n1)},
-                                                            {static_cast<const char*>(b), size_t(n2)});
-                             });
+    data::registerServerCollation(db);
     for (auto _ : state) {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr);

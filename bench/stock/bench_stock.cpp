@@ -12,6 +12,7 @@
 #include "ui/Application.h"
 
 #include "../ratio.h"
+#include "data/sqlite_collation.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -90,25 +91,13 @@ std::string dbFile()
     return file;
 }
 
-// Letter case and trailing blanks ignored, as the data layer registers it.
-int compareCiAs(void*, int n1, const void* p1, int n2, const void* p2)
-{
-    auto a = std::string_view(static_cast<const char*>(p1), size_t(n1));
-    auto b = std::string_view(static_cast<const char*>(p2), size_t(n2));
-    while (!a.empty() && a.back() == ' ')
-        a.remove_suffix(1);
-    while (!b.empty() && b.back() == ' ')
-        b.remove_suffix(1);
-    return text::compareNoCase(a, b);
-}
-
 // The list's statement as the data layer hands it to SQLite, stepped bare.
 void BareSqlite(benchmark::State& state)
 {
     const std::string sql = data::dialect::toSqlite(stock::stockSql(stock::Content::GreyCloth));
     sqlite3* db = nullptr;
     sqlite3_open_v2(dbFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_create_collation(db, "CI_AS", SQLITE_UTF8, nullptr, compareCiAs);
+    data::registerServerCollation(db);
     for (auto _ : state) {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {

@@ -2,6 +2,7 @@
 // registered scalar functions.
 #include "connection.h"
 #include "dialect.h"
+#include "sqlite_collation.h"
 
 #include <sqlite3.h>
 
@@ -176,7 +177,7 @@ public:
         }
         sqlite3_busy_timeout(db_, 10000);
         sqlite3_extended_result_codes(db_, 1);
-        sqlite3_create_collation(db_, "CI_AS", SQLITE_UTF8, nullptr, compareCiAs);
+        registerServerCollation(db_);
         sqlite3_create_function(db_, "getdate", 0, SQLITE_UTF8, nullptr, getDate, nullptr, nullptr);
         for (const auto& f : Registry::instance().functions()) {
             contexts_.push_back(std::make_unique<FunctionContext>(FunctionContext{&owner_, &f.fn}));
@@ -338,6 +339,11 @@ private:
 };
 
 }  // namespace
+
+void registerServerCollation(sqlite3* db)
+{
+    sqlite3_create_collation(db, "CI_AS", SQLITE_UTF8, nullptr, compareCiAs);
+}
 
 std::unique_ptr<Backend> makeSqliteBackend(Connection& owner) { return std::make_unique<SqliteBackend>(owner); }
 
