@@ -1,0 +1,37 @@
+// The counterparty statements: one line per counterparty for a date range,
+// as the statement procedure computes it. The payables and the receivables
+// statement differ only by this table.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace statement {
+
+struct ColumnDef {
+    const char* field;
+    const char* caption;
+    bool sum;   // footer sum
+};
+
+struct StatementDef {
+    const char* caption;       // design caption
+    const char* procedure;     // own procedure
+    const char* layoutName;    // in the folder "财务管理"
+    const char* exportTitle;
+    std::vector<ColumnDef> columns;
+};
+
+extern const StatementDef kPayables;      // code 3
+extern const StatementDef kReceivables;   // code 6
+
+inline constexpr char kLayoutGroup[] = "财务管理";
+// Columns that only the option words show.
+inline constexpr const char* kInvoiceFields[] = {"BQKP", "WKP"};
+inline constexpr char kHeaderField[] = "ComTaiTou";
+
+// " exec <procedure> :begdate,:Enddate": the procedure the host names
+// (trimmed) in place of the statement's own one when it is not blank.
+std::string StatementSql(const StatementDef& def, const std::string& hostProcedure);
+
+}  // namespace statement
