@@ -1,6 +1,13 @@
 #include "Module_Dalvren.h"
 
 #include "U_DataLink.h"
+#include "cost/U_ProductOrderCost.h"
+#include "detail/U_YSHZMX.h"
+#include "detail/U_YSHZMXDL.h"
+#include "detail/U_YSHZMXPesk.h"
+#include "detail/U_YSHZMXView.h"
+#include "statements/U_YFFKList.h"
+#include "statements/U_YSSKList.h"
 
 namespace dalvren {
 
@@ -11,7 +18,15 @@ namespace {
 // table yet opens nothing and answers 0, as every other code does.
 std::vector<frame::FormClass> formClasses()
 {
-    return {};
+    return {
+        frame::formClass(3, frmYFFKList),
+        frame::formClass(6, frmYSSKList),
+        frame::formClass(7, frmProductOrderCost),
+        frame::formClass(10, frmYSHZMX),
+        frame::formClass(101, frmYSHZMXPesk),
+        frame::formClass(102, frmYSHZMXDL),
+        frame::formClass(103, frmYSHZMXView),
+    };
 }
 
 // Arguments 7, 6, 8, 9, 10 ... 19, then the connection string. The rights

@@ -1,0 +1,267 @@
+#include "U_ProductOrderCost.h"
+
+#include "U_DataLink.h"
+
+#include "frame/DataModule.h"
+#include "frame/U_RTFun.h"
+
+#include <QHBoxLayout>
+#include <QScopeGuard>
+#include <QSplitter>
+
+QPointer<TfrmProductOrderCost> frmProductOrderCost;
+
+namespace {
+
+QString u8(const char* s) { return QString::fromUtf8(s); }
+
+constexpr char kLayoutGroup[] = "生产指示单管理";
+constexpr char kCostSql[] = " exec P_View_Cost :begdate,:enddate,:WSql";
+// Register rows of one order and kind that belong to an account.
+constexpr char kDetailSql[] =
+    "select A.* from YF_Money_CR A inner join YF_Money_KC B on A.CRID=B.CRID "
+    "where A.MainId=:MainId and A.CRType=:CRType";
+
+struct OrderColumn {
+    const char* field;
+    const char* caption;
+    bool sum;
+};
+
+constexpr OrderColumn kOrderColumns[] = {
+    {"OrderNo", "订单号", false},      {"OrdDefStr1", "产品编号", false}, {"Filler", "业务员", false},
+    {"CustomerNoName", "客户", false}, {"MPRTCodeName", "中文名称", false}, {"OrderQty", "订单数量", false},
+    {"OrderUnit", "数量单位", false},  {"PRTPrice", "单价", false},     {"PriceUnit", "计价单位", false},
+    {"FHQty", "实发数量", true},       {"YSKYB", "应收款(原币)", true}, {"YSK", "应收款", true},
+    {"SKYB", "收款(原币)", true},      {"DPQty", "到坯数量", false},    {"DPUnit", "到坯单位", false},
+    {"YMoneyYB", "余额(原币)", true},  {"YMoneyBB", "余额(本币)", true}, {"SK", "收款", true},
+    {"YFK", "应付款", true},           {"FK", "付款", true},            {"MLR", "毛利润", true},
+    {"OrdDate", "制单日期", false},    {"DlyDate", "交货日期", false},  {"MPRTMF", "门幅", false},
+    {"MPRTKZ", "克重", false},
+};
+
+// Filter boxes, each named after the result column it filters (tag 2).
+constexpr std::pair<const char*, const char*> kFilterBoxes[] = {
+    {"OrderNoM", "订单号"},    {"CustomerNoName", "客户"}, {"Filler", "业务员"},  {"MPRTCodeName", "中文名称"},
+    {"OrdDefStr1", "产品编号"}, {"MPRTKZ", "克重"},       {"MPRTMF", "门幅"},
+};
+
+}  // namespace
+
+// A detail grid: its register kind, layout name and columns.
+struct TfrmProductOrderCost::Detail {
+    const char* name;
+    const char* crType;
+    const char* layout;
+    int width;   // 0: the rest
+    std::vector<OrderColumn> columns;
+};
+
+namespace {
+
+// Payments, receipts, payables: the order in which they are loaded.
+const std::vector<TfrmProductOrderCost::Detail>& details()
+{
+    static const std::vector<TfrmProductOrderCost::Detail> d{
+        {"Tv2", "付款登记", "付款登记11", 0,
+         {{"CRTime", "付款日期", false}, {"YFName", "付款项目及摘要", false}, {"BBMoney", "金额", true}}},
+        {"Tv3", "收款登记", "收款登记11", 335,
+         {{"CRTime", "收款日期", false}, {"YFName", "收款项目及摘要", false}, {"BBMoney", "金额", true}}},
+        {"Tv4", "应付款登记", "应付款登记11", 528,
+         {{"CRTime", "登记日期", false},
+          {"YFName", "应付款项目及摘要", false},
+          {"Qty", "数量", false},
+          {"QtyUnit", "单位", false},
+          {"Price", "单价", false},
+          {"HuiLv", "汇率", false},
+          {"BBMoney", "金额", true}}},
+    };
+    return d;
+}
+
+}  // namespace
+
+TfrmProductOrderCost::TfrmProductOrderCost(ui::Application& app, QWidget* owner)
+    : TMoneyList(app, owner, "成本核算", {kLayoutGroup, "成本核算表1"})
+{
+    ADOQueryPrint.setConnection(&DataLink_Dalvren->ADOLink);
+    TBRafresh = addTool("TBRafresh", "刷新", frame::GlyphRefresh, [this] { TBRafreshClick(); });
+    TBFind = addTool("TBFind", "过滤", frame::GlyphFind, [this] { TBFindClick(); });
+    TBClose = addTool("TBClose", "关闭", frame::GlyphClose, [this] { TBCloseClick(); });
+    buildPanel();
+    Tv1->setEditable(false);
+    Tv1->setCellSelect(false);
+    Tv1->setHeaderStyle(DataLink_Dalvren->style(QStringLiteral("Default")));
+    Tv1->setSelectionStyle(DataLink_Dalvren->style(QStringLiteral("SHuangSe")));
+    buildOrderColumns();
+
+    // The order grid and the detail area below it, with a splitter between.
+    auto* split = new QSplitter(Qt::Vertical, this);
+    body()->removeWidget(Tv1);
+    split->addWidget(Tv1);
+    auto* area = new QWidget(split);
+    area->setObjectName(QStringLiteral("Panel2"));
+    auto* row = new QHBoxLayout(area);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    Tv2 = buildDetail(details()[0], area);
+    Tv3 = buildDetail(details()[1], area);
+    Tv4 = buildDetail(details()[2], area);
+    for (int i = 0; i < 3; ++i)
+        detailView(i)->setDataSet(&detailCds(i));
+    row->addWidget(Tv3);
+    row->addWidget(Tv4);
+    row->addWidget(Tv2, 1);
+    split->addWidget(area);
+    split->setStretchFactor(0, 1);
+    split->setSizes({311, 329});
+    body()->addWidget(split, 1);
+    connect(Tv1, &grid::GridView::focusedRowChanged, this, [this] { guarded([this] { Tv1FocusedRecordChanged(); }); });
+}
+
+TfrmProductOrderCost::~TfrmProductOrderCost()
+{
+    for (grid::GridView* v : {Tv2, Tv3, Tv4})
+        v->setDataSet(nullptr);
+}
+
+grid::GridView* TfrmProductOrderCost::detailView(int index) const { return index == 0 ? Tv2 : index == 1 ? Tv3 : Tv4; }
+
+data::DataSet& TfrmProductOrderCost::detailCds(int index) { return index == 0 ? CDS_FK : index == 1 ? CDS_SK : CDS_YFK; }
+
+void TfrmProductOrderCost::buildPanel()
+{
+    BegDate = addDatePicker("BegDate");
+    EndDate = addDatePicker("EndDate");
+    addPanelControl(QStringLiteral("制单日期"), BegDate);
+    addPanelControl(QStringLiteral("至"), EndDate);
+    for (const auto& [name, label] : kFilterBoxes) {
+        auto* box = new ui::Edit(Panel1);
+        box->setObjectName(u8(name));
+        ui::setTag(box, 2);
+        addPanelControl(u8(label), box);
+        onChange(box, [this] { TBFindClick(); });
+        if (std::string_view(name) == "OrderNoM")
+            onEnter(box, [this] { OrderNoMKeyPress(); });
+    }
+}
+
+void TfrmProductOrderCost::buildOrderColumns()
+{
+    grid::Column* sel = addColumn("SSel", "选择");
+    sel->setEditor(grid::Editor::Check);
+    sel->setVisible(false);
+    for (const OrderColumn& c : kOrderColumns) {
+        grid::Column* col = addColumn(c.field, c.caption, c.sum);
+        if (std::string_view(c.field) == "OrdDate" || std::string_view(c.field) == "DlyDate")
+            col->setEditor(grid::Editor::Date);
+    }
+}
+
+grid::GridView* TfrmProductOrderCost::buildDetail(const Detail& detail, QWidget* parent)
+{
+    auto* view = new grid::GridView(parent);
+    view->setObjectName(u8(detail.name));
+    view->setEditable(false);
+    view->setCellSelect(false);
+    view->setFooterVisible(true);
+    view->setUserGrouping(false);
+    view->setHeaderStyle(DataLink_Dalvren->style(QStringLiteral("FonePurple")));
+    if (detail.width > 0)
+        view->setFixedWidth(detail.width);
+    for (const OrderColumn& c : detail.columns) {
+        grid::Column* col = view->addColumn(u8(c.field), u8(c.caption), u8(detail.name) + u8(c.field));
+        if (c.sum)
+            col->setFooterKind(grid::SummaryKind::Sum);
+        if (std::string_view(c.field) == "CRTime")
+            col->setEditor(grid::Editor::Date);
+    }
+    return view;
+}
+
+void TfrmProductOrderCost::eachLayout(bool store)
+{
+    for (int i = 0; i < int(details().size()); ++i) {
+        const Detail& d = details()[size_t(i)];
+        if (store)
+            SaveGridLayout(u8(d.layout), *detailView(i), u8(kLayoutGroup));
+        else
+            LoadGridLayout(u8(d.layout), *detailView(i), u8(kLayoutGroup));
+    }
+}
+
+void TfrmProductOrderCost::FormShow()
+{
+    guarded([this] {
+        restoreLayout();
+        eachLayout(false);
+        const QDate today = ToQDate(GetServerDate2(ADOQueryTemp));
+        BegDate->setDate(today.addDays(-30));
+        EndDate->setDate(today);
+        InitGrid();
+    });
+}
+
+void TfrmProductOrderCost::InitGrid()
+{
+    runQuery(kCostSql,
+             {{"begdate", DateText(BegDate->date())}, {"enddate", DateText(EndDate->date().addDays(1))}, {"WSql", ""}});
+    afterLoad();
+}
+
+void TfrmProductOrderCost::TBRafreshClick() { InitGrid(); }
+
+void TfrmProductOrderCost::OrderNoMKeyPress()
+{
+    const std::string orderNo = text::trim(findChild<QLineEdit*>(QStringLiteral("OrderNoM"))->text().toStdString());
+    if (text::gbkLength(orderNo) < 4)
+        return;
+    runQuery(kCostSql, {{"begdate", ""}, {"enddate", ""}, {"WSql", " and A.OrderNo like " + QuotedStr("%" + orderNo + "%")}});
+    afterLoad();
+}
+
+void TfrmProductOrderCost::TBFindClick()
+{
+    if (!ADOQueryMain.isActive())
+        return;
+    filterRows(panelFilter());
+    afterLoad();
+}
+
+void TfrmProductOrderCost::afterLoad() { loadDetails(CDS_Main.isEmpty() ? std::string() : CDS_Main.value("MainId").asString()); }
+
+void TfrmProductOrderCost::Tv1FocusedRecordChanged()
+{
+    const std::string mainId = CDS_Main.isEmpty() ? std::string() : CDS_Main.value("MainId").asString();
+    if (mainId != detailsOf_)
+        loadDetails(mainId);
+}
+
+void TfrmProductOrderCost::loadDetails(const std::string& mainId)
+{
+    detailsOf_ = mainId;
+    for (int i = 0; i < int(details().size()); ++i) {
+        const Detail& d = details()[size_t(i)];
+        ADOQueryPrint.close();
+        ADOQueryPrint.sql().clear();
+        ADOQueryPrint.sql().add(kDetailSql);
+        ADOQueryPrint.clearParams();
+        ADOQueryPrint.setParam("MainId", data::Value(mainId));
+        ADOQueryPrint.setParam("CRType", data::Value(d.crType));
+        ADOQueryPrint.open();
+        data::DataSet& cds = detailCds(i);
+        cds.disableControls();
+        const auto enable = qScopeGuard([&cds] { cds.enableControls(); });
+        PrepareCdsFields(ADOQueryPrint, cds);
+        CopyQueryToCds(ADOQueryPrint, cds);
+        cds.first();
+    }
+    ADOQueryPrint.close();
+}
+
+void TfrmProductOrderCost::TBCloseClick()
+{
+    close();
+    storeLayout();
+    eachLayout(true);
+}

@@ -1,0 +1,253 @@
+#include "ReceivableDetail.h"
+
+#include "Ageing.h"
+#include "OrderWriteBack.h"
+#include "PartyFilter.h"
+#include "U_DataLink.h"
+
+#include "frame/DataModule.h"
+#include "frame/U_RTFun.h"
+
+namespace {
+
+QString u8(const char* s) { return QString::fromUtf8(s); }
+
+std::string trimmedText(QWidget* w)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+        return text::trim(edit->text().toStdString());
+    return {};
+}
+
+// Thrown by the write-back to keep the grid's edit; the outcome is shown
+// once the grid has given up the edit.
+struct Refused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+}  // namespace
+
+TReceivableDetail::TReceivableDetail(ui::Application& app, QWidget* owner, const ysdetail::DetailDef& def)
+    : TMoneyList(app, owner, def.caption, {ysdetail::kLayoutGroup, def.layoutName})
+    , def_(def)
+{
+    ADOQueryCmd.setConnection(&DataLink_Dalvren->ADOLink);
+    TBRafresh = addTool("TBRafresh", "刷新", frame::GlyphRefresh, [this] { TBRafreshClick(); });
+    ToolButton2 = addTool("ToolButton2", "过滤", frame::GlyphFind, [this] { ToolButton2Click(); });
+    ToolButton1 = addTool("ToolButton1", "导出", frame::GlyphExport, [this] { ToolButton1Click(); });
+    TBClose = addTool("TBClose", "关闭", frame::GlyphClose, [this] { TBCloseClick(); });
+    buildPanel();
+    Tv1->setObjectName(QStringLiteral("Tv2"));
+    if (def_.ageing) {
+        Tv1->setEditable(false);
+        Tv1->setCellSelect(false);
+        Tv1->setSelectionStyle(DataLink_Dalvren->style(QStringLiteral("SHuangSe")));
+        Tv1->setRowStyle([this](int row) { return ageingStyle(row); });
+    } else {
+        CDS_Main.setPostHook([this](const auto& before, auto& after) { writeBack(before, after); });
+        connect(Tv1, &grid::GridView::editFailed, this,
+                [this](grid::Column* column, const QString& message) { editFailed(column, message); });
+    }
+    buildColumns();
+}
+
+void TReceivableDetail::buildPanel()
+{
+    begdate = addDatePicker("begdate");
+    Enddate = addDatePicker("Enddate");
+    addPanelControl(QStringLiteral("查询日期"), begdate);
+    addPanelControl(QStringLiteral("至"), Enddate);
+    for (const ysdetail::FilterDef& f : def_.filters) {
+        QWidget* w;
+        if (f.status) {
+            auto* combo = new ui::ComboBox(Panel1, ui::ComboBox::Style::DropDownList);
+            for (const char* item : ysdetail::CollectionStatuses())
+                combo->addItem(u8(item));
+            combo->addItem(QString());
+            combo->addItem(QString());
+            combo->setCurrentIndex(-1);
+            w = combo;
+        } else {
+            w = new ui::Edit(Panel1);
+        }
+        w->setObjectName(u8(f.name));
+        ui::setTag(w, f.tag);
+        addPanelControl(u8(f.label), w);
+        controls_[f.name] = w;
+        if (std::string_view(f.name) == ysdetail::kOrderNoBox)
+            onChange(w, [this] { orderNoChanged(); });
+        else
+            onChange(w, [this] { runFilter(); });
+    }
+    if (def_.search != ysdetail::Search::None)
+        onEnter(qobject_cast<QLineEdit*>(control(ysdetail::kOrderNoBox)), [this] { OrderNoKeyPress(); });
+}
+
+void TReceivableDetail::buildColumns()
+{
+    QList<grid::PickItem> statuses;
+    for (const char* item : ysdetail::CollectionStatuses())
+        statuses.append({u8(item), {}});
+    for (int i = 0; i < 3; ++i)
+        statuses.append({QString(), {}});
+    for (const ysdetail::ColumnDef& c : def_.columns) {
+        grid::Column* col = addColumn(c.field, c.caption, c.sum);
+        col->setHeaderStyle(DataLink_Dalvren->style(QStringLiteral("Default")));
+        if (c.dateOnly)
+            col->setEditor(grid::Editor::Date);
+        switch (c.cell) {
+        case ysdetail::Cell::Fixed:
+            col->setFocusable(false);
+            col->setReadOnly(true);
+            break;
+        case ysdetail::Cell::Status:
+            col->setEditor(grid::Editor::PickList);
+            col->setPickItems(statuses);
+            col->setImmediatePost(true);
+            break;
+        case ysdetail::Cell::Text:
+        case ysdetail::Cell::Number:
+            break;
+        }
+    }
+}
+
+QWidget* TReceivableDetail::control(const char* name) const
+{
+    const auto it = controls_.find(name);
+    return it == controls_.end() ? nullptr : it->second;
+}
+
+void TReceivableDetail::FormShow()
+{
+    guarded([this] {
+        restoreLayout();
+        const text::DateTime today = serverDate();
+        if (!shown_)
+            reference_ = today;
+        shown_ = true;
+        Enddate->setDate(ToQDate(today));
+        begdate->setDate(ToQDate(today).addDays(-50));
+        InitGrid();
+    });
+}
+
+std::string TReceivableDetail::conditions(const std::string& orderNo) const
+{
+    return ysdetail::ViewConditions(orderNo, option::Manager(), UserName);
+}
+
+void TReceivableDetail::InitGrid()
+{
+    std::vector<std::pair<std::string, std::string>> params{
+        {"begdate", DateText(begdate->date())}, {"enddate", DateText(Enddate->date().addDays(1))}};
+    if (def_.ownRows)
+        params.push_back({"WSql", conditions("")});
+    runQuery(def_.listSql, params);
+}
+
+void TReceivableDetail::TBRafreshClick()
+{
+    begdate->setFocus();
+    InitGrid();
+}
+
+void TReceivableDetail::OrderNoKeyPress()
+{
+    const std::string orderNo = trimmedText(control(ysdetail::kOrderNoBox));
+    switch (def_.search) {
+    case ysdetail::Search::None:
+        return;
+    case ysdetail::Search::WithinDates:
+        if (text::gbkLength(orderNo) < 4)
+            return;
+        begdate->setFocus();
+        runQuery(ysdetail::kSearchSql, {{"begdate", DateText(begdate->date())},
+                                        {"enddate", DateText(Enddate->date().addDays(1))},
+                                        {"orderno", "%" + orderNo + "%"}});
+        return;
+    case ysdetail::Search::AllDates:
+        if (text::gbkLength(orderNo) < 3)
+            return;
+        runQuery(def_.listSql, {{"begdate", ysdetail::kAllDatesBegin},
+                                {"enddate", ysdetail::kAllDatesEnd},
+                                {"WSql", conditions(orderNo)}});
+        return;
+    }
+}
+
+void TReceivableDetail::runFilter()
+{
+    const std::string panel = panelFilter();
+    if (!def_.nameBox) {
+        filterRows(panel);
+        return;
+    }
+    filterRows(PartyFilter(panel, def_.nameBox, trimmedText(control(def_.nameBox))));
+}
+
+// Below 3 characters the last filter stays.
+void TReceivableDetail::orderNoChanged()
+{
+    if (text::gbkLength(trimmedText(control(ysdetail::kOrderNoBox))) >= 3)
+        runFilter();
+}
+
+void TReceivableDetail::ToolButton2Click() { runFilter(); }
+
+void TReceivableDetail::ToolButton1Click() { exportRows(def_.exportTitle); }
+
+void TReceivableDetail::TBCloseClick()
+{
+    storeLayout();
+    close();
+}
+
+void TReceivableDetail::writeBack(const std::vector<data::Value>& before, std::vector<data::Value>& after)
+{
+    for (int f = 0; f < CDS_Main.fieldCount(); ++f) {
+        if (before[size_t(f)] == after[size_t(f)])
+            continue;
+        const ysdetail::OrderWrite* write = ysdetail::FindOrderWrite(CDS_Main.fieldDef(f).name);
+        const grid::Column* col = Tv1->columnByField(QString::fromStdString(CDS_Main.fieldDef(f).name));
+        if (!write || !col || col->isReadOnly() || !col->isFocusable())
+            throw Refused("column not written back");
+        const int key = CDS_Main.fieldIndex(write->key);
+        std::string stored;
+        refusal_ = ysdetail::WriteOrderValue(ADOQueryCmd, *write, text::trim(after[size_t(key)].asString()),
+                                             after[size_t(f)].asString(), stored);
+        if (!refusal_)
+            throw Refused(refusal_.texts().empty() ? std::string() : refusal_.texts().front());
+        after[size_t(f)] = stored.empty() ? data::Value() : data::coerce(data::Value(stored), CDS_Main.fieldDef(f).type);
+    }
+}
+
+// The grid gave up the edit: the cell shows the stored value again, then the
+// refusal is shown.
+// A text the grid itself refuses (no number in the balance) is shown in the
+// window's words.
+void TReceivableDetail::editFailed(grid::Column* column, const QString& message)
+{
+    if (CDS_Main.state() == data::DataSet::State::Edit)
+        CDS_Main.cancel();
+    frame::Outcome shown;
+    std::swap(shown, refusal_);
+    if (shown.messages.empty()) {
+        const ysdetail::OrderWrite* write = column ? ysdetail::FindOrderWrite(column->fieldName().toStdString()) : nullptr;
+        shown.refuse(write && write->balance ? std::string(ysdetail::kNotANumber) : message.toStdString());
+    }
+    ShowOutcome(shown);
+}
+
+const grid::Style* TReceivableDetail::ageingStyle(int row) const
+{
+    if (Tv1->isGrouped())
+        return nullptr;
+    const auto value = [this, row](const char* field) {
+        const grid::Column* col = Tv1->columnByField(u8(field));
+        return col ? Tv1->value(row, col) : data::Value();
+    };
+    const char* name = ysdetail::AgeingStyle(
+        {value("SKYBMoney"), value("SKBBMoney"), value("Qty"), value("CRTime")}, reference_);
+    return name ? &DataLink_Dalvren->style(u8(name)) : nullptr;
+}

@@ -1,0 +1,64 @@
+// The receivable detail windows: the receivables per production order (or
+// order line) for a date range, narrowed in memory by the filter panel,
+// searched by order number, with the collection status, notes and the
+// agency balance written back into the production orders, and, in the
+// query window, the operator's own rows only and the ageing colours. One
+// window class; each window is a row of differences held by its own unit.
+#pragma once
+
+#include "DetailDef.h"
+#include "MoneyList.h"
+
+#include "frame/Outcome.h"
+
+#include <map>
+
+class TReceivableDetail : public TMoneyList {
+    Q_OBJECT
+public:
+    TReceivableDetail(ui::Application& app, QWidget* owner, const ysdetail::DetailDef& def);
+
+    const ysdetail::DetailDef& definition() const { return def_; }
+
+    // Runs the list statement over the date range and refills the grid.
+    void InitGrid();
+
+    void TBRafreshClick();
+    void ToolButton2Click();
+    void ToolButton1Click();
+    void TBCloseClick();
+    void OrderNoKeyPress();    // Enter in 订单号
+
+    // The date the ageing colours count from: the server's date at the
+    // first show.
+    text::DateTime ageingReference() const { return reference_; }
+
+    ui::ToolButton* TBRafresh;
+    ui::ToolButton* ToolButton2;
+    ui::ToolButton* ToolButton1;
+    ui::ToolButton* TBClose;
+    ui::DateTimePicker* begdate;
+    ui::DateTimePicker* Enddate;
+    data::Query ADOQueryCmd;
+
+protected:
+    void FormShow() override;
+
+private:
+    void buildPanel();
+    void buildColumns();
+    QWidget* control(const char* name) const;
+    std::string conditions(const std::string& orderNo) const;
+    void runFilter();
+    void orderNoChanged();
+    // Writes the changed fields of a row before the grid posts it.
+    void writeBack(const std::vector<data::Value>& before, std::vector<data::Value>& after);
+    void editFailed(grid::Column* column, const QString& message);
+    const grid::Style* ageingStyle(int row) const;
+
+    const ysdetail::DetailDef& def_;
+    std::map<std::string, QWidget*> controls_;
+    frame::Outcome refusal_;
+    text::DateTime reference_;
+    bool shown_ = false;
+};

@@ -1,0 +1,8 @@
+#include "U_YSHZMXPesk.h"
+
+QPointer<TfrmYSHZMXPesk> frmYSHZMXPesk;
+
+TfrmYSHZMXPesk::TfrmYSHZMXPesk(ui::Application& app, QWidget* owner)
+    : TReceivableDetail(app, owner, ysdetail::kYSHZMXPesk)
+{
+}
