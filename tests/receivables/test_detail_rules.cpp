@@ -208,7 +208,7 @@ TEST_F(OrderWriteBack, OnlyTheFixedColumnsAreWritable)
 
 TEST_F(OrderWriteBack, DatabaseErrorIsAnsweredNotThrown)
 {
-    db.execute("drop table JYOrder_Sub");
+    db.executeNative("drop table JYOrder_Sub");
     const frame::Outcome out = write("SOrdDefNote4", "S1", "x");
     EXPECT_FALSE(out);
     ASSERT_EQ(out.messages.size(), 1u);
