@@ -323,6 +323,7 @@ TEST_F(Detail, AgeingColoursOfTheQueryWindow)
         ASSERT_TRUE(bg.isValid());
         EXPECT_EQ(bg.value<QBrush>().color(), *DataLink_Dalvren->style(QString::fromUtf8(r.style)).background);
     }
+    form->Tv1->setFocusedRow(rowOf(form->CDS_Main, "OrderNo", "AGE-PAID"));
     QDir().mkpath(QStringLiteral(MILL_ARTEFACTS));
     EXPECT_TRUE(form->grab().save(QStringLiteral(MILL_ARTEFACTS "/receivable_query_ageing.png")));
 
