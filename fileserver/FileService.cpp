@@ -267,7 +267,8 @@ std::unique_ptr<ftp::Stream> FileService::IdFTPServer1StoreFile(ftp::Session&, c
                                                                bool append)
 {
     const PathMapping mapping = mapName(fileName);
-    auto stream = mapping.refused() ? nullptr : localfile::openForWriting(mapping.base, mapping.relative, append);
+    auto stream = mapping.refused() ? nullptr
+                                    : localfile::openForWritingLater(mapping.base, mapping.relative, append);
     log("写文件" + mapping.localPath());
     return stream;
 }

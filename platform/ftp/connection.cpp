@@ -174,9 +174,10 @@ void Connection::run()
             break;
         }
     }
-    notify(server_.onDisconnect, session_);
+    // The client is let go first: the disconnect handler may take its time.
     control_.reset();
     passive_.reset();
+    notify(server_.onDisconnect, session_);
     finished_ = true;
 }
 
@@ -476,7 +477,8 @@ net::Fd Connection::openData()
 net::Fd Connection::acceptPassive()
 {
     for (;;) {
-        if (net::waitFor(passive_.get(), POLLIN, server_.stopFd_, server_.dataTimeoutSecs * 1000) != net::Wait::Ready)
+        if (net::waitFor(passive_.get(), POLLIN, server_.stopFd_, server_.dataTimeoutSecs * 1000, control_.get())
+            != net::Wait::Ready)
             return {};
         sockaddr_in peer{};
         socklen_t length = sizeof peer;
@@ -501,7 +503,8 @@ net::Fd Connection::connectActive()
     const sockaddr_in& target = *activeTarget_;
     if (::connect(data.get(), reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
         if (errno != EINPROGRESS
-            || net::waitFor(data.get(), POLLOUT, server_.stopFd_, kConnectTimeoutMs) != net::Wait::Ready)
+            || net::waitFor(data.get(), POLLOUT, server_.stopFd_, kConnectTimeoutMs, control_.get())
+                   != net::Wait::Ready)
             return {};
         int error = 0;
         socklen_t length = sizeof error;
@@ -546,7 +549,8 @@ bool Connection::doRetr(const std::string& argument)
 }
 
 // The steps both directions share: the handler's stream (550 without one),
-// the data connection, the transfer and its reply.
+// the data connection (the wait ends when the client hangs up), the stream
+// opened (550 when it cannot be), 150, the transfer and its reply.
 bool Connection::transferFile(const std::string& argument,
                               const std::function<std::unique_ptr<Stream>(const std::string&)>& open,
                               const std::function<Transfer(Stream&, int)>& transfer)
@@ -570,12 +574,21 @@ bool Connection::transferFile(const std::string& argument,
         reply(550, kLocalError);
         return true;
     }
-    reply(150, "File status okay; about to open data connection.");
     net::Fd data = openData();
     if (!data) {
         reply(425, "Can't open data connection.");
         return true;
     }
+    bool opened = false;
+    try {
+        opened = stream->open();
+    } catch (...) {
+    }
+    if (!opened) {
+        reply(550, kLocalError);
+        return true;
+    }
+    reply(150, "File status okay; about to open data connection.");
     Transfer result = transfer(*stream, data.get());
     stream.reset();
     data.reset();
