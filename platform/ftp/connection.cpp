@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cerrno>
 #include <charconv>
 #include <vector>
@@ -22,6 +23,7 @@ constexpr std::size_t kMaxLine = 4096;
 constexpr std::size_t kChunk = 256 * 1024;
 constexpr int kReplyTimeoutMs = 30000;
 constexpr int kConnectTimeoutMs = 30000;
+constexpr std::chrono::microseconds kPassiveReplyDelay{2000};
 
 constexpr std::string_view kUnknown = "Syntax error, command unrecognized.";
 constexpr std::string_view kLocalError = "Requested action aborted: local error in processing.";
@@ -392,8 +394,19 @@ bool Connection::doPasv(const std::string&)
     std::string text = "Entering Passive Mode (" + std::to_string(host >> 24) + ',' + std::to_string(host >> 16 & 255)
                        + ',' + std::to_string(host >> 8 & 255) + ',' + std::to_string(host & 255) + ','
                        + std::to_string(port >> 8) + ',' + std::to_string(port & 255) + ").";
-    reply(227, text);
+    passiveReply(227, text);
     return true;
+}
+
+// curl (7.x, 8.x) connects its passive data channel at once only when the
+// reply to PASV/EPSV was not there yet at its first look after sending the
+// command; a reply already waiting sends it into a wait for the control
+// channel that ends only at its one-second poll limit. On loopback and fast
+// networks our reply is always that quick, so it leaves a moment later.
+void Connection::passiveReply(int code, std::string_view text)
+{
+    std::this_thread::sleep_for(kPassiveReplyDelay);
+    reply(code, text);
 }
 
 bool Connection::doEpsv(const std::string& argument)
@@ -408,7 +421,7 @@ bool Connection::doEpsv(const std::string& argument)
         reply(425, "Can't open data connection.");
     } else {
         int port = ntohs(net::localAddress(passive_.get()).sin_port);
-        reply(229, "Entering Extended Passive Mode (|||" + std::to_string(port) + "|)");
+        passiveReply(229, "Entering Extended Passive Mode (|||" + std::to_string(port) + "|)");
     }
     return true;
 }
