@@ -174,7 +174,7 @@ public:
         }
         try {
             exec("PRAGMA journal_mode=WAL");
-            exec("PRAGMA synchronous=NORMAL");
+            exec("PRAGMA synchronous=FULL");  // a save the clerk was told is done survives a power cut
             exec("PRAGMA foreign_keys=OFF");
             Statement probe(db_, "select count(*) from sqlite_master");  // fails on a file that is no database
             if (sqlite3_step(probe.get()) != SQLITE_ROW)
