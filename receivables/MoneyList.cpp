@@ -1,6 +1,7 @@
 #include "MoneyList.h"
 
 #include "U_DataLink.h"
+#include "U_Fun.h"
 
 #include "frame/DataModule.h"
 #include "frame/U_RTFun.h"
@@ -164,7 +165,7 @@ void TMoneyList::exportRows(const char* title)
 {
     if (!ADOQueryMain.isActive() || ADOQueryMain.isEmpty())
         return;
-    ExportGridToXls(u8(title), Tv1);
+    ExportWithFieldChoice(*Tv1, ADOQueryMain, u8(title));
 }
 
 void TMoneyList::FormClose(ui::CloseAction& action) { action = ui::CloseAction::Free; }

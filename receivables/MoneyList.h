@@ -83,7 +83,8 @@ protected:
     text::DateTime serverDate();
     void restoreLayout();
     void storeLayout();
-    // The grid's rows into an Excel file under the title, when the query has rows.
+    // The export field chooser over the grid's columns and the rows of
+    // ADOQueryMain that its filter leaves, when the query has rows.
     void exportRows(const char* title);
 
     template <class F>
