@@ -6,7 +6,10 @@
 #include "statements/U_YFFKList.h"
 #include "statements/U_YSSKList.h"
 
+#include "U_SelExportField.h"
+
 #include <QFile>
+#include <QProcess>
 
 namespace {
 
@@ -178,4 +181,39 @@ TEST_F(Statements, ExportOfNothingAndLayoutOnClose)
     form = open<TfrmYFFKList>();
     form->TBClose->click();
     EXPECT_TRUE(QFile::exists(file));
+}
+
+// 导出 goes through the field chooser and takes the rows the filter leaves.
+TEST_F(Statements, ExportTakesTheFilteredRowsThroughTheChooser)
+{
+    handWorked();
+    TStatementList* form = march<TfrmYSSKList>();
+    form->FactoryName->setText(QStringLiteral("BGS"));
+    ASSERT_EQ(form->CDS_Main.recordCount(), 1);
+    const QString xlsx = QString::fromStdString((dir / "statement.xlsx").string());
+    app.scriptSaveFile(xlsx);
+    app.scriptDialog([](ui::Form& dialog) {
+        auto& chooser = static_cast<TfrmSelExportField&>(dialog);
+        for (ui::CheckBox* box : chooser.FieldBoxes())
+            if (box->text() == QStringLiteral("对方单位") || box->text() == QStringLiteral("本期欠款"))
+                box->click();
+        chooser.Button1->click();
+        chooser.Button2->click();
+    });
+    form->ToolButton1->click();
+    QProcess py;
+    const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                          : QStringLiteral("python3");
+    py.start(python,
+             {QStringLiteral("-c"),
+              QStringLiteral("import sys, openpyxl\n"
+                             "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                             "for row in ws.iter_rows(values_only=True): print('|'.join(str(v) for v in row))"),
+              xlsx});
+    py.waitForFinished(30000);
+    const QStringList lines = QString::fromUtf8(py.readAllStandardOutput()).trimmed().split(u'\n');
+    ASSERT_GE(lines.size(), 2) << py.readAllStandardError().toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("对方单位|本期欠款"));
+    EXPECT_EQ(lines[1], QStringLiteral("丙公司|1400"));
+    EXPECT_EQ(QFile::exists(QString::fromStdString(dir.string()) + QStringLiteral("/FieldExportSet/应收收款统计列表.INI")), true);
 }
