@@ -324,8 +324,8 @@ CREATE TABLE YF_Money_CR (
     Edittime    DATETIME
 );
 CREATE INDEX IX_YF_Money_CR_TypeTime ON YF_Money_CR (CRType, CRTime);
--- An account's rows by kind and date: the statements sum them per account.
-CREATE INDEX IX_YF_Money_CR_CRID ON YF_Money_CR (CRID, CRType, CRTime);
+-- An account's rows by side, kind and date: the statements sum them per account.
+CREATE INDEX IX_YF_Money_CR_CRID ON YF_Money_CR (CRID, CRFlag, CRType, CRTime);
 CREATE INDEX IX_YF_Money_CR_MainId ON YF_Money_CR (MainId, CRType);
 CREATE INDEX IX_YF_Money_CR_YFTypeId ON YF_Money_CR (YFTypeId, Price);
 

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QScopeGuard>
 #include <QSplitter>
+#include <QVBoxLayout>
 
 QPointer<TfrmProductOrderCost> frmProductOrderCost;
 
@@ -82,23 +83,19 @@ const std::vector<TfrmProductOrderCost::Detail>& details()
 }  // namespace
 
 TfrmProductOrderCost::TfrmProductOrderCost(ui::Application& app, QWidget* owner)
-    : TMoneyList(app, owner, "成本核算", {kLayoutGroup, "成本核算表1"})
+    : TMoneyList(app, owner, "成本核算", {kLayoutGroup, "成本核算表1"}, true)
 {
     ADOQueryPrint.setConnection(&DataLink_Dalvren->ADOLink);
     TBRafresh = addTool("TBRafresh", "刷新", frame::GlyphRefresh, [this] { TBRafreshClick(); });
     TBFind = addTool("TBFind", "过滤", frame::GlyphFind, [this] { TBFindClick(); });
     TBClose = addTool("TBClose", "关闭", frame::GlyphClose, [this] { TBCloseClick(); });
     buildPanel();
-    Tv1->setEditable(false);
-    Tv1->setCellSelect(false);
     Tv1->setHeaderStyle(DataLink_Dalvren->style(QStringLiteral("Default")));
-    Tv1->setSelectionStyle(DataLink_Dalvren->style(QStringLiteral("SHuangSe")));
     buildOrderColumns();
 
     // The order grid and the detail area below it, with a splitter between.
     auto* split = new QSplitter(Qt::Vertical, this);
-    body()->removeWidget(Tv1);
-    split->addWidget(Tv1);
+    split->addWidget(core_.cxGrid2);
     auto* area = new QWidget(split);
     area->setObjectName(QStringLiteral("Panel2"));
     auto* row = new QHBoxLayout(area);
@@ -115,7 +112,12 @@ TfrmProductOrderCost::TfrmProductOrderCost(ui::Application& app, QWidget* owner)
     split->addWidget(area);
     split->setStretchFactor(0, 1);
     split->setSizes({311, 329});
-    body()->addWidget(split, 1);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    box->addWidget(ToolBar1);
+    box->addWidget(Panel1);
+    box->addWidget(split, 1);
     connect(Tv1, &grid::GridView::focusedRowChanged, this, [this] { guarded([this] { Tv1FocusedRecordChanged(); }); });
 }
 
@@ -131,16 +133,11 @@ data::DataSet& TfrmProductOrderCost::detailCds(int index) { return index == 0 ? 
 
 void TfrmProductOrderCost::buildPanel()
 {
-    BegDate = addDatePicker("BegDate");
-    EndDate = addDatePicker("EndDate");
-    addPanelControl(QStringLiteral("制单日期"), BegDate);
-    addPanelControl(QStringLiteral("至"), EndDate);
+    BegDate = addDatePicker("BegDate", "制单日期");
+    EndDate = addDatePicker("EndDate", "至");
     for (const auto& [name, label] : kFilterBoxes) {
-        auto* box = new ui::Edit(Panel1);
-        box->setObjectName(u8(name));
-        ui::setTag(box, 2);
-        addPanelControl(u8(label), box);
-        onChange(box, [this] { TBFindClick(); });
+        ui::Edit* box = addEdit(name, label, 2);
+        core_.onChange(box, [this] { TBFindClick(); });
         if (std::string_view(name) == "OrderNoM")
             onEnter(box, [this] { OrderNoMKeyPress(); });
     }
@@ -193,7 +190,7 @@ void TfrmProductOrderCost::eachLayout(bool store)
 void TfrmProductOrderCost::FormShow()
 {
     guarded([this] {
-        restoreLayout();
+        core_.restoreLayout();
         eachLayout(false);
         const QDate today = ToQDate(GetServerDate2(ADOQueryTemp));
         BegDate->setDate(today.addDays(-30));
@@ -262,6 +259,6 @@ void TfrmProductOrderCost::loadDetails(const std::string& mainId)
 void TfrmProductOrderCost::TBCloseClick()
 {
     close();
-    storeLayout();
+    core_.storeLayout();
     eachLayout(true);
 }

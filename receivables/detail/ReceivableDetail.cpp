@@ -8,6 +8,8 @@
 #include "frame/DataModule.h"
 #include "frame/U_RTFun.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
@@ -18,12 +20,6 @@ std::string trimmedText(QWidget* w)
         return text::trim(edit->text().toStdString());
     return {};
 }
-
-// Thrown by the write-back to keep the grid's edit; the outcome is shown
-// once the grid has given up the edit.
-struct Refused : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 }  // namespace
 
@@ -39,24 +35,28 @@ TReceivableDetail::TReceivableDetail(ui::Application& app, QWidget* owner, const
     buildPanel();
     Tv1->setObjectName(QStringLiteral("Tv2"));
     if (def_.ageing) {
-        Tv1->setEditable(false);
-        Tv1->setCellSelect(false);
-        Tv1->setSelectionStyle(DataLink_Dalvren->style(QStringLiteral("SHuangSe")));
         Tv1->setRowStyle([this](int row) { return ageingStyle(row); });
     } else {
-        CDS_Main.setPostHook([this](const auto& before, auto& after) { writeBack(before, after); });
+        Tv1->setEditable(true);
+        Tv1->setCellSelect(true);
+        CDS_Main.addObserver(&stored_);
+        connect(Tv1, &grid::GridView::editCommitted, this,
+                [this](grid::Column* column) { guarded([this, column] { writeBack(column); }); });
         connect(Tv1, &grid::GridView::editFailed, this,
                 [this](grid::Column* column, const QString& message) { editFailed(column, message); });
     }
     buildColumns();
 }
 
+TReceivableDetail::~TReceivableDetail()
+{
+    CDS_Main.removeObserver(&stored_);
+}
+
 void TReceivableDetail::buildPanel()
 {
-    begdate = addDatePicker("begdate");
-    Enddate = addDatePicker("Enddate");
-    addPanelControl(QStringLiteral("查询日期"), begdate);
-    addPanelControl(QStringLiteral("至"), Enddate);
+    begdate = addDatePicker("begdate", "查询日期");
+    Enddate = addDatePicker("Enddate", "至");
     for (const ysdetail::FilterDef& f : def_.filters) {
         QWidget* w;
         if (f.status) {
@@ -72,12 +72,12 @@ void TReceivableDetail::buildPanel()
         }
         w->setObjectName(u8(f.name));
         ui::setTag(w, f.tag);
-        addPanelControl(u8(f.label), w);
+        core_.addPanelControl(u8(f.label), w);
         controls_[f.name] = w;
         if (std::string_view(f.name) == ysdetail::kOrderNoBox)
-            onChange(w, [this] { orderNoChanged(); });
+            core_.onChange(w, [this] { orderNoChanged(); });
         else
-            onChange(w, [this] { runFilter(); });
+            core_.onChange(w, [this] { runFilter(); });
     }
     if (def_.search != ysdetail::Search::None)
         onEnter(qobject_cast<QLineEdit*>(control(ysdetail::kOrderNoBox)), [this] { OrderNoKeyPress(); });
@@ -121,7 +121,7 @@ QWidget* TReceivableDetail::control(const char* name) const
 void TReceivableDetail::FormShow()
 {
     guarded([this] {
-        restoreLayout();
+        core_.restoreLayout();
         const text::DateTime today = serverDate();
         if (!shown_)
             reference_ = today;
@@ -199,44 +199,60 @@ void TReceivableDetail::ToolButton1Click() { exportRows(def_.exportTitle); }
 
 void TReceivableDetail::TBCloseClick()
 {
-    storeLayout();
+    core_.storeLayout();
     close();
 }
 
-void TReceivableDetail::writeBack(const std::vector<data::Value>& before, std::vector<data::Value>& after)
+void TReceivableDetail::StoredRow::stateChanged(data::DataSet& ds)
 {
-    for (int f = 0; f < CDS_Main.fieldCount(); ++f) {
-        if (before[size_t(f)] == after[size_t(f)])
-            continue;
-        const ysdetail::OrderWrite* write = ysdetail::FindOrderWrite(CDS_Main.fieldDef(f).name);
-        const grid::Column* col = Tv1->columnByField(QString::fromStdString(CDS_Main.fieldDef(f).name));
-        if (!write || !col || col->isReadOnly() || !col->isFocusable())
-            throw Refused("column not written back");
-        const int key = CDS_Main.fieldIndex(write->key);
-        std::string stored;
-        refusal_ = ysdetail::WriteOrderValue(ADOQueryCmd, *write, text::trim(after[size_t(key)].asString()),
-                                             after[size_t(f)].asString(), stored);
-        if (!refusal_)
-            throw Refused(refusal_.texts().empty() ? std::string() : refusal_.texts().front());
-        after[size_t(f)] = stored.empty() ? data::Value() : data::coerce(data::Value(stored), CDS_Main.fieldDef(f).type);
-    }
+    if (ds.state() != data::DataSet::State::Edit)
+        return;
+    values.clear();
+    for (int f = 0; f < ds.fieldCount(); ++f)
+        values.push_back(ds.value(f));
 }
 
-// The grid gave up the edit: the cell shows the stored value again, then the
-// refusal is shown.
+// The grid has posted the edited cell: the order table takes the value; the
+// cell then shows what was stored, or, when the write failed, the value
+// stored before the edit, and the refusal is shown.
+void TReceivableDetail::writeBack(grid::Column* column)
+{
+    if (writing_)
+        return;
+    const std::string field = column->fieldName().toStdString();
+    const int f = CDS_Main.fieldIndex(field);
+    const ysdetail::OrderWrite* write = ysdetail::FindOrderWrite(field);
+    frame::Outcome outcome;
+    std::string stored;
+    if (!write || column->isReadOnly() || !column->isFocusable())
+        outcome.refuse();
+    else
+        outcome = ysdetail::WriteOrderValue(ADOQueryCmd, *write, text::trim(CDS_Main.value(write->key).asString()),
+                                            CDS_Main.value(f).asString(), stored);
+    const data::Value shown = !outcome             ? stored_.value(f)
+                              : stored.empty()     ? data::Value()
+                                                   : data::coerce(data::Value(stored), CDS_Main.fieldDef(f).type);
+    writing_ = true;
+    const auto done = qScopeGuard([this] { writing_ = false; });
+    CDS_Main.setValue(f, shown);
+    CDS_Main.post();
+    ShowOutcome(outcome);
+}
+
+data::Value TReceivableDetail::StoredRow::value(int field) const
+{
+    return field >= 0 && field < int(values.size()) ? values[size_t(field)] : data::Value();
+}
+
 // A text the grid itself refuses (no number in the balance) is shown in the
-// window's words.
+// window's words; nothing was written.
 void TReceivableDetail::editFailed(grid::Column* column, const QString& message)
 {
     if (CDS_Main.state() == data::DataSet::State::Edit)
         CDS_Main.cancel();
-    frame::Outcome shown;
-    std::swap(shown, refusal_);
-    if (shown.messages.empty()) {
-        const ysdetail::OrderWrite* write = column ? ysdetail::FindOrderWrite(column->fieldName().toStdString()) : nullptr;
-        shown.refuse(write && write->balance ? std::string(ysdetail::kNotANumber) : message.toStdString());
-    }
-    ShowOutcome(shown);
+    const ysdetail::OrderWrite* write = column ? ysdetail::FindOrderWrite(column->fieldName().toStdString()) : nullptr;
+    ShowOutcome(frame::Outcome::refused(write && write->balance ? std::string(ysdetail::kNotANumber)
+                                                                : message.toStdString()));
 }
 
 const grid::Style* TReceivableDetail::ageingStyle(int row) const

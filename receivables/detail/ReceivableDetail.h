@@ -17,6 +17,7 @@ class TReceivableDetail : public TMoneyList {
     Q_OBJECT
 public:
     TReceivableDetail(ui::Application& app, QWidget* owner, const ysdetail::DetailDef& def);
+    ~TReceivableDetail() override;
 
     const ysdetail::DetailDef& definition() const { return def_; }
 
@@ -51,14 +52,20 @@ private:
     std::string conditions(const std::string& orderNo) const;
     void runFilter();
     void orderNoChanged();
-    // Writes the changed fields of a row before the grid posts it.
-    void writeBack(const std::vector<data::Value>& before, std::vector<data::Value>& after);
+    // The values of the row as stored, taken when an edit begins.
+    struct StoredRow : data::DataSetObserver {
+        std::vector<data::Value> values;
+        void stateChanged(data::DataSet& ds) override;
+        data::Value value(int field) const;
+    };
+    void writeBack(grid::Column* column);
     void editFailed(grid::Column* column, const QString& message);
     const grid::Style* ageingStyle(int row) const;
 
     const ysdetail::DetailDef& def_;
     std::map<std::string, QWidget*> controls_;
-    frame::Outcome refusal_;
+    StoredRow stored_;
+    bool writing_ = false;
     text::DateTime reference_;
     bool shown_ = false;
 };

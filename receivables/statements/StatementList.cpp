@@ -22,27 +22,18 @@ TStatementList::TStatementList(ui::Application& app, QWidget* owner, const state
     TBClose = addTool("TBClose", "关闭", frame::GlyphClose, [this] { TBCloseClick(); });
     buildPanel();
     Tv1->setObjectName(QStringLiteral("Tv2"));
-    Tv1->setEditable(false);
-    Tv1->setCellSelect(false);
-    Tv1->setSelectionStyle(DataLink_Dalvren->style(QStringLiteral("SHuangSe")));
     buildColumns();
 }
 
 void TStatementList::buildPanel()
 {
-    begdate = addDatePicker("begdate");
-    Enddate = addDatePicker("Enddate");
-    addPanelControl(QStringLiteral("查询日期"), begdate);
-    addPanelControl(QStringLiteral("至"), Enddate);
-    FactoryName = new ui::Edit(Panel1);
-    FactoryName->setObjectName(QStringLiteral("FactoryName"));
-    addPanelControl(QStringLiteral("对方单位"), FactoryName, 140);
-    ComTaiTou = new ui::Edit(Panel1);
-    ComTaiTou->setObjectName(QStringLiteral("ComTaiTou"));
-    ui::setTag(ComTaiTou, 2);
-    ComTaiTouLabel = addPanelControl(QStringLiteral("支付台头"), ComTaiTou, 140);
-    onChange(FactoryName, [this] { ToolButton2Click(); });
-    onChange(ComTaiTou, [this] { ToolButton2Click(); });
+    begdate = addDatePicker("begdate", "查询日期");
+    Enddate = addDatePicker("Enddate", "至");
+    FactoryName = addEdit("FactoryName", "对方单位", 0, 140);
+    ComTaiTou = addEdit("ComTaiTou", "支付台头", 2, 140);
+    ComTaiTouLabel = Panel1->findChildren<ui::Label*>().constLast();
+    core_.onChange(FactoryName, [this] { ToolButton2Click(); });
+    core_.onChange(ComTaiTou, [this] { ToolButton2Click(); });
 }
 
 void TStatementList::buildColumns()
@@ -60,7 +51,7 @@ void TStatementList::buildColumns()
 void TStatementList::FormShow()
 {
     guarded([this] {
-        restoreLayout();
+        core_.restoreLayout();
         const QDate end = ToQDate(serverDate());
         Enddate->setDate(end);
         begdate->setDate(end.addDays(-7));
@@ -101,6 +92,6 @@ void TStatementList::ToolButton1Click() { exportRows(def_.exportTitle); }
 
 void TStatementList::TBCloseClick()
 {
-    storeLayout();
+    core_.storeLayout();
     close();
 }
