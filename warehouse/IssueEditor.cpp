@@ -10,6 +10,7 @@
 
 #include "frame/DataModule.h"
 #include "frame/RegisterRows.h"
+#include "frame/U_RTFun.h"
 #include "text/text.h"
 
 #include <memory>
@@ -298,11 +299,12 @@ void TIssueEditor::v1Column5PropertiesButtonClick()
                    {"PRTHX", "PRTHX"}});
 }
 
-bool TIssueEditor::afterParcel(const movement::SavedLine& line)
+frame::Outcome TIssueEditor::afterParcel(const movement::SavedLine& line)
 {
     if (!issueKind_.transfers)
-        return true;
-    return transfer::AfterIssueParcel({kind().line, ADOQueryCmd, ADOQueryTemp, CDS_Sub, Tv1, UserName}, line);
+        return {};
+    return transfer::AfterIssueParcel({kind().line, ADOQueryCmd, ADOQueryTemp, CDS_Sub, SavedFields(*Tv1, 2), UserName},
+                                      line);
 }
 
 // The type column follows the focused line: a stored line keeps its type, a
@@ -342,7 +344,7 @@ bool TIssueEditor::beforeDeleteQuestion(const std::string& number)
 
 // In one transaction: the line, its parcel recomputed, its transfer receipt
 // (refused when issue lines draw on it) and its own automatic receivable row.
-bool TIssueEditor::deleteStoredLine(const std::string& number)
+frame::Outcome TIssueEditor::deleteStoredLine(const std::string& number)
 {
     const char* failure = movement::kDeleteFailed;
     try {
@@ -367,11 +369,10 @@ bool TIssueEditor::deleteStoredLine(const std::string& number)
         if (kind().line.receivableName)  // only the line's own automatic row
             receivable::DeleteReceivableRows(ADOQueryCmd, number, kind().line.receivableName, true);
         tx.commit();
-        return true;
+        return {};
     } catch (const DeleteStopped& stop) {
         failure = stop.message;
     } catch (const std::exception&) {
     }
-    message(failure);
-    return false;
+    return frame::Outcome::refused(failure);
 }

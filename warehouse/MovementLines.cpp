@@ -3,7 +3,6 @@
 #include "ReceivableLines.h"
 
 #include "frame/RegisterRows.h"
-#include "frame/U_RTFun.h"
 
 namespace movement {
 
@@ -26,8 +25,8 @@ constexpr const char* kReceiptKeys[] = {"FactoryNo", "FromFactoryNo", "ToFactory
 constexpr const char* kIssueKeys[] = {"ORDMainIdRK", "ORDSubIdRK", "ORDMainIdCK", "ORDSubIdCK",
                                       "FZSPID",      "FactoryNo",  "FromFactoryNo", "ToFactoryNo"};
 
-// A save that stops; its message is shown once the transaction is rolled
-// back (none: the step has shown its own).
+// A save that stops; its message follows those the step put into the
+// outcome.
 struct SaveStopped {
     std::string message;
 };
@@ -96,7 +95,7 @@ void writeExtraColumns(const LineKind& kind, data::DataSet& row, const data::Dat
 }
 
 // Steps of one line; throws SaveStopped or any error to end the save.
-void saveLine(const LineSave& s, std::vector<int>& numbered)
+void saveLine(const LineSave& s, std::vector<int>& numbered, frame::Outcome& out)
 {
     const LineKind& kind = s.kind;
     data::Connection& c = QueryConnection(s.cmd);
@@ -104,14 +103,14 @@ void saveLine(const LineSave& s, std::vector<int>& numbered)
 
     std::string number = lineText(line, "SPID");
     const bool insert = number.empty() || !storedRowOfLine(kind, c, number, line);
-    if (insert && !NextLineNo(s.cmd, kind.numbering, number))
-        throw SaveStopped{kind.numbering.failure};
+    if (insert && !NextLineNo(s.cmd, kind.numbering, number, out))
+        throw SaveStopped{};
     if (kind.receivableName)
         receivable::DeleteReceivableRows(s.cmd, number, kind.receivableName);
 
-    WriteLineRow(s.cmd, s.temp, number, insert, s.userName, [&](data::DataSet& row) {
+    WriteLineRow(s.cmd, s.temp, number, insert, s.userName, out, [&](data::DataSet& row) {
         writeFixedColumns(kind, row, line, number);
-        if (s.view && !AssignTaggedColumns(row, *s.view, line, 2, QString::fromUtf8(kTable)))
+        if (!AssignSavedFields(row, line, s.saved, out))
             throw SaveStopped{kSaveFailed};
         writeExtraColumns(kind, row, line, number);
     });
@@ -123,8 +122,12 @@ void saveLine(const LineSave& s, std::vector<int>& numbered)
         if (!balance || *balance < 0)
             throw SaveStopped{kind.direction == Direction::Receipt ? kReceiptRefused : kIssueRefused};
     }
-    if (s.afterParcel && !s.afterParcel(SavedLine{number, parcel, insert}))
-        throw SaveStopped{};
+    if (s.afterParcel) {
+        frame::Outcome step = s.afterParcel(SavedLine{number, parcel, insert});
+        out.messages.insert(out.messages.end(), step.messages.begin(), step.messages.end());
+        if (!step)
+            throw SaveStopped{};
+    }
 
     line.edit();
     line.setValue("SPID", Value(number));
@@ -132,8 +135,12 @@ void saveLine(const LineSave& s, std::vector<int>& numbered)
     if (insert)
         numbered.push_back(line.recNo());
 
-    if (kind.receivableType && s.receivable && lineText(line, "CRType") == kind.receivableType && !s.receivable())
-        throw SaveStopped{kSaveFailed};
+    if (kind.receivableType && s.receivable && lineText(line, "CRType") == kind.receivableType) {
+        frame::Outcome step = s.receivable();
+        out.messages.insert(out.messages.end(), step.messages.begin(), step.messages.end());
+        if (!step)
+            throw SaveStopped{kSaveFailed};
+    }
 }
 
 // The transfer receipts paired with an issue.
@@ -247,9 +254,12 @@ bool HasIssueLines(data::Query& query, const std::string& parcel)
     return !q.isEmpty();
 }
 
-bool NextLineNo(data::Query& query, const Numbering& numbering, std::string& number)
+bool NextLineNo(data::Query& query, const Numbering& numbering, std::string& number, frame::Outcome& outcome)
 {
-    return GetNextSerialNo(query, number, numbering.prefix, kTable, 3, 1);
+    if (GetNextSerialNo(query, number, numbering.prefix, kTable, 3, 1, outcome))
+        return true;
+    outcome.refuse(numbering.failure);
+    return false;
 }
 
 // ---- the editors
@@ -308,7 +318,8 @@ const LineKind kAwaitingIssue{kAwaitingInspection,
 // ---- saving
 
 void WriteLineRow(data::Query& cmd, data::Query& temp, const std::string& number, bool insert,
-                  const std::string& userName, const std::function<void(data::DataSet& row)>& fill)
+                  const std::string& userName, frame::Outcome& outcome,
+                  const std::function<void(data::DataSet& row)>& fill)
 {
     cmd.close();
     cmd.sql().clear();
@@ -329,47 +340,47 @@ void WriteLineRow(data::Query& cmd, data::Query& temp, const std::string& number
         cmd.setValue("Filler", Value(trim(userName)));
     } else {
         cmd.setValue("Editer", Value(trim(userName)));
-        cmd.setValue("EditTime", Value(RequireServerDate(temp)));
+        cmd.setValue("EditTime", Value(RequireServerDate(temp, outcome)));
     }
     cmd.post();
 }
 
-bool SaveMovementLines(const LineSave& s)
+frame::Outcome SaveMovementLines(const LineSave& s)
 {
     std::vector<int> numbered;
-    std::string message;
+    frame::Outcome out;
     s.lines.disableControls();
     try {
         data::Transaction tx(QueryConnection(s.cmd));
         s.lines.first();
         while (!s.lines.eof()) {
-            saveLine(s, numbered);
+            saveLine(s, numbered, out);
             s.lines.next();
         }
         tx.commit();
         s.lines.enableControls();
-        return true;
+        return out;
     } catch (const SaveStopped& stop) {
-        message = stop.message;
+        out.refuse(stop.message);
     } catch (const std::exception&) {
-        message = kSaveFailed;
+        out.refuse(kSaveFailed);
     }
+    out.line = s.lines.recNo();
     try {
-        clearNumbers(s.lines, numbered, s.lines.recNo());
+        clearNumbers(s.lines, numbered, out.line);
     } catch (const std::exception&) {
     }
     s.lines.enableControls();
-    ShowTip(message);
-    return false;
+    return out;
 }
 
 // ---- deleting
 
-DeleteResult DeleteMovementLine(const LineKind& kind, data::Query& cmd, const std::string& number)
+frame::Outcome DeleteMovementLine(const LineKind& kind, data::Query& cmd, const std::string& number)
 {
     const std::string spid = trim(number);
     if (spid.empty())
-        return DeleteResult::Deleted;
+        return {};
     bool refused = false;
     try {
         data::Connection& c = QueryConnection(cmd);
@@ -406,13 +417,12 @@ DeleteResult DeleteMovementLine(const LineKind& kind, data::Query& cmd, const st
         if (rows)
             receivable::DeleteReceivableRows(cmd, spid, std::string());
         tx.commit();
-        return DeleteResult::Deleted;
+        return {};
     } catch (const SaveStopped& stop) {
-        ShowTip(stop.message);
+        return frame::Outcome::refused(stop.message);
     } catch (const std::exception&) {
-        ShowTip(kDeleteFailed);
     }
-    return refused ? DeleteResult::Refused : DeleteResult::Failed;
+    return frame::Outcome::refused(kDeleteFailed);
 }
 
 }  // namespace movement

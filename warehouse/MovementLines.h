@@ -4,6 +4,9 @@
 // inside one transaction.
 #pragma once
 
+#include "frame/Outcome.h"
+#include "frame/RTFunData.h"
+
 #include "data/query.h"
 
 #include <functional>
@@ -11,10 +14,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace grid {
-class GridView;
-}
 
 namespace movement {
 
@@ -76,9 +75,9 @@ std::optional<double> ParcelBalance(data::Query& query, const std::string& parce
 bool HasIssueLines(data::Query& query, const std::string& parcel);
 
 // A new line number: GetNextSerialNo(query, prefix, "CK_SXPB_CR", 3, 1).
-// False after the numbering routine's own message; the caller shows the
+// False after the outcome took the numbering routine's message and then the
 // numbering's failure text.
-bool NextLineNo(data::Query& query, const Numbering& numbering, std::string& number);
+bool NextLineNo(data::Query& query, const Numbering& numbering, std::string& number, frame::Outcome& outcome);
 
 // ---- the editors' table of differences
 
@@ -103,7 +102,7 @@ struct LineKind {
     Direction direction;
     Numbering numbering;
     bool checkParcel;                 // re-read the parcel and refuse below 0
-    std::vector<ExtraColumn> extras;  // written after the grid's saved columns
+    std::vector<ExtraColumn> extras;  // written after the saved fields
     const char* receivableName;       // YFName of the automatic rows rewritten with every line (nullptr: none)
     const char* receivableType;       // CRType of the lines that get one (nullptr: none)
     ReceivablesOnDelete receivablesOnDelete;
@@ -130,41 +129,44 @@ struct LineSave {
     data::Query& cmd;        // ADOQueryCmd: writes; its connection carries the transaction
     data::Query& temp;       // ADOQueryTemp: reads
     data::DataSet& lines;    // CDS_Sub
-    grid::GridView* view;    // Tv1: its tag-2 columns are saved (nullptr: fixed columns only)
+    std::vector<SavedField> saved;   // the editor's saved columns (SavedFields of its grid, tag 2)
     std::string userName;
-    // After the line's parcel passed: the transfer receipt. False ends the
-    // save after the step's own message.
-    std::function<bool(const SavedLine&)> afterParcel = {};
-    // For a line of kind.receivableType, after its number is in the grid:
-    // the automatic receivable line. False ends the save with "保存异常!".
-    std::function<bool()> receivable = {};
+    // After the line's parcel passed: the transfer receipt. A refusal ends
+    // the save with its messages.
+    std::function<frame::Outcome(const SavedLine&)> afterParcel = {};
+    // For a line of kind.receivableType, after its number is in the line:
+    // the automatic receivable line. A refusal ends the save with its
+    // messages and "保存异常!".
+    std::function<frame::Outcome()> receivable = {};
 };
 
 // Writes every line of the data set, in its order, in one transaction on
 // the command query's connection: numbers for new lines, the row with its
 // fixed, saved and extra columns and authorship, the parcel recompute and
 // check, the number into the line, the automatic receivable line. Any
-// failure rolls everything back, shows its message (caption "提示"), clears
-// the numbers that this attempt gave to lines and answers false; the line
-// data set's controls are enabled again in every case.
-bool SaveMovementLines(const LineSave& save);
+// failure rolls everything back, clears the numbers that this attempt gave
+// to lines and answers refused with its messages (caption "提示") and the
+// row of the line it stopped at; the caller shows them. The line data set's
+// controls are enabled again in every case.
+frame::Outcome SaveMovementLines(const LineSave& save);
 
 // Opens the row of the number on the command query, appends it (insert) or
 // edits it, lets `fill` write its columns, writes Filler (insert) or Editer
-// and EditTime (update) and posts. For the transfer step as for the save.
+// and EditTime (update) and posts. For the transfer step as for the save;
+// a failure throws, the server date's message then in the outcome.
 void WriteLineRow(data::Query& cmd, data::Query& temp, const std::string& number, bool insert,
-                  const std::string& userName, const std::function<void(data::DataSet& row)>& fill);
+                  const std::string& userName, frame::Outcome& outcome,
+                  const std::function<void(data::DataSet& row)>& fill);
 
 // ---- deleting
-
-enum class DeleteResult { Deleted, Refused, Failed };
 
 // Deletes the stored line of the number in one transaction of its own:
 // refuses a receipt whose parcel has issue lines, and an issue whose
 // transfer receipt has (the check inside the transaction); recomputes an
 // issue's parcel, deletes its transfer receipt and the automatic register
-// rows the kind names, with their accounts recomputed. Shows "已有出库记录，
-// 不能删除!" or "删除异常!" itself. A blank number touches no table.
-DeleteResult DeleteMovementLine(const LineKind& kind, data::Query& cmd, const std::string& number);
+// rows the kind names, with their accounts recomputed. Refused with "已有出
+// 库记录，不能删除!" or "删除异常!" after the rollback. A blank number touches
+// no table.
+frame::Outcome DeleteMovementLine(const LineKind& kind, data::Query& cmd, const std::string& number);
 
 }  // namespace movement

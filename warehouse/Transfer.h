@@ -29,9 +29,9 @@ bool IsSameOrderTransfer(const data::DataSet& line);
 // (LineSave::afterParcel), on the save's queries and line (the current row
 // of save.lines). A "平移出库" line gets its receipt written or rewritten
 // and that receipt's parcel checked; a stored line of another type loses the
-// receipt it had, unless issue lines draw on it. False after the step's
-// message: no "YR" number, "出库数大于库存数不能保存!" or "已有出库记录，
+// receipt it had, unless issue lines draw on it. Refused with the step's
+// messages: no "YR" number, "出库数大于库存数不能保存!" or "已有出库记录，
 // 不能修改!".
-bool AfterIssueParcel(const movement::LineSave& save, const movement::SavedLine& issue);
+frame::Outcome AfterIssueParcel(const movement::LineSave& save, const movement::SavedLine& issue);
 
 }  // namespace transfer
