@@ -1,6 +1,10 @@
 #include "Module_Dalvren.h"
 
 #include "U_DataLink.h"
+#include "U_FKCRMivo.h"
+#include "U_SKCR.h"
+#include "U_SKCRMivo.h"
+#include "U_YFCRMivo.h"
 
 namespace dalvren {
 
@@ -11,7 +15,12 @@ namespace {
 // table yet opens nothing and answers 0, as every other code does.
 std::vector<frame::FormClass> formClasses()
 {
-    return {};
+    return {
+        frame::formClass(5, frmSKCR),
+        frame::formClass(15, frmYFCRMivo),
+        frame::formClass(21, frmFKCRMivo),
+        frame::formClass(52, frmSKCRMivo),
+    };
 }
 
 // Arguments 7, 6, 8, 9, 10 ... 19, then the connection string. The rights

@@ -1,0 +1,758 @@
+#include "RegisterWindow.h"
+
+#include "U_DataLink.h"
+
+#include "frame/U_RTFun.h"
+#include "frame/U_ZDYHelp.h"
+
+#if __has_include("U_Fun.h")
+#include "U_Fun.h"
+#define REGISTER_MODULE_HELPERS 1
+#endif
+#if __has_include("U_ProductOrderNewList.h")
+#include "U_ProductOrderNewList.h"
+#define REGISTER_ORDER_PICKER 1
+#endif
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+using data::Value;
+using regwin::CellKind;
+using regwin::ColumnDef;
+using regwin::Tool;
+using text::trim;
+
+namespace {
+
+constexpr char kLayoutGroup[] = "财务管理";
+constexpr char kHeaderItems[] = "select Name=ZdyName,code='' from KH_Zdy where Type='OrdDefStr2' ";
+
+QString u8(const char* s) { return QString::fromUtf8(s); }
+QString u8(const std::string& s) { return QString::fromStdString(s); }
+
+// Runs a handler; an error goes to the application's error display.
+template <class F>
+void guarded(ui::Application& app, F&& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        app.showException(e);
+    }
+}
+
+// Enter in a line edit runs the handler.
+class EnterFilter : public QObject {
+public:
+    EnterFilter(QObject* parent, std::function<void()> onEnter) : QObject(parent), onEnter_(std::move(onEnter)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                onEnter_();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> onEnter_;
+};
+
+bool moneyKind(CellKind k)
+{
+    return k == CellKind::Amount || k == CellKind::Rate || k == CellKind::LocalAmount || k == CellKind::Quantity
+        || k == CellKind::Price;
+}
+
+}  // namespace
+
+TRegisterWindow::TRegisterWindow(ui::Application& app, QWidget* owner, const regwin::WindowDef& def)
+    : ui::Form(app, owner)
+    , def_(def)
+{
+    setObjectName(u8(def.formClass).mid(1));
+    setCaption(u8(def.caption));
+    resize(1100, 640);
+    data::Connection* link = &DataLink_Dalvren->ADOLink;
+    ADOQueryMain.setConnection(link);
+    ADOQueryTemp.setConnection(link);
+    ADOQueryCmd.setConnection(link);
+    buildControls();
+    addColumns();
+}
+
+TRegisterWindow::~TRegisterWindow() { Tv2->setDataSet(nullptr); }
+
+void TRegisterWindow::buildControls()
+{
+    ToolBar1 = new ui::ToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setImages(DataLink_Dalvren->QuorinImgList);
+    TBRafresh = ToolButton2 = ToolButton3 = ToolButton4 = TBDel = ToolButton5 = ToolButton1 = TBClose = nullptr;
+    auto add = [this](const char* name, const char* caption, int glyph, void (TRegisterWindow::*handler)()) {
+        ui::ToolButton* b = ToolBar1->addButton(u8(name), u8(caption), glyph);
+        connect(b, &QToolButton::clicked, this, [this, handler] { guarded(application(), [&] { (this->*handler)(); }); });
+        return b;
+    };
+    for (Tool t : def_.tools) {
+        switch (t) {
+        case Tool::Refresh: TBRafresh = add("TBRafresh", "刷新", frame::GlyphRefresh, &TRegisterWindow::TBRafreshClick); break;
+        case Tool::Filter: ToolButton2 = add("ToolButton2", "过滤", frame::GlyphFind, &TRegisterWindow::ToolButton2Click); break;
+        case Tool::Add: ToolButton3 = add("ToolButton3", "增行", frame::GlyphAdd, &TRegisterWindow::ToolButton3Click); break;
+        case Tool::Replace: ToolButton4 = add("ToolButton4", "一键替换", frame::GlyphReplace, &TRegisterWindow::ToolButton4Click); break;
+        case Tool::Sync: ToolButton4 = add("ToolButton4", "同步", frame::GlyphReplace, &TRegisterWindow::ToolButton4Click); break;
+        case Tool::Delete: TBDel = add("TBDel", "删除", frame::GlyphDelete, &TRegisterWindow::TBDelClick); break;
+        case Tool::Save: ToolButton5 = add("ToolButton5", "保存", frame::GlyphSave, &TRegisterWindow::ToolButton5Click); break;
+        case Tool::Export: ToolButton1 = add("ToolButton1", "导出", frame::GlyphExport, &TRegisterWindow::ToolButton1Click); break;
+        case Tool::Close: TBClose = add("TBClose", "关闭", frame::GlyphClose, &TRegisterWindow::TBCloseClick); break;
+        }
+    }
+
+    Panel1 = new ui::Panel(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* grid = new QGridLayout(Panel1);
+    grid->setContentsMargins(8, 6, 8, 6);
+    auto* dateLabel = new ui::Label(QStringLiteral("查询日期"), Panel1);
+    begdate = new ui::DateTimePicker(Panel1);
+    begdate->setObjectName(QStringLiteral("begdate"));
+    Enddate = new ui::DateTimePicker(Panel1);
+    Enddate->setObjectName(QStringLiteral("Enddate"));
+    grid->addWidget(dateLabel, 0, 0);
+    grid->addWidget(begdate, 0, 1);
+    grid->addWidget(new ui::Label(QStringLiteral("-----"), Panel1), 0, 2);
+    grid->addWidget(Enddate, 0, 3);
+    int col = 4;
+    for (const regwin::PanelEdit& p : def_.panel) {
+        auto* label = new ui::Label(u8(p.label), Panel1);
+        label->setObjectName(QStringLiteral("Label") + u8(p.name));
+        auto* edit = new ui::Edit(Panel1);
+        edit->setObjectName(u8(p.name));
+        edit->setFixedWidth(110);
+        ui::setTag(edit, p.tag);
+        grid->addWidget(label, 0, col++);
+        grid->addWidget(edit, 0, col++);
+        const std::string name = p.name;
+        if (name == "OrderNo") {
+            connect(edit, &QLineEdit::textChanged, this, [this] { guarded(application(), [&] { OrderNoChange(); }); });
+            edit->installEventFilter(new EnterFilter(edit, [this] { guarded(application(), [&] { OrderNoKeyPress(); }); }));
+        } else {
+            connect(edit, &QLineEdit::textChanged, this, [this] { guarded(application(), [&] { FactoryNameChange(); }); });
+        }
+    }
+    grid->setColumnStretch(col, 1);
+
+    Tv2 = new grid::GridView(this);
+    Tv2->setObjectName(QStringLiteral("Tv2"));
+    Tv2->setFooterVisible(true);
+    Tv2->setUserGrouping(false);
+    Tv2->setEnterToNextCell(true);
+    Tv2->setHeaderStyle(DataLink_Dalvren->style(QStringLiteral("Default")));
+    Tv2->setSelectionStyle(DataLink_Dalvren->style(QStringLiteral("SHuangSe")));
+    Tv2->setDataSet(&CDS_HZ);
+    connect(Tv2, &grid::GridView::editCommitted, this,
+            [this](grid::Column* c) { guarded(application(), [&] { cellChanged(c); }); });
+    connect(Tv2, &grid::GridView::buttonClicked, this,
+            [this](grid::Column* c) { guarded(application(), [&] { cellButton(c); }); });
+    connect(Tv2, &grid::GridView::editFailed, this, [this](grid::Column*, const QString& message) {
+        application().showException(data::Error(message.toStdString()));
+    });
+
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    box->addWidget(ToolBar1);
+    box->addWidget(Panel1);
+    box->addWidget(Tv2, 1);
+}
+
+void TRegisterWindow::addColumns()
+{
+    for (const ColumnDef& d : def_.columns) {
+        grid::Column* c = Tv2->addColumn(u8(d.field), u8(d.caption), u8(d.name));
+        c->setTag(d.tag);
+        c->setFocusable(d.focusable);
+        c->setReadOnly(d.kind == CellKind::Fixed || d.kind == CellKind::Order || d.kind == CellKind::PayMent);
+        if (d.footerSum)
+            c->setFooterKind(grid::SummaryKind::Sum);
+        if (d.blankIsZero)
+            c->setGroupFooterFormat(QStringLiteral("0"));
+        switch (d.kind) {
+        case CellKind::Date: c->setEditor(grid::Editor::Date); break;
+        case CellKind::Agency:
+            c->setEditor(grid::Editor::Check);
+            c->setImmediatePost(true);
+            break;
+        case CellKind::Item:
+        case CellKind::Currency:
+        case CellKind::Unit:
+        case CellKind::PayMent:
+        case CellKind::Order: c->setEditor(grid::Editor::Button); break;
+        default: break;
+        }
+        if (d.headerList) {
+            c->setEditor(grid::Editor::PickList);
+            c->setPickListFixed(true);
+            c->setImmediatePost(true);
+        }
+        c->setVisible(!d.invoiceColumn && !d.piecesColumn);
+    }
+}
+
+QWidget* TRegisterWindow::panelEdit(const char* name) const
+{
+    return Panel1->findChild<QWidget*>(u8(name), Qt::FindDirectChildrenOnly);
+}
+
+const ColumnDef* TRegisterWindow::columnDef(const grid::Column* column) const
+{
+    for (const ColumnDef& d : def_.columns)
+        if (column && column->objectName() == u8(d.name))
+            return &d;
+    return nullptr;
+}
+
+data::Connection& TRegisterWindow::connection() { return DataLink_Dalvren->ADOLink; }
+
+// ---- show, list, filter
+
+void TRegisterWindow::FormShow()
+{
+    LoadGridLayout(u8(def_.layout), *Tv2, u8(kLayoutGroup));
+    const text::DateTime today = GetServerDate(ADOQueryTemp);
+    const QDate end(today.year(), today.month(), today.day());
+    Enddate->setDate(end);
+    begdate->setDate(end.addDays(-def_.rangeDays));
+    if (def_.headerItems) {
+#ifdef REGISTER_MODULE_HELPERS
+        for (grid::Column* c : Tv2->columns())
+            if (const ColumnDef* d = columnDef(c); d && d->headerList)
+                FillColumnComboItems(ADOQueryTemp, *c, kHeaderItems, false, 0);
+#endif
+    }
+    applyOptionWords();
+    if (def_.loadOnShow)
+        InitGrid();
+}
+
+void TRegisterWindow::hideForGood(grid::Column* column)
+{
+    SetDesignVisible(*column, false);
+    column->setVisibleForCustomization(false);
+}
+
+void TRegisterWindow::applyOptionWords()
+{
+    const bool noHeader = (def_.headerRule == regwin::HeaderRule::PayableNoHeader && option::PayableNoHeader())
+        || (def_.headerRule == regwin::HeaderRule::InputInvoiceNoHeader && option::InputInvoiceNoHeader());
+    for (grid::Column* c : Tv2->columns()) {
+        const ColumnDef* d = columnDef(c);
+        if (!d)
+            continue;
+        if ((d->orderColumn && option::NoOrderNo()) || (d->foreignCurrency && option::SingleCurrency())
+            || (d->headerColumn && noHeader))
+            hideForGood(c);
+        if (d->localAmount && def_.singleCurrencyCaption && option::SingleCurrency())
+            c->setCaption(QStringLiteral("金额"));
+        if (d->invoiceColumn)
+            SetDesignVisible(*c, option::ShowInvoiced());
+        if (d->piecesColumn)
+            SetDesignVisible(*c, option::ShowPieces());
+    }
+    auto hidePanel = [this](const char* name) {
+        if (QWidget* w = panelEdit(name))
+            w->hide();
+        if (auto* label = Panel1->findChild<QWidget*>(QStringLiteral("Label") + u8(name)))
+            label->hide();
+    };
+    if (option::NoOrderNo() && def_.noOrderHidesPanel)
+        hidePanel("OrderNo");
+    if (noHeader)
+        hidePanel("ComTaiTou");
+}
+
+void TRegisterWindow::focusBegDate()
+{
+    begdate->setFocus();
+    Tv2->setFocus(Qt::OtherFocusReason);
+    begdate->setFocus();
+}
+
+void TRegisterWindow::runList(const std::string& where, const data::Params& params)
+{
+    ADOQueryMain.disableControls();
+    const auto enable = qScopeGuard([this] { ADOQueryMain.enableControls(); });
+    ADOQueryMain.setFiltered(false);
+    ADOQueryMain.close();
+    ADOQueryMain.sql().clear();
+    ADOQueryMain.clearParams();
+    switch (def_.list) {
+    case regwin::ListSource::PayableProcedure:
+        ADOQueryMain.sql() << where;
+        break;
+    case regwin::ListSource::ReceivableOrders:
+        ADOQueryMain.sql() << " select C.Filler,C.OrderNo,C.MPRTCodeName,A.*,"
+                           << " (select top 1 PayMent from JYOrderCon_Main where ConNo=C.OrderNo) as PIPayMent,"
+                           << " (select top 1 CPZHName from JYOrderCon_Main where ConNo=C.ConNo) as CPZHName,"
+                           << " (select top 1 CPCFBi from JYOrderCon_Main where ConNo=C.ConNo) as CPCFBi";
+        break;
+    case regwin::ListSource::RangeWithReceipts:
+        if (where.find(":begdate") != std::string::npos) {
+            ADOQueryMain.sql()
+                << " select C.OrderNo,A.*,"
+                << " isnull((select sum(R.Money) from YF_Money_CR R where R.MainId=A.MainId"
+                << "  and R.YFName='销售金额' and R.CRType='应收款登记'),0) as YSK,"
+                << " isnull((select sum(R.Money) from YF_Money_CR R where R.MainId=A.MainId"
+                << "  and R.YFName='销售金额' and R.CRType='应收款登记'),0)"
+                << "  -isnull((select sum(S.Money) from YF_Money_CR S where S.MainId=A.MainId"
+                << "  and S.CRType='收款登记'),0) as YSKYE";
+            break;
+        }
+        [[fallthrough]];
+    case regwin::ListSource::Range:
+        ADOQueryMain.sql() << " select C.OrderNo,A.* ";
+        break;
+    }
+    if (def_.list != regwin::ListSource::PayableProcedure) {
+        ADOQueryMain.sql() << "  from YF_Money_CR A"
+                           << " inner join YF_Money_KC B on A.CRID=B.CRID"
+                           << " left join JYOrder_Main C on A.MainId=C.MainId" << where;
+    }
+    for (const data::Param& p : params)
+        ADOQueryMain.setParam(p.name, p.value);
+    ADOQueryMain.open();
+    reloadCds();
+}
+
+void TRegisterWindow::reloadCds()
+{
+    ControlsDisabled off(CDS_HZ);
+    PrepareCdsFields(ADOQueryMain, CDS_HZ);
+    CopyQueryToCds(ADOQueryMain, CDS_HZ);
+    CDS_HZ.first();
+}
+
+void TRegisterWindow::InitGrid()
+{
+    const data::Params dates = {
+        {"begdate", Value(begdate->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString())},
+        {"Enddate", Value(Enddate->date().addDays(1).toString(QStringLiteral("yyyy-MM-dd")).toStdString())}};
+    if (def_.list == regwin::ListSource::PayableProcedure) {
+        runList(" exec P_View_YFK :begdate,:Enddate,1,'' ", dates);
+        return;
+    }
+    data::Params p = dates;
+    p.push_back({"CRType", Value(def_.kind->crType)});
+    runList("where A.CRTime>=:begdate and A.CRTime<:Enddate and A.CRType=:CRType ", p);
+}
+
+void TRegisterWindow::TBRafreshClick()
+{
+    focusBegDate();
+    InitGrid();
+}
+
+void TRegisterWindow::ToolButton2Click()
+{
+    if (!ADOQueryMain.isActive())
+        return;
+    ApplyQueryFilter(ADOQueryMain, BuildPanelFilter(Panel1, 1, 2));
+    reloadCds();
+}
+
+void TRegisterWindow::FactoryNameChange() { ToolButton2Click(); }
+
+void TRegisterWindow::OrderNoChange()
+{
+    auto* edit = qobject_cast<QLineEdit*>(panelEdit("OrderNo"));
+    if (edit && edit->text().trimmed().size() > 2)
+        ToolButton2Click();
+}
+
+void TRegisterWindow::OrderNoKeyPress()
+{
+    auto* edit = qobject_cast<QLineEdit*>(panelEdit("OrderNo"));
+    if (!edit || def_.orderSearchAbove == 0)
+        return;
+    const QString typed = def_.orderSearchUntrimmed ? edit->text() : edit->text().trimmed();
+    if (typed.size() <= def_.orderSearchAbove)
+        return;
+    focusBegDate();
+    const std::string pattern = "%" + trim(edit->text().toStdString()) + "%";
+    if (def_.list == regwin::ListSource::PayableProcedure) {
+        runList(" exec P_View_YFK :begdate,:Enddate,2,:orderno ",
+                {{"begdate", Value(begdate->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString())},
+                 {"Enddate", Value(Enddate->date().addDays(1).toString(QStringLiteral("yyyy-MM-dd")).toStdString())},
+                 {"orderno", Value(pattern)}});
+        return;
+    }
+    runList("where C.OrderNo like :OrderNo and A.CRType=:CRType ",
+            {{"OrderNo", Value(pattern)}, {"CRType", Value(def_.kind->crType)}});
+}
+
+// ---- 增行
+
+void TRegisterWindow::ToolButton3Click()
+{
+    const bool customers = def_.party == regwin::Party::Customers;
+    TfrmZDYHelp help(application());
+    help.ListKey = u8(customers ? std::string("CustomerNoName") : option::PayablePartyListKey());
+    help.ListTitle = QStringLiteral("对方单位");
+    if (option::PartyListSplitBySide())
+        help.ListMainType = u8(regwin::SideWord(def_));
+    if (help.showModal() != ui::ModalResult::Ok)
+        return;
+    const std::string no = trim(help.ClientDataSet1.value("ZdyNo").asString());
+    const std::string name = trim(help.ClientDataSet1.value("ZdyName").asString());
+    const text::DateTime today = GetServerDate(ADOQueryTemp);
+    if (!CDS_HZ.isActive() && def_.list != regwin::ListSource::PayableProcedure)
+        runList("where 1=0 ", {});
+    CDS_HZ.append();
+    CDS_HZ.setValue("FactoryNo", Value(no));
+    CDS_HZ.setValue("FactoryName", Value(name));
+    CDS_HZ.setValue("CRTime", Value(today));
+    if (def_.singleCurrencyRate && option::SingleCurrency())
+        CDS_HZ.setValue("HuiLv", Value(1.0));
+    CDS_HZ.post();
+    ShowOutcome(InsertRecord(ADOQueryCmd, ADOQueryTemp, CDS_HZ, *def_.kind, no, name, UserName));
+}
+
+// ---- cells
+
+std::string TRegisterWindow::rowText(const char* field) const
+{
+    if (CDS_HZ.isEmpty() || CDS_HZ.fieldIndex(field) < 0)
+        return {};
+    return trim(CDS_HZ.value(field).asString());
+}
+
+void TRegisterWindow::setRow(const char* field, const Value& value)
+{
+    if (CDS_HZ.fieldIndex(field) < 0)
+        return;
+    if (CDS_HZ.state() == data::DataSet::State::Browse)
+        CDS_HZ.edit();
+    CDS_HZ.setValue(field, value);
+}
+
+void TRegisterWindow::cellChanged(grid::Column* column)
+{
+    const ColumnDef* d = columnDef(column);
+    if (!d || CDS_HZ.isEmpty())
+        return;
+    if (def_.explicitSave) {
+        keepEdit(*d);
+        return;
+    }
+    switch (d->kind) {
+    case CellKind::Date:
+    case CellKind::Plain:
+    case CellKind::PlainText: writeCell(*d); break;
+    case CellKind::Amount:
+    case CellKind::Rate:
+    case CellKind::LocalAmount: writeAmount(*d); break;
+    case CellKind::Agency: writeAgency(); break;
+    default: break;
+    }
+}
+
+void TRegisterWindow::writeCell(const ColumnDef& d)
+{
+    Value v = CDS_HZ.value(d.field);
+    if (v.type() == data::FieldType::Text)
+        v = Value(trim(v.asString()));
+    if (v.isNull() || (v.type() == data::FieldType::Text && v.asString().empty()))
+        v = d.kind == CellKind::PlainText ? Value(std::string()) : Value();
+    setRow(d.field, v);
+    CDS_HZ.post();
+    settle(regedit::WriteColumns(connection(), rowText("YFID"), {{d.field, v}}, UserName));
+}
+
+void TRegisterWindow::writeAmount(const ColumnDef& d)
+{
+    // A blank amount, rate or local amount counts as 0.
+    if (CDS_HZ.value(d.field).isNull())
+        setRow(d.field, Value(0.0));
+    const LineAmounts a = ComputeLineAmounts(d.field, rowText("Qty"), rowText("Price"), rowText("Money"),
+                                             rowText("HuiLv"), rowText("BBMoney"));
+    ColumnValues columns;
+    if (d.kind == CellKind::LocalAmount) {
+        columns = {{"BBMoney", Value(a.bbMoney)}};
+    } else {
+        setRow("Money", Value(a.money));
+        setRow("BBMoney", Value(a.bbMoney));
+        if (d.kind == CellKind::Rate)
+            columns.push_back({"HuiLv", Value(data::round4(CDS_HZ.value("HuiLv").asFloat()))});
+        columns.push_back({"Money", Value(a.money)});
+        columns.push_back({"BBMoney", Value(a.bbMoney)});
+    }
+    if (CDS_HZ.state() != data::DataSet::State::Browse)
+        CDS_HZ.post();
+    const std::string mainId = rowText("MainId");
+    if (d.kind == CellKind::Rate && def_.rateToOrder && !mainId.empty())
+        settle(regedit::WriteRateWithOrder(connection(), rowText("YFID"), mainId, CDS_HZ.value("HuiLv").asFloat(),
+                                           columns, UserName));
+    else
+        settle(regedit::WriteColumns(connection(), rowText("YFID"), columns, UserName, def_.balance));
+}
+
+void TRegisterWindow::writeAgency()
+{
+    const bool ticked = !CDS_HZ.value("YFDefFlag1").isNull() && CDS_HZ.value("YFDefFlag1").asBoolean();
+    const Value flag(std::int64_t(ticked ? 1 : 0));
+    setRow("YFDefFlag1", flag);
+    CDS_HZ.post();
+    settle(regedit::WriteColumns(connection(), rowText("YFID"), {{"YFDefFlag1", flag}}, UserName));
+}
+
+void TRegisterWindow::keepEdit(const ColumnDef& d)
+{
+    if (moneyKind(d.kind)) {
+        if (CDS_HZ.value(d.field).isNull())
+            setRow(d.field, Value(0.0));
+        if (option::SingleCurrency())
+            setRow("HuiLv", Value(1.0));
+        const LineAmounts a = ComputeLineAmounts(d.field, rowText("Qty"), rowText("Price"), rowText("Money"),
+                                                 rowText("HuiLv"), rowText("BBMoney"));
+        setRow("Money", Value(a.money));
+        setRow("BBMoney", Value(a.bbMoney));
+    } else if (CDS_HZ.value(d.field).type() == data::FieldType::Text) {
+        setRow(d.field, Value(trim(CDS_HZ.value(d.field).asString())));
+    }
+    if (CDS_HZ.state() != data::DataSet::State::Browse)
+        CDS_HZ.post();
+}
+
+void TRegisterWindow::settle(const regedit::EditOutcome& outcome)
+{
+    if (outcome.done)
+        return;
+    takeBackStoredRow();
+    if (!outcome.databaseError.empty())
+        application().showException(data::Error(outcome.databaseError));
+    ShowOutcome(outcome);
+}
+
+void TRegisterWindow::takeBackStoredRow()
+{
+    const std::string yfid = rowText("YFID");
+    if (yfid.empty())
+        return;
+    const auto stored = regedit::ReadStoredRow(connection(), yfid);
+    if (!stored)
+        return;
+    if (CDS_HZ.state() != data::DataSet::State::Browse)
+        CDS_HZ.cancel();
+    CDS_HZ.edit();
+    for (const data::Param& p : *stored)
+        if (!text::equalsNoCase(p.name, "OrderNO") && CDS_HZ.fieldIndex(p.name) >= 0)
+            CDS_HZ.setValue(p.name, p.value);
+    CDS_HZ.post();
+}
+
+// ---- look-ups
+
+bool TRegisterWindow::refusedAsAutomatic()
+{
+    if (!def_.guardAutomatic || rowText("YFType") != "自动生成")
+        return false;
+    ShowTip(def_.automaticMessage);
+    return true;
+}
+
+void TRegisterWindow::cellButton(grid::Column* column)
+{
+    const ColumnDef* d = columnDef(column);
+    if (!d || CDS_HZ.isEmpty())
+        return;
+    if (d->kind == CellKind::Order)
+        pickOrder();
+    else
+        pickListItem(*d);
+}
+
+void TRegisterWindow::pickListItem(const ColumnDef& d)
+{
+    const char* key;
+    const char* title;
+    QString mainType;
+    switch (d.kind) {
+    case CellKind::Item:
+        if (refusedAsAutomatic())
+            return;
+        key = "YFName";
+        title = "项目及摘要";
+        if (option::ItemListSplitBySide())
+            mainType = u8(regwin::SideWord(def_));
+        break;
+    case CellKind::Currency: key = "BZType"; title = "币种"; break;
+    case CellKind::Unit: key = "OrderUnit"; title = "数量单位"; break;
+    case CellKind::PayMent:
+        key = "PayMent";
+        title = "支付方式";
+        mainType = u8(def_.payMentMainType);
+        break;
+    default: return;
+    }
+    TfrmZDYHelp help(application());
+    help.ListKey = u8(key);
+    help.ListTitle = u8(title);
+    help.ListMainType = mainType;
+    if (help.showModal() != ui::ModalResult::Ok || help.ClientDataSet1.isEmpty())
+        return;
+    const std::string no = trim(help.ClientDataSet1.value("ZdyNo").asString());
+    const std::string name = trim(help.ClientDataSet1.value("ZdyName").asString());
+    ColumnValues columns = {{d.field, Value(name)}};
+    if (d.kind == CellKind::Item)
+        columns.insert(columns.begin(), {"YFCode", Value(no)});
+    for (const data::Param& p : columns)
+        setRow(p.name.c_str(), p.value);
+    CDS_HZ.post();
+    if (!def_.explicitSave)
+        settle(regedit::WriteColumns(connection(), rowText("YFID"), columns, UserName));
+}
+
+std::optional<regedit::OrderChoice> TRegisterWindow::chooseOrder()
+{
+#ifdef REGISTER_ORDER_PICKER
+    TfrmProductOrderNewList picker(application());
+    RightsLevel = "高权限";
+    if (picker.showModal() != ui::ModalResult::Ok || picker.Order_Main.isEmpty())
+        return std::nullopt;
+    auto text = [&](const char* f) {
+        return picker.Order_Main.fieldIndex(f) < 0 ? std::string() : trim(picker.Order_Main.value(f).asString());
+    };
+    return regedit::OrderChoice{text("MainId"), text("OrderNo"), text("OrdDefStr2"), text("CustomerNoName"),
+                                text("CustomerNo")};
+#else
+    return std::nullopt;
+#endif
+}
+
+void TRegisterWindow::pickOrder()
+{
+    if (refusedAsAutomatic())
+        return;
+    const std::optional<regedit::OrderChoice> order = chooseOrder();
+    if (!order)
+        return;
+    setRow("MainId", Value(order->mainId));
+    setRow("OrderNo", Value(order->orderNo));
+    if (def_.orderPickHeader)
+        setRow("ComTaiTou", Value(order->header));
+    if (def_.orderPickMovesParty) {
+        setRow("FactoryName", Value(order->customerName));
+        setRow("FactoryNo", Value(order->customerNo));
+    }
+    CDS_HZ.post();
+    if (def_.explicitSave)
+        return;
+    if (def_.orderPickMovesParty) {
+        std::int64_t crid = 0;
+        const regedit::EditOutcome out = regedit::PickReceiptOrder(
+            connection(), rowText("YFID"), CDS_HZ.value("CRID").asInteger(), *order, rowText("HuiLv"), UserName, crid);
+        if (out.done) {
+            setRow("CRID", Value(crid));
+            CDS_HZ.post();
+        }
+        settle(out);
+        return;
+    }
+    ColumnValues columns = {{"MainId", Value(order->mainId)}};
+    if (def_.orderPickHeader)
+        columns.push_back({"ComTaiTou", Value(order->header)});
+    settle(regedit::WriteColumns(connection(), rowText("YFID"), columns, UserName));
+}
+
+// ---- 删除, 保存, 一键替换, 导出, 关闭
+
+bool TRegisterWindow::ask(const char* question)
+{
+    return application().messageBox(u8(question), QStringLiteral("提示"), ui::MsgIcon::Question,
+                                    ui::MsgButtons::YesNo)
+        == ui::ModalResult::Yes;
+}
+
+void TRegisterWindow::TBDelClick()
+{
+    if (CDS_HZ.isEmpty())
+        return;
+    if (def_.askTwiceOnAutomatic && rowText("YFType") == "自动生成"
+        && !ask("此数据是自动生成，确定要执行操作吗？"))
+        return;
+    if (!ask("确定要删除数据吗？"))
+        return;
+    const regedit::EditOutcome out =
+        regedit::DeleteRow(connection(), rowText("YFID"), def_.balance, def_.dropEmptyAccount);
+    if (!out.done) {
+        if (!out.databaseError.empty())
+            application().showException(data::Error(out.databaseError));
+        ShowOutcome(out);
+        return;
+    }
+    CDS_HZ.remove();
+}
+
+void TRegisterWindow::ToolButton5Click()
+{
+    if (CDS_HZ.isEmpty() || !ask("确定要保存数据吗？"))
+        return;
+    ToolBar1->setFocus();
+    ShowOutcome(regedit::SavePayableRow(connection(), CDS_HZ, SavedFields(*Tv2, 2, true)));
+}
+
+void TRegisterWindow::ToolButton4Click()
+{
+    focusBegDate();
+    if (CDS_HZ.isEmpty())
+        return;
+    const grid::Column* column = Tv2->focusedColumn();
+    if (!column)
+        return;
+    const std::string field = column->fieldName().toStdString();
+    const auto& fields = def_.replaceFields;
+    if (std::find(fields.begin(), fields.end(), field) == fields.end())
+        return;
+    if (!ask("确定要执行操作吗？"))
+        return;
+    const int focused = CDS_HZ.recNo();
+    const Value spread = CDS_HZ.value(field);
+#ifdef REGISTER_MODULE_HELPERS
+    FillColumnDown(*Tv2, CDS_HZ);
+#else
+    (void)spread;
+#endif
+    std::vector<regedit::ReplacedRow> rows;
+    Tv2->beginUpdate();
+    const auto end = qScopeGuard([&] { Tv2->endUpdate(); });
+    for (CDS_HZ.first(); !CDS_HZ.eof(); CDS_HZ.next())
+        rows.push_back({rowText("YFID"), trim(CDS_HZ.value(field).asString())});
+    CDS_HZ.moveTo(focused);
+    const regedit::EditOutcome out = field == "Price" ? regedit::ReplacePrice(connection(), rows)
+                                                      : regedit::ReplaceText(connection(), field, rows);
+    if (!out.databaseError.empty())
+        application().showException(data::Error(out.databaseError));
+    ShowOutcome(out);
+}
+
+void TRegisterWindow::ToolButton1Click()
+{
+    if (!ADOQueryMain.isActive() || ADOQueryMain.isEmpty())
+        return;
+#ifdef REGISTER_MODULE_HELPERS
+    ExportWithFieldChoice(*Tv2, ADOQueryMain, u8(def_.exportTitle));
+#endif
+}
+
+void TRegisterWindow::TBCloseClick()
+{
+    SaveGridLayout(u8(def_.layout), *Tv2, u8(kLayoutGroup));
+    close();
+}
+
+void TRegisterWindow::FormClose(ui::CloseAction& action) { action = ui::CloseAction::Free; }
