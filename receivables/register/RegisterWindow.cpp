@@ -2,13 +2,11 @@
 
 #include "U_DataLink.h"
 
-#include "frame/U_RTFun.h"
-#include "frame/U_ZDYHelp.h"
-
-#if __has_include("U_Fun.h")
+#include "CustomLists.h"
 #include "U_Fun.h"
-#define REGISTER_MODULE_HELPERS 1
-#endif
+
+#include "frame/U_RTFun.h"
+
 #if __has_include("U_ProductOrderNewList.h")
 #include "U_ProductOrderNewList.h"
 #define REGISTER_ORDER_PICKER 1
@@ -31,7 +29,6 @@ constexpr char kLayoutGroup[] = "财务管理";
 constexpr char kHeaderItems[] = "select Name=ZdyName,code='' from KH_Zdy where Type='OrdDefStr2' ";
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
-QString u8(const std::string& s) { return QString::fromStdString(s); }
 
 // Runs a handler; an error goes to the application's error display.
 template <class F>
@@ -229,11 +226,9 @@ void TRegisterWindow::FormShow()
     Enddate->setDate(end);
     begdate->setDate(end.addDays(-def_.rangeDays));
     if (def_.headerItems) {
-#ifdef REGISTER_MODULE_HELPERS
         for (grid::Column* c : Tv2->columns())
             if (const ColumnDef* d = columnDef(c); d && d->headerList)
                 FillColumnComboItems(ADOQueryTemp, *c, kHeaderItems, false, 0);
-#endif
     }
     applyOptionWords();
     if (def_.loadOnShow)
@@ -399,16 +394,11 @@ void TRegisterWindow::OrderNoKeyPress()
 
 void TRegisterWindow::ToolButton3Click()
 {
-    const bool customers = def_.party == regwin::Party::Customers;
-    TfrmZDYHelp help(application());
-    help.ListKey = u8(customers ? std::string("CustomerNoName") : option::PayablePartyListKey());
-    help.ListTitle = QStringLiteral("对方单位");
-    if (option::PartyListSplitBySide())
-        help.ListMainType = u8(regwin::SideWord(def_));
-    if (help.showModal() != ui::ModalResult::Ok)
+    const auto party = dalvren::PickFromList(application(), dalvren::ListKind::Counterparty, side());
+    if (!party)
         return;
-    const std::string no = trim(help.ClientDataSet1.value("ZdyNo").asString());
-    const std::string name = trim(help.ClientDataSet1.value("ZdyName").asString());
+    const std::string& no = party->ZdyNo;
+    const std::string& name = party->ZdyName;
     const text::DateTime today = GetServerDate(ADOQueryTemp);
     if (!CDS_HZ.isActive() && def_.list != regwin::ListSource::PayableProcedure)
         runList("where 1=0 ", {});
@@ -576,37 +566,33 @@ void TRegisterWindow::cellButton(grid::Column* column)
         pickListItem(*d);
 }
 
+dalvren::Side TRegisterWindow::side() const
+{
+    return def_.party == regwin::Party::Customers ? dalvren::Side::Receivable : dalvren::Side::Payable;
+}
+
 void TRegisterWindow::pickListItem(const ColumnDef& d)
 {
-    const char* key;
-    const char* title;
-    QString mainType;
+    dalvren::ListKind list;
     switch (d.kind) {
     case CellKind::Item:
         if (refusedAsAutomatic())
             return;
-        key = "YFName";
-        title = "项目及摘要";
-        if (option::ItemListSplitBySide())
-            mainType = u8(regwin::SideWord(def_));
+        list = dalvren::ListKind::Item;
         break;
-    case CellKind::Currency: key = "BZType"; title = "币种"; break;
-    case CellKind::Unit: key = "OrderUnit"; title = "数量单位"; break;
+    case CellKind::Currency: list = dalvren::ListKind::Currency; break;
+    case CellKind::Unit: list = dalvren::ListKind::QuantityUnit; break;
     case CellKind::PayMent:
-        key = "PayMent";
-        title = "支付方式";
-        mainType = u8(def_.payMentMainType);
+        list = std::string(def_.payMentMainType).empty() ? dalvren::ListKind::PaymentMethod
+                                                         : dalvren::ListKind::FinancePayment;
         break;
     default: return;
     }
-    TfrmZDYHelp help(application());
-    help.ListKey = u8(key);
-    help.ListTitle = u8(title);
-    help.ListMainType = mainType;
-    if (help.showModal() != ui::ModalResult::Ok || help.ClientDataSet1.isEmpty())
+    const auto chosen = dalvren::PickFromList(application(), list, side());
+    if (!chosen)
         return;
-    const std::string no = trim(help.ClientDataSet1.value("ZdyNo").asString());
-    const std::string name = trim(help.ClientDataSet1.value("ZdyName").asString());
+    const std::string& no = chosen->ZdyNo;
+    const std::string& name = chosen->ZdyName;
     ColumnValues columns = {{d.field, Value(name)}};
     if (d.kind == CellKind::Item)
         columns.insert(columns.begin(), {"YFCode", Value(no)});
@@ -721,12 +707,7 @@ void TRegisterWindow::ToolButton4Click()
     if (!ask("确定要执行操作吗？"))
         return;
     const int focused = CDS_HZ.recNo();
-    const Value spread = CDS_HZ.value(field);
-#ifdef REGISTER_MODULE_HELPERS
     FillColumnDown(*Tv2, CDS_HZ);
-#else
-    (void)spread;
-#endif
     std::vector<regedit::ReplacedRow> rows;
     Tv2->beginUpdate();
     const auto end = qScopeGuard([&] { Tv2->endUpdate(); });
@@ -744,9 +725,7 @@ void TRegisterWindow::ToolButton1Click()
 {
     if (!ADOQueryMain.isActive() || ADOQueryMain.isEmpty())
         return;
-#ifdef REGISTER_MODULE_HELPERS
     ExportWithFieldChoice(*Tv2, ADOQueryMain, u8(def_.exportTitle));
-#endif
 }
 
 void TRegisterWindow::TBCloseClick()

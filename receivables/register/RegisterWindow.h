@@ -8,6 +8,8 @@
 #include "RegisterDef.h"
 #include "RegisterEdits.h"
 
+#include "CustomLists.h"
+
 #include "data/query.h"
 #include "grid/gridview.h"
 #include "ui/Controls.h"
@@ -82,6 +84,7 @@ private:
     void settle(const regedit::EditOutcome& outcome);
     void takeBackStoredRow();
 
+    dalvren::Side side() const;
     void pickListItem(const regwin::ColumnDef& def);
     void pickOrder();
     std::optional<regedit::OrderChoice> chooseOrder();

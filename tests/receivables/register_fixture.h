@@ -132,11 +132,11 @@ protected:
         int daysAgo = 0;
         std::optional<double> money;
         std::optional<double> rate;
-        std::string mainId;
-        std::string yfType;
-        std::optional<double> qty;
-        std::optional<double> price;
-        std::string yfName;
+        std::string mainId = {};
+        std::string yfType = {};
+        std::optional<double> qty = {};
+        std::optional<double> price = {};
+        std::string yfName = {};
     };
     std::int64_t book(const Row& r)
     {

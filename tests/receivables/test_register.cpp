@@ -55,9 +55,11 @@ TEST(RegisterWindowTable, SevenWindowsWithTheirKindsListsLayoutsAndRanges)
         EXPECT_EQ(d.loadOnShow, e.loadOnShow);
         EXPECT_STREQ(d.columns.front().caption, e.firstColumn);
         // Every column a cell writes is one the edits may write.
-        for (const regwin::ColumnDef& c : d.columns)
-            if (c.kind != regwin::CellKind::Fixed && c.kind != regwin::CellKind::Order)
+        for (const regwin::ColumnDef& c : d.columns) {
+            if (c.kind != regwin::CellKind::Fixed && c.kind != regwin::CellKind::Order) {
                 EXPECT_TRUE(regedit::IsWritableColumn(c.field)) << c.field;
+            }
+        }
     }
     EXPECT_THROW(regwin::RegisterWindow(4), std::out_of_range);
 }
@@ -170,14 +172,17 @@ TEST_F(RegisterWindows, OptionWordsHideColumnsForGoodAndRenameTheLocalAmount)
                                   return col->objectName() == QString::fromUtf8(n);
                               }) != c.hidden.end();
             EXPECT_EQ(col->isVisible(), !hide) << col->objectName().toStdString();
-            if (hide)
+            if (hide) {
                 EXPECT_FALSE(col->isVisibleForCustomization()) << "the clerk cannot show it again";
+            }
         }
-        if (c.localCaption)
+        if (c.localCaption) {
             EXPECT_EQ(w->Tv2->columnByName("VBB")->caption(), QString::fromUtf8(c.localCaption));
+        }
         EXPECT_EQ(!w->findChild<QLineEdit*>("OrderNo")->isHidden(), c.orderEditShown);
-        if (QLineEdit* header = w->findChild<QLineEdit*>("ComTaiTou"))
+        if (QLineEdit* header = w->findChild<QLineEdit*>("ComTaiTou")) {
             EXPECT_EQ(!header->isHidden(), c.headerEditShown);
+        }
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -388,7 +393,7 @@ TEST_F(RegisterWindows, ReceiptByOrderOpensEmptyAndSearchesOrdersFromFourCharact
     type(*w, "FactoryName", QStringLiteral("甲"));
     EXPECT_EQ(w->CDS_HZ.recordCount(), 0) << "过滤 does nothing before a load";
     type(*w, "FactoryName", QString());
-    type(*w, "OrderNo", QStringLiteral("-202"));
+    type(*w, "OrderNo", QStringLiteral("-20"));
     enter(*w, "OrderNo");
     EXPECT_EQ(w->CDS_HZ.recordCount(), 0) << "three characters do nothing";
     type(*w, "OrderNo", QStringLiteral("2024"));
@@ -483,6 +488,7 @@ TEST_F(RegisterWindows, PaymentMethodNoteAndReplacementOfThePaymentWindow)
     EXPECT_EQ(listOpened, (std::pair<std::string, std::string>{"PayMent", "财务"}));
     EXPECT_EQ(stored("FK0001", "PayMent").asString(), "电汇");
 
+    ASSERT_TRUE(typeCell(*w, "FK0002", "v2Column1", QStringLiteral("x")));
     ASSERT_TRUE(typeCell(*w, "FK0002", "v2Column1", QString()));
     ASSERT_FALSE(stored("FK0002", "Note").isNull()) << "an empty remark is stored as empty text";
     EXPECT_EQ(stored("FK0002", "Note").asString(), "");
