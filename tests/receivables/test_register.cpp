@@ -2,6 +2,7 @@
 // payables (15), opened through the export and driven as a clerk does.
 #include "register_fixture.h"
 
+#include "U_SelExportField.h"
 #include "register/RegisterDef.h"
 
 #include <random>
@@ -724,4 +725,75 @@ TEST_F(RegisterWindows, AccountBalancesStayTheSumsOfTheirRowsUnderRandomEdits)
             EXPECT_NE(p.icon, ui::MsgIcon::Error) << p.text.toStdString();
         app.clearPrompts();
     }
+}
+
+// ---- the receipt's order pick, header list and export
+
+TEST_F(RegisterWindows, ReceiptOrderPickMovesTheRowToTheOrdersCustomerInOneTransaction)
+{
+    book({"YS0001", &kReceivableRegister, "乙公司", 5, 1000, 6, "M1"});
+    book({"FK0001", &kReceiptRegister, "甲公司", 1, 100, 7});
+    book({"FK0002", &kReceiptRegister, "甲公司", 1, 10, 1});
+    const std::int64_t oldCrid = balance("甲公司", "CRID").asInteger();
+    const regedit::OrderChoice order{"M1", "XS-2024-001", "台头B", "乙公司", "KH002"};
+    std::int64_t crid = 0;
+    EXPECT_TRUE(regedit::PickReceiptOrder(db, "FK0001", oldCrid, order, "6.5", "张三", crid).done);
+    EXPECT_EQ(crid, balance("乙公司", "CRID").asInteger());
+    EXPECT_EQ(stored("FK0001", "CRID").asInteger(), crid);
+    EXPECT_EQ(stored("FK0001", "FactoryName").asString(), "乙公司");
+    EXPECT_EQ(stored("FK0001", "FactoryNo").asString(), "KH002");
+    EXPECT_EQ(stored("FK0001", "MainId").asString(), "M1");
+    EXPECT_EQ(stored("FK0001", "ComTaiTou").asString(), "台头B");
+    EXPECT_DOUBLE_EQ(num(stored("YS0001", "BBMoney")), 6500) << "the rate goes to the order";
+    EXPECT_DOUBLE_EQ(num(balance("甲公司")), -10) << "the old account from its rows";
+    EXPECT_DOUBLE_EQ(num(balance("乙公司")), 6500 - 700) << "the new account from its rows";
+
+    // A customer without account gets one on the receivable side.
+    const regedit::OrderChoice other{"M2", "XS-2024-002", "", "己公司", "KH009"};
+    EXPECT_TRUE(regedit::PickReceiptOrder(db, "FK0002", oldCrid, other, "", "张三", crid).done);
+    EXPECT_EQ(balance("己公司", "ZdyStr1").asString(), "应收收");
+    EXPECT_EQ(num(balance("甲公司")), 0);
+
+    // On an error nothing of it stays.
+    exec("create trigger NoPick before update of MainId on YF_Money_CR begin select raise(abort,'x'); end");
+    const regedit::OrderChoice third{"M3", "XS-2024-003", "", "庚公司", "KH010"};
+    const regedit::EditOutcome out = regedit::PickReceiptOrder(db, "FK0002", crid, third, "2", "张三", crid);
+    EXPECT_EQ(out.texts(), std::vector<std::string>{"增行失败!"});
+    EXPECT_FALSE(accountExists("庚公司"));
+    EXPECT_EQ(stored("FK0002", "FactoryName").asString(), "己公司");
+}
+
+TEST_F(RegisterWindows, HeaderColumnsListThePaymentHeadersAndAnEmptyItem)
+{
+    for (int code : {52, 21, 15}) {
+        SCOPED_TRACE(code);
+        TRegisterWindow* w = open(code);
+        ASSERT_TRUE(w);
+        QStringList items;
+        for (const grid::PickItem& i : w->Tv2->columnByField("ComTaiTou")->pickItems())
+            items << i.text;
+        EXPECT_EQ(items, (QStringList{QStringLiteral("台头A"), QStringLiteral("台头B"), QString()}));
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(RegisterWindows, ExportOpensTheFieldChooserUnderTheWindowsTitleOnlyWithRows)
+{
+    TRegisterWindow* w = open(5);
+    ASSERT_TRUE(w);
+    press(*w, "ToolButton1");
+    EXPECT_TRUE(app.prompts().empty()) << "an empty list exports nothing";
+    book({"FK0001", &kReceiptRegister, "甲公司", 0, 100, 7});
+    press(*w, "TBRafresh");
+    QString title;
+    answerWith<TfrmSelExportField>([&](TfrmSelExportField& f) {
+        title = f.ExportTitle;
+        f.close();
+    });
+    press(*w, "ToolButton1");
+    ASSERT_EQ(app.prompts().size(), 1u);
+    EXPECT_EQ(app.prompts()[0].kind, ui::Prompt::Kind::Dialog);
+    EXPECT_EQ(app.prompts()[0].caption, QStringLiteral("字段导出选择"));
+    EXPECT_EQ(title, QStringLiteral("付款列表"));
 }
