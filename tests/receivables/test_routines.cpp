@@ -7,6 +7,7 @@
 #include "ui/IniFile.h"
 #include "ui/Application.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 
@@ -233,6 +234,12 @@ TEST_F(Routines, ChooserBoxPositions)
         }
         EXPECT_EQ(f.ExpGrid->columnCount(), 8);
         EXPECT_FALSE(f.cxGrid1->isVisible());
+#ifdef MILL_ARTEFACTS
+        f.FieldBoxes()[0]->setChecked(true);
+        QDir().mkpath(QStringLiteral(MILL_ARTEFACTS));
+        f.grab().save(QStringLiteral(MILL_ARTEFACTS "/dalvren_export_fields.png"));
+        f.FieldBoxes()[0]->setChecked(false);
+#endif
     });
     ExportWithFieldChoice(s->view, s->query, QStringLiteral("应收收款统计列表"));
     EXPECT_TRUE(shown);
