@@ -5,6 +5,9 @@
 #include "U_SKCR.h"
 #include "U_SKCRMivo.h"
 #include "U_YFCRMivo.h"
+#include "U_YFFP.h"
+#include "U_YSCRTolu.h"
+#include "U_YSFP.h"
 
 namespace dalvren {
 
@@ -17,8 +20,11 @@ std::vector<frame::FormClass> formClasses()
 {
     return {
         frame::formClass(5, frmSKCR),
+        frame::formClass(8, frmYFFP),
+        frame::formClass(9, frmYSFP),
         frame::formClass(15, frmYFCRMivo),
         frame::formClass(21, frmFKCRMivo),
+        frame::formClass(43, frmYSCRTolu),
         frame::formClass(52, frmSKCRMivo),
     };
 }

@@ -189,6 +189,7 @@ WindowDef payable()
         .headerItems = true,
         .headerRule = HeaderRule::PayableNoHeader,
         .singleCurrencyRate = false,
+        .rateOneOnEdit = true,
         .explicitSave = true,
         .orderPickHeader = true,
         .guardAutomatic = true,
@@ -235,8 +236,14 @@ WindowDef receivable()
                     fixed("v2Column9", "成份%比", "CPCFBi")},
         .orderSearchAbove = 3,
         .headerItems = true,
+        .rateOneOnEdit = true,
+        .storeRateOnAdd = true,
+        .orderPickHeader = true,
         .guardAutomatic = true,
+        .anyTypeIsAutomatic = true,
         .automaticMessage = "自动生成数据不能更改!",
+        .automaticOrderMessage = "自动生成数据不能删除!",
+        .orderPickShowsProduct = true,
         .askTwiceOnAutomatic = true};
 }
 
@@ -281,6 +288,8 @@ WindowDef inputInvoice()
         .noOrderHidesPanel = false,
         .singleCurrencyRate = false,
         .singleCurrencyCaption = false,
+        .rateOneOnEdit = true,
+        .priceFromInvoiced = true,
         .orderPickHeader = true,
         .balance = Balance::Invoiced,
         .dropEmptyAccount = false};
@@ -302,6 +311,7 @@ WindowDef outputInvoice()
     d.columns.back().headerColumn = false;
     d.payMentMainType = "";
     d.headerRule = HeaderRule::None;
+    d.priceFromInvoiced = false;
     return d;
 }
 

@@ -58,6 +58,8 @@ struct OrderChoice {
     std::string header;        // OrdDefStr2
     std::string customerName;  // CustomerNoName
     std::string customerNo;    // CustomerNo
+    std::string productName = {};  // MPRTCodeName
+    std::string salesperson = {};  // Filler
 };
 
 // The receipt's order pick: the stored row takes the order, its header and

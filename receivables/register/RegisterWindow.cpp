@@ -3,14 +3,12 @@
 #include "U_DataLink.h"
 
 #include "CustomLists.h"
+#include "SyncReceivable.h"
+#include "U_ProductOrderNewList.h"
 #include "U_Fun.h"
 
 #include "frame/U_RTFun.h"
 
-#if __has_include("U_ProductOrderNewList.h")
-#include "U_ProductOrderNewList.h"
-#define REGISTER_ORDER_PICKER 1
-#endif
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -409,7 +407,10 @@ void TRegisterWindow::ToolButton3Click()
     if (def_.singleCurrencyRate && option::SingleCurrency())
         CDS_HZ.setValue("HuiLv", Value(1.0));
     CDS_HZ.post();
-    ShowOutcome(InsertRecord(ADOQueryCmd, ADOQueryTemp, CDS_HZ, *def_.kind, no, name, UserName));
+    const frame::Outcome added = InsertRecord(ADOQueryCmd, ADOQueryTemp, CDS_HZ, *def_.kind, no, name, UserName);
+    ShowOutcome(added);
+    if (added && def_.storeRateOnAdd && option::SingleCurrency())
+        settle(regedit::WriteColumns(connection(), rowText("YFID"), {{"HuiLv", Value(1.0)}}, UserName));
 }
 
 // ---- cells
@@ -445,7 +446,16 @@ void TRegisterWindow::cellChanged(grid::Column* column)
     case CellKind::PlainText: writeCell(*d); break;
     case CellKind::Amount:
     case CellKind::Rate:
+    case CellKind::Quantity:
+    case CellKind::Price:
+        if (def_.balance == Balance::Invoiced)
+            writeInvoiceAmount(*d);
+        else
+            writeAmount(*d);
+        break;
     case CellKind::LocalAmount: writeAmount(*d); break;
+    case CellKind::Pieces: writePieces(); break;
+    case CellKind::Invoiced: writeInvoiced(); break;
     case CellKind::Agency: writeAgency(); break;
     default: break;
     }
@@ -468,6 +478,8 @@ void TRegisterWindow::writeAmount(const ColumnDef& d)
     // A blank amount, rate or local amount counts as 0.
     if (CDS_HZ.value(d.field).isNull())
         setRow(d.field, Value(0.0));
+    if (def_.rateOneOnEdit && option::SingleCurrency() && d.kind != CellKind::LocalAmount)
+        setRow("HuiLv", Value(1.0));
     const LineAmounts a = ComputeLineAmounts(d.field, rowText("Qty"), rowText("Price"), rowText("Money"),
                                              rowText("HuiLv"), rowText("BBMoney"));
     ColumnValues columns;
@@ -476,8 +488,8 @@ void TRegisterWindow::writeAmount(const ColumnDef& d)
     } else {
         setRow("Money", Value(a.money));
         setRow("BBMoney", Value(a.bbMoney));
-        if (d.kind == CellKind::Rate)
-            columns.push_back({"HuiLv", Value(data::round4(CDS_HZ.value("HuiLv").asFloat()))});
+        if (d.kind != CellKind::Amount)
+            columns.push_back({d.field, Value(data::round4(CDS_HZ.value(d.field).asFloat()))});
         columns.push_back({"Money", Value(a.money)});
         columns.push_back({"BBMoney", Value(a.bbMoney)});
     }
@@ -489,6 +501,51 @@ void TRegisterWindow::writeAmount(const ColumnDef& d)
                                            columns, UserName));
     else
         settle(regedit::WriteColumns(connection(), rowText("YFID"), columns, UserName, def_.balance));
+}
+
+void TRegisterWindow::writeInvoiceAmount(const ColumnDef& d)
+{
+    if (CDS_HZ.value(d.field).isNull())
+        setRow(d.field, Value(0.0));
+    if (def_.rateOneOnEdit && option::SingleCurrency())
+        setRow("HuiLv", Value(1.0));
+    // An empty rate counts as 1 here.
+    const std::string rate = rowText("HuiLv");
+    const LineAmounts a = ComputeLineAmounts("Qty", rowText("Qty"), rowText("Price"), {}, rate.empty() ? "1" : rate);
+    setRow("KPMoney", Value(a.bbMoney));
+    CDS_HZ.post();
+    settle(regedit::WriteColumns(connection(), rowText("YFID"),
+                                 {{d.field, Value(data::round4(CDS_HZ.value(d.field).asFloat()))},
+                                  {"KPMoney", Value(a.bbMoney)}},
+                                 UserName, Balance::Invoiced));
+}
+
+void TRegisterWindow::writeInvoiced()
+{
+    if (CDS_HZ.value("KPMoney").isNull())
+        setRow("KPMoney", Value(0.0));
+    const double amount = data::round4(CDS_HZ.value("KPMoney").asFloat());
+    ColumnValues columns;
+    const Value qty = CDS_HZ.fieldIndex("Qty") < 0 ? Value() : CDS_HZ.value("Qty");
+    if (def_.priceFromInvoiced && !qty.isNull() && qty.asFloat() != 0) {
+        const double price = data::round4(amount / qty.asFloat());
+        setRow("Price", Value(price));
+        columns.push_back({"Price", Value(price)});
+    }
+    columns.push_back({"KPMoney", Value(amount)});
+    if (CDS_HZ.state() != data::DataSet::State::Browse)
+        CDS_HZ.post();
+    settle(regedit::WriteColumns(connection(), rowText("YFID"), columns, UserName, Balance::Invoiced));
+}
+
+void TRegisterWindow::writePieces()
+{
+    if (CDS_HZ.value("PS").isNull()) {
+        setRow("PS", Value(0.0));
+        CDS_HZ.post();
+    }
+    settle(regedit::WriteColumns(connection(), rowText("YFID"),
+                                 {{"PS", Value(data::round4(CDS_HZ.value("PS").asFloat()))}}, UserName));
 }
 
 void TRegisterWindow::writeAgency()
@@ -505,7 +562,7 @@ void TRegisterWindow::keepEdit(const ColumnDef& d)
     if (moneyKind(d.kind)) {
         if (CDS_HZ.value(d.field).isNull())
             setRow(d.field, Value(0.0));
-        if (option::SingleCurrency())
+        if (def_.rateOneOnEdit && option::SingleCurrency())
             setRow("HuiLv", Value(1.0));
         const LineAmounts a = ComputeLineAmounts(d.field, rowText("Qty"), rowText("Price"), rowText("Money"),
                                                  rowText("HuiLv"), rowText("BBMoney"));
@@ -539,19 +596,31 @@ void TRegisterWindow::takeBackStoredRow()
     if (CDS_HZ.state() != data::DataSet::State::Browse)
         CDS_HZ.cancel();
     CDS_HZ.edit();
-    for (const data::Param& p : *stored)
-        if (!text::equalsNoCase(p.name, "OrderNO") && CDS_HZ.fieldIndex(p.name) >= 0)
+    // The order's number (and in the receivable list its salesperson) come
+    // before the row's own columns of the same names.
+    const bool orderFiller = def_.list == regwin::ListSource::ReceivableOrders;
+    for (const data::Param& p : *stored) {
+        if (text::equalsNoCase(p.name, "OrderNO") || (orderFiller && text::equalsNoCase(p.name, "Filler")))
+            continue;
+        if (CDS_HZ.fieldIndex(p.name) >= 0)
             CDS_HZ.setValue(p.name, p.value);
+    }
     CDS_HZ.post();
 }
 
 // ---- look-ups
 
-bool TRegisterWindow::refusedAsAutomatic()
+bool TRegisterWindow::automatic() const
 {
-    if (!def_.guardAutomatic || rowText("YFType") != "自动生成")
+    const std::string type = rowText("YFType");
+    return def_.anyTypeIsAutomatic ? !type.empty() : type == "自动生成";
+}
+
+bool TRegisterWindow::refusedAsAutomatic(const char* message)
+{
+    if (!def_.guardAutomatic || !automatic())
         return false;
-    ShowTip(def_.automaticMessage);
+    ShowTip(message);
     return true;
 }
 
@@ -575,11 +644,7 @@ void TRegisterWindow::pickListItem(const ColumnDef& d)
 {
     dalvren::ListKind list;
     switch (d.kind) {
-    case CellKind::Item:
-        if (refusedAsAutomatic())
-            return;
-        list = dalvren::ListKind::Item;
-        break;
+    case CellKind::Item: list = dalvren::ListKind::Item; break;
     case CellKind::Currency: list = dalvren::ListKind::Currency; break;
     case CellKind::Unit: list = dalvren::ListKind::QuantityUnit; break;
     case CellKind::PayMent:
@@ -588,6 +653,10 @@ void TRegisterWindow::pickListItem(const ColumnDef& d)
         break;
     default: return;
     }
+    // The payable window guards only its item list; the receivable window all three.
+    if ((d.kind == CellKind::Item || (def_.anyTypeIsAutomatic && d.kind != CellKind::PayMent))
+        && refusedAsAutomatic(def_.automaticMessage))
+        return;
     const auto chosen = dalvren::PickFromList(application(), list, side());
     if (!chosen)
         return;
@@ -605,24 +674,23 @@ void TRegisterWindow::pickListItem(const ColumnDef& d)
 
 std::optional<regedit::OrderChoice> TRegisterWindow::chooseOrder()
 {
-#ifdef REGISTER_ORDER_PICKER
+    // Every register window picks from every operator's orders; the mode is
+    // handed to the picker, the host's rights word stays as it was passed.
     TfrmProductOrderNewList picker(application());
-    RightsLevel = "高权限";
+    picker.AllOrders = true;
     if (picker.showModal() != ui::ModalResult::Ok || picker.Order_Main.isEmpty())
         return std::nullopt;
     auto text = [&](const char* f) {
         return picker.Order_Main.fieldIndex(f) < 0 ? std::string() : trim(picker.Order_Main.value(f).asString());
     };
-    return regedit::OrderChoice{text("MainId"), text("OrderNo"), text("OrdDefStr2"), text("CustomerNoName"),
-                                text("CustomerNo")};
-#else
-    return std::nullopt;
-#endif
+    return regedit::OrderChoice{text("MainId"),         text("OrderNo"),    text("OrdDefStr2"),
+                                text("CustomerNoName"), text("CustomerNo"), text("MPRTCodeName"),
+                                text("Filler")};
 }
 
 void TRegisterWindow::pickOrder()
 {
-    if (refusedAsAutomatic())
+    if (refusedAsAutomatic(def_.automaticOrderMessage))
         return;
     const std::optional<regedit::OrderChoice> order = chooseOrder();
     if (!order)
@@ -631,6 +699,10 @@ void TRegisterWindow::pickOrder()
     setRow("OrderNo", Value(order->orderNo));
     if (def_.orderPickHeader)
         setRow("ComTaiTou", Value(order->header));
+    if (def_.orderPickShowsProduct) {
+        setRow("MPRTCodeName", Value(order->productName));
+        setRow("Filler", Value(order->salesperson));
+    }
     if (def_.orderPickMovesParty) {
         setRow("FactoryName", Value(order->customerName));
         setRow("FactoryNo", Value(order->customerNo));
@@ -668,7 +740,7 @@ void TRegisterWindow::TBDelClick()
 {
     if (CDS_HZ.isEmpty())
         return;
-    if (def_.askTwiceOnAutomatic && rowText("YFType") == "自动生成"
+    if (def_.askTwiceOnAutomatic && automatic()
         && !ask("此数据是自动生成，确定要执行操作吗？"))
         return;
     if (!ask("确定要删除数据吗？"))
@@ -692,8 +764,37 @@ void TRegisterWindow::ToolButton5Click()
     ShowOutcome(regedit::SavePayableRow(connection(), CDS_HZ, SavedFields(*Tv2, 2, true)));
 }
 
+void TRegisterWindow::synchronise()
+{
+    if (CDS_HZ.isEmpty())
+        return;
+    const regedit::EditOutcome check =
+        regedit::CheckSync(connection(), rowText("MainId"), rowText("Price"), rowText("YFType") == "自动生成");
+    if (!check.done) {
+        settle(check);
+        return;
+    }
+    if (!ask("确定要同步数据吗？"))
+        return;
+    const std::string yfid = rowText("YFID");
+    const regedit::EditOutcome out = regedit::SyncReceivable(connection(), yfid, rowText("MainId"),
+                                                             CDS_HZ.value("Price").asFloat(), UserName);
+    if (!out.done) {
+        ShowOutcome(out);
+        return;
+    }
+    ShowTip("同步成功!");
+    TBRafreshClick();
+    ToolButton2Click();
+    CDS_HZ.locate("YFID", Value(yfid));
+}
+
 void TRegisterWindow::ToolButton4Click()
 {
+    if (std::find(def_.tools.begin(), def_.tools.end(), Tool::Sync) != def_.tools.end()) {
+        synchronise();
+        return;
+    }
     focusBegDate();
     if (CDS_HZ.isEmpty())
         return;

@@ -80,6 +80,10 @@ private:
     void writeAmount(const regwin::ColumnDef& def);
     void keepEdit(const regwin::ColumnDef& def);
     void writeAgency();
+    void writeInvoiceAmount(const regwin::ColumnDef& def);
+    void writeInvoiced();
+    void writePieces();
+    void synchronise();
     // Shows a refusal after the transaction is over and takes the stored row back.
     void settle(const regedit::EditOutcome& outcome);
     void takeBackStoredRow();
@@ -88,7 +92,8 @@ private:
     void pickListItem(const regwin::ColumnDef& def);
     void pickOrder();
     std::optional<regedit::OrderChoice> chooseOrder();
-    bool refusedAsAutomatic();
+    bool automatic() const;
+    bool refusedAsAutomatic(const char* message);
 
     bool ask(const char* question);
     std::string rowText(const char* field) const;

@@ -112,8 +112,8 @@ TEST_F(DalvrenPlugin, FormCodeTable)
         {0, false},  {1, false},  {2, false},  {4, false},   {11, false},  {12, false},  {13, false},
         {14, false}, {16, false}, {104, false}, {-3, false}, {71, false},
         // the module's windows, as they are built
-        {3, false},  {5, true},   {6, false},  {7, false},   {8, false},   {9, false},   {10, false},
-        {15, true},  {21, true},  {43, false}, {52, true},   {101, false}, {102, false}, {103, false},
+        {3, false},  {5, true},   {6, false},  {7, false},   {8, true},    {9, true},    {10, false},
+        {15, true},  {21, true},  {43, true},  {52, true},   {101, false}, {102, false}, {103, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
