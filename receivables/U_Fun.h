@@ -1,9 +1,10 @@
 // The receivables module's own helper routines: a grid column's pick list
 // from a query, a column filled down through every row, and the export in
 // which the clerk chooses the columns. The rest of the family is the frame's
-// (frame/U_RTFun.h); this module's AssignTaggedColumns is the frame's with
-// allColumns set, so hidden tagged columns are copied too.
+// (frame/U_RTFun.h).
 #pragma once
+
+#include "frame/U_RTFun.h"
 
 #include "data/query.h"
 #include "grid/gridview.h"
@@ -11,6 +12,16 @@
 #include <QString>
 
 #include <string>
+
+namespace dalvren {
+// AssignTaggedColumns as this module runs it: every column of the tag takes
+// part, the hidden ones too.
+inline bool AssignTaggedColumns(data::DataSet& target, grid::GridView& view, data::DataSet& source, int tag,
+                                const QString& tableName)
+{
+    return ::AssignTaggedColumns(target, view, source, tag, tableName, true);
+}
+}  // namespace dalvren
 
 // The code behind a pick-list item whose text is a name. The column keeps
 // it in the item itself (PickItem::code), so the column owns it and nothing

@@ -334,15 +334,11 @@ void TEntryEditor::TBDelClick()
                                  ui::MsgButtons::YesNo)
         != ui::ModalResult::Yes)
         return;
-    const frame::Outcome outcome = deleteStoredLine(number);
-    ShowOutcome(outcome);
+    const frame::Outcome outcome =
+        movement::DeleteMovementLine(kind_.line.direction, kind_.line.onDelete, ADOQueryCmd, number);
+    ShowOutcome(outcome);   // the transaction is over
     if (outcome)
         CDS_Sub.remove();
-}
-
-frame::Outcome TEntryEditor::deleteStoredLine(const std::string& number)
-{
-    return movement::DeleteMovementLine(kind_.line, ADOQueryCmd, number);
 }
 
 // ---- lines

@@ -234,9 +234,6 @@ protected:
     virtual frame::Outcome writeReceivable() { return {}; }
     // Before the delete question of a stored line; false stops the delete.
     virtual bool beforeDeleteQuestion(const std::string& /*number*/) { return true; }
-    // Deletes the stored line after a yes; refused with the messages the
-    // window shows.
-    virtual frame::Outcome deleteStoredLine(const std::string& number);
 
     // ---- pieces for the members
     void onButton(const char* columnName, std::function<void()> handler);

@@ -65,7 +65,6 @@ protected:
     bool beforeDeleteQuestion(const std::string& number) override;
     // The stored line with its transfer receipt and, where the kind keeps
     // them, its automatic receivable row, in one transaction.
-    frame::Outcome deleteStoredLine(const std::string& number) override;
 
 private:
     void applyTypeLock();

@@ -4,6 +4,8 @@
 
 #include "frame/RegisterRows.h"
 
+#include <algorithm>
+
 namespace movement {
 
 namespace {
@@ -143,19 +145,6 @@ void saveLine(const LineSave& s, std::vector<int>& numbered, frame::Outcome& out
     }
 }
 
-// The transfer receipts paired with an issue.
-std::vector<std::string> transferReceiptsOf(data::Connection& c, const std::string& issue)
-{
-    data::Query q(&c);
-    q.setSql("select SPID from CK_SXPB_CR where PYID=:SPID and isnull(CRType,'')='平移入库'");
-    q.setParam("SPID", Value(issue));
-    q.open();
-    std::vector<std::string> out;
-    for (; !q.eof(); q.next())
-        out.push_back(trim(q.value("SPID").asString()));
-    return out;
-}
-
 // After a rollback: the lines lose the numbers this attempt gave them, so a
 // later save draws fresh ones instead of reusing numbers the rollback freed.
 void clearNumbers(data::DataSet& lines, const std::vector<int>& numbered, int current)
@@ -254,6 +243,42 @@ bool HasIssueLines(data::Query& query, const std::string& parcel)
     return !q.isEmpty();
 }
 
+std::vector<std::string> TransferReceipts(data::Query& query, const std::string& issue)
+{
+    data::Query q(&QueryConnection(query));
+    q.setSql("select SPID from CK_SXPB_CR where PYID=:SPID and isnull(CRType,'')='平移入库'");
+    q.setParam("SPID", Value(trim(issue)));
+    q.open();
+    std::vector<std::string> out;
+    for (; !q.eof(); q.next())
+        out.push_back(trim(q.value("SPID").asString()));
+    return out;
+}
+
+bool HasOnwardIssues(data::Query& query, const std::string& issue)
+{
+    const std::vector<std::string> receipts = TransferReceipts(query, issue);
+    return std::any_of(receipts.begin(), receipts.end(),
+                       [&](const std::string& r) { return HasIssueLines(query, r); });
+}
+
+void DeleteTransferReceipts(data::Query& query, const std::string& issue)
+{
+    data::Query q(&QueryConnection(query));
+    q.setSql("delete from CK_SXPB_CR where PYID=:SPID and isnull(CRType,'')='平移入库'");
+    q.setParam("SPID", Value(trim(issue)));
+    q.execSQL();
+}
+
+bool IsInspected(data::Query& query, const std::string& number)
+{
+    data::Query q(&QueryConnection(query));
+    q.setSql("select top 1 APID from WFB_MJJY where isnull(APID,'')=:SPID");
+    q.setParam("SPID", Value(trim(number)));
+    q.open();
+    return !q.isEmpty();
+}
+
 bool NextLineNo(data::Query& query, const Numbering& numbering, std::string& number, frame::Outcome& outcome)
 {
     if (GetNextSerialNo(query, number, numbering.prefix, kTable, 3, 1, outcome))
@@ -272,7 +297,7 @@ const LineKind kGreyClothReceipt{kGreyCloth,
                                   {"QCOrderNo", "OrderNo", ColumnRule::TextWhenNotBlank}},
                                  receivable::kSaleReturnName,
                                  receivable::kSaleReturnType,
-                                 ReceivablesOnDelete::Always};
+                                 {RowsOnDelete::All}};
 
 const LineKind kOutsourcedReceipt{kOutsourced,
                                   Direction::Receipt,
@@ -281,7 +306,7 @@ const LineKind kOutsourcedReceipt{kOutsourced,
                                   {{"QCOrderNo", "OrderNo", ColumnRule::TextWhenNotBlank}},
                                   nullptr,
                                   nullptr,
-                                  ReceivablesOnDelete::None};
+                                  {}};
 
 const LineKind kAwaitingReceipt{kAwaitingInspection,
                                 Direction::Receipt,
@@ -290,7 +315,7 @@ const LineKind kAwaitingReceipt{kAwaitingInspection,
                                 {{"QCOrderNo", "OrderNo", ColumnRule::TextWhenNotBlank}},
                                 receivable::kCustomerReturnName,
                                 receivable::kCustomerReturnType,
-                                ReceivablesOnDelete::WhenReceivableType};
+                                {RowsOnDelete::AllWhenType, receivable::kCustomerReturnType}};
 
 const LineKind kGreyClothIssue{kGreyCloth,
                                Direction::Issue,
@@ -299,10 +324,9 @@ const LineKind kGreyClothIssue{kGreyCloth,
                                {{"CPID", "CPID", ColumnRule::Text}, {"xs", "xs", ColumnRule::Number}},
                                receivable::kSaleName,
                                receivable::kSaleType,
-                               ReceivablesOnDelete::Always};
+                               {RowsOnDelete::OwnAutomatic, nullptr, receivable::kSaleName}};
 
-const LineKind kOutsourcedIssue{kOutsourced, Direction::Issue, kOutsourcedIssueNo, true, {}, nullptr, nullptr,
-                                ReceivablesOnDelete::None};
+const LineKind kOutsourcedIssue{kOutsourced, Direction::Issue, kOutsourcedIssueNo, true, {}, nullptr, nullptr, {}};
 
 const LineKind kAwaitingIssue{kAwaitingInspection,
                               Direction::Issue,
@@ -313,7 +337,7 @@ const LineKind kAwaitingIssue{kAwaitingInspection,
                                {"Qty", "Qty", ColumnRule::Number}},
                               nullptr,
                               nullptr,
-                              ReceivablesOnDelete::None};
+                              {.inspectionCheck = true}};
 
 // ---- saving
 
@@ -376,46 +400,108 @@ frame::Outcome SaveMovementLines(const LineSave& s)
 
 // ---- deleting
 
-frame::Outcome DeleteMovementLine(const LineKind& kind, data::Query& cmd, const std::string& number)
+namespace {
+
+// The stored line's values that a delete reads.
+struct StoredLine {
+    std::string crType;
+    std::string parcel;  // FZSPID
+    std::string pyid;
+};
+
+StoredLine storedLine(data::Query& query, const std::string& spid)
+{
+    data::Query row(&QueryConnection(query));
+    row.setSql("select CRType, FZSPID, PYID from CK_SXPB_CR where SPID=:SPID");
+    row.setParam("SPID", Value(spid));
+    row.open();
+    if (row.isEmpty())
+        return {};
+    return {trim(row.value("CRType").asString()), trim(row.value("FZSPID").asString()),
+            trim(row.value("PYID").asString())};
+}
+
+bool hasPair(const DeleteRule& rule, const StoredLine& line)
+{
+    return rule.pair == PairOnDelete::OfNumber || line.crType == kTransferIssue;
+}
+
+std::optional<std::string> refusal(Direction direction, const DeleteRule& rule, data::Query& query,
+                                   const std::string& spid, const StoredLine& line)
+{
+    if (rule.inspectionCheck && IsInspected(query, spid))
+        return kInspected;
+    const bool drawnOn = direction == Direction::Receipt
+        ? HasIssueLines(query, spid)
+        : hasPair(rule, line) && HasOnwardIssues(query, spid);
+    if (drawnOn)
+        return kHasIssues;
+    return std::nullopt;
+}
+
+void deletePair(const DeleteRule& rule, data::Query& query, const std::string& spid, const StoredLine& line)
+{
+    if (rule.pair == PairOnDelete::OfNumber) {
+        DeleteTransferReceipts(query, spid);
+    } else if (line.crType == kTransferIssue && !line.pyid.empty()) {
+        data::Query del(&QueryConnection(query));
+        del.setSql("delete from CK_SXPB_CR where PYID=:PYID");
+        del.setParam("PYID", Value(line.pyid));
+        del.execSQL();
+    }
+}
+
+void deleteRegisterRows(const DeleteRule& rule, data::Query& query, const std::string& spid,
+                        const StoredLine& line)
+{
+    switch (rule.rows) {
+    case RowsOnDelete::None:
+        break;
+    case RowsOnDelete::All:
+        receivable::DeleteReceivableRows(query, spid, std::string());
+        break;
+    case RowsOnDelete::AllWhenType:
+        if (rule.type && line.crType == rule.type)
+            receivable::DeleteReceivableRows(query, spid, std::string());
+        break;
+    case RowsOnDelete::OwnAutomatic:
+        if (rule.name)
+            receivable::DeleteReceivableRows(query, spid, rule.name, true);
+        break;
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> DeleteRefusal(Direction direction, const DeleteRule& rule, data::Query& query,
+                                         const std::string& number)
+{
+    const std::string spid = trim(number);
+    return refusal(direction, rule, query, spid, storedLine(query, spid));
+}
+
+frame::Outcome DeleteMovementLine(Direction direction, const DeleteRule& rule, data::Query& cmd,
+                                  const std::string& number)
 {
     const std::string spid = trim(number);
     if (spid.empty())
         return {};
-    bool refused = false;
     try {
-        data::Connection& c = QueryConnection(cmd);
-        data::Transaction tx(c);
-        data::Query row(&c);
-        row.setSql("select CRType, FZSPID from CK_SXPB_CR where SPID=:SPID");
-        row.setParam("SPID", Value(spid));
-        row.open();
-        const std::string crType = row.isEmpty() ? std::string() : trim(row.value("CRType").asString());
-        const std::string parcel = row.isEmpty() ? std::string() : trim(row.value("FZSPID").asString());
+        data::Transaction tx(QueryConnection(cmd));
+        const StoredLine line = storedLine(cmd, spid);
+        if (std::optional<std::string> refused = refusal(direction, rule, cmd, spid, line))
+            throw SaveStopped{*refused};
 
-        if (kind.direction == Direction::Receipt) {
-            refused = HasIssueLines(cmd, spid);
-        } else {
-            for (const std::string& receipt : transferReceiptsOf(c, spid))
-                refused = refused || HasIssueLines(cmd, receipt);
-        }
-        if (refused)
-            throw SaveStopped{kHasIssues};
-
-        data::Query del(&c);
+        data::Query del(&QueryConnection(cmd));
         del.setSql("delete from CK_SXPB_CR where SPID=:SPID");
         del.setParam("SPID", Value(spid));
         del.execSQL();
-        if (kind.direction == Direction::Issue) {
-            if (!parcel.empty())
-                RecomputeParcel(cmd, parcel);
-            del.setSql("delete from CK_SXPB_CR where PYID=:SPID and isnull(CRType,'')='平移入库'");
-            del.execSQL();
+        if (direction == Direction::Issue) {
+            if (!line.parcel.empty())
+                RecomputeParcel(cmd, line.parcel);
+            deletePair(rule, cmd, spid, line);
         }
-        const bool rows = kind.receivablesOnDelete == ReceivablesOnDelete::Always
-            || (kind.receivablesOnDelete == ReceivablesOnDelete::WhenReceivableType && kind.receivableType
-                && crType == kind.receivableType);
-        if (rows)
-            receivable::DeleteReceivableRows(cmd, spid, std::string());
+        deleteRegisterRows(rule, cmd, spid, line);
         tx.commit();
         return {};
     } catch (const SaveStopped& stop) {

@@ -34,6 +34,7 @@ inline constexpr char kTransferReceipt[] = "平移入库";
 inline constexpr char kReceiptRefused[] = "入库数小于出库数不能保存!";
 inline constexpr char kIssueRefused[] = "出库数大于库存数不能保存!";
 inline constexpr char kHasIssues[] = "已有出库记录，不能删除!";
+inline constexpr char kInspected[] = "已检验不能删除数据!";
 inline constexpr char kSaveFailed[] = "保存异常!";
 inline constexpr char kDeleteFailed[] = "删除异常!";
 
@@ -74,6 +75,18 @@ std::optional<double> ParcelBalance(data::Query& query, const std::string& parce
 // True when issue lines (CRQtyFlag -1) draw on the parcel.
 bool HasIssueLines(data::Query& query, const std::string& parcel);
 
+// ---- transfer pairs and inspection
+
+// The transfer receipts ("平移入库", PYID = the issue's number) paired with
+// the issue of that number.
+std::vector<std::string> TransferReceipts(data::Query& query, const std::string& issue);
+// True when issue lines draw on a receipt paired with the issue.
+bool HasOnwardIssues(data::Query& query, const std::string& issue);
+// Deletes the receipts paired with the issue.
+void DeleteTransferReceipts(data::Query& query, const std::string& issue);
+// True when the line has an inspection record (WFB_MJJY.APID).
+bool IsInspected(data::Query& query, const std::string& number);
+
 // A new line number: GetNextSerialNo(query, prefix, "CK_SXPB_CR", 3, 1).
 // False after the outcome took the numbering routine's message and then the
 // numbering's failure text.
@@ -94,8 +107,31 @@ struct ExtraColumn {
     ColumnRule rule;
 };
 
-// Which automatic register rows a delete of the line takes with it.
-enum class ReceivablesOnDelete { None, Always, WhenReceivableType };
+// Which register rows a delete of the line takes with it (their accounts
+// recomputed).
+enum class RowsOnDelete {
+    None,
+    All,           // every row of the line (MainId = its number)
+    AllWhenType,   // every row of the line, when its stored CRType is `type`
+    OwnAutomatic,  // the line's automatic rows of YFName `name` only
+};
+
+// Which transfer receipts go with a deleted issue (and refuse the delete
+// while issue lines draw on them).
+enum class PairOnDelete {
+    OfNumber,      // the receipts paired with the issue's number, whatever its type
+    OfStoredPYID,  // a "平移出库" line only: the rows of its stored PYID (none when blank)
+};
+
+// What a delete of a stored line checks and takes with it; a row of the
+// table of the window that deletes (editor or list).
+struct DeleteRule {
+    RowsOnDelete rows = RowsOnDelete::None;
+    const char* type = nullptr;    // AllWhenType
+    const char* name = nullptr;    // OwnAutomatic
+    bool inspectionCheck = false;  // an inspected line is refused
+    PairOnDelete pair = PairOnDelete::OfNumber;
+};
 
 struct LineKind {
     const char* warehouse;            // CKName
@@ -105,7 +141,7 @@ struct LineKind {
     std::vector<ExtraColumn> extras;  // written after the saved fields
     const char* receivableName;       // YFName of the automatic rows rewritten with every line (nullptr: none)
     const char* receivableType;       // CRType of the lines that get one (nullptr: none)
-    ReceivablesOnDelete receivablesOnDelete;
+    DeleteRule onDelete;              // the editor's delete of a stored line
 };
 
 extern const LineKind kGreyClothReceipt;   // TfrmSXCKInPut
@@ -160,13 +196,19 @@ void WriteLineRow(data::Query& cmd, data::Query& temp, const std::string& number
 
 // ---- deleting
 
-// Deletes the stored line of the number in one transaction of its own:
-// refuses a receipt whose parcel has issue lines, and an issue whose
-// transfer receipt has (the check inside the transaction); recomputes an
-// issue's parcel, deletes its transfer receipt and the automatic register
-// rows the kind names, with their accounts recomputed. Refused with "已有出
-// 库记录，不能删除!" or "删除异常!" after the rollback. A blank number touches
-// no table.
-frame::Outcome DeleteMovementLine(const LineKind& kind, data::Query& cmd, const std::string& number);
+// Why the stored line of the number cannot be deleted, or nothing: an
+// inspected line (where the rule checks it), a receipt whose parcel has issue
+// lines, an issue whose transfer receipts have. For the check before the
+// clerk is asked; the delete checks again.
+std::optional<std::string> DeleteRefusal(Direction direction, const DeleteRule& rule, data::Query& query,
+                                         const std::string& number);
+
+// Deletes the stored line of the number in one transaction of its own, after
+// the checks of DeleteRefusal inside it: an issue's parcel is recomputed and
+// its transfer receipts go with it, and the register rows the rule names.
+// Refused with the refusal or "删除异常!" after the rollback. A blank number
+// touches no table.
+frame::Outcome DeleteMovementLine(Direction direction, const DeleteRule& rule, data::Query& cmd,
+                                  const std::string& number);
 
 }  // namespace movement

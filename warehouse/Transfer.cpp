@@ -53,7 +53,7 @@ frame::Outcome writePair(const LineSave& s, const SavedLine& issue)
     if (!store || !store->transfer)
         throw data::Error(std::string("No transfers in the warehouse ") + s.kind.warehouse);
 
-    const std::vector<std::string> receipts = PairedReceipts(s.cmd, issue.number);
+    const std::vector<std::string> receipts = movement::TransferReceipts(s.cmd, issue.number);
     std::string number = receipts.empty() ? std::string() : receipts.front();
     const bool insert = number.empty();
     if (insert && !movement::NextLineNo(s.cmd, *store->transfer, number, out))
@@ -72,37 +72,17 @@ frame::Outcome releasePair(const LineSave& s, const SavedLine& issue)
 {
     if (issue.inserted)
         return {};
-    if (HasOnwardIssues(s.cmd, issue.number))
+    if (movement::HasOnwardIssues(s.cmd, issue.number))
         return frame::Outcome::refused(kCannotChange);
+    movement::DeleteTransferReceipts(s.cmd, issue.number);
     data::Query q(&QueryConnection(s.cmd));
     q.setParam("SPID", Value(issue.number));
-    q.setSql("delete from CK_SXPB_CR where PYID=:SPID and isnull(CRType,'')='平移入库'");
-    q.execSQL();
     q.setSql("update CK_SXPB_CR set PYID=null where SPID=:SPID and PYID is not null");
     q.execSQL();
     return {};
 }
 
 }  // namespace
-
-std::vector<std::string> PairedReceipts(data::Query& query, const std::string& issue)
-{
-    data::Query q(&QueryConnection(query));
-    q.setSql("select SPID from CK_SXPB_CR where PYID=:SPID and isnull(CRType,'')='平移入库'");
-    q.setParam("SPID", Value(trim(issue)));
-    q.open();
-    std::vector<std::string> out;
-    for (; !q.eof(); q.next())
-        out.push_back(trim(q.value("SPID").asString()));
-    return out;
-}
-
-bool HasOnwardIssues(data::Query& query, const std::string& issue)
-{
-    const std::vector<std::string> receipts = PairedReceipts(query, issue);
-    return std::any_of(receipts.begin(), receipts.end(),
-                       [&](const std::string& r) { return movement::HasIssueLines(query, r); });
-}
 
 bool IsSameOrderTransfer(const data::DataSet& line)
 {

@@ -15,11 +15,6 @@ namespace transfer {
 inline constexpr char kCannotChange[] = "已有出库记录，不能修改!";
 inline constexpr char kSameOrderRefused[] = "同一单号，同一工厂不能平移数据!";
 
-// The transfer receipts paired with the issue of that number.
-std::vector<std::string> PairedReceipts(data::Query& query, const std::string& issue);
-// True when issue lines draw on a receipt paired with the issue.
-bool HasOnwardIssues(data::Query& query, const std::string& issue);
-
 // A line that would move stock to the order line and factory where it
 // already is: a transfer whose FromFactoryName equals its ToFactoryName and
 // whose ORDSubIdRK equals its ORDSubIdCK (all trimmed).

@@ -323,3 +323,29 @@ TEST_F(Routines, ChooserOnEmptyRowsAndAnUnwritableFolder)
         reported = reported || (p.kind == ui::Prompt::Kind::MessageBox && p.text != QStringLiteral("成功导出!"));
     EXPECT_TRUE(reported);
 }
+
+// This module saves every tagged column, also one the clerk has hidden.
+TEST_F(Routines, TaggedColumnsIncludeHiddenOnes)
+{
+    data::DataSet cds, target;
+    cds.setFields({{"Qty", data::FieldType::Number}, {"Note"}, {"Price", data::FieldType::Number}});
+    cds.append();
+    cds.setValue("Qty", Value(""));
+    cds.setValue("Note", Value(" kept "));
+    cds.setValue("Price", Value(5.0));
+    cds.post();
+    target.setFields({{"Qty", data::FieldType::Number}, {"Note"}, {"Price", data::FieldType::Number}});
+    target.append();
+    grid::GridView view;
+    view.setDataSet(&cds);
+    for (const char* f : {"Qty", "Note", "Price"})
+        view.addColumn(QString::fromUtf8(f))->setTag(2);
+    view.columnByField(QStringLiteral("Qty"))->setGroupFooterFormat(QStringLiteral("0"));
+    view.columnByField(QStringLiteral("Note"))->setVisible(false);
+    SetDesignVisible(*view.columnByField(QStringLiteral("Price")), false);
+    EXPECT_TRUE(dalvren::AssignTaggedColumns(target, view, cds, 2, QStringLiteral("YF_Money_CR")));
+    EXPECT_EQ(target.value("Qty").asFloat(), 0);
+    EXPECT_EQ(text::trim(target.value("Note").asString()), "kept");
+    EXPECT_EQ(target.value("Price").asFloat(), 5);
+    view.setDataSet(nullptr);
+}
