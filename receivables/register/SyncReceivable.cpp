@@ -10,14 +10,12 @@ using text::trim;
 
 namespace {
 
-data::Query open(data::Connection& c, const std::string& sql, const data::Params& params)
+void open(data::Query& q, const std::string& sql, const data::Params& params)
 {
-    data::Query q(&c);
     q.setSql(sql);
     for (const data::Param& p : params)
         q.setParam(p.name, p.value);
     q.open();
-    return q;
 }
 
 std::int64_t exec(data::Connection& c, const std::string& sql, const data::Params& params)
@@ -73,26 +71,30 @@ EditOutcome SyncReceivable(data::Connection& c, const std::string& yfid, const s
     const Value p(data::round4(price));
     try {
         data::Transaction tx(c);
-        data::Query delivery = open(c, "select CRTime from CK_BanCP_CR where MainId=:M order by CRTime", {{"M", Value(m)}});
+        data::Query delivery(&c);
+        open(delivery, "select CRTime from CK_BanCP_CR where MainId=:M order by CRTime", {{"M", Value(m)}});
         if (delivery.isEmpty())
             return EditOutcome::refusedWith("没有发货不能同步应收款!");
         const std::string day = delivery.value("CRTime").asDateTime().toDateString();
 
-        data::Query order = open(c, "select CustomerNoName,OrderNo from JYOrder_Main where MainId=:M", {{"M", Value(m)}});
+        data::Query order(&c);
+        open(order, "select CustomerNoName,OrderNo from JYOrder_Main where MainId=:M", {{"M", Value(m)}});
         std::string customer = order.isEmpty() ? std::string() : trim(order.value("CustomerNoName").asString());
         if (customer.empty() && !order.isEmpty())
             customer = trim(order.value("OrderNo").asString());
 
-        data::Query line = open(c, "select PriceUnit,OrderUnit from JYOrder_Sub where MainId=:M and PRTPrice=:P order by SubId",
+        data::Query line(&c);
+        open(line, "select PriceUnit,OrderUnit from JYOrder_Sub where MainId=:M and PRTPrice=:P order by SubId",
                                 {{"M", Value(m)}, {"P", p}});
         const std::string currency = line.isEmpty() ? std::string() : trim(line.value("PriceUnit").asString());
         const std::string unit = line.isEmpty() ? std::string() : trim(line.value("OrderUnit").asString());
 
-        data::Query before = open(c, "select CRID from YF_Money_CR where YFID=:YFID", {{"YFID", Value(id)}});
+        data::Query before(&c);
+        open(before, "select CRID from YF_Money_CR where YFID=:YFID", {{"YFID", Value(id)}});
         if (before.isEmpty())
             return EditOutcome::refusedWith(kRowGone);
-        const std::optional<std::int64_t> oldCrid =
-            before.value("CRID").isNull() ? std::nullopt : std::optional<std::int64_t>(before.value("CRID").asInteger());
+        const bool hadAccount = !before.value("CRID").isNull();
+        const std::int64_t oldCrid = hadAccount ? before.value("CRID").asInteger() : 0;
 
         data::Query q(&c);
         const std::int64_t crid = OpenAccount(q, std::nullopt, customer, kReceivableSide);
@@ -114,8 +116,8 @@ EditOutcome SyncReceivable(data::Connection& c, const std::string& yfid, const s
              "update YF_Money_CR set Money=round(Price*Qty,4),BBMoney=round(Price*Qty*HuiLv,4) where YFID=:YFID",
              {{"YFID", Value(id)}});
         RecomputeAccount(q, crid);
-        if (oldCrid && *oldCrid != crid)
-            RecomputeAccount(q, *oldCrid);
+        if (hadAccount && oldCrid != crid)
+            RecomputeAccount(q, oldCrid);
         tx.commit();
         return {};
     } catch (const std::exception&) {

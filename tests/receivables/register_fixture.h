@@ -130,8 +130,8 @@ protected:
         const RegisterKind* kind;
         std::string party;
         int daysAgo = 0;
-        std::optional<double> money;
-        std::optional<double> rate;
+        std::optional<double> money = {};
+        std::optional<double> rate = {};
         std::string mainId = {};
         std::string yfType = {};
         std::optional<double> qty = {};

@@ -2,6 +2,7 @@
 // payables (15), opened through the export and driven as a clerk does.
 #include "register_fixture.h"
 
+#include "U_ProductOrderNewList.h"
 #include "U_SelExportField.h"
 #include "register/RegisterDef.h"
 
@@ -796,4 +797,49 @@ TEST_F(RegisterWindows, ExportOpensTheFieldChooserUnderTheWindowsTitleOnlyWithRo
     EXPECT_EQ(app.prompts()[0].kind, ui::Prompt::Kind::Dialog);
     EXPECT_EQ(app.prompts()[0].caption, QStringLiteral("字段导出选择"));
     EXPECT_EQ(title, QStringLiteral("付款列表"));
+}
+
+// The order picks of the windows, through the production-order picker.
+class OrderPicks : public RegisterWindows {
+protected:
+    void pickOrder(const char* number)
+    {
+        answerWith<TfrmProductOrderNewList>([number](TfrmProductOrderNewList& p) {
+            EXPECT_TRUE(p.AllOrders) << "every register window picks from every operator's orders";
+            p.OrderNoM->setText(QString::fromUtf8(number));
+            QTest::keyClick(p.OrderNoM, Qt::Key_Return);
+            ASSERT_EQ(p.Order_Main.recordCount(), 1);
+            p.ToolButton3->click();
+        });
+    }
+};
+
+TEST_F(OrderPicks, ReceiptByOrderTakesTheOrdersCustomerAndTheReceiptWindowOnlyTheOrder)
+{
+    order("M1", "XS-2024-001", "KH002", "乙公司", "台头B");
+    book({"FK0001", &kReceiptRegister, "甲公司", 1, 100, 7});
+    book({"FK0002", &kReceiptRegister, "甲公司", 1, 10, 1});
+    TRegisterWindow* w = open(52, {{10, "管理"}});
+    ASSERT_TRUE(w);
+    press(*w, "TBRafresh");
+    pickOrder("2024-001");
+    ASSERT_TRUE(pressCell(*w, "FK0001", "VOrderNo"));
+    EXPECT_EQ(shown(*w, "FK0001", "FactoryName").asString(), "乙公司");
+    EXPECT_EQ(shown(*w, "FK0001", "OrderNo").asString(), "XS-2024-001");
+    EXPECT_EQ(shown(*w, "FK0001", "ComTaiTou").asString(), "台头B");
+    EXPECT_EQ(shown(*w, "FK0001", "CRID").asInteger(), balance("乙公司", "CRID").asInteger());
+    EXPECT_EQ(stored("FK0001", "FactoryName").asString(), "乙公司") << "the stored row follows the order's customer";
+    EXPECT_EQ(balance("乙公司", "ZdyStr1").asString(), "应收收");
+    EXPECT_DOUBLE_EQ(num(balance("乙公司")), -700);
+    EXPECT_DOUBLE_EQ(num(balance("甲公司")), -10);
+    EXPECT_EQ(RightsLevel, "管理") << "the host's rights word is not changed";
+
+    TRegisterWindow* receipt = open(5);
+    ASSERT_TRUE(receipt);
+    pickOrder("2024-001");
+    ASSERT_TRUE(pressCell(*receipt, "FK0002", "VOrderNo"));
+    EXPECT_EQ(stored("FK0002", "MainId").asString(), "M1");
+    EXPECT_EQ(stored("FK0002", "FactoryName").asString(), "甲公司");
+    EXPECT_TRUE(stored("FK0002", "ComTaiTou").isNull()) << "the receipt window takes the order only";
+    EXPECT_EQ(shown(*receipt, "FK0002", "OrderNo").asString(), "XS-2024-001");
 }
