@@ -28,17 +28,6 @@ constexpr char kHeaderItems[] = "select Name=ZdyName,code='' from KH_Zdy where T
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
 
-// Runs a handler; an error goes to the application's error display.
-template <class F>
-void guarded(ui::Application& app, F&& handler)
-{
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        app.showException(e);
-    }
-}
-
 // Enter in a line edit runs the handler.
 class EnterFilter : public QObject {
 public:
@@ -70,30 +59,29 @@ bool moneyKind(CellKind k)
 TRegisterWindow::TRegisterWindow(ui::Application& app, QWidget* owner, const regwin::WindowDef& def)
     : ui::Form(app, owner)
     , def_(def)
+    , core_(*this, *DataLink_Dalvren, {kLayoutGroup, def.layout}, 16)
+    , ToolBar1(core_.ToolBar1)
+    , Panel1(core_.Panel1)
+    , Tv2(core_.Tv1)
+    , ADOQueryMain(core_.ADOQueryMain)
+    , ADOQueryTemp(&DataLink_Dalvren->ADOLink)
+    , ADOQueryCmd(&DataLink_Dalvren->ADOLink)
+    , CDS_HZ(core_.CDS_Main)
 {
     setObjectName(u8(def.formClass).mid(1));
     setCaption(u8(def.caption));
     resize(1100, 640);
-    data::Connection* link = &DataLink_Dalvren->ADOLink;
-    ADOQueryMain.setConnection(link);
-    ADOQueryTemp.setConnection(link);
-    ADOQueryCmd.setConnection(link);
     buildControls();
     addColumns();
 }
 
-TRegisterWindow::~TRegisterWindow() { Tv2->setDataSet(nullptr); }
+TRegisterWindow::~TRegisterWindow() = default;
 
 void TRegisterWindow::buildControls()
 {
-    ToolBar1 = new ui::ToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setImages(DataLink_Dalvren->QuorinImgList);
     TBRafresh = ToolButton2 = ToolButton3 = ToolButton4 = TBDel = ToolButton5 = ToolButton1 = TBClose = nullptr;
     auto add = [this](const char* name, const char* caption, int glyph, void (TRegisterWindow::*handler)()) {
-        ui::ToolButton* b = ToolBar1->addButton(u8(name), u8(caption), glyph);
-        connect(b, &QToolButton::clicked, this, [this, handler] { guarded(application(), [&] { (this->*handler)(); }); });
-        return b;
+        return core_.addTool(name, caption, glyph, [this, handler] { (this->*handler)(); });
     };
     for (Tool t : def_.tools) {
         switch (t) {
@@ -109,61 +97,36 @@ void TRegisterWindow::buildControls()
         }
     }
 
-    Panel1 = new ui::Panel(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto* grid = new QGridLayout(Panel1);
-    grid->setContentsMargins(8, 6, 8, 6);
-    auto* dateLabel = new ui::Label(QStringLiteral("查询日期"), Panel1);
     begdate = new ui::DateTimePicker(Panel1);
     begdate->setObjectName(QStringLiteral("begdate"));
     Enddate = new ui::DateTimePicker(Panel1);
     Enddate->setObjectName(QStringLiteral("Enddate"));
-    grid->addWidget(dateLabel, 0, 0);
-    grid->addWidget(begdate, 0, 1);
-    grid->addWidget(new ui::Label(QStringLiteral("-----"), Panel1), 0, 2);
-    grid->addWidget(Enddate, 0, 3);
-    int col = 4;
+    core_.addPanelControl(QStringLiteral("查询日期"), begdate);
+    core_.addPanelControl(QStringLiteral("-----"), Enddate);
     for (const regwin::PanelEdit& p : def_.panel) {
-        auto* label = new ui::Label(u8(p.label), Panel1);
-        label->setObjectName(QStringLiteral("Label") + u8(p.name));
-        auto* edit = new ui::Edit(Panel1);
-        edit->setObjectName(u8(p.name));
-        edit->setFixedWidth(110);
-        ui::setTag(edit, p.tag);
-        grid->addWidget(label, 0, col++);
-        grid->addWidget(edit, 0, col++);
-        const std::string name = p.name;
-        if (name == "OrderNo") {
-            connect(edit, &QLineEdit::textChanged, this, [this] { guarded(application(), [&] { OrderNoChange(); }); });
-            edit->installEventFilter(new EnterFilter(edit, [this] { guarded(application(), [&] { OrderNoKeyPress(); }); }));
-        } else {
-            connect(edit, &QLineEdit::textChanged, this, [this] { guarded(application(), [&] { FactoryNameChange(); }); });
-        }
+        const bool order = std::string(p.name) == "OrderNo";
+        QWidget* edit = core_.addFilter({p.name, p.label, {}, p.tag}, [this, order] {
+            if (order)
+                OrderNoChange();
+            else
+                FactoryNameChange();
+        });
+        if (order)
+            edit->installEventFilter(new EnterFilter(edit, [this] { core_.guarded([this] { OrderNoKeyPress(); }); }));
     }
-    grid->setColumnStretch(col, 1);
 
-    Tv2 = new grid::GridView(this);
     Tv2->setObjectName(QStringLiteral("Tv2"));
-    Tv2->setFooterVisible(true);
-    Tv2->setUserGrouping(false);
+    Tv2->setEditable(true);
+    Tv2->setCellSelect(true);
     Tv2->setEnterToNextCell(true);
-    Tv2->setHeaderStyle(DataLink_Dalvren->style(QStringLiteral("Default")));
-    Tv2->setSelectionStyle(DataLink_Dalvren->style(QStringLiteral("SHuangSe")));
-    Tv2->setDataSet(&CDS_HZ);
     connect(Tv2, &grid::GridView::editCommitted, this,
-            [this](grid::Column* c) { guarded(application(), [&] { cellChanged(c); }); });
+            [this](grid::Column* c) { core_.guarded([&] { cellChanged(c); }); });
     connect(Tv2, &grid::GridView::buttonClicked, this,
-            [this](grid::Column* c) { guarded(application(), [&] { cellButton(c); }); });
+            [this](grid::Column* c) { core_.guarded([&] { cellButton(c); }); });
     connect(Tv2, &grid::GridView::editFailed, this, [this](grid::Column*, const QString& message) {
         application().showException(data::Error(message.toStdString()));
     });
-
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(0);
-    box->addWidget(ToolBar1);
-    box->addWidget(Panel1);
-    box->addWidget(Tv2, 1);
+    core_.layOut();
 }
 
 void TRegisterWindow::addColumns()
@@ -218,7 +181,7 @@ data::Connection& TRegisterWindow::connection() { return DataLink_Dalvren->ADOLi
 
 void TRegisterWindow::FormShow()
 {
-    LoadGridLayout(u8(def_.layout), *Tv2, u8(kLayoutGroup));
+    core_.restoreLayout();
     const text::DateTime today = GetServerDate(ADOQueryTemp);
     const QDate end(today.year(), today.month(), today.day());
     Enddate->setDate(end);
@@ -257,11 +220,17 @@ void TRegisterWindow::applyOptionWords()
         if (d->piecesColumn)
             SetDesignVisible(*c, option::ShowPieces());
     }
+    // A panel control and the label the skeleton placed before it.
     auto hidePanel = [this](const char* name) {
-        if (QWidget* w = panelEdit(name))
-            w->hide();
-        if (auto* label = Panel1->findChild<QWidget*>(QStringLiteral("Label") + u8(name)))
-            label->hide();
+        QWidget* w = panelEdit(name);
+        auto* grid = qobject_cast<QGridLayout*>(Panel1->layout());
+        if (!w || !grid)
+            return;
+        int row = 0, col = 0, rows = 0, cols = 0;
+        grid->getItemPosition(grid->indexOf(w), &row, &col, &rows, &cols);
+        if (QLayoutItem* label = col > 0 ? grid->itemAtPosition(row, col - 1) : nullptr; label && label->widget())
+            label->widget()->hide();
+        w->hide();
     };
     if (option::NoOrderNo() && def_.noOrderHidesPanel)
         hidePanel("OrderNo");
@@ -278,25 +247,20 @@ void TRegisterWindow::focusBegDate()
 
 void TRegisterWindow::runList(const std::string& where, const data::Params& params)
 {
-    ADOQueryMain.disableControls();
-    const auto enable = qScopeGuard([this] { ADOQueryMain.enableControls(); });
-    ADOQueryMain.setFiltered(false);
-    ADOQueryMain.close();
-    ADOQueryMain.sql().clear();
-    ADOQueryMain.clearParams();
+    data::SqlLines sql;
     switch (def_.list) {
     case regwin::ListSource::PayableProcedure:
-        ADOQueryMain.sql() << where;
+        sql << where;
         break;
     case regwin::ListSource::ReceivableOrders:
-        ADOQueryMain.sql() << " select C.Filler,C.OrderNo,C.MPRTCodeName,A.*,"
-                           << " (select top 1 PayMent from JYOrderCon_Main where ConNo=C.OrderNo) as PIPayMent,"
-                           << " (select top 1 CPZHName from JYOrderCon_Main where ConNo=C.ConNo) as CPZHName,"
-                           << " (select top 1 CPCFBi from JYOrderCon_Main where ConNo=C.ConNo) as CPCFBi";
+        sql << " select C.Filler,C.OrderNo,C.MPRTCodeName,A.*,"
+            << " (select top 1 PayMent from JYOrderCon_Main where ConNo=C.OrderNo) as PIPayMent,"
+            << " (select top 1 CPZHName from JYOrderCon_Main where ConNo=C.ConNo) as CPZHName,"
+            << " (select top 1 CPCFBi from JYOrderCon_Main where ConNo=C.ConNo) as CPCFBi";
         break;
     case regwin::ListSource::RangeWithReceipts:
         if (where.find(":begdate") != std::string::npos) {
-            ADOQueryMain.sql()
+            sql
                 << " select C.OrderNo,A.*,"
                 << " isnull((select sum(R.Money) from YF_Money_CR R where R.MainId=A.MainId"
                 << "  and R.YFName='销售金额' and R.CRType='应收款登记'),0) as YSK,"
@@ -308,25 +272,19 @@ void TRegisterWindow::runList(const std::string& where, const data::Params& para
         }
         [[fallthrough]];
     case regwin::ListSource::Range:
-        ADOQueryMain.sql() << " select C.OrderNo,A.* ";
+        sql << " select C.OrderNo,A.* ";
         break;
     }
     if (def_.list != regwin::ListSource::PayableProcedure) {
-        ADOQueryMain.sql() << "  from YF_Money_CR A"
-                           << " inner join YF_Money_KC B on A.CRID=B.CRID"
-                           << " left join JYOrder_Main C on A.MainId=C.MainId" << where;
+        sql << "  from YF_Money_CR A"
+            << " inner join YF_Money_KC B on A.CRID=B.CRID"
+            << " left join JYOrder_Main C on A.MainId=C.MainId" << where;
     }
+    std::vector<std::pair<std::string, Value>> bound;
     for (const data::Param& p : params)
-        ADOQueryMain.setParam(p.name, p.value);
-    ADOQueryMain.open();
-    reloadCds();
-}
-
-void TRegisterWindow::reloadCds()
-{
-    ControlsDisabled off(CDS_HZ);
-    PrepareCdsFields(ADOQueryMain, CDS_HZ);
-    CopyQueryToCds(ADOQueryMain, CDS_HZ);
+        bound.emplace_back(p.name, p.value);
+    ADOQueryMain.setFiltered(false);
+    core_.runQuery(sql.text(), bound);
     CDS_HZ.first();
 }
 
@@ -350,13 +308,7 @@ void TRegisterWindow::TBRafreshClick()
     InitGrid();
 }
 
-void TRegisterWindow::ToolButton2Click()
-{
-    if (!ADOQueryMain.isActive())
-        return;
-    ApplyQueryFilter(ADOQueryMain, BuildPanelFilter(Panel1, 1, 2));
-    reloadCds();
-}
+void TRegisterWindow::ToolButton2Click() { core_.filterRows(); }
 
 void TRegisterWindow::FactoryNameChange() { ToolButton2Click(); }
 
@@ -831,7 +783,7 @@ void TRegisterWindow::ToolButton1Click()
 
 void TRegisterWindow::TBCloseClick()
 {
-    SaveGridLayout(u8(def_.layout), *Tv2, u8(kLayoutGroup));
+    core_.storeLayout();
     close();
 }
 

@@ -10,6 +10,8 @@
 
 #include "CustomLists.h"
 
+#include "frame/ListCore.h"
+
 #include "data/query.h"
 #include "grid/gridview.h"
 #include "ui/Controls.h"
@@ -26,6 +28,11 @@ public:
 
     const regwin::WindowDef& definition() const { return def_; }
 
+private:
+    const regwin::WindowDef& def_;
+    frame::ListCore core_;   // tool bar, filter panel, grid, list query and client data set
+
+public:
     ui::ToolBar* ToolBar1;
     ui::ToolButton* TBRafresh;
     ui::ToolButton* ToolButton2;   // 过滤
@@ -38,11 +45,11 @@ public:
     ui::Panel* Panel1;
     ui::DateTimePicker* begdate;
     ui::DateTimePicker* Enddate;
-    grid::GridView* Tv2;
-    data::Query ADOQueryMain;   // the list
+    grid::GridView* Tv2;        // the skeleton's grid view, under the register windows' name
+    data::Query& ADOQueryMain;  // the list
     data::Query ADOQueryTemp;   // look-ups and the server date
     data::Query ADOQueryCmd;    // inserts
-    data::DataSet CDS_HZ;
+    data::DataSet& CDS_HZ;
 
 protected:
     void FormShow() override;
@@ -73,7 +80,6 @@ private:
     QWidget* panelEdit(const char* name) const;
 
     void runList(const std::string& where, const data::Params& params);
-    void reloadCds();
     void focusBegDate();
 
     void writeCell(const regwin::ColumnDef& def);
@@ -100,6 +106,4 @@ private:
     void setRow(const char* field, const data::Value& value);
     const regwin::ColumnDef* columnDef(const grid::Column* column) const;
     data::Connection& connection();
-
-    const regwin::WindowDef& def_;
 };
