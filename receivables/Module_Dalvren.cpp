@@ -1,6 +1,13 @@
 #include "Module_Dalvren.h"
 
 #include "U_DataLink.h"
+#include "U_FKCRMivo.h"
+#include "U_SKCR.h"
+#include "U_SKCRMivo.h"
+#include "U_YFCRMivo.h"
+#include "U_YFFP.h"
+#include "U_YSCRTolu.h"
+#include "U_YSFP.h"
 #include "cost/U_ProductOrderCost.h"
 #include "detail/U_YSHZMX.h"
 #include "detail/U_YSHZMXDL.h"
@@ -20,9 +27,16 @@ std::vector<frame::FormClass> formClasses()
 {
     return {
         frame::formClass(3, frmYFFKList),
+        frame::formClass(5, frmSKCR),
         frame::formClass(6, frmYSSKList),
         frame::formClass(7, frmProductOrderCost),
+        frame::formClass(8, frmYFFP),
+        frame::formClass(9, frmYSFP),
         frame::formClass(10, frmYSHZMX),
+        frame::formClass(15, frmYFCRMivo),
+        frame::formClass(21, frmFKCRMivo),
+        frame::formClass(43, frmYSCRTolu),
+        frame::formClass(52, frmSKCRMivo),
         frame::formClass(101, frmYSHZMXPesk),
         frame::formClass(102, frmYSHZMXDL),
         frame::formClass(103, frmYSHZMXView),

@@ -8,30 +8,17 @@
 #include "text/text.h"
 
 #include <QDateTimeEdit>
-#include <QEvent>
-#include <QGridLayout>
-#include <QMouseEvent>
-#include <QTreeView>
-#include <QVBoxLayout>
 
 QPointer<TfrmProductOrderNewList> frmProductOrderNewList;
 
 namespace {
 
-const QString kLayoutGroup = QStringLiteral("生产指示单管理");
-const QString kLayoutName = QStringLiteral("指示单列表10");
+const frame::LayoutFile kLayout{"生产指示单管理", "指示单列表10"};
 const char* const kStatement = "exec P_View_Order :begdate,:enddate,:WSql";
 // An order number longer than this many GBK bytes runs the search.
 constexpr int kSearchAfterBytes = 3;
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
-
-struct GridColumn {
-    const char* field;
-    const char* caption;
-};
-
-const GridColumn kColumns[] = {
+const std::vector<frame::ColumnSpec> kColumns = {
     {"OrderNo", "订单号"},          {"ConNo", "合同号"},         {"OrdDefStr1", "公司编号"},
     {"OrdDefStr2", "公司台头"},     {"OrdPerson1", "业务员"},    {"JGFactoryName", "染厂"},
     {"OrdDate", "制单日期"},        {"DlyDate", "交货日期"},     {"CustomerNoName", "客户"},
@@ -40,34 +27,12 @@ const GridColumn kColumns[] = {
     {"OrderQty", "数量"},
 };
 
-// A handler's failure goes to the application's error display.
-template <class F>
-void guarded(F&& handler)
+frame::TDataLink& dataModule()
 {
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        frame::application().showException(e);
-    }
+    if (frame::TDataLink* dm = frame::dataModule())
+        return *dm;
+    throw data::Error("the module has no data module");
 }
-
-// A double click on the rows area of a view.
-class DoubleClickFilter : public QObject {
-public:
-    DoubleClickFilter(QObject* parent, std::function<void()> fn) : QObject(parent), fn_(std::move(fn)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonDblClick
-            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            fn_();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> fn_;
-};
 
 std::string day(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")).toStdString(); }
 
@@ -77,122 +42,70 @@ std::string ownRecords() { return " and A.Filler=" + QuotedStr(text::trim(UserNa
 }  // namespace
 
 TfrmProductOrderNewList::TfrmProductOrderNewList(ui::Application& app)
-    : ui::Dialog(app)
+    : ui::Dialog(app), core_(*this, dataModule(), kLayout, 5), ToolBar1(core_.ToolBar1), Panel1(core_.Panel1),
+      Tv1(core_.Tv1), ADOQueryMain(core_.ADOQueryMain), Order_Main(core_.CDS_Main),
+      ADOQueryCmd(&dataModule().ADOLink), ADOQueryTemp(&dataModule().ADOLink)
 {
     setObjectName(QStringLiteral("frmProductOrderNewList"));
     setCaption(QStringLiteral("生产指示单"));
     resize(1100, 620);
-    frame::TDataLink* dm = frame::dataModule();
-    data::Connection* link = dm ? &dm->ADOLink : nullptr;
-    for (data::Query* q : {&ADOQueryMain, &ADOQueryCmd, &ADOQueryTemp})
-        q->setConnection(link);
+    core_.layOut();
+    for (QWidget* skyBlue : {static_cast<QWidget*>(ToolBar1), static_cast<QWidget*>(Panel1)})
+        skyBlue->setStyleSheet(QStringLiteral("background-color: rgb(166, 202, 240)"));
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    TBRafresh = core_.addTool("TBRafresh", "刷新", frame::GlyphRefresh, [this] { InitGrid(); });
+    TBFind = core_.addTool("TBFind", "过滤", frame::GlyphFind, [this] { TBFindClick(); });
+    ToolButton3 = core_.addTool("ToolButton3", "选择", frame::GlyphPick, [this] { ToolButton3Click(); });
+    TBClose = core_.addTool("TBClose", "关闭", frame::GlyphClose, [this] { TBCloseClick(); });
 
-    ToolBar1 = new ui::ToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setStyleSheet(QStringLiteral("background-color: rgb(166, 202, 240)"));
-    if (dm)
-        ToolBar1->setImages(dm->QuorinImgList);
-    TBRafresh = ToolBar1->addButton(QStringLiteral("TBRafresh"), QStringLiteral("刷新"), frame::GlyphRefresh);
-    TBFind = ToolBar1->addButton(QStringLiteral("TBFind"), QStringLiteral("过滤"), frame::GlyphFind);
-    ToolButton3 = ToolBar1->addButton(QStringLiteral("ToolButton3"), QStringLiteral("选择"), frame::GlyphPick);
-    TBClose = ToolBar1->addButton(QStringLiteral("TBClose"), QStringLiteral("关闭"), frame::GlyphClose);
-    layout->addWidget(ToolBar1);
-
-    Panel1 = new ui::Panel(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setStyleSheet(QStringLiteral("background-color: rgb(166, 202, 240)"));
-    auto* grid = new QGridLayout(Panel1);
-    grid->setContentsMargins(6, 4, 6, 4);
-    auto* dateLabel = new ui::Label(QStringLiteral("制单日期"), Panel1);
     BegDate = new ui::DateTimePicker(Panel1);
     BegDate->setObjectName(QStringLiteral("BegDate"));
     EndDate = new ui::DateTimePicker(Panel1);
     EndDate->setObjectName(QStringLiteral("EndDate"));
     for (ui::DateTimePicker* p : {BegDate, EndDate})
         p->editor()->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    grid->addWidget(dateLabel, 0, 0, Qt::AlignRight);
-    grid->addWidget(BegDate, 0, 1);
-    grid->addWidget(EndDate, 0, 3);
-    int count = 2;  // the dates take the first two places of the first row
-    auto box = [&](const char* name, const char* label) {
-        auto* l = new ui::Label(u8(label), Panel1);
-        auto* e = new ui::Edit(Panel1);
-        e->setObjectName(u8(name));
-        ui::setTag(e, 2);
-        e->setMinimumWidth(100);
-        const int row = count / 5, col = (count % 5) * 2;
-        grid->addWidget(l, row, col, Qt::AlignRight);
-        grid->addWidget(e, row, col + 1);
-        ++count;
-        return e;
-    };
-    OrderNoM = box("OrderNoM", "订单号");
-    CustomerNoName = box("CustomerNoName", "客户");
-    JGFactoryName = box("JGFactoryName", "染厂");
-    OrdPerson1 = box("OrdPerson1", "业务员");
-    MPRTCF = box("MPRTCF", "成分");
-    PRTColor = box("PRTColor", "颜色");
+    core_.addPanelControl(QStringLiteral("制单日期"), BegDate);
+    core_.addPanelControl(QStringLiteral("至"), EndDate);
+    OrderNoM = filterBox("OrderNoM", "订单号");
+    CustomerNoName = filterBox("CustomerNoName", "客户");
+    JGFactoryName = filterBox("JGFactoryName", "染厂");
+    OrdPerson1 = filterBox("OrdPerson1", "业务员");
+    MPRTCF = filterBox("MPRTCF", "成分");
+    PRTColor = filterBox("PRTColor", "颜色");
     PRTColor->setEnabled(false);
-    MPRTCodeName = box("MPRTCodeName", "中文名称");
-    ConNo = box("ConNo", "合同号");
-    MPRTSpec = box("MPRTSpec", "规格");
-    OrdDefStr1 = box("OrdDefStr1", "公司编号");
-    MPRTKZ = box("MPRTKZ", "克重");
-    MPRTMF = box("MPRTMF", "门幅");
-    layout->addWidget(Panel1);
+    MPRTCodeName = filterBox("MPRTCodeName", "中文名称");
+    ConNo = filterBox("ConNo", "合同号");
+    MPRTSpec = filterBox("MPRTSpec", "规格");
+    OrdDefStr1 = filterBox("OrdDefStr1", "公司编号");
+    MPRTKZ = filterBox("MPRTKZ", "克重");
+    MPRTMF = filterBox("MPRTMF", "门幅");
+    connect(OrderNoM, &QLineEdit::returnPressed, this, [this] { core_.guarded([this] { OrderNoMKeyPress(); }); });
 
-    // FormCreate: the grid fills the client area.
-    Tv1 = new grid::GridView(this);
-    Tv1->setObjectName(QStringLiteral("Tv1"));
-    grid::Column* tick = Tv1->addColumn(QStringLiteral("SSel"), QStringLiteral("选择"));
+    // FormCreate: the grid fills the client area; only the hidden tick column
+    // takes the focus, so nothing can be typed.
+    grid::Column* tick = core_.addColumn({"SSel", "选择", 40, false});
     tick->setEditor(grid::Editor::Check);
     tick->setImmediatePost(true);
-    tick->setVisible(false);
-    for (const GridColumn& c : kColumns) {
-        grid::Column* column = Tv1->addColumn(u8(c.field), u8(c.caption));
-        column->setFocusable(false);
-        column->setReadOnly(true);
-    }
+    core_.applyColumns(kColumns);
+    for (grid::Column* c : Tv1->columns())
+        c->setFocusable(c == tick);
     Tv1->columnByField(QStringLiteral("OrdDate"))->setEditor(grid::Editor::Date);
     Tv1->columnByField(QStringLiteral("DlyDate"))->setEditor(grid::Editor::Date);
-    Tv1->setFooterVisible(true);
-    Tv1->setUserGrouping(false);
-    if (dm) {
-        Tv1->setHeaderStyle(dm->style(QStringLiteral("Default")));
-        Tv1->setSelectionStyle(dm->style(QStringLiteral("SHuangSe")));
-    }
-    Tv1->setDataSet(&Order_Main);
-    layout->addWidget(Tv1, 1);
-
-    auto on = [this](void (TfrmProductOrderNewList::*handler)()) {
-        return [this, handler] { guarded([&] { (this->*handler)(); }); };
-    };
-    connect(TBRafresh, &QToolButton::clicked, this, on(&TfrmProductOrderNewList::InitGrid));
-    connect(TBFind, &QToolButton::clicked, this, on(&TfrmProductOrderNewList::TBFindClick));
-    connect(ToolButton3, &QToolButton::clicked, this, on(&TfrmProductOrderNewList::ToolButton3Click));
-    connect(TBClose, &QToolButton::clicked, this, on(&TfrmProductOrderNewList::TBCloseClick));
-    connect(OrderNoM, &QLineEdit::returnPressed, this, on(&TfrmProductOrderNewList::OrderNoMKeyPress));
-    for (ui::Edit* e : {OrderNoM, CustomerNoName, JGFactoryName, OrdPerson1, MPRTCF, PRTColor, MPRTCodeName, ConNo,
-                        MPRTSpec, OrdDefStr1, MPRTKZ, MPRTMF})
-        connect(e, &QLineEdit::textChanged, this, on(&TfrmProductOrderNewList::TBFindClick));
-    Tv1->treeView()->viewport()->installEventFilter(
-        new DoubleClickFilter(Tv1, [this] { guarded([this] { Tv1DblClick(); }); }));
+    connect(Tv1, &grid::GridView::doubleClicked, this, [this] { core_.guarded([this] { Tv1DblClick(); }); });
 }
 
-TfrmProductOrderNewList::~TfrmProductOrderNewList()
+TfrmProductOrderNewList::~TfrmProductOrderNewList() = default;
+
+ui::Edit* TfrmProductOrderNewList::filterBox(const char* name, const char* label)
 {
-    Tv1->setDataSet(nullptr);
+    return static_cast<ui::Edit*>(core_.addFilter({name, label}, [this] { TBFindClick(); }));
 }
 
 bool TfrmProductOrderNewList::allOrders() const { return AllOrders || option::AllOrders(); }
 
 void TfrmProductOrderNewList::FormShow()
 {
-    LoadGridLayout(kLayoutName, *Tv1, kLayoutGroup);
+    core_.restoreLayout();
     SetDesignVisible(*Tv1->columnByField(QStringLiteral("SSel")), false);
     const QDate today = ui::toQDateTime(GetServerDate2(ADOQueryTemp)).date();
     BegDate->setDate(today.addDays(-7));
@@ -205,25 +118,12 @@ void TfrmProductOrderNewList::FormClose(ui::CloseAction& action)
 }
 
 // The list of the statement; on a failure the rows shown stay as they were.
+// A new list drops the filter of the panel until its next change.
 void TfrmProductOrderNewList::load(const std::string& begdate, const std::string& enddate, const std::string& wsql)
 {
-    ADOQueryMain.disableControls();
-    try {
-        ADOQueryMain.setFiltered(false);
-        ADOQueryMain.close();
-        ADOQueryMain.clearParams();
-        ADOQueryMain.setSql(kStatement);
-        ADOQueryMain.setParam("begdate", begdate);
-        ADOQueryMain.setParam("enddate", enddate);
-        ADOQueryMain.setParam("WSql", wsql);
-        ADOQueryMain.open();
-        PrepareCdsFields(ADOQueryMain, Order_Main);
-        CopyQueryToCds(ADOQueryMain, Order_Main);
-    } catch (...) {
-        ADOQueryMain.enableControls();
-        throw;
-    }
-    ADOQueryMain.enableControls();
+    ADOQueryMain.setFiltered(false);
+    core_.runQuery(kStatement, {{"begdate", data::Value(begdate)}, {"enddate", data::Value(enddate)},
+                                {"WSql", data::Value(wsql)}});
 }
 
 void TfrmProductOrderNewList::InitGrid()
@@ -242,14 +142,7 @@ void TfrmProductOrderNewList::OrderNoMKeyPress()
     load("1900-01-01", "2050-01-01", wsql);
 }
 
-void TfrmProductOrderNewList::TBFindClick()
-{
-    if (!ADOQueryMain.isActive())
-        return;
-    ApplyQueryFilter(ADOQueryMain, BuildPanelFilter(Panel1, 1, 2));
-    PrepareCdsFields(ADOQueryMain, Order_Main);
-    CopyQueryToCds(ADOQueryMain, Order_Main);
-}
+void TfrmProductOrderNewList::TBFindClick() { core_.filterRows(); }
 
 // An empty list gives no order: the caller would write an empty one.
 void TfrmProductOrderNewList::ToolButton3Click()
@@ -265,5 +158,5 @@ void TfrmProductOrderNewList::TBCloseClick()
     setModalResult(ui::ModalResult::Cancel);
     if (!isModal())
         close();
-    SaveGridLayout(kLayoutName, *Tv1, kLayoutGroup);
+    core_.storeLayout();
 }

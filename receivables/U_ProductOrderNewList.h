@@ -6,6 +6,8 @@
 // changes the operator context.
 #pragma once
 
+#include "frame/ListCore.h"
+
 #include "data/query.h"
 #include "grid/gridview.h"
 #include "ui/Controls.h"
@@ -23,6 +25,10 @@ public:
     // host's rights word is "高权限".
     bool AllOrders = false;
 
+private:
+    frame::ListCore core_;  // tool bar, filter panel, grid, query and client data set
+
+public:
     ui::ToolBar* ToolBar1;
     ui::ToolButton* TBRafresh;    // 刷新
     ui::ToolButton* TBFind;       // 过滤
@@ -44,10 +50,10 @@ public:
     ui::Edit* MPRTKZ;
     ui::Edit* MPRTMF;
     grid::GridView* Tv1;
-    data::Query ADOQueryMain;     // the list
+    data::Query& ADOQueryMain;    // the list
+    data::DataSet& Order_Main;    // its rows as the callers read them
     data::Query ADOQueryCmd;      // the callers' own update
     data::Query ADOQueryTemp;     // server date
-    data::DataSet Order_Main;
 
     void InitGrid();              // 刷新
     void OrderNoMKeyPress();      // Enter in 订单号
@@ -63,6 +69,7 @@ protected:
 private:
     bool allOrders() const;
     void load(const std::string& begdate, const std::string& enddate, const std::string& wsql);
+    ui::Edit* filterBox(const char* name, const char* label);
 };
 
 extern QPointer<TfrmProductOrderNewList> frmProductOrderNewList;

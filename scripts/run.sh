@@ -16,16 +16,10 @@ if [ ! -s "$db" ]; then
   rm -f "$db"
   "$build/bin/milldb" demo "$cs"
 fi
-<<<<<<< HEAD
-echo "Demo database: $db"
+echo "Demo database: $db (sqlite3 shell: sqlite3 -cmd '.load $build/bin/libmillsqlite' $db)"
 host=("$build/bin/mill-host" --plugin "$build/bin/libDalvren.so" --plugin "$build/bin/libCorvessa.so"
       --connect "$cs" --user 张三 --arg 10=高权限 --arg 11=人民币 --arg 14=开票
       --caption 坯布入库列表 --code 1)
-=======
-echo "Demo database: $db (sqlite3 shell: sqlite3 -cmd '.load $build/bin/libmillsqlite' $db)"
-host=("$build/bin/mill-host" --plugin "$build/bin/libCorvessa.so" --connect "$cs"
-      --user 张三 --caption 坯布入库列表 --code 1)
->>>>>>> main
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "${host[@]}"
 fi

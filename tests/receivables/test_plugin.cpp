@@ -112,8 +112,8 @@ TEST_F(DalvrenPlugin, FormCodeTable)
         {0, false},  {1, false},  {2, false},  {4, false},   {11, false},  {12, false},  {13, false},
         {14, false}, {16, false}, {104, false}, {-3, false}, {71, false},
         // the module's windows, as they are built
-        {3, true},   {5, false},  {6, true},   {7, true},    {8, false},   {9, false},   {10, true},
-        {15, false}, {21, false}, {43, false}, {52, false},  {101, true},  {102, true},  {103, true},
+        {3, true},   {5, true},   {6, true},   {7, true},    {8, true},    {9, true},    {10, true},
+        {15, true},  {21, true},  {43, true},  {52, true},   {101, true},  {102, true},  {103, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
