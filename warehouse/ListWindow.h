@@ -91,6 +91,8 @@ protected:
     void filterRows();
     // Leaves a line out of CDS_Main from now until the next query.
     void dropRow(const std::string& spid);
+    // The field that names a row for dropRow (SPID unless a list says otherwise).
+    void setRowKey(const char* field) { rowKey_ = field; }
     // The grid into an Excel file under the title, when the query has rows.
     void exportRows(const char* title);
     void restoreLayout();
@@ -113,4 +115,5 @@ private:
     QGridLayout* panelGrid_;
     int panelCount_ = 0;
     std::set<std::string> dropped_;   // lines deleted here since the last query
+    const char* rowKey_ = "SPID";
 };

@@ -329,7 +329,13 @@ QString display(const Value& v)
             s.chop(1);
         return s == u"-0" ? QStringLiteral("0") : s;
     }
-    default: return QString::fromStdString(v.asString());
+    default: {
+        // Line breaks of any origin ("\r\n", a lone "\r") break the line.
+        QString s = QString::fromStdString(v.asString());
+        s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        s.replace(u'\r', u'\n');
+        return s;
+    }
     }
 }
 
