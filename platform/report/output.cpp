@@ -57,7 +57,9 @@ void drawPage(const Document& doc, int page, QPainter& painter)
         switch (op.kind) {
         case Object::Kind::Text:
             painter.setFont(qfont(op.font));
-            painter.drawText(mm(op.rect), op.align | Qt::TextWordWrap, op.text);
+            // A framed text keeps off its frame.
+            painter.drawText(mm(op.border ? op.rect.adjusted(0.8, 0, -0.8, 0) : op.rect),
+                             op.align | Qt::TextWordWrap, op.text);
             if (op.border)
                 painter.drawRect(mm(op.rect));
             break;
