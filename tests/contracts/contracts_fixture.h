@@ -21,11 +21,6 @@ protected:
     void SetUp() override
     {
         ModuleDatabase::SetUp();
-        int n = 0;
-        auto item = [&](const char* type, const char* name, const Columns& extra = {}) {
-            insert("KH_ZDY", withColumns({{"ZDYNo", "SY" + std::to_string(++n)}, {"Type", type}, {"ZDYName", name}},
-                                         extra));
-        };
         for (const char* p : {"织造", "染色", "回检"})
             item("JGGX", p);
         item("ClothHT", "全棉府绸", {{"Note", "CP-118"}, {"MainType", "染色"}});
@@ -46,6 +41,13 @@ protected:
                                 {"MPRTCF", "100%棉"}, {"ClothOneQty", 100.0}, {"MPRTOneQty", 95.0},
                                 {"OneQtyUnit", "M"}, {"FillTime", "2026-03-01 09:00:00"}});
         QFile::remove(app.appPath(u8("Report/纱线订购合同.rmf")));
+    }
+
+    // An item of a custom list.
+    void item(const char* type, const char* name, const Columns& extra = {})
+    {
+        insert("KH_ZDY",
+               withColumns({{"ZDYNo", "SY" + std::to_string(++items_)}, {"Type", type}, {"ZDYName", name}}, extra));
     }
 
     void supplier(const char* id, const char* type, const char* valid, const char* code, const char* name,
@@ -119,6 +121,8 @@ protected:
     }
 
     std::int64_t count(const std::string& sql) { return scalar(sql).asInteger(); }
+
+    int items_ = 0;
 
     QStringList messages() const
     {

@@ -5,6 +5,8 @@
 
 #include "contracts/ContractService.h"
 #include "database/procedures.h"
+
+#include <QDir>
 #include "frame/U_ZDYHelp.h"
 #include "frame/U_ZDYHelpSel.h"
 
@@ -35,6 +37,8 @@ TEST_F(Contracts, ANewContractIsSavedUnderNewNumbersWithTheLineTakenFromTheOrder
     form->Label7->doubleClicked();
     EXPECT_EQ(form->JiaoHuoNote->text(), u8("合同签订后15天内交货\n提前3天通知"));
 
+    QDir().mkpath(QStringLiteral(MILL_ARTEFACTS));
+    EXPECT_TRUE(form->grab().save(QStringLiteral(MILL_ARTEFACTS "/contract_entry.png")));
     app.scriptAnswer(ui::ModalResult::Yes);
     form->TBSave->click();
     EXPECT_EQ(messages(), (QStringList{u8("确定要保存数据吗？数据保存后不能修改!"), u8("保存成功！")}));
@@ -257,6 +261,51 @@ TEST_F(Contracts, TheProductNameComesFromTheListOfTheContractType)
     form->ConNo->setText(QStringLiteral("HT-9"));
     type(*form, "C_Code", QStringLiteral(" CP-118染色 "));
     expectValues(form->Order_Sub, {{"C_Code", "CP-118染色"}, {"JGGY", "染色+柔软整理"}, {"C_Note", "100%棉"}});
+}
+
+// Each button edit opens its custom list; the chosen name lands in the box.
+TEST_F(Contracts, TheHeaderPickersOpenTheirListsAndWriteTheChosenName)
+{
+    item("JieSuanNote", "月结30天");
+    item("PRTZhiLiang", "按国家标准执行");
+    item("QtyNote", "数量允许±3%溢短");
+    item("PayMentZW", "月结30天电汇");
+    item("ConTypeOther", "加工合同");
+    struct Case {
+        ui::TBtnEditA* TfrmClothContractInPutSXMX::*control;
+        const char* key;
+        const char* title;
+        const char* name;
+        bool headingColumns;
+    };
+    const Case cases[] = {
+        {&TfrmClothContractInPutSXMX::CompanyName, "GSTT", "公司抬头", "绍兴柯桥恒达纺织有限公司", true},
+        {&TfrmClothContractInPutSXMX::JieSuanNote, "JieSuanNote", "结算说明", "月结30天", false},
+        {&TfrmClothContractInPutSXMX::PRTZhiLiang, "PRTZhiLiang", "产品质量", "按国家标准执行", false},
+        {&TfrmClothContractInPutSXMX::QtyNote, "QtyNote", "数量说明", "数量允许±3%溢短", false},
+        {&TfrmClothContractInPutSXMX::PayMent, "PayMentZW", "付款方式", "月结30天电汇", false},
+        {&TfrmClothContractInPutSXMX::ConTypeOther, "ConTypeOther", "采购加工合同类型", "加工合同", false},
+    };
+    auto form = entry(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        app.scriptDialog([&](ui::Form& f) {
+            auto& help = dynamic_cast<TfrmZDYHelp&>(f);
+            EXPECT_EQ(help.ListKey, u8(c.key));
+            EXPECT_EQ(help.caption(), u8(c.title));
+            EXPECT_EQ(help.V1ZdyStr1->isVisible(), c.headingColumns);
+            if (c.headingColumns) {
+                EXPECT_EQ(help.V1ZdyStr1->caption(), u8("简称"));
+                EXPECT_EQ(help.V1ZdyStr4->caption(), u8("地址"));
+                EXPECT_TRUE(help.V1ZdyStr4->isVisible());
+            }
+            ASSERT_TRUE(help.ClientDataSet1.locate("ZdyName", Value(c.name)));
+            help.ToolButton1->click();
+        });
+        ui::TBtnEditA* edit = (*form).*(c.control);
+        edit->button()->button()->click();
+        EXPECT_EQ(edit->text(), u8(c.name));
+    }
 }
 
 TEST_F(Contracts, TheSupplierPickerListsActiveSuppliersAndNeverChoosesFromAnEmptyList)

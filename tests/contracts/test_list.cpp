@@ -70,6 +70,8 @@ TEST_F(ContractList, RefreshListsLinesOfTheRangeAndTheNumberSearchIgnoresIt)
     ASSERT_TRUE(form->CDS_Main.locate("SubId", Value("CS01")));
     EXPECT_DOUBLE_EQ(form->CDS_Main.value("Money").asFloat(), 1600);
     EXPECT_DOUBLE_EQ(form->Tv1->footerValue(form->Tv1->columnByField(QStringLiteral("Money"))).asFloat(), 3550);
+    QDir().mkpath(QStringLiteral(MILL_ARTEFACTS));
+    EXPECT_TRUE(form->grab().save(QStringLiteral(MILL_ARTEFACTS "/contract_list.png")));
 
     // Enter searches by number from 3 characters on, whatever the dates.
     form->ConNo->setText(QStringLiteral("02"));
