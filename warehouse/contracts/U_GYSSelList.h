@@ -1,28 +1,29 @@
 // 供应商选择: the supplier master picker of the contract entry form, over the
-// active suppliers of ZH_KH_Info. After an OK result the caller reads
-// KHNameJC and ZKId of the current row of Order_Main.
+// active suppliers of ZH_KH_Info, on the frame's list core. After an OK
+// result the caller reads KHNameJC and ZKId of the current row of Order_Main.
 #pragma once
 
-#include "data/query.h"
-#include "grid/gridview.h"
-#include "ui/Controls.h"
+#include "frame/ListCore.h"
 #include "ui/Form.h"
 
 class TfrmGYSSelList : public ui::Dialog {
     Q_OBJECT
 public:
     explicit TfrmGYSSelList(ui::Application& app);
-    ~TfrmGYSSelList() override;
 
-    ui::ToolBar* ToolBar1;
+private:
+    frame::ListCore core_;
+
+public:
+    ui::ToolBar*& ToolBar1 = core_.ToolBar1;
+    ui::Panel*& Panel1 = core_.Panel1;
+    grid::GridView*& Tv1 = core_.Tv1;
+    data::Query& ADOQueryMain = core_.ADOQueryMain;
+    data::DataSet& Order_Main = core_.CDS_Main;
     ui::ToolButton* TBRafresh;
     ui::ToolButton* TBFind;
     ui::ToolButton* ToolButton1;   // 选择
     ui::ToolButton* TBClose;
-    ui::Panel* Panel1;
-    grid::GridView* Tv1;
-    data::Query ADOQueryMain;
-    data::DataSet Order_Main;
 
     void InitGrid();
     void TBRafreshClick();
