@@ -1,5 +1,7 @@
 #include "procedures.h"
 
+#include "money_procedures.h"
+
 #include "text/text.h"
 
 #include <unicode/translit.h>
@@ -304,6 +306,7 @@ void registerProcedures()
     });
     r.addFunction("F_Get_Order_Price", 2, orderPrice);
     r.addProcedure("ClothContractSX_QryList", clothContractQryList);
+    registerMoneyProcedures(r);
 }
 
 }  // namespace database
