@@ -106,6 +106,50 @@ Value orderPrice(Connection& c, const std::vector<Value>& args)
     return r.rows.empty() ? Value() : r.rows[0][0];
 }
 
+// Rows with their columns, for a procedure's result.
+struct Table : data::RowSink {
+    ResultSet result;
+    void columns(const std::vector<data::FieldDef>& f) override { result.fields = f; }
+    void row(const std::vector<Value>& v) override { result.rows.push_back(v); }
+};
+
+// ClothContractSX_QryList MainId, WSql
+// The lines of one purchase or processing contract for its print, in line
+// order: the header (its number as ConNoM), the line with Money = quantity x
+// price, the supplier's full name, telephone, fax and address, and the
+// company heading's short name, telephone, fax and address (list GSTT). WSql
+// narrows the lines (alias A).
+ResultSet clothContractQryList(Connection& c, const std::vector<Value>& args)
+{
+    if (args.size() != 2)
+        throw Error("ClothContractSX_QryList expects 2 arguments");
+    static const std::vector<std::string> lineColumns = {"SubId", "C_Code", "C_CodeName", "C_Spec", "JGGY",
+                                                         "MFQty", "MF", "KZQty", "KZ", "C_CF", "Price",
+                                                         "C_Qty", "PS", "C_Unit", "C_Note"};
+    WhereClause where = parseWSql(args[1].asString(), lineColumns);
+    where.params.push_back({"MainId", Value(text::trim(args[0].asString()))});
+    const std::string sql =
+        "select M.MainId, M.ConNo as ConNoM, M.ConType, M.ConTypeOther, M.QDTime, M.DLYDate, M.FactoryNo,"
+        " M.FactoryNoName, M.CompanyName, M.JieSuanNote, M.PRTZhiLiang, M.QtyNote, M.PayMent, M.JiaoHuoNote,"
+        " M.NoKangLiNote, M.WeiYueNote, M.Note, M.Filler, M.FillTime, M.Editer, M.EditTime,"
+        " A.SubId, A.C_Code, A.C_CodeName, A.C_Spec, A.JGGY, A.MFQty, A.MF, A.KZQty, A.KZ, A.C_CF, A.Price,"
+        " A.C_Qty, A.PS, A.C_Unit, A.C_Note,"
+        " round(coalesce(A.C_Qty, 0) * coalesce(A.Price, 0), 4) as Money,"
+        " K.KHName as FactoryFullName, K.ZKTelNo as FactoryTel, K.ZKFax as FactoryFax,"
+        " K.ZKAddress as FactoryAddress,"
+        " Z.ZdyStr1 as CompanyShort, Z.ZdyStr2 as CompanyTel, Z.ZdyStr3 as CompanyFax,"
+        " Z.ZdyStr4 as CompanyAddress"
+        " from Contract_Sub A"
+        " inner join Contract_Main M on M.MainId = A.MainId"
+        " left join ZH_KH_Info K on K.ZKId = M.FactoryNo"
+        " left join KH_ZDY Z on Z.ZDYNo = (select min(X.ZDYNo) from KH_ZDY X"
+        "   where X.Type = 'GSTT' and X.ZDYName = M.CompanyName)"
+        " where A.MainId = :MainId" + where.sql + " order by A.SubId";
+    Table t;
+    c.executeNative(sql, where.params, &t);
+    return std::move(t.result);
+}
+
 std::unique_ptr<icu::Transliterator> makeHanLatin()
 {
     UErrorCode status = U_ZERO_ERROR;
@@ -261,6 +305,7 @@ void registerProcedures()
         return a[0].isNull() ? Value() : Value(pinYinInitials(a[0].asString()));
     });
     r.addFunction("F_Get_Order_Price", 2, orderPrice);
+    r.addProcedure("ClothContractSX_QryList", clothContractQryList);
     registerMoneyProcedures(r);
 }
 

@@ -141,10 +141,10 @@ void ListCore::reloadCds()
     const auto enable = qScopeGuard([this] { CDS_Main.enableControls(); });
     PrepareCdsFields(ADOQueryMain, CDS_Main);
     CopyQueryToCds(ADOQueryMain, CDS_Main);
-    if (dropped_.empty() || CDS_Main.fieldIndex("SPID") < 0)
+    if (dropped_.empty() || CDS_Main.fieldIndex(rowKey_) < 0)
         return;
     for (CDS_Main.first(); !CDS_Main.eof();) {
-        if (dropped_.count(text::trim(CDS_Main.value("SPID").asString())))
+        if (dropped_.count(text::trim(CDS_Main.value(rowKey_).asString())))
             CDS_Main.remove();
         else
             CDS_Main.next();

@@ -104,8 +104,10 @@ public:
     // Only after a query: filters ADOQueryMain by Panel1 (equality tag 1,
     // substring tag 2) and rebuilds CDS_Main; runs no SQL.
     void filterRows();
-    // Leaves a row (by its SPID) out of CDS_Main until the next query.
+    // Leaves a row (by its key, SPID unless set) out of CDS_Main until the
+    // next query.
     void dropRow(const std::string& spid);
+    void setRowKey(const char* field) { rowKey_ = field; }
 
     // ---- export and layout
     // The grid into an Excel file under the title, when the query has rows.
@@ -123,6 +125,7 @@ private:
     int perRow_;
     int panelCount_ = 0;
     std::set<std::string> dropped_;   // rows deleted here since the last query
+    const char* rowKey_ = "SPID";
 };
 
 }  // namespace frame

@@ -363,9 +363,10 @@ void FillComboFromQuery(data::Query& query, ui::ComboBox& combo, bool selectFirs
     combo.clear();
     for (query.first(); !query.eof(); query.next())
         combo.addItem(qstr(trim(query.fieldByName("Name").asString())));
-    if (!selectFirst)
+    if (!selectFirst) {
         combo.addItem(QString());
-    else if (combo.count() > 0)
+        combo.setCurrentIndex(-1);  // nothing chosen, as a freshly filled list
+    } else if (combo.count() > 0)
         combo.setCurrentIndex(0);
 }
 

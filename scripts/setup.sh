@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev sqlite3 libicu-dev
   qt6-base-dev libxlsxwriter-dev zlib1g-dev libqrencode-dev fonts-wqy-microhei
-  python3 python3-openpyxl xlsx2csv poppler-utils curl
+  python3 python3-openpyxl xlsx2csv poppler-utils zbar-tools curl
 )
 missing=()
 for p in "${packages[@]}"; do

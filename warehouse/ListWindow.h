@@ -70,6 +70,8 @@ protected:
     void reloadCds() { core_.reloadCds(); }
     void filterRows() { core_.filterRows(); }
     void dropRow(const std::string& spid) { core_.dropRow(spid); }
+    // The field that names a row for dropRow (SPID unless a list says otherwise).
+    void setRowKey(const char* field) { core_.setRowKey(field); }
     void exportRows(const char* title) { core_.exportRows(title); }
     void restoreLayout() { core_.restoreLayout(); }
     void storeLayout() { core_.storeLayout(); }

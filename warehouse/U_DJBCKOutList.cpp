@@ -1,6 +1,10 @@
 #include "U_DJBCKOutList.h"
 
 #include "U_DJBCKOutPut.h"
+#include "U_DataLink.h"
+#include "labels/InspectionLabels.h"
+
+#include "frame/DataModule.h"
 
 QPointer<TfrmDJBCKOutList> frmDJBCKOutList;
 
@@ -27,4 +31,11 @@ const movelist::ListDef kList{
 TfrmDJBCKOutList::TfrmDJBCKOutList(ui::Application& app, QWidget* owner)
     : TMovementList(app, owner, kList)
 {
+    ADOQueryPrint.setConnection(&DataLink_Corvessa->ADOLink);
+    ToolButton3 = addTool("ToolButton3", "打印检验指示单", frame::GlyphPrint, [this] { ToolButton3Click(); });
+}
+
+void TfrmDJBCKOutList::ToolButton3Click()
+{
+    labels::PrintTickedLabels(application(), CDS_Main, ADOQueryPrint, CDS_PRT);
 }

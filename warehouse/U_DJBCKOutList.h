@@ -8,6 +8,13 @@ class TfrmDJBCKOutList : public TMovementList {
     Q_OBJECT
 public:
     TfrmDJBCKOutList(ui::Application& app, QWidget* owner);
+
+    // 打印检验指示单: a label for every ticked line.
+    void ToolButton3Click();
+
+    ui::ToolButton* ToolButton3;
+    data::Query ADOQueryPrint;   // the label row
+    data::DataSet CDS_PRT;
 };
 
 extern QPointer<TfrmDJBCKOutList> frmDJBCKOutList;

@@ -936,6 +936,7 @@ TEST_F(RtFunDatabase, ComboFromAStatement)
     combo.addItem(QStringLiteral("旧项"));
     FillComboFromQuery(query, combo, false, sql);
     EXPECT_EQ(items(combo), (std::vector<std::string>{"白坯", "色布", ""}));
+    EXPECT_EQ(combo.currentIndex(), -1);
     EXPECT_TRUE(query.isActive());
 
     FillComboFromQuery(query, combo, true, sql);

@@ -177,7 +177,10 @@ TEST_F(Lists, EachListHasItsButtonsColumnsAndFilters)
         for (ui::ToolButton* b : forms[code]->ToolBar1->buttons())
             buttons << b->text();
         const QString add = isReceiptList(code) ? u8("入库") : u8("出库");
-        EXPECT_EQ(buttons, QStringList({"刷新", "过滤", add, "修改", "删除", "导出", "关闭"})) << code;
+        QStringList expected({"刷新", "过滤", add, "修改", "删除", "导出", "关闭"});
+        if (code == 9)
+            expected << u8("打印检验指示单");
+        EXPECT_EQ(buttons, expected) << code;
         EXPECT_EQ(forms[code]->Tv1->columnByField("Qty")->footerKind(), grid::SummaryKind::Sum);
         EXPECT_EQ(forms[code]->Tv1->columnByField("PiQty")->footerKind(), grid::SummaryKind::Sum);
         EXPECT_EQ(forms[code]->Tv1->columnByField("CRTime")->editor(), grid::Editor::Date);

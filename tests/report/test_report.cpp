@@ -1,0 +1,193 @@
+// Report templates: what does not parse names its file and line; filling
+// repeats master rows over pages with their headers, footers, page numbers,
+// sums and formats; the pages read back from a PDF with pdftotext.
+#include "peers.h"
+
+#include "report/report.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString u8(const char* s) { return QString::fromUtf8(s); }
+
+report::Template parse(const char* text)
+{
+    return report::Template::parse(u8(text), QStringLiteral("test.rmf"));
+}
+
+// Order lines: Name, Qty, Price, Day.
+void lines(data::DataSet& ds, int count)
+{
+    ds.setFields({{"Name", data::FieldType::Text, 20},
+                  {"Qty", data::FieldType::Number},
+                  {"Price", data::FieldType::Number},
+                  {"Day", data::FieldType::DateTime}});
+    for (int i = 1; i <= count; ++i) {
+        ds.append();
+        ds.setValue("Name", data::Value("纱线" + std::to_string(i)));
+        ds.setValue("Qty", data::Value(i * 10.5));
+        ds.setValue("Price", data::Value(2.0));
+        ds.setValue("Day", data::Value(text::DateTime::fromParts(2026, 3, i % 28 + 1, 9, 30)));
+        ds.post();
+    }
+}
+
+TEST(ReportTemplate, WhatDoesNotParseNamesTheFileAndLine)
+{
+    struct Case {
+        const char* text;
+        int line;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"page 100\n", 1, "page"},
+        {"page 100 70 margins 1 2\n", 1, "margins"},
+        {"# c\nband title 10\ntext 1 1 20 | [A]\n", 3, "text"},
+        {"band title 10\ntext 1 1 20 5 | [A\n", 2, "]"},
+        {"band title 10\ntext 1 1 20 5 | [A +]\n", 2, "A +"},
+        {"band title 10\ntext 1 1 20 5 | [NOSUCH(A)]\n", 2, "NOSUCH"},
+        {"band title 10\ntext 1 1 20 5 shiny | x\n", 2, "shiny"},
+        {"band title 10\ntext 1 1 20 5\n", 2, "|"},
+        {"text 1 1 20 5 | x\n", 1, "band"},
+        {"band side 10\n", 1, "side"},
+        {"band title ten\n", 1, "ten"},
+        {"font \"WenQuanYi Micro Hei\n", 1, "引号"},
+        {"banner 1\n", 1, "banner"},
+        {"page 100 70\n", 0, "band"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            parse(c.text);
+            ADD_FAILURE() << "parsed";
+        } catch (const report::Error& e) {
+            const QString what = QString::fromUtf8(e.what());
+            if (c.line > 0)
+                EXPECT_TRUE(what.startsWith(QStringLiteral("test.rmf:%1: ").arg(c.line))) << e.what();
+            else
+                EXPECT_TRUE(what.startsWith(QStringLiteral("test.rmf:"))) << e.what();
+            EXPECT_TRUE(what.contains(u8(c.reason))) << e.what();
+        }
+    }
+    EXPECT_THROW(report::Template::load(QStringLiteral("/no/such/file.rmf")), report::Error);
+}
+
+TEST(ReportFill, AnUnknownNameStopsTheFillAtItsLine)
+{
+    data::DataSet ds;
+    lines(ds, 1);
+    const report::Template t = parse("band title 10\ntext 0 0 50 5 | [Name]\ntext 0 5 50 5 | [Qtty]\n");
+    try {
+        report::fill(t, &ds);
+        ADD_FAILURE() << "filled";
+    } catch (const report::Error& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("test.rmf:3: "))) << e.what();
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("Qtty"))) << e.what();
+    }
+}
+
+TEST(ReportFill, ExpressionsShowValuesAsTheDataHoldsThem)
+{
+    data::DataSet ds;
+    lines(ds, 3);
+    report::Variables vars;
+    vars.set(QStringLiteral("Title"), u8("订购单"));
+    report::globalVariables().set(QStringLiteral("title"), u8("全局"));
+    report::globalVariables().set(QStringLiteral("Clerk"), u8("吴婷"));
+    const report::Template t = parse(
+        "band title 10\n"
+        "text 0 0 90 5 | [Title] [Clerk] [[x] [Name] [DATE(Day)] [Day]\n"
+        "band master 5\n"
+        "text 0 0 90 5 | [LINE]:[Qty]*[Price]=[Qty*Price] [FMT(Qty,2)] [Name+'/'+Qty] [Qty/0]|\n"
+        "band summary 5\n"
+        "text 0 0 90 5 | [COUNT()] [SUM(Qty*Price)] [FMT(SUM(Qty),1)] [-(1+2)*3]\n");
+    const report::Document doc = report::fill(t, &ds, &vars);
+    report::globalVariables().clear();
+    EXPECT_EQ(doc.plainText().split(u'\n'),
+              (QStringList{u8("订购单 吴婷 [x] 纱线1 2026-03-02 2026-03-02 09:30:00"),
+                           u8("1:10.5*2=21 10.50 纱线1/10.5 |"), u8("2:21*2=42 21.00 纱线2/21 |"),
+                           u8("3:31.5*2=63 31.50 纱线3/31.5 |"), u8("3 126 63.0 -9")}));
+
+    data::DataSet empty;
+    lines(empty, 0);
+    const report::Document blank = report::fill(parse("band title 5\ntext 0 0 50 5 | <[Name]>\n"), &empty);
+    ASSERT_EQ(blank.pages.size(), 1u);
+    EXPECT_EQ(blank.plainText(), QStringLiteral("<>"));
+}
+
+// 60 rows of 10 mm on A5 pages: the rows flow over pages, each page with
+// its header, the column header where rows continue, the footer with page
+// numbers, and the totals once after the last row.
+TEST(ReportFill, MasterRowsFlowOverPagesReadBackFromThePdf)
+{
+    data::DataSet ds;
+    lines(ds, 60);
+    const report::Template t = parse(
+        "page 148 210 margins 10 10 10 10\n"
+        "band pageheader 10\ntext 0 0 128 10 center | 纱线明细\n"
+        "band title 10\ntext 0 0 128 10 | 只在第一页\n"
+        "band columnheader 8\ntext 0 0 60 8 border | 品名\ntext 60 0 40 8 border | 数量\n"
+        "band master 10\ntext 0 0 60 10 border | [Name]\ntext 60 0 40 10 right border | [FMT(Qty,2)]\n"
+        "band summary 10\ntext 0 0 128 10 | 合计 [FMT(SUM(Qty),2)]\n"
+        "band pagefooter 8\ntext 0 0 128 8 center | 第 [PAGE] 页 共 [PAGES] 页\n");
+    const report::Document doc = report::fill(t, &ds);
+    // 190 mm a page: 10 header + 8 footer; page 1 also 10 title.
+    // Rows: page 1 (190-28-8)/10 = 15, then (190-18-8)/10 = 16 a page.
+    ASSERT_EQ(doc.pages.size(), 4u);
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("lines.pdf"));
+    report::renderPdf(doc, pdf);
+    EXPECT_EQ(peers::pdfPages(pdf), 4);
+    const QStringList pages = peers::pdfText(pdf).split(u'\f');
+    ASSERT_GE(pages.size(), 4);
+    auto has = [](const QString& page, const QString& pattern) {
+        return page.contains(QRegularExpression(pattern));
+    };
+    for (int p = 0; p < 4; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_TRUE(pages[p].contains(u8("纱线明细")));
+        EXPECT_TRUE(pages[p].contains(u8("品名")));
+        EXPECT_TRUE(has(pages[p], u8("第\\s*%1\\s*页\\s*共\\s*4\\s*页").arg(p + 1)));
+        EXPECT_EQ(pages[p].contains(u8("只在第一页")), p == 0);
+        EXPECT_EQ(pages[p].contains(u8("合计")), p == 3);
+    }
+    EXPECT_TRUE(has(pages[0], u8("纱线15\\s+157.50")));
+    EXPECT_FALSE(pages[0].contains(u8("纱线16")));
+    EXPECT_TRUE(has(pages[1], u8("纱线16\\s+168.00")));
+    EXPECT_TRUE(has(pages[3], u8("合计\\s*19215.00")));
+}
+
+TEST(ReportOutput, ThePdfSpoolerWritesOneFilePerJobAndPicturesKeepTheirShape)
+{
+    QTemporaryDir dir;
+    QImage square(21, 21, QImage::Format_RGB32);
+    square.fill(Qt::black);
+    const QString file = dir.filePath(QStringLiteral("black.png"));
+    ASSERT_TRUE(square.save(file));
+    report::Variables vars;
+    vars.set(QStringLiteral("PIC"), file);
+    const report::Template t = parse("page 60 40 margins 0 0 0 0\nband title 40\npicture 0 0 60 20 | [PIC]\n");
+    const report::Document doc = report::fill(t, nullptr, &vars);
+    const QImage page = report::renderImage(doc, 0, 254);  // 10 pixels a mm
+    EXPECT_EQ(page.pixelColor(100, 100), QColor(Qt::black));   // inside the 20 mm square
+    EXPECT_EQ(page.pixelColor(300, 100), QColor(Qt::white));   // right of it: not stretched
+    EXPECT_EQ(page.pixelColor(100, 300), QColor(Qt::white));
+
+    auto spool = std::make_unique<report::PdfSpooler>(dir.filePath(QStringLiteral("spool")));
+    report::PdfSpooler* pdfs = spool.get();
+    report::setSpooler(std::move(spool));
+    report::printDirect(doc, u8("标签 1"));
+    report::printDirect(doc, u8("标签 2"));
+    const auto used = report::setSpooler(nullptr);
+    ASSERT_EQ(pdfs->files().size(), 2u);
+    for (const QString& f : pdfs->files())
+        EXPECT_EQ(peers::pdfPages(f), 1) << f.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+#include "ContractService.h"
+
+#include "text/text.h"
+
+#include <set>
+
+namespace contracts {
+
+namespace {
+
+using data::Value;
+using text::trim;
+
+data::Connection& connectionOf(data::Query& query)
+{
+    if (!query.connection())
+        throw data::Error("Missing Connection or ConnectionString");
+    return *query.connection();
+}
+
+bool exists(data::Query& query, const std::string& sql, const std::string& key)
+{
+    data::Query q(&connectionOf(query));
+    q.setSql(sql);
+    q.setParam("Key", Value(key));
+    q.open();
+    return !q.isEmpty();
+}
+
+// Opens the row of the key on the table and appends it (new) or edits it.
+void openRow(data::Query& cmd, const char* table, const char* keyColumn, const std::string& key, bool append)
+{
+    cmd.close();
+    cmd.clearParams();
+    cmd.setSql(std::string("select * from ") + table + " where " + keyColumn + "=:Key");
+    cmd.setParam("Key", Value(key));
+    cmd.open();
+    if (append)
+        cmd.append();
+    else
+        cmd.edit();
+}
+
+}  // namespace
+
+bool ContractInPackingList(data::Query& query, const std::string& mainId)
+{
+    return exists(query, "select top 1 ConMainId from JYOrder_Main_MD where ConMainId=:Key", mainId);
+}
+
+bool LineInPackingList(data::Query& query, const std::string& subId)
+{
+    return exists(query, "select top 1 COnSubId from JYOrder_Main_MD where COnSubId=:Key", subId);
+}
+
+std::string DrawNumber(data::Query& query, const std::string& prefix, const std::string& table, int digits, int dated)
+{
+    try {
+        data::Query q(&connectionOf(query));
+        q.setSql("exec Get_SY_MaxBH :Prefix,:TableName,:Digits,:Dated");
+        q.setParam("Prefix", Value(prefix));
+        q.setParam("TableName", Value(table));
+        q.setParam("Digits", Value(digits));
+        q.setParam("Dated", Value(dated));
+        q.open();
+        return q.isEmpty() ? std::string() : trim(q.value("MaxBH").asString());
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+Message NumberingMessage(const std::string& prefix)
+{
+    return {"无法生成流水号(" + prefix + ")", "提示信息", true};
+}
+
+SaveResult SaveContract(const ContractSave& save)
+{
+    SaveResult out;
+    data::DataSet& lines = save.lines;
+    std::set<int> numbered;  // lines that got their number in this attempt
+    auto refuse = [&](std::vector<Message> messages) {
+        out.messages = std::move(messages);
+        return out;
+    };
+    try {
+        data::Transaction tx(connectionOf(save.cmd));
+        const bool existing = !save.contractMainId.empty();
+        std::string mainId = save.contractMainId;
+        if (!existing) {
+            mainId = DrawNumber(save.cmd, "CM", "Contract_Main", 3, 1);
+            if (mainId.empty())
+                return refuse({NumberingMessage("CM"), {kNoMainNumber, "提示"}});
+        }
+        openRow(save.cmd, "Contract_Main", "MainId", save.contractMainId, !existing);
+        save.cmd.setValue("MainId", Value(mainId));
+        save.fillHeader(save.cmd);
+        save.cmd.setValue("FactoryNo", Value(save.supplierCode));
+        if (existing) {
+            save.cmd.setValue("Editer", Value(save.userName));
+            save.cmd.setValue("EditTime", Value(save.serverNow));
+        } else {
+            save.cmd.setValue("Filler", Value(save.userName));
+        }
+        save.cmd.post();
+
+        lines.disableControls();
+        struct Enable {
+            data::DataSet& ds;
+            ~Enable() { ds.enableControls(); }
+        } enable{lines};
+        for (lines.first(); !lines.eof(); lines.next()) {
+            std::string subId = trim(lines.value("SubId").asString());
+            const bool stored = !subId.empty();
+            if (!stored) {
+                subId = DrawNumber(save.cmd, "CS", "Contract_Sub", 2, 1);
+                if (subId.empty())
+                    throw std::runtime_error(kNoLineNumber);
+            }
+            openRow(save.cmd, "Contract_Sub", "SubId", subId, !stored);
+            save.cmd.setValue("MainId", Value(mainId));
+            save.cmd.setValue("SubId", Value(subId));
+            if (!save.fillLine(save.cmd))
+                throw data::Error("line columns not set");
+            save.cmd.post();
+            if (!stored) {
+                lines.edit();
+                lines.setValue("SubId", Value(subId));
+                lines.post();
+                numbered.insert(lines.recNo());
+            }
+        }
+        tx.commit();
+        out.done = true;
+        out.mainId = mainId;
+        return out;
+    } catch (const std::exception& e) {
+        if (save.cmd.state() == data::DataSet::State::Edit || save.cmd.state() == data::DataSet::State::Insert)
+            save.cmd.cancel();
+        if (lines.state() != data::DataSet::State::Browse && lines.isActive())
+            lines.cancel();
+        for (int row : numbered) {
+            lines.moveTo(row);
+            lines.edit();
+            lines.setValue("SubId", Value());
+            lines.post();
+        }
+        if (std::string_view(e.what()) == kNoLineNumber)
+            return refuse({NumberingMessage("CS"), {kNoLineNumber, "提示"}});
+        return refuse({{kSaveFailed, "提示"}});
+    }
+}
+
+void DeleteStoredLine(data::Query& query, const std::string& subId)
+{
+    data::Query q(&connectionOf(query));
+    q.setSql("delete from Contract_Sub where SubId=:SubId");
+    q.setParam("SubId", Value(subId));
+    q.execSQL();
+}
+
+Outcome DeleteListLine(data::Query& cmd, const std::string& mainId, const std::string& subId)
+{
+    Outcome out;
+    try {
+        data::Transaction tx(connectionOf(cmd));
+        // Checked inside the transaction: what the clerk was asked about is
+        // what is deleted.
+        if (!subId.empty() && LineInPackingList(cmd, subId)) {
+            out.messages.push_back({kPackingListLine, "提示"});
+            return out;
+        }
+        cmd.close();
+        cmd.clearParams();
+        cmd.setSql("delete from Contract_Sub where SubId=:SubId");
+        cmd.setParam("SubId", Value(subId));
+        cmd.execSQL();
+        cmd.clearParams();
+        cmd.setSql("delete from Contract_Main where MainId=:MainId"
+                   " and (:SubId='' or not exists(select 1 from Contract_Sub where MainId=:MainId))");
+        cmd.setParam("MainId", Value(mainId));
+        cmd.setParam("SubId", Value(subId));
+        cmd.execSQL();
+        tx.commit();
+        out.done = true;
+    } catch (const std::exception&) {
+        out.messages = {{kDeleteFailed, "提示"}};
+    }
+    return out;
+}
+
+}  // namespace contracts
