@@ -1321,7 +1321,8 @@ void rewrite(Nodes& v, const Pass& pass)
     }
     if (pass.target == Target::Postgres) {
         rewriteLike(v);
-        quoteStringAliases(v);
+        if (!pass.native)
+            quoteStringAliases(v);
     }
 }
 

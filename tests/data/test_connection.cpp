@@ -1,4 +1,5 @@
 #include "data/query.h"
+#include "testdb.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +11,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class SqliteFixture : public ::testing::Test {
+// A database with a few tables of the layer's types, on the run's backend.
+class DatabaseFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
         dir_ = fs::temp_directory_path() / ("milldata-" + std::to_string(::getpid()) + "-"
                                             + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
-        file_ = (dir_ / "t.db").string();
-        std::ofstream(file_).close();
-        cs_ = "Provider=SQLite;Data Source=" + file_;
+        cs_ = testdb::create(dir_, false);
         db_.open(cs_);
         db_.executeNative("create table T (ID text collate CI_AS primary key, Name text collate CI_AS, Qty decimal(18,4),"
                     " D datetime, N integer);"
@@ -32,11 +32,12 @@ protected:
     void TearDown() override
     {
         db_.close();
+        testdb::drop(cs_);
         fs::remove_all(dir_);
     }
 
     fs::path dir_;
-    std::string file_, cs_;
+    std::string cs_;
     Connection db_;
 };
 
@@ -55,7 +56,7 @@ TEST(ConnectionString, ParsesAndRefuses)
     EXPECT_FALSE(c.connected());
 }
 
-TEST_F(SqliteFixture, QueriesWithParametersTypesAndServerCollation)
+TEST_F(DatabaseFixture, QueriesWithParametersTypesAndServerCollation)
 {
     Query q(&db_);
     q.sql() << "select * from T" << "where Name=:name and D>=:beg and D<:end";
@@ -84,7 +85,7 @@ TEST_F(SqliteFixture, QueriesWithParametersTypesAndServerCollation)
     EXPECT_EQ(q.recordCount(), 2);
 }
 
-TEST_F(SqliteFixture, BatchWithoutSeparatorReturnsTheRowSet)
+TEST_F(DatabaseFixture, BatchWithoutSeparatorReturnsTheRowSet)
 {
     Query q(&db_);
     q.sql() << "Update CRID set CRID=CRID+1" << "select * from CRID ";
@@ -95,7 +96,7 @@ TEST_F(SqliteFixture, BatchWithoutSeparatorReturnsTheRowSet)
     EXPECT_EQ(q.execSQL(), 3);
 }
 
-TEST_F(SqliteFixture, StatementErrorsReachTheCallerAndTransactionsRollBackWhole)
+TEST_F(DatabaseFixture, StatementErrorsReachTheCallerAndTransactionsRollBackWhole)
 {
     Query q(&db_);
     db_.beginTrans();
@@ -106,7 +107,7 @@ TEST_F(SqliteFixture, StatementErrorsReachTheCallerAndTransactionsRollBackWhole)
         q.execSQL();
         FAIL() << "a duplicate key must fail";
     } catch (const Error& e) {
-        EXPECT_NE(std::string(e.what()).find("UNIQUE"), std::string::npos) << e.what();
+        EXPECT_NE(text::toLowerAscii(e.what()).find("unique"), std::string::npos) << e.what();
     }
     EXPECT_TRUE(db_.inTransaction());  // the caller decides
     db_.rollbackTrans();
@@ -117,7 +118,7 @@ TEST_F(SqliteFixture, StatementErrorsReachTheCallerAndTransactionsRollBackWhole)
     EXPECT_THROW(q.open(), Error);
 }
 
-TEST_F(SqliteFixture, SecondConnectionWaitsForTheFirstWriter)
+TEST_F(DatabaseFixture, SecondConnectionWaitsForTheFirstWriter)
 {
     Connection other;
     other.open(cs_);
@@ -138,7 +139,7 @@ TEST_F(SqliteFixture, SecondConnectionWaitsForTheFirstWriter)
     EXPECT_EQ(read["N"].asInteger(), 100);
 }
 
-TEST_F(SqliteFixture, RowWriterInsertsUpdatesAndDeletesByKey)
+TEST_F(DatabaseFixture, RowWriterInsertsUpdatesAndDeletesByKey)
 {
     Query q(&db_);
     q.setSql("select * from T where ID=:id");
@@ -185,7 +186,7 @@ TEST_F(SqliteFixture, RowWriterInsertsUpdatesAndDeletesByKey)
     join.cancel();
 }
 
-TEST_F(SqliteFixture, ProceduresAndFunctionsOfTheRegistry)
+TEST_F(DatabaseFixture, ProceduresAndFunctionsOfTheRegistry)
 {
     Registry::instance().addProcedure("P_Test", [](Connection& c, const std::vector<Value>& args) {
         ResultSet rs;
@@ -205,14 +206,16 @@ TEST_F(SqliteFixture, ProceduresAndFunctionsOfTheRegistry)
     q.open();
     EXPECT_EQ(q["A"].asString(), "it's");
     EXPECT_EQ(q["B"].asInteger(), 3);
-    q.setSql("select Twice(Qty) as x from T where ID='A1'");
-    q.open();
-    EXPECT_EQ(q["x"].asFloat(), 3.0);
+    if (!testdb::onPostgres()) {  // the server runs its own functions, made with the schema
+        q.setSql("select Twice(Qty) as x from T where ID='A1'");
+        q.open();
+        EXPECT_EQ(q["x"].asFloat(), 3.0);
+    }
     q.setSql("exec dbo.P_Missing 1");
     EXPECT_THROW(q.open(), Error);
 }
 
-TEST_F(SqliteFixture, IsNullKeepsTheServersTextComparison)
+TEST_F(DatabaseFixture, IsNullKeepsTheServersTextComparison)
 {
     Query q(&db_);
     q.setSql("select count(*) as n from T where isnull(Name,'')='CLOTH'");  // stored as 'Cloth '
@@ -220,7 +223,7 @@ TEST_F(SqliteFixture, IsNullKeepsTheServersTextComparison)
     EXPECT_EQ(q["n"].asInteger(), 1);
 }
 
-TEST_F(SqliteFixture, ComputedColumnsTakeTheTypeOfTheirFirstValue)
+TEST_F(DatabaseFixture, ComputedColumnsTakeTheTypeOfTheirFirstValue)
 {
     Query q(&db_);
     q.setSql("select sum(Qty) as s, count(*) as n, max(Name) as m from T");

@@ -1,8 +1,7 @@
-// A new mill database in a temporary folder, per test.
+// A new mill database per test, on the backend the run names (testdb.h).
 #pragma once
 
-#include "database/procedures.h"
-#include "database/schema.h"
+#include "testdb.h"
 #include "data/query.h"
 
 #include <gtest/gtest.h>
@@ -16,22 +15,18 @@ class MillDatabase : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        database::registerProcedures();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = std::filesystem::temp_directory_path()
             / ("milldb-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        file = (dir / "mill.db").string();
-        std::ofstream(file).close();
-        connectionString = "Provider=SQLite;Data Source=" + file;
+        connectionString = testdb::create(dir, withSchema);
         db.open(connectionString);
-        if (withSchema)
-            database::createSchema(db);
     }
     void TearDown() override
     {
         db.close();
+        testdb::drop(connectionString);
         std::filesystem::remove_all(dir);
     }
     // First column of the first row of a statement.
@@ -42,9 +37,10 @@ protected:
         q.open();
         return q.isEmpty() ? data::Value() : q.field(0).value();
     }
+    bool onPostgres() const { return testdb::onPostgres(); }
 
     bool withSchema = true;
     std::filesystem::path dir;
-    std::string file, connectionString;
+    std::string connectionString;
     data::Connection db;
 };
