@@ -124,6 +124,7 @@ public:
             throw Error("Cannot open database \"" + database + "\" on server \"" + (host.empty() ? "localhost" : host)
                         + (port.empty() ? "" : ":" + port) + "\": " + msg);
         }
+        PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);  // notices are no errors
         try {
             command("set datestyle = iso, ymd; set lock_timeout = '10s'; set standard_conforming_strings = on");
             ensureCollation();
@@ -214,12 +215,21 @@ private:
         return {};
     }
 
-    [[noreturn]] void fail(PGresult* r)
+    // The server's message, with the names it quotes spelled as the statement wrote them.
+    [[noreturn]] void fail(PGresult* r, const std::vector<std::string>* spellings = nullptr)
     {
         const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
         std::string msg = primary ? primary : PQerrorMessage(conn_);
         while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' '))
             msg.pop_back();
+        for (size_t open = msg.find('"'); open != std::string::npos; open = msg.find('"', open + 1)) {
+            const size_t close = msg.find('"', open + 1);
+            if (close == std::string::npos)
+                break;
+            const std::string name = spelled(msg.substr(open + 1, close - open - 1), spellings);
+            msg.replace(open + 1, close - open - 1, name);
+            open += name.size() + 1;
+        }
         throw Error(msg);
     }
 
@@ -396,7 +406,7 @@ private:
             // A parameter whose type nothing around it tells ("$1 is null") is text.
             if (!typedText && sqlState(r.get()) == "42P18")
                 continue;
-            fail(r.get());
+            fail(r.get(), &st.spellings);
         }
         throw Error("unreachable");
     }
