@@ -118,6 +118,23 @@ TEST_F(DatabaseFixture, StatementErrorsReachTheCallerAndTransactionsRollBackWhol
     EXPECT_THROW(q.open(), Error);
 }
 
+// A commit reaches the disk before the save is reported: WAL with a full sync.
+TEST_F(DatabaseFixture, CommitsAreDurable)
+{
+    if (testdb::onPostgres())
+        GTEST_SKIP() << "the embedded engine's journal";
+    struct First : RowSink {
+        Value value;
+        void columns(const std::vector<FieldDef>&) override {}
+        void row(const std::vector<Value>& v) override { value = v.at(0); }
+    };
+    First mode, sync;
+    db_.executeNative("pragma journal_mode", {}, &mode);
+    db_.executeNative("pragma synchronous", {}, &sync);
+    EXPECT_EQ(mode.value.asString(), "wal");
+    EXPECT_EQ(sync.value.asInteger(), 2) << "FULL";
+}
+
 TEST_F(DatabaseFixture, SecondConnectionWaitsForTheFirstWriter)
 {
     Connection other;
