@@ -21,6 +21,7 @@ protected:
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         connectionString = testdb::create(dir, withSchema);
+        file = onPostgres() ? std::string() : data::ConnectionInfo::parse(connectionString).get("Data Source");
         db.open(connectionString);
     }
     void TearDown() override
@@ -65,5 +66,6 @@ protected:
     bool withSchema = true;
     std::filesystem::path dir;
     std::string connectionString;
+    std::string file;  // the SQLite database's file
     data::Connection db;
 };

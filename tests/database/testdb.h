@@ -101,7 +101,7 @@ inline std::string create(const std::filesystem::path& dir, bool withSchema)
 
 inline void drop(const std::string& connectionString)
 {
-    if (!onPostgres())
+    if (!onPostgres() || connectionString.empty())
         return;
     const std::string name = data::ConnectionInfo::parse(connectionString).get("Database");
     data::Connection admin;
