@@ -785,12 +785,15 @@ using Args = std::vector<Nodes>;
 using CallRewrite = Node (*)(const std::string& name, const Args& args);
 
 // One SQL Server function with a given number of arguments (-1: any) and
-// its form on each engine; a null rewrite keeps the call as written.
+// its form on each engine; a null rewrite keeps the call as written. Rows
+// marked `embedded` name functions of SQLite, the only ones rewritten in
+// statements written for the embedded engine.
 struct FunctionRewrite {
     std::string_view name;
     int arity;
     CallRewrite sqlite;
     CallRewrite postgres;
+    bool embedded = false;
 };
 
 std::string arg(const Args& a, std::size_t i) { return sql(a[i]); }
@@ -889,14 +892,14 @@ const FunctionRewrite kFunctions[] = {
      [](const std::string&, const Args&) { return raw("cast(now() at time zone 'utc' as timestamp(0))", false); }},
     // SQLite's own names in statements written for the embedded engine.
     {"ifnull", 2, nullptr,
-     [](const std::string&, const Args& a) { return raw("coalesce(" + arg(a, 0) + "," + arg(a, 1) + ")", false); }},
-    {"last_insert_rowid", 0, nullptr, [](const std::string&, const Args&) { return raw("lastval()", false); }},
+     [](const std::string&, const Args& a) { return raw("coalesce(" + arg(a, 0) + "," + arg(a, 1) + ")", false); }, true},
+    {"last_insert_rowid", 0, nullptr, [](const std::string&, const Args&) { return raw("lastval()", false); }, true},
     {"datetime", 2, nullptr,
      [](const std::string&, const Args& a) {
          if (!iequals(arg(a, 0), "'now'") || !iequals(arg(a, 1), "'localtime'"))
              unsupported("datetime(" + arg(a, 0) + "," + arg(a, 1) + ")");
          return raw("cast(localtimestamp as timestamp(0))", false);
-     }},
+     }, true},
     {"stuff", -1, refuse, refuse}, {"patindex", -1, refuse, refuse}, {"replicate", -1, refuse, refuse},
     {"space", -1, refuse, refuse}, {"str", -1, refuse, refuse}, {"datename", -1, refuse, refuse},
     {"newid", -1, refuse, refuse}, {"isnumeric", -1, refuse, refuse}, {"isdate", -1, refuse, refuse},
@@ -908,12 +911,12 @@ const FunctionRewrite kFunctions[] = {
 };
 
 // The rewrite of a call for the engine, or nullopt when the call stays as written.
-std::optional<Node> rewriteCall(const std::string& name, const Nodes& argNodes, Target target)
+std::optional<Node> rewriteCall(const std::string& name, const Nodes& argNodes, Target target, bool native)
 {
     const Args args = splitArgs(argNodes);
     std::string arities;
     for (const FunctionRewrite& f : kFunctions) {
-        if (!iequals(f.name, name))
+        if (!iequals(f.name, name) || (native && !f.embedded))
             continue;
         if (f.arity >= 0 && std::size_t(f.arity) != args.size()) {
             arities += (arities.empty() ? "" : " or ") + std::to_string(f.arity);
@@ -1022,7 +1025,7 @@ void rewriteCalls(Nodes& v, Target target, bool native)
         const std::size_t p = prevSig(v, i);
         if (g >= v.size() || v[g].kind != Node::Group || (p < v.size() && v[p].kind == Node::Leaf && oneOf(v[p].tok.text, tableBefore)))
             continue;  // a table name followed by its column list
-        if (auto r = rewriteCall(v[i].tok.text, v[g].kids, target)) {
+        if (auto r = rewriteCall(v[i].tok.text, v[g].kids, target, native)) {
             v[i] = std::move(*r);
             v.erase(v.begin() + std::ptrdiff_t(i) + 1, v.begin() + std::ptrdiff_t(g) + 1);
         }
