@@ -250,3 +250,86 @@ TEST_F(DatabaseFixture, ComputedColumnsTakeTheTypeOfTheirFirstValue)
     EXPECT_EQ(q["m"].type(), FieldType::Text);
     EXPECT_EQ(q["s"].asFloat(), 3.5);
 }
+
+// Text compares as on the mill's server on every backend: letter case and
+// trailing blanks ignored by '=', '<>', in, keys, GROUP BY, DISTINCT and
+// ORDER BY; LIKE ignores the case of Latin letters. Result names keep the
+// case the statement wrote, and numbers are kept to 4 decimals.
+TEST_F(DatabaseFixture, TextComparesAsTheServerAndNamesKeepTheirCase)
+{
+    db_.execute("insert into T (ID, Name, N) values ('b3', 'cloth', 3)");
+    db_.execute("insert into T (ID, Name, N) values ('B4', 'CLOTH  ', 4)");
+    db_.execute("insert into T (ID, Name, N) values ('c5', 'Dye', 5)");
+    struct Case {
+        const char* sql;
+        const char* expected;  // the first column of every row, joined by '|'
+    };
+    const Case cases[] = {
+        {"select ID from T where Name = 'CLOTH' order by N", "a2|b3|B4"},
+        {"select ID from T where Name <> 'cloth ' order by N", "A1|c5"},
+        {"select ID from T where Name in ('dye  ', '坯布') order by N", "A1|c5"},
+        {"select ID from T where ID = 'A2 '", "a2"},
+        {"select ID from T where Name like 'cl%' order by N", "a2|b3|B4"},
+        {"select ID from T where Name not like '%LOTH%' order by N", "A1|c5"},
+        {"select ID from T where ID like 'b_' order by N", "b3|B4"},
+        {"select count(*) from T group by Name order by count(*) desc, min(N)", "3|1|1"},
+        {"select count(distinct Name) from T", "3"},
+        {"select ID from T where Name = 'Cloth' order by ID desc", "B4|b3|a2"},
+        {"select Total = sum(Qty) from T where Name = 'cloth'", "2"},
+        {"select ID from T where isnull(Name, '') = 'DYE'", "c5"},
+    };
+    for (const Case& c : cases) {
+        Query q(&db_);
+        q.setSql(c.sql);
+        q.open();
+        std::string got;
+        for (q.first(); !q.eof(); q.next())
+            got += (got.empty() ? "" : "|") + q.field(0).value().asString();
+        EXPECT_EQ(got, c.expected) << c.sql;
+    }
+    EXPECT_THROW(db_.execute("insert into T (ID, Name) values ('C5  ', 'same key')"), Error);
+
+    Query names(&db_);
+    names.setSql("select Id, nAmE, Total = sum(Qty), [Count] = count(*) from T A where a.ID = 'A1' group by id, name");
+    names.open();
+    ASSERT_EQ(names.fieldCount(), 4);
+    // SQLite names a plain column as its table does, the server as the statement does.
+    EXPECT_EQ(names.fieldDef(0).name, testdb::onPostgres() ? "Id" : "ID");
+    EXPECT_EQ(names.fieldDef(1).name, testdb::onPostgres() ? "nAmE" : "Name");
+    EXPECT_EQ(names.fieldDef(2).name, "Total");
+    EXPECT_EQ(names.fieldDef(3).name, "Count");
+    names.setSql("select * from T where ID = 'A1'");
+    names.open();
+    EXPECT_EQ(names.fieldDef(0).name, "ID") << "a star's columns as the table was made";
+    EXPECT_EQ(names.fieldDef(2).name, "Qty");
+
+    db_.execute("update T set Qty = :q where ID = 'A1'", {{"q", 2.123456}});
+    Query qty(&db_);
+    qty.setSql("select Qty from T where ID = 'A1'");
+    qty.open();
+    EXPECT_EQ(qty["Qty"].asFloat(), 2.1235);
+}
+
+// A failed connection names the server and the user, never the password.
+TEST(PostgresConnection, PasswordNeverInTheError)
+{
+    const std::string server = testdb::server();
+    if (server.empty())
+        GTEST_SKIP() << "no PostgreSQL server: set MILL_TEST_PG";
+    const std::vector<std::string> strings = {
+        testdb::onDatabase("no_such_db") + ";Password=Secret-Pa55",
+        "Provider=PostgreSQL;Host=/nonexistent;Port=1;Database=x;User ID=u;Password=Secret-Pa55",
+        "Provider=PostgreSQL;Server=localhost;Pwd=Secret-Pa55;broken;Database=x"};
+    for (const std::string& cs : strings) {
+        Connection c;
+        try {
+            c.open(cs);
+            FAIL() << "opened " << cs;
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()).find("Secret-Pa55"), std::string::npos) << e.what();
+        }
+    }
+    Connection ok;
+    ok.open(testdb::onDatabase("postgres").replace(0, 19, "provider=postgresql"));  // keys without letter case
+    EXPECT_TRUE(ok.connected());
+}
