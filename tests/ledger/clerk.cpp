@@ -7,10 +7,8 @@
 //   saved <SPID> <parcel> <qty> | refused issue | edited <YFID> | refused edit
 #include "MovementLines.h"
 #include "database/procedures.h"
-#include "frame/Module.h"
+#include "frame/RTFunData.h"
 #include "frame/RegisterRows.h"
-#include "frame/U_RTFun.h"
-#include "ui/Application.h"
 
 #include <chrono>
 #include <cstdio>
@@ -22,10 +20,6 @@ int main(int argc, char** argv)
 {
     if (argc != 6 && argc != 7)
         return 2;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    ui::GuiApplication qt(argc, argv);
-    ui::Application app{ui::Application::Mode::Scripted};
-    frame::setApplication(&app);
     const int rounds = std::atoi(argv[2]);
     std::mt19937 random(unsigned(std::atoi(argv[3])));
     const int parcels = std::atoi(argv[4]), rows = std::atoi(argv[5]);
@@ -53,13 +47,12 @@ int main(int argc, char** argv)
         cds.setValue("Qty", qty);
         cds.setValue("PiQty", 1);
         cds.post();
-        app.clearPrompts();
-        if (movement::SaveMovementLines({movement::kAwaitingIssue, cmd, temp, cds, nullptr, "clerk"})) {
+        const frame::Outcome saved = movement::SaveMovementLines({movement::kAwaitingIssue, cmd, temp, cds, {}, "clerk"});
+        if (saved) {
             cds.first();
             std::printf("saved %s %s %.2f\n", text::trim(cds.value("SPID").asString()).c_str(), parcel.c_str(), qty);
         } else {
-            std::printf("refused issue %s\n",
-                        app.prompts().empty() ? "" : app.prompts().back().text.toStdString().c_str());
+            std::printf("refused issue %s\n", saved.messages.empty() ? "" : saved.messages.back().text.c_str());
         }
         std::fflush(stdout);
 
