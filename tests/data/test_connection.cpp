@@ -16,6 +16,7 @@ class DatabaseFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        MILL_SKIP_WITHOUT_SERVER();
         dir_ = fs::temp_directory_path() / ("milldata-" + std::to_string(::getpid()) + "-"
                                             + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);

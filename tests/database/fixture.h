@@ -15,6 +15,7 @@ class MillDatabase : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        MILL_SKIP_WITHOUT_SERVER();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = std::filesystem::temp_directory_path()
             / ("milldb-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());

@@ -51,6 +51,8 @@ protected:
     void SetUp() override
     {
         MillDatabase::SetUp();
+        if (IsSkipped())
+            return;
         loadDemo(db);
     }
     std::vector<std::vector<Value>> rows(const std::string& sql) { return rowsOf(db, sql); }

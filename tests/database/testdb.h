@@ -74,6 +74,15 @@ inline std::string schemaTemplate(data::Connection& admin)
     return name;
 }
 
+// True when the run is on PostgreSQL and no server is named: a fixture's
+// SetUp then skips its test (GTEST_SKIP in the SetUp, so CTest counts it skipped).
+inline bool serverMissing() { return onPostgres() && server().empty(); }
+#define MILL_SKIP_WITHOUT_SERVER()                                                                      \
+    do {                                                                                                \
+        if (testdb::serverMissing())                                                                    \
+            GTEST_SKIP() << "no PostgreSQL server: set MILL_TEST_PG (scripts/postgres.sh starts one)"; \
+    } while (0)
+
 // A new database for the running test; its connection string.
 inline std::string create(const std::filesystem::path& dir, bool withSchema)
 {
@@ -109,15 +118,5 @@ inline void drop(const std::string& connectionString)
     admin.executeNative("drop database if exists " + name + " with (force)");
 }
 
-// Skips every test of a PostgreSQL run when no server is named.
-class NeedsServer : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (onPostgres() && server().empty())
-            GTEST_SKIP() << "no PostgreSQL server: set MILL_TEST_PG (scripts/postgres.sh starts one)";
-    }
-};
-inline const bool needsServerRegistered = (::testing::AddGlobalTestEnvironment(new NeedsServer), true);
 
 }  // namespace testdb

@@ -20,6 +20,7 @@ class Corvessa : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        MILL_SKIP_WITHOUT_SERVER();
         dir = fs::temp_directory_path() / ("corvessa-" + std::to_string(::getpid()) + "-"
                                            + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);

@@ -37,6 +37,7 @@ class HostRoad : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        MILL_SKIP_WITHOUT_SERVER();
         dir = fs::temp_directory_path() / ("hostroad-" + std::to_string(::getpid()) + "-"
                                            + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
