@@ -30,14 +30,6 @@ struct Rows : data::RowSink {
     void row(const std::vector<Value>& v) override { rows.push_back(v); }
 };
 
-bool tableExists(Connection& c, const std::string& table)
-{
-    Rows r;
-    c.executeNative("select name from sqlite_master where type='table' and name=:t collate nocase",
-                    {{"t", Value(table)}}, &r);
-    return !r.rows.empty();
-}
-
 std::string pad(std::int64_t n, int width)
 {
     std::string s = std::to_string(n);
@@ -60,7 +52,7 @@ ResultSet getSyMaxBh(Connection& c, const std::vector<Value>& args)
     const std::string table = text::trim(args[1].asString());
     const int digits = int(std::clamp<std::int64_t>(args[2].asInteger(), 1, 12));
     const bool dated = args[3].asInteger() != 0;
-    if (table.empty() || !tableExists(c, table))
+    if (table.empty() || !c.tableExists(table))
         throw Error("Get_SY_MaxBH: unknown table '" + table + "'");
 
     const text::DateTime today = text::DateTime::now();
@@ -74,7 +66,7 @@ ResultSet getSyMaxBh(Connection& c, const std::vector<Value>& args)
     for (int attempt = 0; attempt < 1000; ++attempt) {
         Rows next;
         c.executeNative("insert into SY_MaxBH (Prefix, TableName, LastNo) values (:p, :t, 1) "
-                        "on conflict (Prefix, TableName) do update set LastNo = LastNo + 1 returning LastNo",
+                        "on conflict (Prefix, TableName) do update set LastNo = SY_MaxBH.LastNo + 1 returning LastNo",
                         {{"p", Value(stem)}, {"t", Value(table)}}, &next);
         if (next.rows.empty())
             throw Error("Get_SY_MaxBH: counter not updated");

@@ -5,6 +5,8 @@
 
 namespace database {
 
+// The schema's statements, as the embedded engine takes them.
+std::string_view schemaText();
 // True when the database holds no table yet.
 bool isEmpty(data::Connection& c);
 // Creates every table and index; refuses a database that holds tables.

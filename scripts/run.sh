@@ -4,19 +4,25 @@
 # receivables plug-in, and the grey-cloth receipt list (warehouse code 1)
 # opens. Without a display the host walks the road of one request offscreen
 # and saves pictures.
+# Usage: scripts/run.sh ["<connection string>"]: with a connection string
+# (the mill's PostgreSQL server) the host opens that database instead.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$here/build
 "$here/scripts/setup.sh" "$build"
 demo=$build/demo
-db=$demo/mill.db
-cs="Provider=SQLite;Data Source=$db"
 mkdir -p "$demo"
-if [ ! -s "$db" ]; then
-  rm -f "$db"
-  "$build/bin/milldb" demo "$cs"
+if [ $# -gt 0 ]; then
+  cs=$1
+else
+  db=$demo/mill.db
+  cs="Provider=SQLite;Data Source=$db"
+  if [ ! -s "$db" ]; then
+    rm -f "$db"
+    "$build/bin/milldb" demo "$cs"
+  fi
+  echo "Demo database: $db (sqlite3 shell: sqlite3 -cmd '.load $build/bin/libmillsqlite' $db)"
 fi
-echo "Demo database: $db (sqlite3 shell: sqlite3 -cmd '.load $build/bin/libmillsqlite' $db)"
 host=("$build/bin/mill-host" --plugin "$build/bin/libDalvren.so" --plugin "$build/bin/libCorvessa.so"
       --connect "$cs" --user 张三 --arg 10=高权限 --arg 11=人民币 --arg 14=开票
       --caption 坯布入库列表 --code 1)

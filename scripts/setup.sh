@@ -8,7 +8,7 @@ build=${1:-$here/build}
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsqlite3-dev sqlite3 libicu-dev
+  libsqlite3-dev sqlite3 libicu-dev libpq-dev postgresql
   qt6-base-dev libxlsxwriter-dev zlib1g-dev libqrencode-dev fonts-wqy-microhei
   python3 python3-openpyxl xlsx2csv poppler-utils zbar-tools curl
 )

@@ -1,11 +1,14 @@
-// Loading, filtering and holding 100,000 movement lines.
+// Loading, filtering and holding 100,000 movement lines, on SQLite and, when
+// a server is named (bench/postgres.h), on PostgreSQL.
 //   load ratio   = data set load / bare SQLite stepping      target <= 2.0
+//   PostgreSQL load ratio = data set load / bare libpq       target <= 2.0
 //   filter ratio = three-condition filter / data set load    target <= 0.25
 //   memory ratio = heap held by the rows / their text size   target <= 3.0
 #include "database/procedures.h"
 #include "database/schema.h"
 #include "data/query.h"
 
+#include "../postgres.h"
 #include "../ratio.h"
 #include "data/sqlite_collation.h"
 
@@ -108,6 +111,39 @@ void FilterDataSet(benchmark::State& state)
     }
 }
 
+// The same rows on the server, made there in one statement.
+std::string postgresCs()
+{
+    static std::string cs = bench::postgresDatabase("millbench_data", [](data::Connection& c) {
+        c.executeNative(
+            "insert into CK_SXPB_CR(SPID,FZSPID,CKName,CRFlag,CRQtyFlag,CRType,CRTime,Filler,FactoryNo,FactoryName,"
+            "SPName,SPCode,SPSpec,PiQty,Qty,QtyUnit,MXKCQty,MXKCPiQty,KuWei,Note) "
+            "select 'PR261217' || lpad(cast(i as text), 6, '0'), 'PR261217' || lpad(cast(i as text), 6, '0'), "
+            "case i % 3 when 0 then '坯布' when 1 then '外加工' else '待检布' end, '入库', 1, '采购入库', "
+            "make_timestamp(2026, 1 + i % 12, 1 + i % 28, 0, 0, 0), '张三', 'GYS001', '苏州纺织有限公司', "
+            "case i % 4 when 0 then '坯布白' when 1 then '涤纶坯布' when 2 then '棉布' else '坯布红' end, 'C-001', "
+            "'160cm 200g', 1 + i % 7, 10.5 + i % 100, 'M', 10.5 + i % 100, 1 + i % 7, "
+            "case when i % 2 = 1 then 'A-01' else 'B-02' end, '' from generate_series(0, cast(:n as integer) - 1) as i",
+            {{"n", data::Value(kRows)}});
+    });
+    return cs;
+}
+
+void BarePostgres(benchmark::State& state) { bench::barePostgres(state, postgresCs(), kSelect, kRows); }
+
+void LoadDataSetPostgres(benchmark::State& state)
+{
+    data::Connection c;
+    c.open(postgresCs());
+    for (auto _ : state) {
+        data::Query q(&c);
+        q.setSql(kSelect);
+        q.open();
+        if (q.recordCount() != kRows)
+            state.SkipWithError("wrong row count");
+    }
+}
+
 BENCHMARK(BareSqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadDataSet)->Unit(benchmark::kMillisecond);
 BENCHMARK(FilterDataSet)->Unit(benchmark::kMillisecond);
@@ -141,12 +177,22 @@ void memoryRatio()
 int main(int argc, char** argv)
 {
     dbFile();
+    const bool server = !bench::postgresServer().empty();
+    if (server) {
+        postgresCs();
+        benchmark::RegisterBenchmark("BarePostgres", BarePostgres)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("LoadDataSetPostgres", LoadDataSetPostgres)->Unit(benchmark::kMillisecond);
+    }
     std::map<std::string, double> times = bench::runAndCollect(argc, argv);
     double bare = times["BareSqlite"], load = times["LoadDataSet"], filter = times["FilterDataSet"];
     if (bare > 0 && load > 0)
         std::printf("load ratio: %.2f (target <= 2.0)\n", load / bare);
     if (load > 0 && filter > 0)
         std::printf("filter ratio: %.3f (target <= 0.25)\n", filter / load);
+    if (times["BarePostgres"] > 0 && times["LoadDataSetPostgres"] > 0)
+        std::printf("PostgreSQL load ratio: %.2f (target <= 2.0)\n", times["LoadDataSetPostgres"] / times["BarePostgres"]);
+    if (server)
+        bench::dropPostgresDatabase(postgresCs());
     memoryRatio();
     std::filesystem::remove_all(std::filesystem::path(dbFile()).parent_path());
     return 0;

@@ -1,6 +1,8 @@
 // The grey-cloth stock list (code 3) opened and refreshed on 200,000 movement
 // lines of which 50,000 are grey-cloth parcels in stock.
 //   refresh ratio = open + 刷新 of the list / the bare SQLite statement behind it   target <= 2.5
+// and, when a server is named (bench/postgres.h), the same on PostgreSQL
+// against the bare libpq statement.
 #include "StockList.h"
 #include "U_DataLink.h"
 #include "U_PBCKKCList.h"
@@ -11,6 +13,7 @@
 #include "frame/Module.h"
 #include "ui/Application.h"
 
+#include "../postgres.h"
 #include "../ratio.h"
 #include "data/sqlite_collation.h"
 
@@ -140,6 +143,55 @@ void OpenAndRefresh(benchmark::State& state)
     frame::setApplication(nullptr);
 }
 
+// The same lines on the server, made there in a few statements.
+std::string postgresCs()
+{
+    static std::string cs = bench::postgresDatabase("millbench_stock", [](data::Connection& c) {
+        c.executeNative("insert into KH_ZDY(ZDYNo,ZDYName,Type,Note) select 'SY' || cast(10000 + i as text), "
+                        "'坯布' || cast(i as text), 'PBName', 'Grey cloth ' || cast(i as text) from generate_series(0, 199) as i");
+        c.executeNative("insert into JYOrder_Main(MainId,OrderNo) select 'M' || cast(i as text), 'HJ2026-' || cast(i as text) "
+                        "from generate_series(0, 1999) as i");
+        c.executeNative(
+            "insert into CK_SXPB_CR(SPID,FZSPID,CKName,CRFlag,CRQtyFlag,CRType,SSType,CRTime,Filler,FactoryNo,"
+            "FactoryName,ToFactoryName,ORDMainIdRK,SPName,SPCode,SPSpec,SPCF,SPMF,SPKZ,PiQty,Qty,QtyUnit,MXKCQty,"
+            "MXKCPiQty,KuWei,Note) select 'PR' || lpad(cast(i as text), 8, '0'), "
+            "'PR' || lpad(cast(case when i % 4 = 1 then i - i % 4 else i end as text), 8, '0'), "
+            "case when i % 4 <> 3 then '坯布' when (i / 4) % 2 = 0 then '外加工' else '待检布' end, "
+            "case when i % 4 = 1 then '出库' else '入库' end, case when i % 4 = 1 then -1 else 1 end, '采购入库', '自己', "
+            "make_timestamp(2026, 5, 17, 0, 0, 0), '张三', 'GYS001', '苏州纺织有限公司', '本厂仓库', "
+            "'M' || cast(i % 2500 as text), '坯布' || cast(i % 250 as text), 'P001', '40*40 133*72', '府绸', '150cm', "
+            "'110g', 2, case when i % 4 = 1 then 5.0 else 10.5 + i % 100 end, 'M', "
+            "case i % 4 when 0 then case when i % 40 = 0 then -3.0 else 10.5 + i % 100 - 5 end when 2 then 0.0 "
+            "when 1 then null else 10.5 + i % 100 end, case i % 4 when 1 then null when 2 then 0 else 2 end, 'A区-01', '' "
+            "from generate_series(0, cast(:n as integer) - 1) as i",
+            {{"n", data::Value(kLines)}});
+    });
+    return cs;
+}
+
+void BarePostgres(benchmark::State& state)
+{
+    bench::barePostgres(state, postgresCs(), data::dialect::toPostgres(stock::stockSql(stock::Content::GreyCloth)).sql,
+                        kInStock);
+}
+
+void OpenAndRefreshPostgres(benchmark::State& state)
+{
+    ui::Application app(ui::Application::Mode::Scripted);
+    frame::setApplication(&app);
+    DataLink_Corvessa = new TDataLink_Corvessa(&app);
+    frame::setDataModule(DataLink_Corvessa);
+    DataLink_Corvessa->ADOLink.open(postgresCs());
+    for (auto _ : state) {
+        auto form = std::make_unique<TfrmPBCKKCList>(app, nullptr);
+        form->TBRafresh->click();
+        if (form->CDS_Main.recordCount() != kInStock)
+            state.SkipWithError("wrong row count");
+    }
+    frame::freeDataModule();
+    frame::setApplication(nullptr);
+}
+
 BENCHMARK(BareSqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenAndRefresh)->Unit(benchmark::kMillisecond);
 
@@ -152,10 +204,21 @@ int main(int argc, char** argv)
     ui::GuiApplication qt(argc, argv);
     database::registerProcedures();
     dbFile();
+    const bool server = !bench::postgresServer().empty();
+    if (server) {
+        postgresCs();
+        benchmark::RegisterBenchmark("BarePostgres", BarePostgres)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("OpenAndRefreshPostgres", OpenAndRefreshPostgres)->Unit(benchmark::kMillisecond);
+    }
     std::map<std::string, double> times = bench::runAndCollect(argc, argv);
     const double bare = times["BareSqlite"], refresh = times["OpenAndRefresh"];
     if (bare > 0 && refresh > 0)
         std::printf("refresh ratio: %.2f (target <= 2.5)\n", refresh / bare);
+    if (times["BarePostgres"] > 0 && times["OpenAndRefreshPostgres"] > 0)
+        std::printf("PostgreSQL refresh ratio: %.2f (target <= 2.5)\n",
+                    times["OpenAndRefreshPostgres"] / times["BarePostgres"]);
+    if (server)
+        bench::dropPostgresDatabase(postgresCs());
     std::filesystem::remove_all(std::filesystem::path(dbFile()).parent_path());
     return 0;
 }

@@ -28,7 +28,7 @@ ConnectionInfo ConnectionInfo::parse(std::string_view s)
             continue;
         size_t eq = part.find('=');
         if (eq == std::string_view::npos)
-            throw Error("Invalid connection string: '" + text::trim(part) + "' is not a Key=Value pair");
+            throw Error("Invalid connection string: an item is not a Key=Value pair");  // it may hold a password
         std::string key = text::trim(part.substr(0, eq));
         std::string value = text::trim(part.substr(eq + 1));
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
@@ -108,6 +108,8 @@ void Connection::open()
     std::unique_ptr<Backend> backend;
     if (text::equalsNoCase(info.provider(), "SQLite"))
         backend = makeSqliteBackend(*this);
+    else if (text::equalsNoCase(info.provider(), "PostgreSQL"))
+        backend = makePostgresBackend();
     else
         throw Error("Provider cannot be found: " + info.provider());
     backend->open(info);
@@ -234,5 +236,13 @@ std::int64_t Connection::executeNative(std::string_view statement, const Params&
 }
 
 std::vector<std::string> Connection::primaryKey(std::string_view table) { return backend().primaryKey(table); }
+
+std::vector<std::string> Connection::tableNames() { return backend().tableNames(); }
+
+bool Connection::tableExists(std::string_view table)
+{
+    const auto names = tableNames();
+    return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return text::equalsNoCase(n, table); });
+}
 
 }  // namespace data

@@ -1,5 +1,8 @@
 // Database connections in the ADO form the host passes:
 //   Provider=SQLite;Data Source=<file>
+//   Provider=PostgreSQL;Server=<host>;Port=<port>;Database=<name>;User ID=<user>;Password=<password>
+// (keys without letter case; Host for Server, Initial Catalog for Database,
+// UID for User ID, Pwd for Password). No error text carries the password.
 // The backend behind a connection runs the system's statements in its own
 // dialect; stored procedures are C++ functions of the registry, run on the
 // caller's connection and transaction by every backend alike.
@@ -66,6 +69,7 @@ public:
     virtual void commit() = 0;
     virtual void rollback() = 0;
     virtual std::vector<std::string> primaryKey(std::string_view table) = 0;
+    virtual std::vector<std::string> tableNames() = 0;  // the database's tables
 };
 
 using Procedure = std::function<ResultSet(Connection&, const std::vector<Value>& args)>;
@@ -117,6 +121,8 @@ public:
     // Runs standard SQL that needs no rewriting (the row writer's statements).
     std::int64_t executeNative(std::string_view statement, const Params& params = {}, RowSink* sink = nullptr);
     std::vector<std::string> primaryKey(std::string_view table);
+    std::vector<std::string> tableNames();
+    bool tableExists(std::string_view table);  // letter case ignored
 
 private:
     Backend& backend();
@@ -146,5 +152,6 @@ private:
 };
 
 std::unique_ptr<Backend> makeSqliteBackend(Connection& owner);
+std::unique_ptr<Backend> makePostgresBackend();
 
 }  // namespace data

@@ -17,9 +17,15 @@ namespace data::dialect {
 
 namespace {
 
+enum class Target { Sqlite, Postgres };
+
+// The engine of the statement being rewritten, for messages.
+thread_local Target currentTarget = Target::Sqlite;
+
 [[noreturn]] void unsupported(const std::string& what)
 {
-    throw Error("SQL Server construct not supported on SQLite: " + what);
+    throw Error(std::string("SQL Server construct not supported on ")
+                + (currentTarget == Target::Postgres ? "PostgreSQL" : "SQLite") + ": " + what);
 }
 
 std::string lower(std::string_view s)
@@ -660,88 +666,269 @@ Node convertTo(const Nodes& type, const std::string& x, const Nodes* styleArg)
     unsupported("conversion to " + t.name);
 }
 
-void requireArgs(const std::string& name, const std::vector<Nodes>& args, std::size_t n)
+// ------------------------------------------------ PostgreSQL functions
+
+namespace pg {
+
+std::string ts(const std::string& x) { return "cast(" + x + " as timestamp)"; }
+std::string text(const std::string& x) { return "cast(" + x + " as text)"; }
+std::string extract(const char* field, const std::string& x)
 {
-    if (args.size() != n)
-        throw Error("Function " + name + " takes " + std::to_string(n) + " arguments");
+    return "cast(extract(" + std::string(field) + " from " + ts(x) + ") as integer)";
+}
+std::string epochDiv(const std::string& x, int by)
+{
+    return "cast(floor(extract(epoch from " + ts(x) + ")/" + std::to_string(by) + ") as bigint)";
 }
 
-// The rewrite of a call to a SQL Server function, or nullopt when the call
-// stays as written.
-std::optional<Node> rewriteCall(const std::string& name, const Nodes& argNodes)
+std::string dateDiff(Unit unit, const std::string& a, const std::string& b)
 {
-    static constexpr std::array<std::string_view, 22> missing = {
-        "stuff", "patindex", "replicate", "space", "str", "datename", "newid", "isnumeric", "isdate",
-        "datalength", "object_id", "scope_identity", "ident_current", "eomonth", "format", "choose",
-        "string_agg", "try_convert", "try_cast", "parse", "ascii", "reverse"};
+    switch (unit) {
+    case Unit::Day: return "(cast(" + b + " as date)-cast(" + a + " as date))";
+    case Unit::Month:
+        return "((" + extract("year", b) + "-" + extract("year", a) + ")*12+" + extract("month", b) + "-"
+            + extract("month", a) + ")";
+    case Unit::Year: return "(" + extract("year", b) + "-" + extract("year", a) + ")";
+    case Unit::Hour: return "(" + epochDiv(b, 3600) + "-" + epochDiv(a, 3600) + ")";
+    case Unit::Minute: return "(" + epochDiv(b, 60) + "-" + epochDiv(a, 60) + ")";
+    case Unit::Second: return "(" + epochDiv(b, 1) + "-" + epochDiv(a, 1) + ")";
+    default: unsupported("datediff by this date part");
+    }
+}
+
+// Months are added as SQL Server adds them: PostgreSQL also keeps the day or
+// takes the last day of a shorter month.
+std::string dateAdd(Unit unit, const std::string& n, const std::string& d)
+{
+    const auto add = [&](const char* step) {
+        return "cast(" + ts(d) + "+cast(" + n + " as integer)*interval '" + step + "' as timestamp(0))";
+    };
+    switch (unit) {
+    case Unit::Day: return add("1 day");
+    case Unit::Week: return add("7 days");
+    case Unit::Hour: return add("1 hour");
+    case Unit::Minute: return add("1 minute");
+    case Unit::Second: return add("1 second");
+    case Unit::Month: return add("1 month");
+    case Unit::Year: return add("1 year");
+    default: unsupported("dateadd by this date part");
+    }
+}
+
+std::string datePartOf(Unit unit, const std::string& x)
+{
+    switch (unit) {
+    case Unit::Year: return extract("year", x);
+    case Unit::Month: return extract("month", x);
+    case Unit::Day: return extract("day", x);
+    case Unit::Hour: return extract("hour", x);
+    case Unit::Minute: return extract("minute", x);
+    case Unit::Second: return "cast(floor(extract(second from " + ts(x) + ")) as integer)";
+    case Unit::DayOfYear: return extract("doy", x);
+    case Unit::Weekday: return "(" + extract("dow", x) + "+1)";
+    default: unsupported("datepart by week");
+    }
+}
+
+// to_char patterns of the convert styles, in the order of dateStyles.
+constexpr std::array<std::pair<int, std::string_view>, 17> dateFormats = {{
+    {20, "YYYY-MM-DD HH24:MI:SS"}, {120, "YYYY-MM-DD HH24:MI:SS"},
+    {21, "YYYY-MM-DD HH24:MI:SS.MS"}, {121, "YYYY-MM-DD HH24:MI:SS.MS"},
+    {23, "YYYY-MM-DD"}, {126, "YYYY-MM-DD\"T\"HH24:MI:SS.MS"},
+    {101, "MM/DD/YYYY"}, {102, "YYYY.MM.DD"}, {103, "DD/MM/YYYY"}, {104, "DD.MM.YYYY"},
+    {105, "DD-MM-YYYY"}, {110, "MM-DD-YYYY"}, {111, "YYYY/MM/DD"}, {112, "YYYYMMDD"},
+    {8, "HH24:MI:SS"}, {108, "HH24:MI:SS"}, {24, "HH24:MI:SS"}}};
+
+Node convertTo(const Nodes& type, const std::string& x, const Nodes* styleArg)
+{
+    static constexpr std::array<std::string_view, 7> textTypes = {"varchar", "nvarchar", "char", "nchar", "text", "ntext", "sysname"};
+    static constexpr std::array<std::string_view, 6> intTypes = {"int", "integer", "bigint", "smallint", "tinyint", "bit"};
+    const TypeName t = typeName(type);
+    const std::string style = styleArg ? sql(*styleArg) : std::string();
+    if (oneOf(t.name, textTypes)) {
+        if (style.empty())
+            return raw(text(x), true);
+        const auto f = std::find_if(dateFormats.begin(), dateFormats.end(),
+                                    [&](const auto& d) { return std::to_string(d.first) == style; });
+        if (f == dateFormats.end())
+            unsupported("convert with style " + style);
+        std::string r = "to_char(" + ts(x) + ",'" + std::string(f->second) + "')";
+        if (!t.params.empty() && isPlainInteger(t.params[0]))
+            r = "left(" + r + "," + t.params[0] + ")";
+        return raw(r, true);
+    }
+    if (t.name == "datetime" || t.name == "smalldatetime" || t.name == "datetime2" || t.name == "date") {
+        static constexpr std::array<std::string_view, 7> isoStyles = {"20", "120", "21", "121", "23", "126", ""};
+        if (!oneOf(style, isoStyles))
+            unsupported("convert to a date with style " + style);
+        return raw(t.name == "date" ? "cast(cast(" + x + " as date) as timestamp(0))" : "cast(" + x + " as timestamp(0))",
+                   false);
+    }
+    if (!style.empty())
+        unsupported("convert to " + t.name + " with a style");
+    if (oneOf(t.name, intTypes))
+        return raw("cast(trunc(cast(" + x + " as numeric)) as bigint)", false);
+    if (t.name == "decimal" || t.name == "numeric")
+        return raw("round(cast(" + x + " as numeric)," + (t.params.size() > 1 ? t.params[1] : "0") + ")", false);
+    if (t.name == "money" || t.name == "smallmoney")
+        return raw("round(cast(" + x + " as numeric),4)", false);
+    if (t.name == "float" || t.name == "real")
+        return raw("cast(" + x + " as double precision)", false);
+    unsupported("conversion to " + t.name);
+}
+
+}  // namespace pg
+
+// ------------------------------------------------------- function table
+
+using Args = std::vector<Nodes>;
+using CallRewrite = Node (*)(const std::string& name, const Args& args);
+
+// One SQL Server function with a given number of arguments (-1: any) and
+// its form on each engine; a null rewrite keeps the call as written. Rows
+// marked `embedded` name functions of SQLite, the only ones rewritten in
+// statements written for the embedded engine.
+struct FunctionRewrite {
+    std::string_view name;
+    int arity;
+    CallRewrite sqlite;
+    CallRewrite postgres;
+    bool embedded = false;
+};
+
+std::string arg(const Args& a, std::size_t i) { return sql(a[i]); }
+
+[[noreturn]] Node refuse(const std::string& name, const Args&) { unsupported("function " + name + "()"); }
+
+Node convertCall(const Args& a, Node (*to)(const Nodes&, const std::string&, const Nodes*))
+{
+    return to(a[0], arg(a, 1), a.size() == 3 ? &a[2] : nullptr);
+}
+
+Node castCall(const Args& a, Node (*to)(const Nodes&, const std::string&, const Nodes*))
+{
+    const Nodes& v = a[0];
+    const auto as = std::find_if(v.begin(), v.end(), [](const Node& n) { return isWord(n, "as"); });
+    if (as == v.end())
+        throw Error("cast without 'as' in SQL statement");
+    return to(Nodes(as + 1, v.end()), sql(Nodes(v.begin(), as)), nullptr);
+}
+
+Node yearMonthDay(const std::string& name, const Args& a, bool postgres)
+{
     const std::string fn = lower(name);
-    if (oneOf(fn, missing))
-        unsupported("function " + name + "()");
-    const std::vector<Nodes> args = splitArgs(argNodes);
-    const auto arg = [&](std::size_t i) { return sql(args[i]); };
-    if (fn == "isnull") {
-        requireArgs(name, args, 2);
-        // A function's result has no collation: text compares as the server's would only with CI_AS.
-        const bool textual = isTextOperand(args[0]) || isTextOperand(args[1]);
-        return raw("ifnull(" + arg(0) + "," + arg(1) + ")" + (textual ? " collate CI_AS" : ""), textual);
+    if (postgres)
+        return raw(pg::extract(fn.c_str(), arg(a, 0)), false);
+    return raw(field(fn == "year" ? "%Y" : fn == "month" ? "%m" : "%d", arg(a, 0)), false);
+}
+
+const FunctionRewrite kFunctions[] = {
+    {"isnull", 2,
+     // A function's result has no collation on SQLite: text compares as the server's would only with CI_AS.
+     [](const std::string&, const Args& a) {
+         const bool textual = isTextOperand(a[0]) || isTextOperand(a[1]);
+         return raw("ifnull(" + arg(a, 0) + "," + arg(a, 1) + ")" + (textual ? " collate CI_AS" : ""), textual);
+     },
+     [](const std::string&, const Args& a) {
+         return raw("coalesce(" + arg(a, 0) + "," + arg(a, 1) + ")", isTextOperand(a[0]) || isTextOperand(a[1]));
+     }},
+    // len ignores trailing blanks
+    {"len", 1, [](const std::string&, const Args& a) { return raw("length(rtrim(" + arg(a, 0) + "))", false); },
+     [](const std::string&, const Args& a) { return raw("length(rtrim(" + pg::text(arg(a, 0)) + "))", false); }},
+    {"substring", 3,
+     [](const std::string&, const Args& a) { return raw("substr(" + arg(a, 0) + "," + arg(a, 1) + "," + arg(a, 2) + ")", true); },
+     [](const std::string&, const Args& a) {
+         return raw("substr(" + pg::text(arg(a, 0)) + "," + arg(a, 1) + "," + arg(a, 2) + ")", true);
+     }},
+    // Substring searches need a deterministic collation on PostgreSQL.
+    {"charindex", 2, [](const std::string&, const Args& a) { return raw("instr(" + arg(a, 1) + "," + arg(a, 0) + ")", false); },
+     [](const std::string&, const Args& a) {
+         return raw("strpos(" + pg::text(arg(a, 1)) + " collate \"C\"," + pg::text(arg(a, 0)) + ")", false);
+     }},
+    {"charindex", 3, [](const std::string&, const Args&) -> Node { unsupported("charindex with a start position"); },
+     [](const std::string&, const Args&) -> Node { unsupported("charindex with a start position"); }},
+    {"left", 2, [](const std::string&, const Args& a) { return raw("substr(" + arg(a, 0) + ",1," + arg(a, 1) + ")", true); },
+     [](const std::string&, const Args& a) { return raw("left(" + pg::text(arg(a, 0)) + "," + arg(a, 1) + ")", true); }},
+    {"right", 2,
+     [](const std::string&, const Args& a) {
+         if (!isPlainInteger(arg(a, 1)))
+             unsupported("right() with a computed length");
+         return raw(arg(a, 1) == "0" ? "''" : "substr(" + arg(a, 0) + ",-" + arg(a, 1) + ")", true);
+     },
+     [](const std::string&, const Args& a) {
+         if (!isPlainInteger(arg(a, 1)))
+             unsupported("right() with a computed length");
+         return raw("right(" + pg::text(arg(a, 0)) + "," + arg(a, 1) + ")", true);
+     }},
+    {"replace", 3, nullptr,
+     [](const std::string&, const Args& a) {
+         return raw("replace(" + pg::text(arg(a, 0)) + " collate \"C\"," + pg::text(arg(a, 1)) + "," + pg::text(arg(a, 2)) + ")",
+                    true);
+     }},
+    {"convert", 2, [](const std::string&, const Args& a) { return convertCall(a, convertTo); },
+     [](const std::string&, const Args& a) { return convertCall(a, pg::convertTo); }},
+    {"convert", 3, [](const std::string&, const Args& a) { return convertCall(a, convertTo); },
+     [](const std::string&, const Args& a) { return convertCall(a, pg::convertTo); }},
+    {"cast", 1, [](const std::string&, const Args& a) { return castCall(a, convertTo); },
+     [](const std::string&, const Args& a) { return castCall(a, pg::convertTo); }},
+    {"datediff", 3,
+     [](const std::string&, const Args& a) { return raw(dateDiff(datePart(a[0]), arg(a, 1), arg(a, 2)), false); },
+     [](const std::string&, const Args& a) { return raw(pg::dateDiff(datePart(a[0]), arg(a, 1), arg(a, 2)), false); }},
+    {"dateadd", 3,
+     [](const std::string&, const Args& a) { return raw(dateAdd(datePart(a[0]), arg(a, 1), arg(a, 2)), true); },
+     [](const std::string&, const Args& a) { return raw(pg::dateAdd(datePart(a[0]), arg(a, 1), arg(a, 2)), false); }},
+    {"datepart", 2, [](const std::string&, const Args& a) { return raw(datePartOf(datePart(a[0]), arg(a, 1)), false); },
+     [](const std::string&, const Args& a) { return raw(pg::datePartOf(datePart(a[0]), arg(a, 1)), false); }},
+    {"year", 1, [](const std::string& n, const Args& a) { return yearMonthDay(n, a, false); },
+     [](const std::string& n, const Args& a) { return yearMonthDay(n, a, true); }},
+    {"month", 1, [](const std::string& n, const Args& a) { return yearMonthDay(n, a, false); },
+     [](const std::string& n, const Args& a) { return yearMonthDay(n, a, true); }},
+    {"day", 1, [](const std::string& n, const Args& a) { return yearMonthDay(n, a, false); },
+     [](const std::string& n, const Args& a) { return yearMonthDay(n, a, true); }},
+    // getdate() is a function registered with SQLite; the server's clock on PostgreSQL.
+    {"getdate", 0, nullptr,
+     [](const std::string&, const Args&) { return raw("cast(clock_timestamp() as timestamp(0))", false); }},
+    {"getutcdate", 0, [](const std::string&, const Args&) { return raw("datetime('now')", true); },
+     [](const std::string&, const Args&) { return raw("cast(now() at time zone 'utc' as timestamp(0))", false); }},
+    // SQLite's own names in statements written for the embedded engine.
+    {"ifnull", 2, nullptr,
+     [](const std::string&, const Args& a) { return raw("coalesce(" + arg(a, 0) + "," + arg(a, 1) + ")", false); }, true},
+    {"last_insert_rowid", 0, nullptr, [](const std::string&, const Args&) { return raw("lastval()", false); }, true},
+    {"datetime", 2, nullptr,
+     [](const std::string&, const Args& a) {
+         if (!iequals(arg(a, 0), "'now'") || !iequals(arg(a, 1), "'localtime'"))
+             unsupported("datetime(" + arg(a, 0) + "," + arg(a, 1) + ")");
+         return raw("cast(localtimestamp as timestamp(0))", false);
+     }, true},
+    {"stuff", -1, refuse, refuse}, {"patindex", -1, refuse, refuse}, {"replicate", -1, refuse, refuse},
+    {"space", -1, refuse, refuse}, {"str", -1, refuse, refuse}, {"datename", -1, refuse, refuse},
+    {"newid", -1, refuse, refuse}, {"isnumeric", -1, refuse, refuse}, {"isdate", -1, refuse, refuse},
+    {"datalength", -1, refuse, refuse}, {"object_id", -1, refuse, refuse}, {"scope_identity", -1, refuse, refuse},
+    {"ident_current", -1, refuse, refuse}, {"eomonth", -1, refuse, refuse}, {"format", -1, refuse, refuse},
+    {"choose", -1, refuse, refuse}, {"string_agg", -1, refuse, refuse}, {"try_convert", -1, refuse, refuse},
+    {"try_cast", -1, refuse, refuse}, {"parse", -1, refuse, refuse}, {"ascii", -1, refuse, refuse},
+    {"reverse", -1, refuse, refuse},
+};
+
+// The rewrite of a call for the engine, or nullopt when the call stays as written.
+std::optional<Node> rewriteCall(const std::string& name, const Nodes& argNodes, Target target, bool native)
+{
+    const Args args = splitArgs(argNodes);
+    std::string arities;
+    for (const FunctionRewrite& f : kFunctions) {
+        if (!iequals(f.name, name) || (native && !f.embedded))
+            continue;
+        if (f.arity >= 0 && std::size_t(f.arity) != args.size()) {
+            arities += (arities.empty() ? "" : " or ") + std::to_string(f.arity);
+            continue;
+        }
+        const CallRewrite r = target == Target::Postgres ? f.postgres : f.sqlite;
+        if (!r)
+            return std::nullopt;
+        return r(name, args);
     }
-    if (fn == "len") {
-        requireArgs(name, args, 1);
-        return raw("length(rtrim(" + arg(0) + "))", false);  // len ignores trailing blanks
-    }
-    if (fn == "substring") {
-        requireArgs(name, args, 3);
-        return raw("substr(" + arg(0) + "," + arg(1) + "," + arg(2) + ")", true);
-    }
-    if (fn == "charindex") {
-        if (args.size() == 3)
-            unsupported("charindex with a start position");
-        requireArgs(name, args, 2);
-        return raw("instr(" + arg(1) + "," + arg(0) + ")", false);
-    }
-    if (fn == "left") {
-        requireArgs(name, args, 2);
-        return raw("substr(" + arg(0) + ",1," + arg(1) + ")", true);
-    }
-    if (fn == "right") {
-        requireArgs(name, args, 2);
-        if (!isPlainInteger(arg(1)))
-            unsupported("right() with a computed length");
-        return raw(arg(1) == "0" ? "''" : "substr(" + arg(0) + ",-" + arg(1) + ")", true);
-    }
-    if (fn == "convert") {
-        if (args.size() != 2 && args.size() != 3)
-            throw Error("Function convert takes 2 or 3 arguments");
-        return convertTo(args[0], arg(1), args.size() == 3 ? &args[2] : nullptr);
-    }
-    if (fn == "cast") {
-        requireArgs(name, args, 1);
-        const Nodes& v = args[0];
-        const auto as = std::find_if(v.begin(), v.end(), [](const Node& n) { return isWord(n, "as"); });
-        if (as == v.end())
-            throw Error("cast without 'as' in SQL statement");
-        return convertTo(Nodes(as + 1, v.end()), sql(Nodes(v.begin(), as)), nullptr);
-    }
-    if (fn == "datediff") {
-        requireArgs(name, args, 3);
-        return raw(dateDiff(datePart(args[0]), arg(1), arg(2)), false);
-    }
-    if (fn == "dateadd") {
-        requireArgs(name, args, 3);
-        return raw(dateAdd(datePart(args[0]), arg(1), arg(2)), true);
-    }
-    if (fn == "datepart") {
-        requireArgs(name, args, 2);
-        return raw(datePartOf(datePart(args[0]), arg(1)), false);
-    }
-    if (fn == "year" || fn == "month" || fn == "day") {
-        requireArgs(name, args, 1);
-        return raw(field(fn == "year" ? "%Y" : fn == "month" ? "%m" : "%d", arg(0)), false);
-    }
-    if (fn == "getutcdate") {
-        requireArgs(name, args, 0);
-        return raw("datetime('now')", true);
-    }
+    if (!arities.empty())
+        throw Error("Function " + name + " takes " + arities + " arguments");
     return std::nullopt;
 }
 
@@ -823,11 +1010,12 @@ void removeHints(Nodes& v)
     }
 }
 
-void rewriteCalls(Nodes& v)
+void rewriteCalls(Nodes& v, Target target, bool native)
 {
     for (std::size_t i = 0; i < v.size(); ++i) {
-        if (isWord(v[i], "current_timestamp")) {
-            v[i] = raw("getdate()", true);
+        if (!native && isWord(v[i], "current_timestamp")) {
+            v[i] = target == Target::Postgres ? raw("cast(clock_timestamp() as timestamp(0))", false)
+                                              : raw("getdate()", true);
             continue;
         }
         if (!isLeaf(v[i], Tok::Word))
@@ -837,7 +1025,7 @@ void rewriteCalls(Nodes& v)
         const std::size_t p = prevSig(v, i);
         if (g >= v.size() || v[g].kind != Node::Group || (p < v.size() && v[p].kind == Node::Leaf && oneOf(v[p].tok.text, tableBefore)))
             continue;  // a table name followed by its column list
-        if (auto r = rewriteCall(v[i].tok.text, v[g].kids)) {
+        if (auto r = rewriteCall(v[i].tok.text, v[g].kids, target, native)) {
             v[i] = std::move(*r);
             v.erase(v.begin() + std::ptrdiff_t(i) + 1, v.begin() + std::ptrdiff_t(g) + 1);
         }
@@ -1053,17 +1241,92 @@ void rewriteConcat(Nodes& v)
     v = std::move(out);
 }
 
-void rewrite(Nodes& v)
+// x [not] like p  ->  cast(x as text) collate "C" [not] ilike p escape ''
+// PostgreSQL refuses LIKE under the nondeterministic text collation; the
+// embedded engine's LIKE ignores the case of ASCII letters and knows no
+// escape character, and so does this form.
+void rewriteLike(Nodes& v)
+{
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (!isWord(v[i], "like"))
+            continue;
+        std::size_t opStart = i;
+        const std::size_t p = prevSig(v, i);
+        const bool negated = p < v.size() && isWord(v[p], "not");
+        if (negated)
+            opStart = p;
+        std::size_t left = opStart;
+        while (left > 0 && !isBoundary(v[left - 1]))
+            --left;
+        left = nextSig(v, left);
+        std::size_t right = nextSig(v, i + 1);
+        std::size_t end = right;
+        while (end < v.size() && !isBoundary(v[end]))
+            ++end;
+        if (left >= opStart || right >= end)
+            throw Error("like without an operand in SQL statement");
+        const std::size_t after = nextSig(v, end);
+        const bool escaped = after < v.size() && isWord(v[after], "escape");
+        Nodes out;
+        out.push_back(raw("cast(" + sql(Nodes(v.begin() + std::ptrdiff_t(left), v.begin() + std::ptrdiff_t(opStart)))
+                              + " as text) collate \"C\" " + (negated ? "not " : "") + "ilike ",
+                          false));
+        out.insert(out.end(), v.begin() + std::ptrdiff_t(right), v.begin() + std::ptrdiff_t(end));
+        if (!escaped)
+            out.push_back(raw(" escape ''", false));
+        v.erase(v.begin() + std::ptrdiff_t(left), v.begin() + std::ptrdiff_t(end));
+        v.insert(v.begin() + std::ptrdiff_t(left), out.begin(), out.end());
+        i = left + out.size() - 1;
+    }
+}
+
+// expr as 'Caption'  ->  expr as "Caption": PostgreSQL takes no literal as a name.
+void quoteStringAliases(Nodes& v)
+{
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (!isLeaf(v[i], Tok::String))
+            continue;
+        const std::size_t p = prevSig(v, i);
+        if (p >= v.size() || !isWord(v[p], "as"))
+            continue;
+        std::string name = "\"";
+        const std::string& lit = v[i].tok.text;
+        for (std::size_t k = 1; k + 1 < lit.size(); ++k) {
+            if (lit[k] == '\'')
+                ++k;
+            if (lit[k] == '"')
+                name += '"';
+            name += lit[k];
+        }
+        v[i] = raw(name + "\"", false);
+    }
+}
+
+struct Pass {
+    Target target;
+    bool native;  // written for the embedded engine, not for SQL Server
+};
+
+void rewrite(Nodes& v, const Pass& pass)
 {
     for (Node& n : v)
         if (n.kind == Node::Group || n.kind == Node::Case)
-            rewrite(n.kids);
-    checkLeaves(v);
-    removeOwner(v);
-    removeHints(v);
-    rewriteCalls(v);
-    rewriteSelects(v);
-    rewriteConcat(v);
+            rewrite(n.kids, pass);
+    if (!pass.native) {
+        checkLeaves(v);
+        removeOwner(v);
+        removeHints(v);
+    }
+    rewriteCalls(v, pass.target, pass.native);
+    if (!pass.native) {
+        rewriteSelects(v);
+        rewriteConcat(v);
+    }
+    if (pass.target == Target::Postgres) {
+        rewriteLike(v);
+        if (!pass.native)
+            quoteStringAliases(v);
+    }
 }
 
 // ----------------------------------------------------- statement kinds
@@ -1284,13 +1547,11 @@ std::optional<ExecCall> parseExec(std::string_view statement)
     }
 }
 
-std::string toSqlite(std::string_view statement)
+namespace {
+
+// The kind of a T-SQL statement that the layer runs, or a refusal.
+std::string statementKind(const Nodes& v, std::size_t kw)
 {
-    const std::vector<Token> tokens = tokenize(statement);
-    std::size_t pos = 0;
-    Nodes v = parseNodes(tokens, pos, Stop::Eof);
-    dropFinalSemicolon(v);
-    const std::size_t kw = nextSig(v, 0);
     if (kw >= v.size())
         throw Error("Empty SQL statement");
     if (!isLeaf(v[kw], Tok::Word))
@@ -1301,7 +1562,11 @@ std::string toSqlite(std::string_view statement)
     if (kind != "select" && kind != "with" && kind != "insert" && kind != "update" && kind != "delete"
         && kind != "truncate")
         unsupported("'" + kind + "' statements");
-    rewrite(v);
+    return kind;
+}
+
+void fixStatement(Nodes& v, std::size_t kw, const std::string& kind)
+{
     if (kind == "insert")
         fixInsert(v, kw);
     else if (kind == "update")
@@ -1310,7 +1575,174 @@ std::string toSqlite(std::string_view statement)
         fixDelete(v, kw);
     else if (kind == "truncate")
         fixTruncate(v, kw);
+}
+
+// Names as the statement spells them, once per name whatever its case.
+std::vector<std::string> spellings(const std::vector<Token>& tokens)
+{
+    std::vector<std::string> out;
+    for (const Token& t : tokens) {
+        const bool name = t.kind == Tok::Name || (t.kind == Tok::Word && t.text[0] != '@' && t.text[0] != '#');
+        if (!name || t.text.empty())
+            continue;
+        if (std::none_of(out.begin(), out.end(), [&](const std::string& s) { return iequals(s, t.text); }))
+            out.push_back(t.text);
+    }
+    return out;
+}
+
+// Leaves in PostgreSQL's terms before any rewrite: :name parameters become
+// $n, quoted names fold to lower case as unquoted ones do (names compare
+// without letter case on the mill's server), and every text collation is
+// the layer's case- and trailing-blank-insensitive one.
+void postgresLeaves(Nodes& v, std::vector<std::string>& params)
+{
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        Node& n = v[i];
+        if (n.kind == Node::Group || n.kind == Node::Case) {
+            postgresLeaves(n.kids, params);
+            continue;
+        }
+        if (n.kind != Node::Leaf)
+            continue;
+        if (n.tok.kind == Tok::Param) {
+            const std::string name = n.tok.text.substr(1);
+            auto it = std::find_if(params.begin(), params.end(), [&](const std::string& p) { return iequals(p, name); });
+            if (it == params.end())
+                it = params.insert(params.end(), name);
+            n.tok.text = "$" + std::to_string(it - params.begin() + 1);
+        } else if (n.tok.kind == Tok::Name) {
+            n.tok.text = lower(n.tok.text);
+        } else if (isLeaf(n, Tok::Word) || isLeaf(n, Tok::Name)) {
+            const std::size_t p = prevSig(v, i);
+            if (p < v.size() && isWord(v[p], "collate") && !iequals(n.tok.text, "C") && !iequals(n.tok.text, "POSIX"))
+                n = leaf(Tok::Word, std::string(kTextCollation));
+        }
+    }
+}
+
+// create table: the embedded engine's column types in PostgreSQL's; the
+// table's and columns' names as written go to `created`.
+void postgresTable(Nodes& v, std::vector<std::string>& created)
+{
+    std::size_t i = nextSig(v, 0);                  // create
+    i = nextSig(v, i + 1);                          // table
+    std::size_t name = nextSig(v, i + 1);
+    while (name < v.size() && (isWord(v[name], "if") || isWord(v[name], "not") || isWord(v[name], "exists")))
+        name = nextSig(v, name + 1);
+    const std::size_t g = nextSig(v, name + 1);
+    if (name >= v.size() || g >= v.size() || v[g].kind != Node::Group)
+        return;
+    created.push_back(v[name].tok.text);
+    static constexpr std::array<std::string_view, 5> constraints = {"primary", "unique", "check", "foreign", "constraint"};
+    static constexpr std::array<std::string_view, 6> textTypes = {"text", "clob", "varchar", "nvarchar", "char", "nchar"};
+    Nodes out;
+    for (Nodes& item : splitArgs(v[g].kids)) {
+        const std::size_t c = nextSig(item, 0);
+        const std::size_t t = nextSig(item, c + 1);
+        if (c < item.size() && !oneOf(item[c].tok.text, constraints) && t < item.size() && isLeaf(item[t], Tok::Word)) {
+            created.push_back(item[c].tok.text);
+            const std::string type = lower(item[t].tok.text);
+            const std::size_t len = nextSig(item, t + 1);
+            if (oneOf(type, textTypes)) {
+                item[t] = leaf(Tok::Word, "bpchar");  // text sizes are not enforced, as on SQLite
+                if (len < item.size() && item[len].kind == Node::Group)
+                    item.erase(item.begin() + std::ptrdiff_t(len));
+            } else if (type == "datetime" || type == "smalldatetime" || type == "date") {
+                item[t] = leaf(Tok::Word, "timestamp(0)");
+            } else if (type == "real" || type == "float" || type == "double") {
+                item[t] = leaf(Tok::Word, "double precision");
+            } else if (type == "bit") {
+                item[t] = leaf(Tok::Word, "integer");
+            }
+            for (std::size_t k = t + 1; k < item.size(); ++k) {
+                if (isWord(item[k], "autoincrement")) {
+                    item[k] = leaf(Tok::Space, "");
+                    item[t] = leaf(Tok::Word, item[t].tok.text + " generated by default as identity");
+                }
+            }
+        }
+        if (!out.empty())
+            out.push_back(leaf(Tok::Comma, ","));
+        std::move(item.begin(), item.end(), std::back_inserter(out));
+    }
+    v[g].kids = std::move(out);
+}
+
+}  // namespace
+
+std::string toSqlite(std::string_view statement)
+{
+    currentTarget = Target::Sqlite;
+    const std::vector<Token> tokens = tokenize(statement);
+    std::size_t pos = 0;
+    Nodes v = parseNodes(tokens, pos, Stop::Eof);
+    dropFinalSemicolon(v);
+    const std::size_t kw = nextSig(v, 0);
+    const std::string kind = statementKind(v, kw);
+    rewrite(v, Pass{Target::Sqlite, false});
+    fixStatement(v, kw, kind);
     return sql(v);
+}
+
+PgStatement toPostgres(std::string_view statement)
+{
+    currentTarget = Target::Postgres;
+    const std::vector<Token> tokens = tokenize(statement);
+    std::size_t pos = 0;
+    Nodes v = parseNodes(tokens, pos, Stop::Eof);
+    dropFinalSemicolon(v);
+    const std::size_t kw = nextSig(v, 0);
+    const std::string kind = statementKind(v, kw);
+    PgStatement out;
+    out.spellings = spellings(tokens);
+    postgresLeaves(v, out.params);
+    rewrite(v, Pass{Target::Postgres, false});
+    fixStatement(v, kw, kind);
+    out.sql = sql(v);
+    return out;
+}
+
+PgStatement nativeToPostgres(std::string_view statement)
+{
+    currentTarget = Target::Postgres;
+    const std::vector<Token> tokens = tokenize(statement);
+    std::size_t pos = 0;
+    Nodes v = parseNodes(tokens, pos, Stop::Eof);
+    dropFinalSemicolon(v);
+    PgStatement out;
+    out.spellings = spellings(tokens);
+    const std::size_t kw = nextSig(v, 0);
+    const std::size_t second = kw < v.size() ? nextSig(v, kw + 1) : v.size();
+    if (second < v.size() && isWord(v[kw], "create") && isWord(v[second], "table"))
+        postgresTable(v, out.created);
+    postgresLeaves(v, out.params);
+    rewrite(v, Pass{Target::Postgres, true});
+    out.sql = sql(v);
+    return out;
+}
+
+std::vector<std::string> splitStatements(std::string_view text)
+{
+    std::vector<std::string> out;
+    std::size_t begin = 0;
+    int depth = 0;
+    for (const Token& t : tokenize(text)) {
+        if (t.kind == Tok::Open)
+            ++depth;
+        else if (t.kind == Tok::Close)
+            --depth;
+        else if (t.kind == Tok::Semicolon && depth == 0) {
+            std::string s = trimmed(std::string(text.substr(begin, t.pos - begin)));
+            if (!significant(tokenize(s)).empty())
+                out.push_back(std::move(s));
+            begin = t.end;
+        }
+    }
+    std::string s = trimmed(std::string(text.substr(begin)));
+    if (!significant(tokenize(s)).empty())
+        out.push_back(std::move(s));
+    return out;
 }
 
 }  // namespace data::dialect

@@ -1,6 +1,6 @@
-// The system's SQL Server statements on SQLite: batches split into
-// statements, procedure calls read, and each statement rewritten into the
-// form SQLite accepts. A construct that has no faithful rewrite throws
+// The system's SQL Server statements on SQLite and PostgreSQL: batches split
+// into statements, procedure calls read, and each statement rewritten into
+// the form the engine accepts. A construct that has no faithful rewrite throws
 // data::Error naming it; nothing is passed on half-translated.
 #pragma once
 
@@ -35,5 +35,25 @@ std::optional<ExecCall> parseExec(std::string_view statement);
 
 // Rewrites one statement into SQLite's form.
 std::string toSqlite(std::string_view statement);
+
+// The PostgreSQL collation of text columns: letter case and trailing blanks
+// ignored (an ICU collation on blank-padded text).
+inline constexpr std::string_view kTextCollation = "mill_ci";
+
+// One statement in PostgreSQL's form.
+struct PgStatement {
+    std::string sql;
+    std::vector<std::string> params;     // the :name of each $n, from $1
+    std::vector<std::string> spellings;  // names as the statement writes them
+    std::vector<std::string> created;    // create table: its name, then its columns'
+};
+
+// Rewrites one SQL Server statement into PostgreSQL's form.
+PgStatement toPostgres(std::string_view statement);
+// Rewrites one statement written for the embedded engine (the row writer's,
+// the procedures', a schema's) into PostgreSQL's form.
+PgStatement nativeToPostgres(std::string_view statement);
+// Splits a script at the semicolons outside parentheses, literals and comments.
+std::vector<std::string> splitStatements(std::string_view text);
 
 }  // namespace data::dialect

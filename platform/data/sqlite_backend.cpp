@@ -227,6 +227,15 @@ public:
         return key;
     }
 
+    std::vector<std::string> tableNames() override
+    {
+        Statement st(db_, "select name from sqlite_master where type='table' and name not like 'sqlite%' order by name");
+        std::vector<std::string> names;
+        while (sqlite3_step(st.get()) == SQLITE_ROW)
+            names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+        return names;
+    }
+
 private:
     // Runs one prepared statement; its rows go to the sink, which then is used up.
     std::int64_t step(sqlite3_stmt* st, const Params& params, RowSink*& sink)

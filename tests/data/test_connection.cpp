@@ -1,4 +1,5 @@
 #include "data/query.h"
+#include "testdb.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +11,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class SqliteFixture : public ::testing::Test {
+// A database with a few tables of the layer's types, on the run's backend.
+class DatabaseFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        MILL_SKIP_WITHOUT_SERVER();
         dir_ = fs::temp_directory_path() / ("milldata-" + std::to_string(::getpid()) + "-"
                                             + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
-        file_ = (dir_ / "t.db").string();
-        std::ofstream(file_).close();
-        cs_ = "Provider=SQLite;Data Source=" + file_;
+        cs_ = testdb::create(dir_, false);
         db_.open(cs_);
         db_.executeNative("create table T (ID text collate CI_AS primary key, Name text collate CI_AS, Qty decimal(18,4),"
                     " D datetime, N integer);"
@@ -32,11 +33,12 @@ protected:
     void TearDown() override
     {
         db_.close();
+        testdb::drop(cs_);
         fs::remove_all(dir_);
     }
 
     fs::path dir_;
-    std::string file_, cs_;
+    std::string cs_;
     Connection db_;
 };
 
@@ -55,7 +57,7 @@ TEST(ConnectionString, ParsesAndRefuses)
     EXPECT_FALSE(c.connected());
 }
 
-TEST_F(SqliteFixture, QueriesWithParametersTypesAndServerCollation)
+TEST_F(DatabaseFixture, QueriesWithParametersTypesAndServerCollation)
 {
     Query q(&db_);
     q.sql() << "select * from T" << "where Name=:name and D>=:beg and D<:end";
@@ -84,7 +86,7 @@ TEST_F(SqliteFixture, QueriesWithParametersTypesAndServerCollation)
     EXPECT_EQ(q.recordCount(), 2);
 }
 
-TEST_F(SqliteFixture, BatchWithoutSeparatorReturnsTheRowSet)
+TEST_F(DatabaseFixture, BatchWithoutSeparatorReturnsTheRowSet)
 {
     Query q(&db_);
     q.sql() << "Update CRID set CRID=CRID+1" << "select * from CRID ";
@@ -95,7 +97,7 @@ TEST_F(SqliteFixture, BatchWithoutSeparatorReturnsTheRowSet)
     EXPECT_EQ(q.execSQL(), 3);
 }
 
-TEST_F(SqliteFixture, StatementErrorsReachTheCallerAndTransactionsRollBackWhole)
+TEST_F(DatabaseFixture, StatementErrorsReachTheCallerAndTransactionsRollBackWhole)
 {
     Query q(&db_);
     db_.beginTrans();
@@ -106,7 +108,7 @@ TEST_F(SqliteFixture, StatementErrorsReachTheCallerAndTransactionsRollBackWhole)
         q.execSQL();
         FAIL() << "a duplicate key must fail";
     } catch (const Error& e) {
-        EXPECT_NE(std::string(e.what()).find("UNIQUE"), std::string::npos) << e.what();
+        EXPECT_NE(text::toLowerAscii(e.what()).find("unique"), std::string::npos) << e.what();
     }
     EXPECT_TRUE(db_.inTransaction());  // the caller decides
     db_.rollbackTrans();
@@ -118,8 +120,10 @@ TEST_F(SqliteFixture, StatementErrorsReachTheCallerAndTransactionsRollBackWhole)
 }
 
 // A commit reaches the disk before the save is reported: WAL with a full sync.
-TEST_F(SqliteFixture, CommitsAreDurable)
+TEST_F(DatabaseFixture, CommitsAreDurable)
 {
+    if (testdb::onPostgres())
+        GTEST_SKIP() << "the embedded engine's journal";
     struct First : RowSink {
         Value value;
         void columns(const std::vector<FieldDef>&) override {}
@@ -132,7 +136,7 @@ TEST_F(SqliteFixture, CommitsAreDurable)
     EXPECT_EQ(sync.value.asInteger(), 2) << "FULL";
 }
 
-TEST_F(SqliteFixture, SecondConnectionWaitsForTheFirstWriter)
+TEST_F(DatabaseFixture, SecondConnectionWaitsForTheFirstWriter)
 {
     Connection other;
     other.open(cs_);
@@ -153,7 +157,7 @@ TEST_F(SqliteFixture, SecondConnectionWaitsForTheFirstWriter)
     EXPECT_EQ(read["N"].asInteger(), 100);
 }
 
-TEST_F(SqliteFixture, RowWriterInsertsUpdatesAndDeletesByKey)
+TEST_F(DatabaseFixture, RowWriterInsertsUpdatesAndDeletesByKey)
 {
     Query q(&db_);
     q.setSql("select * from T where ID=:id");
@@ -200,7 +204,7 @@ TEST_F(SqliteFixture, RowWriterInsertsUpdatesAndDeletesByKey)
     join.cancel();
 }
 
-TEST_F(SqliteFixture, ProceduresAndFunctionsOfTheRegistry)
+TEST_F(DatabaseFixture, ProceduresAndFunctionsOfTheRegistry)
 {
     Registry::instance().addProcedure("P_Test", [](Connection& c, const std::vector<Value>& args) {
         ResultSet rs;
@@ -220,14 +224,16 @@ TEST_F(SqliteFixture, ProceduresAndFunctionsOfTheRegistry)
     q.open();
     EXPECT_EQ(q["A"].asString(), "it's");
     EXPECT_EQ(q["B"].asInteger(), 3);
-    q.setSql("select Twice(Qty) as x from T where ID='A1'");
-    q.open();
-    EXPECT_EQ(q["x"].asFloat(), 3.0);
+    if (!testdb::onPostgres()) {  // the server runs its own functions, made with the schema
+        q.setSql("select Twice(Qty) as x from T where ID='A1'");
+        q.open();
+        EXPECT_EQ(q["x"].asFloat(), 3.0);
+    }
     q.setSql("exec dbo.P_Missing 1");
     EXPECT_THROW(q.open(), Error);
 }
 
-TEST_F(SqliteFixture, IsNullKeepsTheServersTextComparison)
+TEST_F(DatabaseFixture, IsNullKeepsTheServersTextComparison)
 {
     Query q(&db_);
     q.setSql("select count(*) as n from T where isnull(Name,'')='CLOTH'");  // stored as 'Cloth '
@@ -235,7 +241,7 @@ TEST_F(SqliteFixture, IsNullKeepsTheServersTextComparison)
     EXPECT_EQ(q["n"].asInteger(), 1);
 }
 
-TEST_F(SqliteFixture, ComputedColumnsTakeTheTypeOfTheirFirstValue)
+TEST_F(DatabaseFixture, ComputedColumnsTakeTheTypeOfTheirFirstValue)
 {
     Query q(&db_);
     q.setSql("select sum(Qty) as s, count(*) as n, max(Name) as m from T");
@@ -244,4 +250,87 @@ TEST_F(SqliteFixture, ComputedColumnsTakeTheTypeOfTheirFirstValue)
     EXPECT_EQ(q["n"].type(), FieldType::Integer);
     EXPECT_EQ(q["m"].type(), FieldType::Text);
     EXPECT_EQ(q["s"].asFloat(), 3.5);
+}
+
+// Text compares as on the mill's server on every backend: letter case and
+// trailing blanks ignored by '=', '<>', in, keys, GROUP BY, DISTINCT and
+// ORDER BY; LIKE ignores the case of Latin letters. Result names keep the
+// case the statement wrote, and numbers are kept to 4 decimals.
+TEST_F(DatabaseFixture, TextComparesAsTheServerAndNamesKeepTheirCase)
+{
+    db_.execute("insert into T (ID, Name, N) values ('b3', 'cloth', 3)");
+    db_.execute("insert into T (ID, Name, N) values ('B4', 'CLOTH  ', 4)");
+    db_.execute("insert into T (ID, Name, N) values ('c5', 'Dye', 5)");
+    struct Case {
+        const char* sql;
+        const char* expected;  // the first column of every row, joined by '|'
+    };
+    const Case cases[] = {
+        {"select ID from T where Name = 'CLOTH' order by N", "a2|b3|B4"},
+        {"select ID from T where Name <> 'cloth ' order by N", "A1|c5"},
+        {"select ID from T where Name in ('dye  ', '坯布') order by N", "A1|c5"},
+        {"select ID from T where ID = 'A2 '", "a2"},
+        {"select ID from T where Name like 'cl%' order by N", "a2|b3|B4"},
+        {"select ID from T where Name not like '%LOTH%' order by N", "A1|c5"},
+        {"select ID from T where ID like 'b_' order by N", "b3|B4"},
+        {"select count(*) from T group by Name order by count(*) desc, min(N)", "3|1|1"},
+        {"select count(distinct Name) from T", "3"},
+        {"select ID from T where Name = 'Cloth' order by ID desc", "B4|b3|a2"},
+        {"select Total = sum(Qty) from T where Name = 'cloth'", "2"},
+        {"select ID from T where isnull(Name, '') = 'DYE'", "c5"},
+    };
+    for (const Case& c : cases) {
+        Query q(&db_);
+        q.setSql(c.sql);
+        q.open();
+        std::string got;
+        for (q.first(); !q.eof(); q.next())
+            got += (got.empty() ? "" : "|") + q.field(0).value().asString();
+        EXPECT_EQ(got, c.expected) << c.sql;
+    }
+    EXPECT_THROW(db_.execute("insert into T (ID, Name) values ('C5  ', 'same key')"), Error);
+
+    Query names(&db_);
+    names.setSql("select Id, nAmE, Total = sum(Qty), [Count] = count(*) from T A where a.ID = 'A1' group by id, name");
+    names.open();
+    ASSERT_EQ(names.fieldCount(), 4);
+    // SQLite names a plain column as its table does, the server as the statement does.
+    EXPECT_EQ(names.fieldDef(0).name, testdb::onPostgres() ? "Id" : "ID");
+    EXPECT_EQ(names.fieldDef(1).name, testdb::onPostgres() ? "nAmE" : "Name");
+    EXPECT_EQ(names.fieldDef(2).name, "Total");
+    EXPECT_EQ(names.fieldDef(3).name, "Count");
+    names.setSql("select * from T where ID = 'A1'");
+    names.open();
+    EXPECT_EQ(names.fieldDef(0).name, "ID") << "a star's columns as the table was made";
+    EXPECT_EQ(names.fieldDef(2).name, "Qty");
+
+    db_.execute("update T set Qty = :q where ID = 'A1'", {{"q", 2.123456}});
+    Query qty(&db_);
+    qty.setSql("select Qty from T where ID = 'A1'");
+    qty.open();
+    EXPECT_EQ(qty["Qty"].asFloat(), 2.1235);
+}
+
+// A failed connection names the server and the user, never the password.
+TEST(PostgresConnection, PasswordNeverInTheError)
+{
+    const std::string server = testdb::server();
+    if (server.empty())
+        GTEST_SKIP() << "no PostgreSQL server: set MILL_TEST_PG";
+    const std::vector<std::string> strings = {
+        testdb::onDatabase("no_such_db") + ";Password=Secret-Pa55",
+        "Provider=PostgreSQL;Host=/nonexistent;Port=1;Database=x;User ID=u;Password=Secret-Pa55",
+        "Provider=PostgreSQL;Server=localhost;Pwd=Secret-Pa55;broken;Database=x"};
+    for (const std::string& cs : strings) {
+        Connection c;
+        try {
+            c.open(cs);
+            FAIL() << "opened " << cs;
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()).find("Secret-Pa55"), std::string::npos) << e.what();
+        }
+    }
+    Connection ok;
+    ok.open(testdb::onDatabase("postgres").replace(0, 19, "provider=postgresql"));  // keys without letter case
+    EXPECT_TRUE(ok.connected());
 }

@@ -1,8 +1,7 @@
-// A new mill database in a temporary folder, per test.
+// A new mill database per test, on the backend the run names (testdb.h).
 #pragma once
 
-#include "database/procedures.h"
-#include "database/schema.h"
+#include "testdb.h"
 #include "data/query.h"
 
 #include <gtest/gtest.h>
@@ -16,22 +15,20 @@ class MillDatabase : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        database::registerProcedures();
+        MILL_SKIP_WITHOUT_SERVER();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = std::filesystem::temp_directory_path()
             / ("milldb-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        file = (dir / "mill.db").string();
-        std::ofstream(file).close();
-        connectionString = "Provider=SQLite;Data Source=" + file;
+        connectionString = testdb::create(dir, withSchema);
+        file = onPostgres() ? std::string() : data::ConnectionInfo::parse(connectionString).get("Data Source");
         db.open(connectionString);
-        if (withSchema)
-            database::createSchema(db);
     }
     void TearDown() override
     {
         db.close();
+        testdb::drop(connectionString);
         std::filesystem::remove_all(dir);
     }
     // First column of the first row of a statement.
@@ -42,9 +39,34 @@ protected:
         q.open();
         return q.isEmpty() ? data::Value() : q.field(0).value();
     }
+    bool onPostgres() const { return testdb::onPostgres(); }
+
+    // Makes the database refuse a write with the message: a trigger before
+    // each `event` (insert, update, delete) on the table when the condition
+    // (empty: always) holds.
+    void refuseWrites(const std::string& name, const std::string& event, const std::string& table,
+                      const std::string& message, const std::string& condition = {})
+    {
+        if (!onPostgres()) {
+            db.executeNative("create trigger " + name + " before " + event + " on " + table
+                             + (condition.empty() ? "" : " when " + condition) + " begin select raise(abort, '" + message
+                             + "'); end");
+            return;
+        }
+        db.executeNative("create or replace function " + name + "_refuse() returns trigger language plpgsql as "
+                         "'begin raise exception ''" + message + "''; end'");
+        db.executeNative("create trigger " + name + " before " + event + " on " + table + " for each row"
+                         + (condition.empty() ? "" : " when (" + condition + ")") + " execute function " + name
+                         + "_refuse()");
+    }
+    void allowWrites(const std::string& name, const std::string& table)
+    {
+        db.executeNative("drop trigger if exists " + name + (onPostgres() ? " on " + table : std::string()));
+    }
 
     bool withSchema = true;
     std::filesystem::path dir;
-    std::string file, connectionString;
+    std::string connectionString;
+    std::string file;  // the SQLite database's file
     data::Connection db;
 };

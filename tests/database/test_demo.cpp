@@ -51,6 +51,8 @@ protected:
     void SetUp() override
     {
         MillDatabase::SetUp();
+        if (IsSkipped())
+            return;
         loadDemo(db);
     }
     std::vector<std::vector<Value>> rows(const std::string& sql) { return rowsOf(db, sql); }
@@ -525,20 +527,19 @@ TEST_F(DemoDatabase, RecentDaysShowRows)
 
 TEST_F(DemoDatabase, IsTheSameOnEveryLoadAndNeedsAnEmptyDatabase)
 {
-    const std::string file = (dir / "again.db").string();
-    std::ofstream(file).close();
+    std::filesystem::create_directories(dir / "again");
+    const std::string cs = testdb::create(dir / "again", true);
     data::Connection again;
-    again.open("Provider=SQLite;Data Source=" + file);
-    database::createSchema(again);
+    again.open(cs);
     loadDemo(again);
-    for (const auto& r : rows("select name from sqlite_master where type='table' and name not like 'sqlite%'")) {
-        const std::string table = r[0].asString();
+    for (const std::string& table : db.tableNames()) {
         const std::vector<std::string> a = dump(db, table), b = dump(again, table);
         ASSERT_EQ(a.size(), b.size()) << table;
         const auto differs = std::mismatch(a.begin(), a.end(), b.begin());
         EXPECT_TRUE(differs.first == a.end()) << table << ":\n" << *differs.first << "\n" << *differs.second;
     }
     again.close();
+    testdb::drop(cs);
 
     const std::int64_t lines = count("select count(*) from CK_SXPB_CR");
     EXPECT_THROW(loadDemo(db), data::Error);

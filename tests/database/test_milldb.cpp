@@ -46,8 +46,7 @@ protected:
 TEST_F(Milldb, InitCreatesTheSchemaOnceAndSqlPrintsRows)
 {
     db.close();
-    std::string fresh = (dir / "new.db").string();
-    std::string cs = "Provider=SQLite;Data Source=" + fresh;
+    const std::string cs = connectionString;  // an empty database
     EXPECT_EQ(milldb({"init", cs}).code, 0);
     EXPECT_EQ(milldb({"init", cs}).code, 1);  // not empty any more
 

@@ -83,6 +83,8 @@ protected:
     // case, trailing blanks, Chinese, in tables with indexes on the columns.
     void SetUp() override
     {
+        if (testdb::onPostgres())
+            GTEST_SKIP() << "tools of the embedded engine";
         MillDatabase::SetUp();
         db.close();
         Result demo = run(std::string(MILLDB_PATH) + " demo " + quote(connectionString));

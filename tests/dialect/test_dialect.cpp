@@ -1,6 +1,7 @@
 // The SQL Server statements of both modules, rewritten for SQLite: each
 // rewrite is compared with its expected text and prepared against a schema
 // of the tables the statements touch.
+#include "data/connection.h"
 #include "data/dialect.h"
 #include "data/sqlite_collation.h"
 #include "data/value.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -416,6 +418,36 @@ TEST_P(EvaluationTest, GivesTheServersResult)
     const unsigned char* text = sqlite3_column_text(stmt, 0);
     EXPECT_EQ(text ? std::string(reinterpret_cast<const char*>(text)) : std::string("NULL"), GetParam().result) << sql;
     sqlite3_finalize(stmt);
+}
+
+// The same expressions through the data layer on PostgreSQL, when a server is named.
+TEST_P(EvaluationTest, GivesTheServersResultOnPostgres)
+{
+    const char* server = std::getenv("MILL_TEST_PG");
+    if (!server || !*server)
+        GTEST_SKIP() << "no PostgreSQL server: set MILL_TEST_PG";
+    data::Connection c;
+    c.open(server);
+    data::Transaction t(c);  // the table goes with the rollback
+    c.executeNative("create temporary table N (k integer, v text)");
+    c.executeNative("insert into N values (1,'a'),(2,'b'),(3,'c')");
+    struct First : data::RowSink {
+        data::Value v;
+        bool seen = false;
+        void columns(const std::vector<data::FieldDef>&) override {}
+        void row(const std::vector<data::Value>& r) override
+        {
+            if (!seen)
+                v = r.at(0);
+            seen = true;
+        }
+    } first;
+    c.executeBatch(std::string("select ") + GetParam().expression, {}, &first);
+    ASSERT_TRUE(first.seen);
+    std::string got = first.v.isNull() ? "NULL" : first.v.asString();
+    if (first.v.type() == data::FieldType::DateTime)
+        got = first.v.asDateTime().toIsoString();
+    EXPECT_EQ(got, GetParam().result) << data::dialect::toPostgres(std::string("select ") + GetParam().expression).sql;
 }
 
 INSTANTIATE_TEST_SUITE_P(Functions, EvaluationTest, testing::ValuesIn(kEvaluations));

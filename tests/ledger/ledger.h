@@ -112,8 +112,7 @@ protected:
     // Get_SY_MaxBH gives no number for the prefix.
     void failNumbers(const std::string& prefix)
     {
-        db.executeNative("create trigger NoNumber before insert on SY_MaxBH when NEW.Prefix like '" + prefix
-                         + "%' begin select raise(abort, 'no number'); end");
+        refuseWrites("NoNumber", "insert", "SY_MaxBH", "no number", "NEW.Prefix like '" + prefix + "%'");
     }
 
     // The texts of the last outcome's messages.

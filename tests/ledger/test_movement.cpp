@@ -105,7 +105,7 @@ TEST_F(MovementLines, NumbersPerEditorAndTheirFailureMessages)
     insertParcel("PARCEL", "外加工", 1000);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failure);
-        db.executeNative("drop trigger if exists NoNumber");
+        allowWrites("NoNumber", "SY_MaxBH");
         makeLines();
         saveFields(kSavedColumns);
         addLine({{"FZSPID", "PARCEL"}, {"Qty", 1}, {"PiQty", 1}});
@@ -442,7 +442,7 @@ TEST_F(MovementLines, ATransferIssueGoesWithItsReceipt)
 TEST_F(MovementLines, AFailedDeleteRollsBack)
 {
     insertParcel("PR1", "坯布", 100);
-    db.executeNative("create trigger NoDelete before delete on YF_Money_CR begin select raise(abort, 'locked'); end");
+    refuseWrites("NoDelete", "delete", "YF_Money_CR", "locked");
     exec("insert into YF_Money_CR (YFID, MainId, CRID) values ('CS1', 'PR1', 0)");
     EXPECT_FALSE(deleteLine(movement::kGreyClothReceipt, "PR1"));
     EXPECT_EQ(messages(), Strings({"删除异常!"}));

@@ -9,6 +9,8 @@ protected:
     void SetUp() override
     {
         Ledger::SetUp();
+        if (IsSkipped())
+            return;
         insertParcel("PR-STOCK", "坯布", 1000, 50);
     }
 

@@ -113,7 +113,7 @@ TEST_F(RegisterRows, InsertFailuresRollBackCounterAndAccount)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        db.executeNative("drop trigger if exists NoNumber");
+        allowWrites("NoNumber", "SY_MaxBH");
         if (c.noNumber)
             failNumbers("YS");
         data::Connection closed;  // the scratch query cannot read the server's date
@@ -200,7 +200,7 @@ TEST_F(RegisterRows, AFailedEditLeavesRowAndAccountAsTheyWere)
     makeDisplayedRows(rows);
     ASSERT_TRUE(addRow(kReceivableRegister, "K04", "Crane Co"));
     UpdateRegisterRow(cmd, yfid(), {{"Money", 50.0}, {"HuiLv", 1.0}, {"BBMoney", 50.0}}, "clerk");
-    db.executeNative("create trigger NoAccount before update on YF_Money_KC begin select raise(abort, 'locked'); end");
+    refuseWrites("NoAccount", "update", "YF_Money_KC", "locked");
     EXPECT_THROW(UpdateRegisterRow(cmd, yfid(), {{"BBMoney", 75.0}}, "clerk"), data::Error);
     EXPECT_EQ(number("select BBMoney from YF_Money_CR where YFID='" + yfid() + "'"), 50);
     EXPECT_EQ(kcbb(crid()), 50);

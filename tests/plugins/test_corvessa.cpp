@@ -1,7 +1,6 @@
 #include "plugin.h"
 
-#include "database/procedures.h"
-#include "database/schema.h"
+#include "testdb.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -21,16 +20,11 @@ class Corvessa : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        MILL_SKIP_WITHOUT_SERVER();
         dir = fs::temp_directory_path() / ("corvessa-" + std::to_string(::getpid()) + "-"
                                            + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
-        std::string file = (dir / "mill.db").string();
-        std::ofstream(file).close();
-        connectionString = "Provider=SQLite;Data Source=" + file;
-        database::registerProcedures();
-        data::Connection c;
-        c.open(connectionString);
-        database::createSchema(c);
+        connectionString = testdb::create(dir, true);
         fs::create_directories(dir / "app" / "Layout");
         app.setAppDir(QString::fromStdString((dir / "app").string()));
         main = std::make_unique<ui::MainForm>(app);
@@ -39,6 +33,7 @@ protected:
     void TearDown() override
     {
         main.reset();
+        testdb::drop(connectionString);
         fs::remove_all(dir);
     }
     Plugin::Args args(std::optional<std::string> cs)

@@ -1,6 +1,6 @@
 // mill-host with the warehouse plug-in, as the README's run command starts it.
 #include "database/procedures.h"
-#include "database/schema.h"
+#include "testdb.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -37,21 +37,22 @@ class HostRoad : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        MILL_SKIP_WITHOUT_SERVER();
         dir = fs::temp_directory_path() / ("hostroad-" + std::to_string(::getpid()) + "-"
                                            + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
-        const std::string file = (dir / "mill.db").string();
-        std::ofstream(file).close();
-        connect = "Provider=SQLite;Data Source=" + file;
-        database::registerProcedures();
+        connect = testdb::create(dir, true);
         data::Connection c;
         c.open(connect);
-        database::createSchema(c);
         data::Transaction t(c);
         database::loadDemoData(c);
         t.commit();
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override
+    {
+        testdb::drop(connect);
+        fs::remove_all(dir);
+    }
     std::string host(const std::string& options) const
     {
         return std::string(MILL_HOST) + " --plugin " + CORVESSA + " --connect '" + connect

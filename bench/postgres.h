@@ -1,0 +1,96 @@
+// A benchmark's database on a PostgreSQL server: MILL_BENCH_PG (or
+// MILL_TEST_PG) names the server's maintenance database; without it the
+// PostgreSQL benchmarks do not run. scripts/postgres.sh starts a server.
+#pragma once
+
+#include "data/connection.h"
+#include "database/schema.h"
+
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace bench {
+
+inline std::string postgresServer()
+{
+    for (const char* name : {"MILL_BENCH_PG", "MILL_TEST_PG"})
+        if (const char* s = std::getenv(name); s && *s)
+            return s;
+    return {};
+}
+
+// The server's connection string with another database.
+inline std::string onDatabase(const std::string& name)
+{
+    std::string out, s = postgresServer();
+    for (size_t i = 0; i <= s.size();) {
+        size_t j = s.find(';', i);
+        if (j == std::string::npos)
+            j = s.size();
+        const std::string item = s.substr(i, j - i);
+        if (!item.empty() && !text::equalsNoCase(text::trim(item.substr(0, item.find('='))), "Database"))
+            out += item + ";";
+        i = j + 1;
+    }
+    return out + "Database=" + name;
+}
+
+// A new database with the schema, filled by `fill`; its connection string.
+template <class Fill>
+std::string postgresDatabase(const std::string& name, Fill fill)
+{
+    const std::string db = name + "_" + std::to_string(::getpid());
+    data::Connection admin;
+    admin.open(postgresServer());
+    admin.executeNative("drop database if exists " + db);
+    admin.executeNative("create database " + db);
+    const std::string cs = onDatabase(db);
+    data::Connection c;
+    c.open(cs);
+    database::createSchema(c);
+    fill(c);
+    c.executeNative("analyze");
+    return cs;
+}
+
+inline void dropPostgresDatabase(const std::string& cs)
+{
+    data::Connection admin;
+    admin.open(postgresServer());
+    admin.executeNative("drop database if exists " + data::ConnectionInfo::parse(cs).get("Database") + " with (force)");
+}
+
+// The statement through bare libpq, every cell read as text.
+inline void barePostgres(benchmark::State& state, const std::string& cs, const std::string& sql, int expectedRows)
+{
+    const data::ConnectionInfo info = data::ConnectionInfo::parse(cs);
+    const std::string host = info.get("Host").empty() ? info.get("Server") : info.get("Host");
+    const std::string port = info.get("Port"), dbname = info.get("Database"), user = info.get("User ID");
+    const char* keys[] = {"host", "port", "dbname", "user", nullptr};
+    const char* values[] = {host.c_str(), port.c_str(), dbname.c_str(), user.c_str(), nullptr};
+    PGconn* conn = PQconnectdbParams(keys, values, 0);
+    for (auto _ : state) {
+        PGresult* r = PQexec(conn, sql.c_str());
+        if (PQresultStatus(r) != PGRES_TUPLES_OK || PQntuples(r) != expectedRows) {
+            state.SkipWithError(PQresultErrorMessage(r));
+            PQclear(r);
+            break;
+        }
+        size_t bytes = 0;
+        const int rows = PQntuples(r), cols = PQnfields(r);
+        for (int k = 0; k < rows; ++k)
+            for (int i = 0; i < cols; ++i) {
+                benchmark::DoNotOptimize(PQgetvalue(r, k, i));
+                bytes += size_t(PQgetlength(r, k, i));
+            }
+        PQclear(r);
+        benchmark::DoNotOptimize(bytes);
+    }
+    PQfinish(conn);
+}
+
+}  // namespace bench
