@@ -1,5 +1,6 @@
 #include "MovementLines.h"
 
+#include "LineChecks.h"
 #include "ReceivableLines.h"
 
 #include "frame/RegisterRows.h"
@@ -101,6 +102,8 @@ void saveLine(const LineSave& s, std::vector<int>& numbered)
     const LineKind& kind = s.kind;
     data::Connection& c = QueryConnection(s.cmd);
     data::DataSet& line = s.lines;
+    if (std::string refusal = CheckLine(kind, c, line); !refusal.empty())
+        throw SaveStopped{refusal};
 
     std::string number = lineText(line, "SPID");
     const bool insert = number.empty() || !storedRowOfLine(kind, c, number, line);
@@ -351,8 +354,8 @@ bool SaveMovementLines(const LineSave& s)
         return true;
     } catch (const SaveStopped& stop) {
         message = stop.message;
-    } catch (const std::exception&) {
-        message = kSaveFailed;
+    } catch (const std::exception& e) {
+        message = FailureText(kSaveFailed, e);
     }
     try {
         clearNumbers(s.lines, numbered, s.lines.recNo());
@@ -374,6 +377,8 @@ DeleteResult DeleteMovementLine(const LineKind& kind, data::Query& cmd, const st
     try {
         data::Connection& c = QueryConnection(cmd);
         data::Transaction tx(c);
+        if (std::string refusal = CheckDeletedRow(kind, c, spid); !refusal.empty())
+            throw SaveStopped{refusal};
         data::Query row(&c);
         row.setSql("select CRType, FZSPID from CK_SXPB_CR where SPID=:SPID");
         row.setParam("SPID", Value(spid));
@@ -409,8 +414,8 @@ DeleteResult DeleteMovementLine(const LineKind& kind, data::Query& cmd, const st
         return DeleteResult::Deleted;
     } catch (const SaveStopped& stop) {
         ShowTip(stop.message);
-    } catch (const std::exception&) {
-        ShowTip(kDeleteFailed);
+    } catch (const std::exception& e) {
+        ShowTip(FailureText(kDeleteFailed, e));
     }
     return refused ? DeleteResult::Refused : DeleteResult::Failed;
 }

@@ -106,6 +106,7 @@ TEST_F(MovementLines, NumbersPerEditorAndTheirFailureMessages)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failure);
         db.executeNative("drop trigger if exists NoNumber");
+        exec("update CK_SXPB_CR set CKName=:w where SPID='PARCEL'", {{"w", Value(c.kind.warehouse)}});  // issues draw on their own warehouse
         makeLines();
         makeView(kSavedColumns);
         addLine({{"FZSPID", "PARCEL"}, {"Qty", 1}, {"PiQty", 1}});
