@@ -64,17 +64,17 @@ std::string CheckLine(const LineKind& kind, data::Connection& connection, const 
     return checkParcel(kind, connection, trim(line.value("FZSPID").asString()));
 }
 
-std::string CheckDeletedRow(const LineKind& kind, data::Connection& connection, const std::string& number)
+std::string CheckDeletedRow(Direction direction, data::Connection& connection, const std::string& number)
 {
     data::Query q(&connection);
-    q.setSql("select CKName, CRFlag from CK_SXPB_CR where SPID=:SPID");
+    q.setSql("select CRFlag from CK_SXPB_CR where SPID=:SPID");
     q.setParam("SPID", Value(number));
     q.open();
     if (q.isEmpty())
         return {};
-    const char* flag = kind.direction == Direction::Receipt ? kReceiptFlag : kIssueFlag;
-    if (trim(q.value("CKName").asString()) != kind.warehouse || trim(q.value("CRFlag").asString()) != flag)
-        return "记录" + number + "不是" + kind.warehouse + flag + "记录，不能删除!";
+    const char* flag = direction == Direction::Receipt ? kReceiptFlag : kIssueFlag;
+    if (trim(q.value("CRFlag").asString()) != flag)
+        return "记录" + number + "不是" + flag + "记录，不能删除!";
     return {};
 }
 

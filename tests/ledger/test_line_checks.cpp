@@ -7,29 +7,14 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
-#include <type_traits>
 
 using data::Value;
 
 namespace {
 
-// The texts of the messages, whatever list type holds them.
-template <class List>
-std::vector<std::string> textsOf(const List& list)
-{
-    std::vector<std::string> out;
-    for (const auto& m : list) {
-        if constexpr (std::is_same_v<std::decay_t<decltype(m)>, std::string>)
-            out.push_back(m);
-        else
-            out.push_back(m.toStdString());
-    }
-    return out;
-}
-
 class LineChecks : public Ledger {
 protected:
-    std::vector<std::string> said() const { return textsOf(messages()); }
+    Strings said() const { return messages(); }
 };
 
 }  // namespace
@@ -65,9 +50,8 @@ TEST_F(LineChecks, BadNumbersAndAMissingQuantityRefuseTheWholeSave)
         std::map<std::string, Value> bad = {{"FZSPID", "P100"}, {"CRType", "检验出库"}, {"Qty", 20}, {"PiQty", 1}};
         bad[c.field] = c.value;
         addLine(bad);
-        app.clearPrompts();
         EXPECT_FALSE(save(movement::kAwaitingIssue));
-        EXPECT_EQ(said(), std::vector<std::string>{c.message});
+        EXPECT_EQ(said(), Strings{c.message});
         EXPECT_EQ(count("select count(*) from CK_SXPB_CR"), 1);
         EXPECT_EQ(balance("P100"), 400);
     }
@@ -103,17 +87,16 @@ TEST_F(LineChecks, AnIssueDrawsOnlyOnAReceiptParcelOfItsWarehouse)
         makeLines();
         addLine({{"FZSPID", "D1"}, {"CRType", "检验出库"}, {"Qty", 10}, {"PiQty", 1}});
         addLine({{"FZSPID", c.parcel}, {"CRType", "检验出库"}, {"Qty", 10}, {"PiQty", 1}});
-        app.clearPrompts();
         EXPECT_FALSE(save(movement::kAwaitingIssue));
-        EXPECT_EQ(said(), std::vector<std::string>{c.message});
+        EXPECT_EQ(said(), Strings{c.message});
         EXPECT_EQ(count("select count(*) from CK_SXPB_CR"), 3);
         EXPECT_EQ(balance("D1"), 100);
         EXPECT_EQ(balance("G1"), 100);
     }
 }
 
-// A delete goes by the stored row: a receipt with issues is not removed by a
-// delete of another kind.
+// A delete goes by the stored row's direction: a receipt with issues is not
+// removed by a delete of an issue.
 TEST_F(LineChecks, ADeleteOfAnotherKindLeavesTheStoredRow)
 {
     insertParcel("D1", "待检布", 100);
@@ -127,21 +110,19 @@ TEST_F(LineChecks, ADeleteOfAnotherKindLeavesTheStoredRow)
         const char* message;
     };
     const Case cases[] = {
-        {movement::kAwaitingIssue, "D1", "记录D1不是待检布出库记录，不能删除!"},
-        {movement::kGreyClothReceipt, "D1", "记录D1不是坯布入库记录，不能删除!"},
-        {movement::kOutsourcedIssue, "X1", "记录X1不是外加工出库记录，不能删除!"},
-        {movement::kAwaitingReceipt, "X1", "记录X1不是待检布入库记录，不能删除!"},
+        {movement::kAwaitingIssue, "D1", "记录D1不是出库记录，不能删除!"},
+        {movement::kGreyClothIssue, "D1", "记录D1不是出库记录，不能删除!"},
+        {movement::kAwaitingReceipt, "X1", "记录X1不是入库记录，不能删除!"},
         {movement::kAwaitingReceipt, "D1", "已有出库记录，不能删除!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind.warehouse) + " " + c.number);
-        app.clearPrompts();
-        EXPECT_NE(movement::DeleteMovementLine(c.kind, cmd, c.number), movement::DeleteResult::Deleted);
-        EXPECT_EQ(said(), std::vector<std::string>{c.message});
+        EXPECT_FALSE(deleteLine(c.kind, c.number));
+        EXPECT_EQ(said(), Strings{c.message});
         EXPECT_EQ(count("select count(*) from CK_SXPB_CR"), 2);
         EXPECT_EQ(balance("D1"), 90);
     }
-    EXPECT_EQ(movement::DeleteMovementLine(movement::kAwaitingIssue, cmd, "X1"), movement::DeleteResult::Deleted);
+    EXPECT_TRUE(deleteLine(movement::kAwaitingIssue, "X1"));
     EXPECT_EQ(balance("D1"), 100);
 }
 
@@ -155,9 +136,8 @@ TEST_F(LineChecks, ABusyDatabaseShowsItsReasonWithTheRefusal)
     other.open(connectionString);
     other.beginTrans();
     other.executeNative("update CK_SXPB_CR set Note='held' where SPID='D1'");
-    app.clearPrompts();
     EXPECT_FALSE(save(movement::kAwaitingIssue));
-    EXPECT_EQ(said(), std::vector<std::string>{"保存异常!\ndatabase is locked"});
+    EXPECT_EQ(said(), Strings{"保存异常!\ndatabase is locked"});
     other.rollbackTrans();
     EXPECT_EQ(count("select count(*) from CK_SXPB_CR"), 1);
     EXPECT_EQ(lineNo(0), "");
