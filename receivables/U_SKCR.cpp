@@ -1,0 +1,8 @@
+#include "U_SKCR.h"
+
+QPointer<TfrmSKCR> frmSKCR;
+
+TfrmSKCR::TfrmSKCR(ui::Application& app, QWidget* owner)
+    : TRegisterWindow(app, owner, regwin::RegisterWindow(5))
+{
+}

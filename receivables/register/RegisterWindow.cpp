@@ -1,0 +1,790 @@
+#include "RegisterWindow.h"
+
+#include "U_DataLink.h"
+
+#include "CustomLists.h"
+#include "SyncReceivable.h"
+#include "U_ProductOrderNewList.h"
+#include "U_Fun.h"
+
+#include "frame/U_RTFun.h"
+
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+using data::Value;
+using regwin::CellKind;
+using regwin::ColumnDef;
+using regwin::Tool;
+using text::trim;
+
+namespace {
+
+constexpr char kLayoutGroup[] = "财务管理";
+constexpr char kHeaderItems[] = "select Name=ZdyName,code='' from KH_Zdy where Type='OrdDefStr2' ";
+
+QString u8(const char* s) { return QString::fromUtf8(s); }
+
+// Enter in a line edit runs the handler.
+class EnterFilter : public QObject {
+public:
+    EnterFilter(QObject* parent, std::function<void()> onEnter) : QObject(parent), onEnter_(std::move(onEnter)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                onEnter_();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> onEnter_;
+};
+
+bool moneyKind(CellKind k)
+{
+    return k == CellKind::Amount || k == CellKind::Rate || k == CellKind::LocalAmount || k == CellKind::Quantity
+        || k == CellKind::Price;
+}
+
+}  // namespace
+
+TRegisterWindow::TRegisterWindow(ui::Application& app, QWidget* owner, const regwin::WindowDef& def)
+    : ui::Form(app, owner)
+    , def_(def)
+    , core_(*this, *DataLink_Dalvren, {kLayoutGroup, def.layout}, 16)
+    , ToolBar1(core_.ToolBar1)
+    , Panel1(core_.Panel1)
+    , Tv2(core_.Tv1)
+    , ADOQueryMain(core_.ADOQueryMain)
+    , ADOQueryTemp(&DataLink_Dalvren->ADOLink)
+    , ADOQueryCmd(&DataLink_Dalvren->ADOLink)
+    , CDS_HZ(core_.CDS_Main)
+{
+    setObjectName(u8(def.formClass).mid(1));
+    setCaption(u8(def.caption));
+    resize(1100, 640);
+    buildControls();
+    addColumns();
+}
+
+TRegisterWindow::~TRegisterWindow() = default;
+
+void TRegisterWindow::buildControls()
+{
+    TBRafresh = ToolButton2 = ToolButton3 = ToolButton4 = TBDel = ToolButton5 = ToolButton1 = TBClose = nullptr;
+    auto add = [this](const char* name, const char* caption, int glyph, void (TRegisterWindow::*handler)()) {
+        return core_.addTool(name, caption, glyph, [this, handler] { (this->*handler)(); });
+    };
+    for (Tool t : def_.tools) {
+        switch (t) {
+        case Tool::Refresh: TBRafresh = add("TBRafresh", "刷新", frame::GlyphRefresh, &TRegisterWindow::TBRafreshClick); break;
+        case Tool::Filter: ToolButton2 = add("ToolButton2", "过滤", frame::GlyphFind, &TRegisterWindow::ToolButton2Click); break;
+        case Tool::Add: ToolButton3 = add("ToolButton3", "增行", frame::GlyphAdd, &TRegisterWindow::ToolButton3Click); break;
+        case Tool::Replace: ToolButton4 = add("ToolButton4", "一键替换", frame::GlyphReplace, &TRegisterWindow::ToolButton4Click); break;
+        case Tool::Sync: ToolButton4 = add("ToolButton4", "同步", frame::GlyphReplace, &TRegisterWindow::ToolButton4Click); break;
+        case Tool::Delete: TBDel = add("TBDel", "删除", frame::GlyphDelete, &TRegisterWindow::TBDelClick); break;
+        case Tool::Save: ToolButton5 = add("ToolButton5", "保存", frame::GlyphSave, &TRegisterWindow::ToolButton5Click); break;
+        case Tool::Export: ToolButton1 = add("ToolButton1", "导出", frame::GlyphExport, &TRegisterWindow::ToolButton1Click); break;
+        case Tool::Close: TBClose = add("TBClose", "关闭", frame::GlyphClose, &TRegisterWindow::TBCloseClick); break;
+        }
+    }
+
+    begdate = new ui::DateTimePicker(Panel1);
+    begdate->setObjectName(QStringLiteral("begdate"));
+    Enddate = new ui::DateTimePicker(Panel1);
+    Enddate->setObjectName(QStringLiteral("Enddate"));
+    core_.addPanelControl(QStringLiteral("查询日期"), begdate);
+    core_.addPanelControl(QStringLiteral("-----"), Enddate);
+    for (const regwin::PanelEdit& p : def_.panel) {
+        const bool order = std::string(p.name) == "OrderNo";
+        QWidget* edit = core_.addFilter({p.name, p.label, {}, p.tag}, [this, order] {
+            if (order)
+                OrderNoChange();
+            else
+                FactoryNameChange();
+        });
+        if (order)
+            edit->installEventFilter(new EnterFilter(edit, [this] { core_.guarded([this] { OrderNoKeyPress(); }); }));
+    }
+
+    Tv2->setObjectName(QStringLiteral("Tv2"));
+    Tv2->setEditable(true);
+    Tv2->setCellSelect(true);
+    Tv2->setEnterToNextCell(true);
+    connect(Tv2, &grid::GridView::editCommitted, this,
+            [this](grid::Column* c) { core_.guarded([&] { cellChanged(c); }); });
+    connect(Tv2, &grid::GridView::buttonClicked, this,
+            [this](grid::Column* c) { core_.guarded([&] { cellButton(c); }); });
+    connect(Tv2, &grid::GridView::editFailed, this, [this](grid::Column*, const QString& message) {
+        application().showException(data::Error(message.toStdString()));
+    });
+    core_.layOut();
+}
+
+void TRegisterWindow::addColumns()
+{
+    for (const ColumnDef& d : def_.columns) {
+        grid::Column* c = Tv2->addColumn(u8(d.field), u8(d.caption), u8(d.name));
+        c->setTag(d.tag);
+        c->setFocusable(d.focusable);
+        c->setReadOnly(d.kind == CellKind::Fixed || d.kind == CellKind::Order || d.kind == CellKind::PayMent);
+        if (d.footerSum)
+            c->setFooterKind(grid::SummaryKind::Sum);
+        if (d.blankIsZero)
+            c->setGroupFooterFormat(QStringLiteral("0"));
+        switch (d.kind) {
+        case CellKind::Date: c->setEditor(grid::Editor::Date); break;
+        case CellKind::Agency:
+            c->setEditor(grid::Editor::Check);
+            c->setImmediatePost(true);
+            break;
+        case CellKind::Item:
+        case CellKind::Currency:
+        case CellKind::Unit:
+        case CellKind::PayMent:
+        case CellKind::Order: c->setEditor(grid::Editor::Button); break;
+        default: break;
+        }
+        if (d.headerList) {
+            c->setEditor(grid::Editor::PickList);
+            c->setPickListFixed(true);
+            c->setImmediatePost(true);
+        }
+        c->setVisible(!d.invoiceColumn && !d.piecesColumn);
+    }
+}
+
+QWidget* TRegisterWindow::panelEdit(const char* name) const
+{
+    return Panel1->findChild<QWidget*>(u8(name), Qt::FindDirectChildrenOnly);
+}
+
+const ColumnDef* TRegisterWindow::columnDef(const grid::Column* column) const
+{
+    for (const ColumnDef& d : def_.columns)
+        if (column && column->objectName() == u8(d.name))
+            return &d;
+    return nullptr;
+}
+
+data::Connection& TRegisterWindow::connection() { return DataLink_Dalvren->ADOLink; }
+
+// ---- show, list, filter
+
+void TRegisterWindow::FormShow()
+{
+    core_.restoreLayout();
+    const text::DateTime today = GetServerDate(ADOQueryTemp);
+    const QDate end(today.year(), today.month(), today.day());
+    Enddate->setDate(end);
+    begdate->setDate(end.addDays(-def_.rangeDays));
+    if (def_.headerItems) {
+        for (grid::Column* c : Tv2->columns())
+            if (const ColumnDef* d = columnDef(c); d && d->headerList)
+                FillColumnComboItems(ADOQueryTemp, *c, kHeaderItems, false, 0);
+    }
+    applyOptionWords();
+    if (def_.loadOnShow)
+        InitGrid();
+}
+
+void TRegisterWindow::hideForGood(grid::Column* column)
+{
+    SetDesignVisible(*column, false);
+    column->setVisibleForCustomization(false);
+}
+
+void TRegisterWindow::applyOptionWords()
+{
+    const bool noHeader = (def_.headerRule == regwin::HeaderRule::PayableNoHeader && option::PayableNoHeader())
+        || (def_.headerRule == regwin::HeaderRule::InputInvoiceNoHeader && option::InputInvoiceNoHeader());
+    for (grid::Column* c : Tv2->columns()) {
+        const ColumnDef* d = columnDef(c);
+        if (!d)
+            continue;
+        if ((d->orderColumn && option::NoOrderNo()) || (d->foreignCurrency && option::SingleCurrency())
+            || (d->headerColumn && noHeader))
+            hideForGood(c);
+        if (d->localAmount && def_.singleCurrencyCaption && option::SingleCurrency())
+            c->setCaption(QStringLiteral("金额"));
+        if (d->invoiceColumn)
+            SetDesignVisible(*c, option::ShowInvoiced());
+        if (d->piecesColumn)
+            SetDesignVisible(*c, option::ShowPieces());
+    }
+    // A panel control and the label the skeleton placed before it.
+    auto hidePanel = [this](const char* name) {
+        QWidget* w = panelEdit(name);
+        auto* grid = qobject_cast<QGridLayout*>(Panel1->layout());
+        if (!w || !grid)
+            return;
+        int row = 0, col = 0, rows = 0, cols = 0;
+        grid->getItemPosition(grid->indexOf(w), &row, &col, &rows, &cols);
+        if (QLayoutItem* label = col > 0 ? grid->itemAtPosition(row, col - 1) : nullptr; label && label->widget())
+            label->widget()->hide();
+        w->hide();
+    };
+    if (option::NoOrderNo() && def_.noOrderHidesPanel)
+        hidePanel("OrderNo");
+    if (noHeader)
+        hidePanel("ComTaiTou");
+}
+
+void TRegisterWindow::focusBegDate()
+{
+    begdate->setFocus();
+    Tv2->setFocus(Qt::OtherFocusReason);
+    begdate->setFocus();
+}
+
+void TRegisterWindow::runList(const std::string& where, const data::Params& params)
+{
+    data::SqlLines sql;
+    switch (def_.list) {
+    case regwin::ListSource::PayableProcedure:
+        sql << where;
+        break;
+    case regwin::ListSource::ReceivableOrders:
+        sql << " select C.Filler,C.OrderNo,C.MPRTCodeName,A.*,"
+            << " (select top 1 PayMent from JYOrderCon_Main where ConNo=C.OrderNo) as PIPayMent,"
+            << " (select top 1 CPZHName from JYOrderCon_Main where ConNo=C.ConNo) as CPZHName,"
+            << " (select top 1 CPCFBi from JYOrderCon_Main where ConNo=C.ConNo) as CPCFBi";
+        break;
+    case regwin::ListSource::RangeWithReceipts:
+        if (where.find(":begdate") != std::string::npos) {
+            sql
+                << " select C.OrderNo,A.*,"
+                << " isnull((select sum(R.Money) from YF_Money_CR R where R.MainId=A.MainId"
+                << "  and R.YFName='销售金额' and R.CRType='应收款登记'),0) as YSK,"
+                << " isnull((select sum(R.Money) from YF_Money_CR R where R.MainId=A.MainId"
+                << "  and R.YFName='销售金额' and R.CRType='应收款登记'),0)"
+                << "  -isnull((select sum(S.Money) from YF_Money_CR S where S.MainId=A.MainId"
+                << "  and S.CRType='收款登记'),0) as YSKYE";
+            break;
+        }
+        [[fallthrough]];
+    case regwin::ListSource::Range:
+        sql << " select C.OrderNo,A.* ";
+        break;
+    }
+    if (def_.list != regwin::ListSource::PayableProcedure) {
+        sql << "  from YF_Money_CR A"
+            << " inner join YF_Money_KC B on A.CRID=B.CRID"
+            << " left join JYOrder_Main C on A.MainId=C.MainId" << where;
+    }
+    std::vector<std::pair<std::string, Value>> bound;
+    for (const data::Param& p : params)
+        bound.emplace_back(p.name, p.value);
+    ADOQueryMain.setFiltered(false);
+    core_.runQuery(sql.text(), bound);
+    CDS_HZ.first();
+}
+
+void TRegisterWindow::InitGrid()
+{
+    const data::Params dates = {
+        {"begdate", Value(begdate->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString())},
+        {"Enddate", Value(Enddate->date().addDays(1).toString(QStringLiteral("yyyy-MM-dd")).toStdString())}};
+    if (def_.list == regwin::ListSource::PayableProcedure) {
+        runList(" exec P_View_YFK :begdate,:Enddate,1,'' ", dates);
+        return;
+    }
+    data::Params p = dates;
+    p.push_back({"CRType", Value(def_.kind->crType)});
+    runList("where A.CRTime>=:begdate and A.CRTime<:Enddate and A.CRType=:CRType ", p);
+}
+
+void TRegisterWindow::TBRafreshClick()
+{
+    focusBegDate();
+    InitGrid();
+}
+
+void TRegisterWindow::ToolButton2Click() { core_.filterRows(); }
+
+void TRegisterWindow::FactoryNameChange() { ToolButton2Click(); }
+
+void TRegisterWindow::OrderNoChange()
+{
+    auto* edit = qobject_cast<QLineEdit*>(panelEdit("OrderNo"));
+    if (edit && edit->text().trimmed().size() > 2)
+        ToolButton2Click();
+}
+
+void TRegisterWindow::OrderNoKeyPress()
+{
+    auto* edit = qobject_cast<QLineEdit*>(panelEdit("OrderNo"));
+    if (!edit || def_.orderSearchAbove == 0)
+        return;
+    const QString typed = def_.orderSearchUntrimmed ? edit->text() : edit->text().trimmed();
+    if (typed.size() <= def_.orderSearchAbove)
+        return;
+    focusBegDate();
+    const std::string pattern = "%" + trim(edit->text().toStdString()) + "%";
+    if (def_.list == regwin::ListSource::PayableProcedure) {
+        runList(" exec P_View_YFK :begdate,:Enddate,2,:orderno ",
+                {{"begdate", Value(begdate->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString())},
+                 {"Enddate", Value(Enddate->date().addDays(1).toString(QStringLiteral("yyyy-MM-dd")).toStdString())},
+                 {"orderno", Value(pattern)}});
+        return;
+    }
+    runList("where C.OrderNo like :OrderNo and A.CRType=:CRType ",
+            {{"OrderNo", Value(pattern)}, {"CRType", Value(def_.kind->crType)}});
+}
+
+// ---- 增行
+
+void TRegisterWindow::ToolButton3Click()
+{
+    const auto party = dalvren::PickFromList(application(), dalvren::ListKind::Counterparty, side());
+    if (!party)
+        return;
+    const std::string& no = party->ZdyNo;
+    const std::string& name = party->ZdyName;
+    const text::DateTime today = GetServerDate(ADOQueryTemp);
+    if (!CDS_HZ.isActive() && def_.list != regwin::ListSource::PayableProcedure)
+        runList("where 1=0 ", {});
+    CDS_HZ.append();
+    CDS_HZ.setValue("FactoryNo", Value(no));
+    CDS_HZ.setValue("FactoryName", Value(name));
+    CDS_HZ.setValue("CRTime", Value(today));
+    if (def_.singleCurrencyRate && option::SingleCurrency())
+        CDS_HZ.setValue("HuiLv", Value(1.0));
+    CDS_HZ.post();
+    const frame::Outcome added = InsertRecord(ADOQueryCmd, ADOQueryTemp, CDS_HZ, *def_.kind, no, name, UserName);
+    ShowOutcome(added);
+    if (added && def_.storeRateOnAdd && option::SingleCurrency())
+        settle(regedit::WriteColumns(connection(), rowText("YFID"), {{"HuiLv", Value(1.0)}}, UserName));
+}
+
+// ---- cells
+
+std::string TRegisterWindow::rowText(const char* field) const
+{
+    if (CDS_HZ.isEmpty() || CDS_HZ.fieldIndex(field) < 0)
+        return {};
+    return trim(CDS_HZ.value(field).asString());
+}
+
+void TRegisterWindow::setRow(const char* field, const Value& value)
+{
+    if (CDS_HZ.fieldIndex(field) < 0)
+        return;
+    if (CDS_HZ.state() == data::DataSet::State::Browse)
+        CDS_HZ.edit();
+    CDS_HZ.setValue(field, value);
+}
+
+void TRegisterWindow::cellChanged(grid::Column* column)
+{
+    const ColumnDef* d = columnDef(column);
+    if (!d || CDS_HZ.isEmpty())
+        return;
+    if (def_.explicitSave) {
+        keepEdit(*d);
+        return;
+    }
+    switch (d->kind) {
+    case CellKind::Date:
+    case CellKind::Plain:
+    case CellKind::PlainText: writeCell(*d); break;
+    case CellKind::Amount:
+    case CellKind::Rate:
+    case CellKind::Quantity:
+    case CellKind::Price:
+        if (def_.balance == Balance::Invoiced)
+            writeInvoiceAmount(*d);
+        else
+            writeAmount(*d);
+        break;
+    case CellKind::LocalAmount: writeAmount(*d); break;
+    case CellKind::Pieces: writePieces(); break;
+    case CellKind::Invoiced: writeInvoiced(); break;
+    case CellKind::Agency: writeAgency(); break;
+    default: break;
+    }
+}
+
+void TRegisterWindow::writeCell(const ColumnDef& d)
+{
+    Value v = CDS_HZ.value(d.field);
+    if (v.type() == data::FieldType::Text)
+        v = Value(trim(v.asString()));
+    if (v.isNull() || (v.type() == data::FieldType::Text && v.asString().empty()))
+        v = d.kind == CellKind::PlainText ? Value(std::string()) : Value();
+    setRow(d.field, v);
+    CDS_HZ.post();
+    settle(regedit::WriteColumns(connection(), rowText("YFID"), {{d.field, v}}, UserName));
+}
+
+void TRegisterWindow::writeAmount(const ColumnDef& d)
+{
+    // A blank amount, rate or local amount counts as 0.
+    if (CDS_HZ.value(d.field).isNull())
+        setRow(d.field, Value(0.0));
+    if (def_.rateOneOnEdit && option::SingleCurrency() && d.kind != CellKind::LocalAmount)
+        setRow("HuiLv", Value(1.0));
+    const LineAmounts a = ComputeLineAmounts(d.field, rowText("Qty"), rowText("Price"), rowText("Money"),
+                                             rowText("HuiLv"), rowText("BBMoney"));
+    ColumnValues columns;
+    if (d.kind == CellKind::LocalAmount) {
+        columns = {{"BBMoney", Value(a.bbMoney)}};
+    } else {
+        setRow("Money", Value(a.money));
+        setRow("BBMoney", Value(a.bbMoney));
+        if (d.kind != CellKind::Amount)
+            columns.push_back({d.field, Value(data::round4(CDS_HZ.value(d.field).asFloat()))});
+        columns.push_back({"Money", Value(a.money)});
+        columns.push_back({"BBMoney", Value(a.bbMoney)});
+    }
+    if (CDS_HZ.state() != data::DataSet::State::Browse)
+        CDS_HZ.post();
+    const std::string mainId = rowText("MainId");
+    if (d.kind == CellKind::Rate && def_.rateToOrder && !mainId.empty())
+        settle(regedit::WriteRateWithOrder(connection(), rowText("YFID"), mainId, CDS_HZ.value("HuiLv").asFloat(),
+                                           columns, UserName));
+    else
+        settle(regedit::WriteColumns(connection(), rowText("YFID"), columns, UserName, def_.balance));
+}
+
+void TRegisterWindow::writeInvoiceAmount(const ColumnDef& d)
+{
+    if (CDS_HZ.value(d.field).isNull())
+        setRow(d.field, Value(0.0));
+    if (def_.rateOneOnEdit && option::SingleCurrency())
+        setRow("HuiLv", Value(1.0));
+    // An empty rate counts as 1 here.
+    const std::string rate = rowText("HuiLv");
+    const LineAmounts a = ComputeLineAmounts("Qty", rowText("Qty"), rowText("Price"), {}, rate.empty() ? "1" : rate);
+    setRow("KPMoney", Value(a.bbMoney));
+    CDS_HZ.post();
+    settle(regedit::WriteColumns(connection(), rowText("YFID"),
+                                 {{d.field, Value(data::round4(CDS_HZ.value(d.field).asFloat()))},
+                                  {"KPMoney", Value(a.bbMoney)}},
+                                 UserName, Balance::Invoiced));
+}
+
+void TRegisterWindow::writeInvoiced()
+{
+    if (CDS_HZ.value("KPMoney").isNull())
+        setRow("KPMoney", Value(0.0));
+    const double amount = data::round4(CDS_HZ.value("KPMoney").asFloat());
+    ColumnValues columns;
+    const Value qty = CDS_HZ.fieldIndex("Qty") < 0 ? Value() : CDS_HZ.value("Qty");
+    if (def_.priceFromInvoiced && !qty.isNull() && qty.asFloat() != 0) {
+        const double price = data::round4(amount / qty.asFloat());
+        setRow("Price", Value(price));
+        columns.push_back({"Price", Value(price)});
+    }
+    columns.push_back({"KPMoney", Value(amount)});
+    if (CDS_HZ.state() != data::DataSet::State::Browse)
+        CDS_HZ.post();
+    settle(regedit::WriteColumns(connection(), rowText("YFID"), columns, UserName, Balance::Invoiced));
+}
+
+void TRegisterWindow::writePieces()
+{
+    if (CDS_HZ.value("PS").isNull()) {
+        setRow("PS", Value(0.0));
+        CDS_HZ.post();
+    }
+    settle(regedit::WriteColumns(connection(), rowText("YFID"),
+                                 {{"PS", Value(data::round4(CDS_HZ.value("PS").asFloat()))}}, UserName));
+}
+
+void TRegisterWindow::writeAgency()
+{
+    const bool ticked = !CDS_HZ.value("YFDefFlag1").isNull() && CDS_HZ.value("YFDefFlag1").asBoolean();
+    const Value flag(std::int64_t(ticked ? 1 : 0));
+    setRow("YFDefFlag1", flag);
+    CDS_HZ.post();
+    settle(regedit::WriteColumns(connection(), rowText("YFID"), {{"YFDefFlag1", flag}}, UserName));
+}
+
+void TRegisterWindow::keepEdit(const ColumnDef& d)
+{
+    if (moneyKind(d.kind)) {
+        if (CDS_HZ.value(d.field).isNull())
+            setRow(d.field, Value(0.0));
+        if (def_.rateOneOnEdit && option::SingleCurrency())
+            setRow("HuiLv", Value(1.0));
+        const LineAmounts a = ComputeLineAmounts(d.field, rowText("Qty"), rowText("Price"), rowText("Money"),
+                                                 rowText("HuiLv"), rowText("BBMoney"));
+        setRow("Money", Value(a.money));
+        setRow("BBMoney", Value(a.bbMoney));
+    } else if (CDS_HZ.value(d.field).type() == data::FieldType::Text) {
+        setRow(d.field, Value(trim(CDS_HZ.value(d.field).asString())));
+    }
+    if (CDS_HZ.state() != data::DataSet::State::Browse)
+        CDS_HZ.post();
+}
+
+void TRegisterWindow::settle(const regedit::EditOutcome& outcome)
+{
+    if (outcome.done)
+        return;
+    takeBackStoredRow();
+    if (!outcome.databaseError.empty())
+        application().showException(data::Error(outcome.databaseError));
+    ShowOutcome(outcome);
+}
+
+void TRegisterWindow::takeBackStoredRow()
+{
+    const std::string yfid = rowText("YFID");
+    if (yfid.empty())
+        return;
+    const auto stored = regedit::ReadStoredRow(connection(), yfid);
+    if (!stored)
+        return;
+    if (CDS_HZ.state() != data::DataSet::State::Browse)
+        CDS_HZ.cancel();
+    CDS_HZ.edit();
+    // The order's number (and in the receivable list its salesperson) come
+    // before the row's own columns of the same names.
+    const bool orderFiller = def_.list == regwin::ListSource::ReceivableOrders;
+    for (const data::Param& p : *stored) {
+        if (text::equalsNoCase(p.name, "OrderNO") || (orderFiller && text::equalsNoCase(p.name, "Filler")))
+            continue;
+        if (CDS_HZ.fieldIndex(p.name) >= 0)
+            CDS_HZ.setValue(p.name, p.value);
+    }
+    CDS_HZ.post();
+}
+
+// ---- look-ups
+
+bool TRegisterWindow::automatic() const
+{
+    const std::string type = rowText("YFType");
+    return def_.anyTypeIsAutomatic ? !type.empty() : type == "自动生成";
+}
+
+bool TRegisterWindow::refusedAsAutomatic(const char* message)
+{
+    if (!def_.guardAutomatic || !automatic())
+        return false;
+    ShowTip(message);
+    return true;
+}
+
+void TRegisterWindow::cellButton(grid::Column* column)
+{
+    const ColumnDef* d = columnDef(column);
+    if (!d || CDS_HZ.isEmpty())
+        return;
+    if (d->kind == CellKind::Order)
+        pickOrder();
+    else
+        pickListItem(*d);
+}
+
+dalvren::Side TRegisterWindow::side() const
+{
+    return def_.party == regwin::Party::Customers ? dalvren::Side::Receivable : dalvren::Side::Payable;
+}
+
+void TRegisterWindow::pickListItem(const ColumnDef& d)
+{
+    dalvren::ListKind list;
+    switch (d.kind) {
+    case CellKind::Item: list = dalvren::ListKind::Item; break;
+    case CellKind::Currency: list = dalvren::ListKind::Currency; break;
+    case CellKind::Unit: list = dalvren::ListKind::QuantityUnit; break;
+    case CellKind::PayMent:
+        list = std::string(def_.payMentMainType).empty() ? dalvren::ListKind::PaymentMethod
+                                                         : dalvren::ListKind::FinancePayment;
+        break;
+    default: return;
+    }
+    // The payable window guards only its item list; the receivable window all three.
+    if ((d.kind == CellKind::Item || (def_.anyTypeIsAutomatic && d.kind != CellKind::PayMent))
+        && refusedAsAutomatic(def_.automaticMessage))
+        return;
+    const auto chosen = dalvren::PickFromList(application(), list, side());
+    if (!chosen)
+        return;
+    const std::string& no = chosen->ZdyNo;
+    const std::string& name = chosen->ZdyName;
+    ColumnValues columns = {{d.field, Value(name)}};
+    if (d.kind == CellKind::Item)
+        columns.insert(columns.begin(), {"YFCode", Value(no)});
+    for (const data::Param& p : columns)
+        setRow(p.name.c_str(), p.value);
+    CDS_HZ.post();
+    if (!def_.explicitSave)
+        settle(regedit::WriteColumns(connection(), rowText("YFID"), columns, UserName));
+}
+
+std::optional<regedit::OrderChoice> TRegisterWindow::chooseOrder()
+{
+    // Every register window picks from every operator's orders; the mode is
+    // handed to the picker, the host's rights word stays as it was passed.
+    TfrmProductOrderNewList picker(application());
+    picker.AllOrders = true;
+    if (picker.showModal() != ui::ModalResult::Ok || picker.Order_Main.isEmpty())
+        return std::nullopt;
+    auto text = [&](const char* f) {
+        return picker.Order_Main.fieldIndex(f) < 0 ? std::string() : trim(picker.Order_Main.value(f).asString());
+    };
+    return regedit::OrderChoice{text("MainId"),         text("OrderNo"),    text("OrdDefStr2"),
+                                text("CustomerNoName"), text("CustomerNo"), text("MPRTCodeName"),
+                                text("Filler")};
+}
+
+void TRegisterWindow::pickOrder()
+{
+    if (refusedAsAutomatic(def_.automaticOrderMessage))
+        return;
+    const std::optional<regedit::OrderChoice> order = chooseOrder();
+    if (!order)
+        return;
+    setRow("MainId", Value(order->mainId));
+    setRow("OrderNo", Value(order->orderNo));
+    if (def_.orderPickHeader)
+        setRow("ComTaiTou", Value(order->header));
+    if (def_.orderPickShowsProduct) {
+        setRow("MPRTCodeName", Value(order->productName));
+        setRow("Filler", Value(order->salesperson));
+    }
+    if (def_.orderPickMovesParty) {
+        setRow("FactoryName", Value(order->customerName));
+        setRow("FactoryNo", Value(order->customerNo));
+    }
+    CDS_HZ.post();
+    if (def_.explicitSave)
+        return;
+    if (def_.orderPickMovesParty) {
+        std::int64_t crid = 0;
+        const regedit::EditOutcome out = regedit::PickReceiptOrder(
+            connection(), rowText("YFID"), CDS_HZ.value("CRID").asInteger(), *order, rowText("HuiLv"), UserName, crid);
+        if (out.done) {
+            setRow("CRID", Value(crid));
+            CDS_HZ.post();
+        }
+        settle(out);
+        return;
+    }
+    ColumnValues columns = {{"MainId", Value(order->mainId)}};
+    if (def_.orderPickHeader)
+        columns.push_back({"ComTaiTou", Value(order->header)});
+    settle(regedit::WriteColumns(connection(), rowText("YFID"), columns, UserName));
+}
+
+// ---- 删除, 保存, 一键替换, 导出, 关闭
+
+bool TRegisterWindow::ask(const char* question)
+{
+    return application().messageBox(u8(question), QStringLiteral("提示"), ui::MsgIcon::Question,
+                                    ui::MsgButtons::YesNo)
+        == ui::ModalResult::Yes;
+}
+
+void TRegisterWindow::TBDelClick()
+{
+    if (CDS_HZ.isEmpty())
+        return;
+    if (def_.askTwiceOnAutomatic && automatic()
+        && !ask("此数据是自动生成，确定要执行操作吗？"))
+        return;
+    if (!ask("确定要删除数据吗？"))
+        return;
+    const regedit::EditOutcome out =
+        regedit::DeleteRow(connection(), rowText("YFID"), def_.balance, def_.dropEmptyAccount);
+    if (!out.done) {
+        if (!out.databaseError.empty())
+            application().showException(data::Error(out.databaseError));
+        ShowOutcome(out);
+        return;
+    }
+    CDS_HZ.remove();
+}
+
+void TRegisterWindow::ToolButton5Click()
+{
+    if (CDS_HZ.isEmpty() || !ask("确定要保存数据吗？"))
+        return;
+    ToolBar1->setFocus();
+    ShowOutcome(regedit::SavePayableRow(connection(), CDS_HZ, SavedFields(*Tv2, 2, true)));
+}
+
+void TRegisterWindow::synchronise()
+{
+    if (CDS_HZ.isEmpty())
+        return;
+    const regedit::EditOutcome check =
+        regedit::CheckSync(connection(), rowText("MainId"), rowText("Price"), rowText("YFType") == "自动生成");
+    if (!check.done) {
+        settle(check);
+        return;
+    }
+    if (!ask("确定要同步数据吗？"))
+        return;
+    const std::string yfid = rowText("YFID");
+    const regedit::EditOutcome out = regedit::SyncReceivable(connection(), yfid, rowText("MainId"),
+                                                             CDS_HZ.value("Price").asFloat(), UserName);
+    if (!out.done) {
+        ShowOutcome(out);
+        return;
+    }
+    ShowTip("同步成功!");
+    TBRafreshClick();
+    ToolButton2Click();
+    CDS_HZ.locate("YFID", Value(yfid));
+}
+
+void TRegisterWindow::ToolButton4Click()
+{
+    if (std::find(def_.tools.begin(), def_.tools.end(), Tool::Sync) != def_.tools.end()) {
+        synchronise();
+        return;
+    }
+    focusBegDate();
+    if (CDS_HZ.isEmpty())
+        return;
+    const grid::Column* column = Tv2->focusedColumn();
+    if (!column)
+        return;
+    const std::string field = column->fieldName().toStdString();
+    const auto& fields = def_.replaceFields;
+    if (std::find(fields.begin(), fields.end(), field) == fields.end())
+        return;
+    if (!ask("确定要执行操作吗？"))
+        return;
+    const int focused = CDS_HZ.recNo();
+    FillColumnDown(*Tv2, CDS_HZ);
+    std::vector<regedit::ReplacedRow> rows;
+    Tv2->beginUpdate();
+    const auto end = qScopeGuard([&] { Tv2->endUpdate(); });
+    for (CDS_HZ.first(); !CDS_HZ.eof(); CDS_HZ.next())
+        rows.push_back({rowText("YFID"), trim(CDS_HZ.value(field).asString())});
+    CDS_HZ.moveTo(focused);
+    const regedit::EditOutcome out = field == "Price" ? regedit::ReplacePrice(connection(), rows)
+                                                      : regedit::ReplaceText(connection(), field, rows);
+    if (!out.databaseError.empty())
+        application().showException(data::Error(out.databaseError));
+    ShowOutcome(out);
+}
+
+void TRegisterWindow::ToolButton1Click()
+{
+    if (!ADOQueryMain.isActive() || ADOQueryMain.isEmpty())
+        return;
+    ExportWithFieldChoice(*Tv2, ADOQueryMain, u8(def_.exportTitle));
+}
+
+void TRegisterWindow::TBCloseClick()
+{
+    core_.storeLayout();
+    close();
+}
+
+void TRegisterWindow::FormClose(ui::CloseAction& action) { action = ui::CloseAction::Free; }
