@@ -41,9 +41,27 @@ std::string equalPiece(const std::string& column, const std::string& value)
     return "and " + column + "=" + QuotedStr(value);
 }
 
+// Typed text inside a like pattern: its wildcards (% * _) match themselves.
+constexpr char kLikeEscape = '\\';
+
+std::string typedText(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '%' || c == '*' || c == '_' || c == kLikeEscape)
+            out += kLikeEscape;
+        out += c;
+    }
+    return out;
+}
+
+// pattern: the routine's own wildcards around typed text passed through typedText.
 std::string likePiece(const std::string& column, const std::string& pattern)
 {
-    return "and " + column + " like " + QuotedStr(pattern);
+    std::string piece = "and " + column + " like " + QuotedStr(pattern);
+    if (pattern.find(kLikeEscape) != std::string::npos)
+        piece += " escape " + QuotedStr(std::string(1, kLikeEscape));
+    return piece;
 }
 
 // Blank-separated words of a text; runs of blanks give no empty words.
@@ -108,7 +126,7 @@ std::string filterPieces(const QWidget* control, int equalTag, int likeTag)
         if (tag == likeTag) {
             std::string out;
             for (const std::string& w : words(value))
-                out += likePiece(column, "%" + w + "%");
+                out += likePiece(column, "%" + typedText(w) + "%");
             return out;
         }
         return {};
@@ -120,16 +138,16 @@ std::string filterPieces(const QWidget* control, int equalTag, int likeTag)
         if (tag == equalTag)
             return equalPiece(column, code);
         if (tag == likeTag)
-            return likePiece(column + "Name", "%" + value + "%");
+            return likePiece(column + "Name", "%" + typedText(value) + "%");
         if (tag == 99)
-            return likePiece(column, code + "%");
+            return likePiece(column, typedText(code) + "%");
         return {};
     }
     case ui::ControlKind::ComboBox:
         if (tag == equalTag)
             return equalPiece(column, value);
         if (tag == likeTag)
-            return likePiece(column, "%" + value + "%");
+            return likePiece(column, "%" + typedText(value) + "%");
         return {};
     default:
         return {};

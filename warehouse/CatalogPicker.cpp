@@ -139,6 +139,7 @@ TCatalogPicker::TCatalogPicker(ui::Application& app, Catalog which)
     name->setFocusable(false);
     name->setReadOnly(kind_.nameReadOnly);
     name->setWidth(180);
+    Tv2->setCellSelect(false);  // whole rows
     Tv2->setEnterToNextCell(true);
     Tv2->setSortingByHeader(kind_.headerSorting);
     Tv2->setUserGrouping(false);

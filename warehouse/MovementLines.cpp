@@ -1,5 +1,6 @@
 #include "MovementLines.h"
 
+#include "LineChecks.h"
 #include "ReceivableLines.h"
 
 #include "frame/RegisterRows.h"
@@ -102,6 +103,8 @@ void saveLine(const LineSave& s, std::vector<int>& numbered, frame::Outcome& out
     const LineKind& kind = s.kind;
     data::Connection& c = QueryConnection(s.cmd);
     data::DataSet& line = s.lines;
+    if (std::string refusal = CheckLine(kind, c, line); !refusal.empty())
+        throw SaveStopped{refusal};
 
     std::string number = lineText(line, "SPID");
     const bool insert = number.empty() || !storedRowOfLine(kind, c, number, line);
@@ -386,8 +389,8 @@ frame::Outcome SaveMovementLines(const LineSave& s)
         return out;
     } catch (const SaveStopped& stop) {
         out.refuse(stop.message);
-    } catch (const std::exception&) {
-        out.refuse(kSaveFailed);
+    } catch (const std::exception& e) {
+        out.refuse(FailureText(kSaveFailed, e));
     }
     out.line = s.lines.recNo();
     try {
@@ -488,6 +491,8 @@ frame::Outcome DeleteMovementLine(Direction direction, const DeleteRule& rule, d
         return {};
     try {
         data::Transaction tx(QueryConnection(cmd));
+        if (std::string refused = CheckDeletedRow(direction, QueryConnection(cmd), spid); !refused.empty())
+            throw SaveStopped{refused};
         const StoredLine line = storedLine(cmd, spid);
         if (std::optional<std::string> refused = refusal(direction, rule, cmd, spid, line))
             throw SaveStopped{*refused};
@@ -506,7 +511,8 @@ frame::Outcome DeleteMovementLine(Direction direction, const DeleteRule& rule, d
         return {};
     } catch (const SaveStopped& stop) {
         return frame::Outcome::refused(stop.message);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        return frame::Outcome::refused(FailureText(kDeleteFailed, e));
     }
     return frame::Outcome::refused(kDeleteFailed);
 }

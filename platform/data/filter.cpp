@@ -300,14 +300,23 @@ private:
 
 // "like" on the field's text: % or * any run, _ one character; ASCII letters
 // ignore case. As on the server, trailing blanks of the field do not count,
-// those of the pattern do.
+// those of the pattern do. After the escape character (when there is one) a
+// wildcard or the escape character itself stands for itself.
 class Like : public Node {
 public:
-    Like(int field, std::string_view pattern) : field_(field), pattern_(text::toLowerAscii(pattern))
+    Like(int field, std::string_view pattern, std::optional<char> escape = std::nullopt) : field_(field)
     {
-        for (char& c : pattern_)
-            if (c == '*')
-                c = '%';
+        const std::string lowered = text::toLowerAscii(pattern);
+        for (size_t i = 0; i < lowered.size(); ++i) {
+            char c = lowered[i];
+            if (escape && c == *escape && i + 1 < lowered.size()) {
+                pattern_ += lowered[++i];
+                literal_.push_back(true);
+                continue;
+            }
+            pattern_ += c == '*' ? '%' : c;
+            literal_.push_back(false);
+        }
     }
 
     bool eval(const FieldReader& row) const override
@@ -323,16 +332,21 @@ public:
     }
 
 private:
+    bool is(size_t pi, char wildcard) const
+    {
+        return pi < pattern_.size() && pattern_[pi] == wildcard && !literal_[pi];
+    }
+
     bool match(std::string_view s) const
     {
         const std::string& p = pattern_;
         size_t pi = 0, si = 0;
         size_t starP = std::string::npos, starS = 0;
         while (si < s.size()) {
-            if (pi < p.size() && p[pi] == '%') {
+            if (is(pi, '%')) {
                 starP = ++pi;
                 starS = si;
-            } else if (pi < p.size() && p[pi] == '_') {
+            } else if (is(pi, '_')) {
                 ++pi;
                 si = nextChar(s, si);
             } else if (pi < p.size() && lower(s[si]) == static_cast<unsigned char>(p[pi])) {
@@ -346,13 +360,14 @@ private:
                 return false;
             }
         }
-        while (pi < p.size() && p[pi] == '%')
+        while (is(pi, '%'))
             ++pi;
         return pi == p.size();
     }
 
     int field_;
     std::string pattern_;
+    std::vector<bool> literal_;  // per byte of pattern_: escaped, not a wildcard
 };
 
 // ---- parser: or < and < not < condition
@@ -457,7 +472,14 @@ private:
             const Token& pattern = take();
             if (pattern.kind != Tok::String)
                 fail("expected a quoted pattern after 'like' but found " + describe(pattern));
-            NodePtr like = std::make_unique<Like>(field, pattern.text);
+            std::optional<char> escape;
+            if (accept("escape")) {
+                const Token& e = take();
+                if (e.kind != Tok::String || e.text.size() != 1)
+                    fail("expected one quoted character after 'escape' but found " + describe(e));
+                escape = e.text[0];
+            }
+            NodePtr like = std::make_unique<Like>(field, pattern.text, escape);
             return negated ? std::make_unique<Negation>(std::move(like)) : std::move(like);
         }
         if (peek().kind != Tok::Operator)

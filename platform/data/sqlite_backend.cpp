@@ -128,6 +128,16 @@ void getDate(sqlite3_context* ctx, int, sqlite3_value**)
     sqlite3_result_text(ctx, s.c_str(), int(s.size()), SQLITE_TRANSIENT);
 }
 
+// The connection's last error, as BusyError when another connection held
+// the database past the busy wait.
+[[noreturn]] void fail(sqlite3* db, std::string message)
+{
+    const int code = sqlite3_errcode(db) & 0xff;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        throw BusyError(message);
+    throw Error(message);
+}
+
 class Statement {
 public:
     Statement(sqlite3* db, std::string_view sql, const char** tail = nullptr)
@@ -135,7 +145,7 @@ public:
         if (sqlite3_prepare_v2(db, sql.data(), int(sql.size()), &st_, tail) != SQLITE_OK) {
             std::string msg = sqlite3_errmsg(db);
             sqlite3_finalize(st_);
-            throw Error(msg);
+            fail(db, msg);
         }
     }
     ~Statement() { sqlite3_finalize(st_); }
@@ -263,7 +273,7 @@ private:
             if (rc == SQLITE_DONE)
                 break;
             if (rc != SQLITE_ROW)
-                throw Error(sqlite3_errmsg(db_));
+                fail(db_, sqlite3_errmsg(db_));
             if (!target)
                 continue;
             if (!announced) {
@@ -292,7 +302,7 @@ private:
         if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
             std::string msg = err ? err : sqlite3_errmsg(db_);
             sqlite3_free(err);
-            throw Error(msg);
+            fail(db_, msg);
         }
     }
 

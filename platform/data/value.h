@@ -18,6 +18,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The database stayed locked by another connection past the busy wait: the
+// same work may succeed when tried again.
+class BusyError : public Error {
+public:
+    using Error::Error;
+};
+
 enum class FieldType { Unknown, Boolean, Integer, Number, Text, DateTime };
 
 // Quantities, prices and money are kept to 4 decimals.

@@ -148,6 +148,10 @@ TEST(BuildPanelFilter, ConditionTextPerControlKindAndTag)
         {"single quotes are doubled",
          {{K::Edit, "KHName", 1, "O'Brien"}, {K::Edit, "Note", 2, "it's  x''y"}},
          "KHName='O''Brien'and Note like '%it''s%'and Note like '%x''''y%'"},
+        {"wildcards and the escape character typed by the clerk are escaped",
+         {{K::Edit, "SPName", 2, "A_1  50%"}, {K::ComboBox, "CRType", 2, "a*b\\c"}, {K::BtnEdit, "SPID", 99, "坯布", "PB_"}},
+         "SPName like '%A\\_1%' escape '\\'and SPName like '%50\\%%' escape '\\'"
+         "and CRType like '%a\\*b\\\\c%' escape '\\'and SPID like 'PB\\_%' escape '\\'"},
         {"button edit: equality on its code",
          {{K::BtnEdit, "KH", 1, "上海纺织", " KH01 "}},
          "KH='KH01'"},
@@ -202,6 +206,33 @@ TEST(ApplyQueryFilter, FiltersByThePanelTextAndSwitchesOffForBlank)
         EXPECT_FALSE(ds->filtered()) << '"' << blank << '"';
         EXPECT_EQ(ds->recordCount(), 5);
         EXPECT_FALSE(ds->controlsDisabled());
+    }
+}
+
+// Only the routine's own % around the typed text is a wildcard.
+TEST(ApplyQueryFilter, TypedTextMatchesAsTyped)
+{
+    auto ds = std::make_unique<DataSet>();
+    ds->setFields({{"SPID", FieldType::Text, 20}, {"SPName", FieldType::Text, 40}});
+    for (const char* name : {"AB1", "xa_1y", "A%1", "A*1", "Ab\\1", "A\\_1"})
+        ds->appendRow({std::string("R") + std::to_string(ds->recordCount() + 1), name});
+    struct Case {
+        const char* typed;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"A_1", {"R2"}},
+        {"A%1", {"R3"}},
+        {"A*1", {"R4"}},
+        {"b\\1", {"R5"}},
+        {"\\_", {"R6"}},
+        {"a", {"R1", "R2", "R3", "R4", "R5", "R6"}},
+    };
+    for (const Case& c : cases) {
+        ui::Panel panel;
+        addControl(&panel, {ControlKind::Edit, "SPName", 2, c.typed});
+        ApplyQueryFilter(*ds, BuildPanelFilter(&panel, 1, 2));
+        EXPECT_EQ(column(*ds, "SPID"), c.rows) << c.typed;
     }
 }
 

@@ -106,6 +106,7 @@ TEST_F(MovementLines, NumbersPerEditorAndTheirFailureMessages)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failure);
         allowWrites("NoNumber", "SY_MaxBH");
+        exec("update CK_SXPB_CR set CKName=:w where SPID='PARCEL'", {{"w", Value(c.kind.warehouse)}});  // issues draw on their own warehouse
         makeLines();
         saveFields(kSavedColumns);
         addLine({{"FZSPID", "PARCEL"}, {"Qty", 1}, {"PiQty", 1}});

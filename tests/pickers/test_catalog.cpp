@@ -168,6 +168,24 @@ TEST_F(CatalogPickers, SuppliersChooseByADoubleClickAnywhereTheOthersOnACell)
               ModalResult::Cancel);
 }
 
+// The grid selects whole rows: no cell of any column opens an editor, so
+// nothing can be typed into a picker.
+TEST_F(CatalogPickers, GridsSelectWholeRowsAndOpenNoEditor)
+{
+    for (Catalog which : {Catalog::Suppliers, Catalog::Customers, Catalog::Products}) {
+        auto picker = create(which);
+        run(*picker, [&](TCatalogPicker& p) {
+            SCOPED_TRACE(p.caption().toStdString());
+            EXPECT_FALSE(p.Tv2->cellSelect());
+            p.Tv2->setFocusedRow(0);
+            for (const char* field : {"ZdyCode", "ZdyName", "Note"}) {
+                p.Tv2->setFocusedColumn(p.Tv2->columnByField(field));
+                EXPECT_FALSE(p.Tv2->showEditor()) << field;
+            }
+        });
+    }
+}
+
 TEST_F(CatalogPickers, CloseStoresTheLayoutAndShowRestoresIt)
 {
     {
