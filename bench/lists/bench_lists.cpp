@@ -506,17 +506,18 @@ int main(int argc, char** argv)
     const auto [peak, textBytes] = peakMemory();
     theClerk.reset();
     std::map<std::string, double> t = bench::runAndCollect(argc, argv);
-    bench::report("open + 刷新, 200,000 lines / bare statement", t["OpenAndRefresh"], t["BareStatement"], 1.2);
-    bench::report("filter keystroke matching every line / row-index list", t["FilterSet"], t["IndexList"], 5, 0.05);
-    bench::report("filter change / row-index list", t["FilterChange"], t["IndexList"], 5, 0.05);
-    bench::report("filter clear / row-index list", t["FilterClear"], t["IndexList"], 5, 0.05);
-    bench::report("header sort / std::stable_sort of the keys", t["HeaderSort"], t["StableSortKeys"], 2);
-    bench::report("grid model reset / plain QTableView over a row-index model", t["GridReset"], t["PlainReset"], 3);
-    bench::report("grid first paint / plain QTableView over a row-index model", t["GridPaint"], t["PlainPaint"], 3);
-    bench::report("xlsx export, 100,000 rows / libxlsxwriter loop", t["ExportGrid"], t["ExportLoop"], 1.2);
-    bench::reportSize("peak memory of the open list / text size of its rows", peak, textBytes, 2.5);
+    bool ok = true;
+    ok &= bench::report("open + 刷新, 200,000 lines / bare statement", t["OpenAndRefresh"], t["BareStatement"], 1.2);
+    ok &= bench::report("filter keystroke matching every line / row-index list", t["FilterSet"], t["IndexList"], 5, 0.05);
+    ok &= bench::report("filter change / row-index list", t["FilterChange"], t["IndexList"], 5, 0.05);
+    ok &= bench::report("filter clear / row-index list", t["FilterClear"], t["IndexList"], 5, 0.05);
+    ok &= bench::report("header sort / std::stable_sort of the keys", t["HeaderSort"], t["StableSortKeys"], 2);
+    ok &= bench::report("grid model reset / plain QTableView over a row-index model", t["GridReset"], t["PlainReset"], 3);
+    ok &= bench::report("grid first paint / plain QTableView over a row-index model", t["GridPaint"], t["PlainPaint"], 3);
+    ok &= bench::report("xlsx export, 100,000 rows / libxlsxwriter loop", t["ExportGrid"], t["ExportLoop"], 1.2);
+    ok &= bench::reportSize("peak memory of the open list / text size of its rows", peak, textBytes, 2.5);
     thePlain.reset();
     theClerk.reset();
     std::filesystem::remove_all(std::filesystem::path(dbFile()).parent_path());
-    return 0;
+    return ok ? 0 : 1;
 }
