@@ -1,6 +1,6 @@
 #include "RegisterRows.h"
 
-#include "U_RTFun.h"
+#include "RTFunData.h"
 
 #include <cctype>
 
@@ -110,17 +110,17 @@ const RegisterKind* FindRegisterKind(std::string_view crType)
     return nullptr;
 }
 
-text::DateTime RequireServerDate(data::Query& query)
+text::DateTime RequireServerDate(data::Query& query, frame::Outcome& outcome)
 {
-    const text::DateTime day = GetServerDate(query);
+    const text::DateTime day = GetServerDate(query, outcome);
     if (day == text::DateTime::fromParts(1899, 12, 30))
         throw data::Error("The server's date could not be read");
     return day;
 }
 
-bool NewRegisterNo(data::Query& query, const std::string& prefix, std::string& yfid)
+bool NewRegisterNo(data::Query& query, const std::string& prefix, std::string& yfid, frame::Outcome& outcome)
 {
-    return GetNextSerialNo(query, yfid, prefix, "YF_Money_CR", 4, 1);
+    return GetNextSerialNo(query, yfid, prefix, "YF_Money_CR", 4, 1, outcome);
 }
 
 std::int64_t OpenAccount(data::Query& query, const std::optional<std::string>& factoryNo,
@@ -166,20 +166,21 @@ std::int64_t OpenAccount(data::Query& query, const std::optional<std::string>& f
     throw data::Error("The account of '" + name + "' could not be opened");
 }
 
-bool InsertRecord(data::Query& cmd, data::Query& temp, data::DataSet& row, const RegisterKind& kind,
+frame::Outcome InsertRecord(data::Query& cmd, data::Query& temp, data::DataSet& row, const RegisterKind& kind,
                   const std::string& factoryNo, const std::string& factoryName, const std::string& userName)
 {
     const Value oldYfid = row.value("YFID");
     const Value oldCrid = row.value("CRID");
     bool numbered = false;
+    frame::Outcome outcome;
     try {
         data::Transaction tx(QueryConnection(cmd));
         std::string yfid;
-        numbered = NewRegisterNo(cmd, kind.prefix, yfid);
+        numbered = NewRegisterNo(cmd, kind.prefix, yfid, outcome);
         if (!numbered)
             throw data::Error("no number");
         const std::int64_t crid = OpenAccount(cmd, factoryNo, factoryName, kind.side);
-        const text::DateTime today = RequireServerDate(temp);
+        const text::DateTime today = RequireServerDate(temp, outcome);
         exec(QueryConnection(cmd),
              "insert into YF_Money_CR (YFID,CRID,Filler,CRType,CRFlag,QtyFlag,FactoryNo,FactoryName,CRTime) "
              "values (:YFID,:CRID,:Filler,:CRType,:CRFlag,:QtyFlag,:FactoryNo,:FactoryName,:CRTime)",
@@ -197,7 +198,7 @@ bool InsertRecord(data::Query& cmd, data::Query& temp, data::DataSet& row, const
         row.setValue("CRID", Value(crid));
         row.post();
         tx.commit();
-        return true;
+        return {};
     } catch (const std::exception&) {
         // The transaction is rolled back; the displayed row keeps no number.
         if (row.state() == data::DataSet::State::Edit || row.state() == data::DataSet::State::Insert)
@@ -208,8 +209,8 @@ bool InsertRecord(data::Query& cmd, data::Query& temp, data::DataSet& row, const
             row.setValue("CRID", oldCrid);
             row.post();
         }
-        ShowTip(numbered ? "增行失败!" : "取最大号失败！");
-        return false;
+        outcome.refuse(numbered ? "增行失败!" : "取最大号失败！");
+        return outcome;
     }
 }
 

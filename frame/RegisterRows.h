@@ -5,9 +5,10 @@
 // are always bound as parameters.
 #pragma once
 
-#include "data/query.h"
+#include "Outcome.h"
 
-#include <QString>
+#include "data/query.h"
+#include "text/text.h"
 
 #include <cstdint>
 #include <optional>
@@ -39,13 +40,13 @@ extern const RegisterKind kOutputInvoiceRegister;  // 应收款发票登记
 const std::vector<RegisterKind>& RegisterKinds();
 const RegisterKind* FindRegisterKind(std::string_view crType);
 
-// The server's date (no time); throws data::Error after GetServerDate's
-// own message instead of handing back its 1899-12-30.
-text::DateTime RequireServerDate(data::Query& query);
+// The server's date (no time); throws data::Error after the outcome took
+// GetServerDate's message, instead of handing back its 1899-12-30.
+text::DateTime RequireServerDate(data::Query& query, frame::Outcome& outcome);
 
 // A new YFID from Get_SY_MaxBH (prefix, "YF_Money_CR", 4, 1) on the query.
-// False after the numbering routine's own message.
-bool NewRegisterNo(data::Query& query, const std::string& prefix, std::string& yfid);
+// False after the outcome took the numbering routine's message.
+bool NewRegisterNo(data::Query& query, const std::string& prefix, std::string& yfid, frame::Outcome& outcome);
 
 // The account of the name (trimmed; letter case and trailing blanks ignored),
 // opened when there is none: the counter advanced and read back, and a row
@@ -60,8 +61,9 @@ std::int64_t OpenAccount(data::Query& query, const std::optional<std::string>& f
 // account, the row with the operator, kind, side, sign, counterparty and
 // server date. On success the displayed row takes YFID and CRID. On failure
 // everything is rolled back, the displayed row keeps no number, and the
-// clerk has seen "取最大号失败！" (numbering) or "增行失败!" (anything else).
-bool InsertRecord(data::Query& cmd, data::Query& temp, data::DataSet& row, const RegisterKind& kind,
+// outcome is refused with the step's message and then "取最大号失败！"
+// (numbering) or "增行失败!" (anything else).
+frame::Outcome InsertRecord(data::Query& cmd, data::Query& temp, data::DataSet& row, const RegisterKind& kind,
                   const std::string& factoryNo, const std::string& factoryName, const std::string& userName);
 
 // The amount rule after an edit of Qty, Price, Money or HuiLv (or BBMoney

@@ -29,24 +29,10 @@ std::string str(const QString& s) { return s.toStdString(); }
 QString qstr(const std::string& s) { return QString::fromStdString(s); }
 std::string trimmed(const QString& s) { return trim(str(s)); }
 
-text::DateTime emptyDate() { return text::DateTime::fromParts(1899, 12, 30); }
-
 void inform(const QString& message, const QString& caption, ui::MsgIcon icon = ui::MsgIcon::None)
 {
     frame::application().messageBox(message, caption, icon, ui::MsgButtons::Ok);
 }
-
-// Keeps a data set's controls disabled for a scope.
-class ControlsDisabled {
-public:
-    explicit ControlsDisabled(DataSet& ds) : ds_(ds) { ds_.disableControls(); }
-    ~ControlsDisabled() { ds_.enableControls(); }
-    ControlsDisabled(const ControlsDisabled&) = delete;
-    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
-
-private:
-    DataSet& ds_;
-};
 
 // ---- panel filters
 
@@ -255,51 +241,6 @@ void fieldToControl(DataSet& ds, QWidget* control)
     }
 }
 
-// ---- shared pieces
-
-text::DateTime serverDate(data::Query& query, bool withTime)
-{
-    try {
-        query.close();
-        query.sql().clear();
-        query.sql().add("select getDate()as dt");
-        query.open();
-        text::DateTime dt = query.fieldByName("dt").asDateTime();
-        if (!withTime) {
-            const auto day = text::parseDate(text::formatDate(dt));
-            if (!day)
-                throw data::Error("no date");
-            dt = *day;
-        }
-        query.close();
-        query.sql().clear();
-        return dt;
-    } catch (const std::exception&) {
-        inform(QStringLiteral("获取当前日期发生错误!"), kInfoCaption);
-        return emptyDate();
-    }
-}
-
-// The current row's values as texts, trimmed.
-std::vector<std::string> rowTexts(DataSet& ds, const std::vector<std::string>& fields)
-{
-    std::vector<std::string> out;
-    out.reserve(fields.size());
-    for (const std::string& f : fields)
-        out.push_back(f.empty() ? std::string() : trim(ds.fieldByName(f).asString()));
-    return out;
-}
-
-// Appends a row with the non-empty texts set.
-void appendTexts(DataSet& ds, const std::vector<std::string>& fields, const std::vector<std::string>& texts)
-{
-    ds.append();
-    for (size_t i = 0; i < fields.size(); ++i)
-        if (!texts[i].empty())
-            ds.setValue(fields[i], Value(texts[i]));
-    ds.post();
-}
-
 QString pathPart(QString part)
 {
     part.replace(u'/', u'_').replace(u'\\', u'_');
@@ -320,28 +261,18 @@ QString xlsxName(const QString& fileName)
 
 }  // namespace
 
-std::string QuotedStr(std::string_view s)
-{
-    std::string out = "'";
-    for (char c : s) {
-        out += c;
-        if (c == '\'')
-            out += '\'';
-    }
-    return out + "'";
-}
-
-data::Connection& QueryConnection(data::Query& query)
-{
-    if (!query.connection())
-        throw data::Error("Missing Connection or ConnectionString");
-    return *query.connection();
-}
-
 void ShowTip(std::string_view message)
 {
     if (!message.empty())
         inform(QString::fromUtf8(message.data(), qsizetype(message.size())), QStringLiteral("提示"));
+}
+
+void ShowOutcome(const frame::Outcome& outcome)
+{
+    for (const frame::Message& m : outcome.messages)
+        if (!m.text.empty())
+            inform(qstr(m.text), qstr(m.caption),
+                   m.icon == frame::MessageIcon::Information ? ui::MsgIcon::Information : ui::MsgIcon::None);
 }
 
 void SetDesignVisible(grid::Column& column, bool visible)
@@ -356,40 +287,60 @@ bool IsDesignVisible(const grid::Column& column)
     return v.isValid() ? v.toBool() : column.isVisible();
 }
 
+std::vector<SavedField> SavedFields(grid::GridView& view, int tag, bool allColumns)
+{
+    std::vector<SavedField> out;
+    const DataSet* bound = view.dataSet();
+    for (const grid::Column* column : view.columns()) {
+        if (column->tag() != tag)
+            continue;
+        const std::string field = trimmed(column->fieldName());
+        if (!allColumns && (!IsDesignVisible(*column) || field.empty() || !bound || bound->fieldIndex(field) < 0))
+            continue;
+        out.push_back({field, trimmed(column->groupFooterFormat()) == "0"});
+    }
+    return out;
+}
+
 bool AssignTaggedColumns(DataSet& target, grid::GridView& view, DataSet& source, int tag, const QString& tableName,
                          bool allColumns)
 {
     Q_UNUSED(tableName);
-    try {
-        const DataSet* bound = view.dataSet();
-        for (const grid::Column* column : view.columns()) {
-            if (column->tag() != tag)
-                continue;
-            const std::string field = trimmed(column->fieldName());
-            if (!allColumns) {
-                if (!IsDesignVisible(*column) || field.empty() || !bound || bound->fieldIndex(field) < 0)
-                    continue;
-            }
-            const Value v = source.fieldByName(field).value();
-            if (!trim(v.asString()).empty())
-                target.setValue(field, v);
-            else if (trimmed(column->groupFooterFormat()) == "0")
-                target.setValue(field, Value(0));
-            else
-                target.setValue(field, Value());
-        }
+    frame::Outcome outcome;
+    if (AssignSavedFields(target, source, SavedFields(view, tag, allColumns), outcome))
         return true;
-    } catch (const std::exception&) {
-        inform(QStringLiteral("设置Cds保存信息失败!"), QStringLiteral("提示"));
-        return false;
-    }
+    ShowOutcome(outcome);
+    return false;
 }
 
-text::DateTime GetServerDate(data::Query& query) { return serverDate(query, false); }
+namespace {
 
-text::DateTime GetServerDate2(data::Query& query) { return serverDate(query, false); }
+// Runs a data-half routine and shows what it reported.
+template <class F>
+auto shown(F&& routine)
+{
+    frame::Outcome outcome;
+    auto result = routine(outcome);
+    ShowOutcome(outcome);
+    return result;
+}
 
-text::DateTime GetServerDateTime(data::Query& query) { return serverDate(query, true); }
+}  // namespace
+
+text::DateTime GetServerDate(data::Query& query)
+{
+    return shown([&](frame::Outcome& o) { return GetServerDate(query, o); });
+}
+
+text::DateTime GetServerDate2(data::Query& query)
+{
+    return shown([&](frame::Outcome& o) { return GetServerDate2(query, o); });
+}
+
+text::DateTime GetServerDateTime(data::Query& query)
+{
+    return shown([&](frame::Outcome& o) { return GetServerDateTime(query, o); });
+}
 
 std::string BuildPanelFilter(QWidget* panel, int equalTag, int likeTag)
 {
@@ -399,40 +350,6 @@ std::string BuildPanelFilter(QWidget* panel, int equalTag, int likeTag)
     if (trim(filter).empty())
         return {};
     return trim(filter.substr(4));  // the leading "and "
-}
-
-void ApplyQueryFilter(DataSet& dataSet, const std::string& filter)
-{
-    ControlsDisabled guard(dataSet);
-    if (!trim(filter).empty()) {
-        dataSet.setFiltered(false);
-        dataSet.setFilter(filter);
-        dataSet.setFiltered(true);
-    } else {
-        dataSet.setFiltered(false);
-    }
-}
-
-void PrepareCdsFields(DataSet& query, DataSet& cds)
-{
-    cds.clearFieldDefs();
-    for (const data::FieldDef& def : query.fieldDefs()) {
-        data::FieldDef copy(trim(def.name), def.type, def.size);
-        if (def.type == data::FieldType::Text && def.size == 0)
-            copy.size = 1;
-        cds.addFieldDef(std::move(copy));
-    }
-    cds.addFieldDef({"Sflag", data::FieldType::Text, 1});
-    cds.addFieldDef({"Sindex", data::FieldType::Integer});
-    cds.addFieldDef({"Ssel", data::FieldType::Boolean});
-    cds.addFieldDef({"SDefNote", data::FieldType::Text, 10});
-    cds.close();
-    cds.createDataSet();
-}
-
-void CopyQueryToCds(DataSet& query, DataSet& cds)
-{
-    data::copyRows(query, cds, {{"Sflag", Value("1")}, {"Ssel", Value(false)}, {"SDefNote", Value("")}}, "Sindex");
 }
 
 void FillComboFromQuery(data::Query& query, ui::ComboBox& combo, bool selectFirst, const std::string& sql)
@@ -462,41 +379,13 @@ void CopyGridRow(grid::GridView& view, DataSet& dataSet)
     std::vector<std::string> fields;
     for (const grid::Column* column : view.columns())
         fields.push_back(trimmed(column->fieldName()));
-    appendTexts(dataSet, fields, rowTexts(dataSet, fields));
-}
-
-void DuplicateRecord(DataSet& dataSet)
-{
-    if (dataSet.isEmpty())
-        return;
-    std::vector<std::string> fields;
-    for (const data::FieldDef& def : dataSet.fieldDefs())
-        fields.push_back(def.name);
-    appendTexts(dataSet, fields, rowTexts(dataSet, fields));
+    AppendRowTexts(dataSet, fields);
 }
 
 bool GetNextSerialNo(data::Query& query, std::string& number, const std::string& prefix,
                      const std::string& tableName, int digits, int dated)
 {
-    number.clear();
-    try {
-        query.close();
-        query.sql().clear();
-        query.sql().add("exec Get_SY_MaxBH ");
-        query.sql().add(" :prefix,:table," + std::to_string(digits) + "," + std::to_string(dated));
-        query.setParam("prefix", Value(prefix));
-        query.setParam("table", Value(tableName));
-        query.open();
-        if (!query.isEmpty())
-            number = trim(query.fieldByName("MaxBH").asString());
-    } catch (const std::exception&) {
-        number.clear();
-    }
-    if (!number.empty())
-        return true;
-    inform(QStringLiteral("无法生成流水号(") + qstr(prefix) + QStringLiteral(")"), kInfoCaption,
-           ui::MsgIcon::Information);
-    return false;
+    return shown([&](frame::Outcome& o) { return GetNextSerialNo(query, number, prefix, tableName, digits, dated, o); });
 }
 
 QString GridLayoutFile(const QString& name, const QString& group)
@@ -566,29 +455,6 @@ void ExportGridToXls(const QString& title, grid::GridView* view)
         return;
     }
     inform(QStringLiteral("成功导出!"), kInfoCaption);
-}
-
-void SetAllSelected(DataSet& dataSet, bool value)
-{
-    if (dataSet.isEmpty())
-        return;
-    ControlsDisabled guard(dataSet);
-    // A row that leaves the filter by the change moves the next one up.
-    for (int row = 0; row < dataSet.recordCount();) {
-        dataSet.moveTo(row);
-        const int before = dataSet.recordCount();
-        if (dataSet.value("SSel").asBoolean() != value) {
-            dataSet.edit();
-            dataSet.setValue("SSel", Value(value));
-            dataSet.post();
-        }
-        if (dataSet.recordCount() == before)
-            ++row;
-    }
-    if (!dataSet.isEmpty()) {
-        dataSet.last();
-        dataSet.next();
-    }
 }
 
 void ControlsToRecord(DataSet& dataSet, const QString& tableName, QWidget* panel, int tag)

@@ -1,9 +1,13 @@
-// The helper routines that every form of the module calls: server date,
-// panel filters, client data sets, document numbers, grid layouts and group
-// summaries, Excel export, record copies, ticks and the transfer between a
-// panel of controls and a record. They keep no state; failures they report
-// themselves go through the module's application object.
+// The helper routines that every form of the module calls. RTFunData.h holds
+// the data half (server date, document numbers, quoting, client data sets);
+// this is the widget half: the same routines that show their failure at
+// once, panel filters, grid layouts and group summaries, Excel export, grid
+// row copies and the transfer between a panel of controls and a record.
+// They keep no state; what they show goes through the module's application
+// object.
 #pragma once
+
+#include "RTFunData.h"
 
 #include "data/query.h"
 #include "grid/gridview.h"
@@ -14,6 +18,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ui {
 class ComboBox;
@@ -39,35 +44,26 @@ bool IsDesignVisible(const grid::Column& column);
 // caller's and not used.
 bool AssignTaggedColumns(data::DataSet& target, grid::GridView& view, data::DataSet& source, int tag,
                          const QString& tableName, bool allColumns = false);
+// The fields that AssignTaggedColumns copies, with their blank-as-0 rule,
+// for a save that runs without the grid.
+std::vector<SavedField> SavedFields(grid::GridView& view, int tag, bool allColumns = false);
 
 // The server's date (no time); 1899-12-30 after "获取当前日期发生错误!".
+// What each data-half routine of the same name does, its message shown.
 text::DateTime GetServerDate(data::Query& query);
 text::DateTime GetServerDate2(data::Query& query);
 // The server's date and time; 1899-12-30 after the same message.
 text::DateTime GetServerDateTime(data::Query& query);
 
-// A text as a string literal of a filter expression, its single quotes
-// doubled.
-std::string QuotedStr(std::string_view s);
-
-// The connection the query runs on; data::Error when it has none.
-data::Connection& QueryConnection(data::Query& query);
-
 // A message box with the caption "提示" and an OK button; nothing for an
 // empty text.
 void ShowTip(std::string_view message);
+// The outcome's messages, each in its box, in order.
+void ShowOutcome(const frame::Outcome& outcome);
 
 // Condition text from the panel's direct child controls ("" when none has a
 // value); the literals have their quotes doubled.
 std::string BuildPanelFilter(QWidget* panel, int equalTag, int likeTag);
-// Filters the data set by the text, or switches filtering off for a blank one.
-void ApplyQueryFilter(data::DataSet& dataSet, const std::string& filter);
-
-// The client data set's fields: the query's (names trimmed), then Sflag,
-// Sindex, Ssel and SDefNote; it is left open and empty.
-void PrepareCdsFields(data::DataSet& query, data::DataSet& cds);
-// Copies the query's rows (those passing its filter) into the client data set.
-void CopyQueryToCds(data::DataSet& query, data::DataSet& cds);
 
 // Runs the statement; when it returns rows, the combo box takes their trimmed
 // field Name, then an empty item (selectFirst false) or selects the first.
@@ -75,8 +71,6 @@ void FillComboFromQuery(data::Query& query, ui::ComboBox& combo, bool selectFirs
 // Appends a row holding the current row's values of the grid's columns (an
 // empty row when the data set is empty).
 void CopyGridRow(grid::GridView& view, data::DataSet& dataSet);
-// Appends a copy of the current row; nothing on an empty data set.
-void DuplicateRecord(data::DataSet& dataSet);
 
 // A new document number from Get_SY_MaxBH; false after
 // "无法生成流水号(<prefix>)", the number then empty.
@@ -96,7 +90,5 @@ void BuildGroupSummaries(grid::GridView& view);
 // Asks for a file and writes the grid into it as .xlsx, with its messages.
 void ExportGridToXls(const QString& title, grid::GridView* view);
 
-// Sets SSel of every row that passes the filter; ends after the last row.
-void SetAllSelected(data::DataSet& dataSet, bool value);
 void ControlsToRecord(data::DataSet& dataSet, const QString& tableName, QWidget* panel, int tag);
 void RecordToControls(data::DataSet& dataSet, QWidget* panel, int tag);

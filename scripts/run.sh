@@ -14,7 +14,7 @@ if [ ! -s "$db" ]; then
   rm -f "$db"
   "$build/bin/milldb" demo "$cs"
 fi
-echo "Demo database: $db"
+echo "Demo database: $db (sqlite3 shell: sqlite3 -cmd '.load $build/bin/libmillsqlite' $db)"
 host=("$build/bin/mill-host" --plugin "$build/bin/libCorvessa.so" --connect "$cs"
       --user 张三 --caption 坯布入库列表 --code 1)
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then

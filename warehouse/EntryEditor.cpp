@@ -300,20 +300,21 @@ void TEntryEditor::TBSaveClick()
 bool TEntryEditor::SaveData()
 {
     const int focused = CDS_Sub.recNo();
-    const bool ok = movement::SaveMovementLines({
+    const frame::Outcome outcome = movement::SaveMovementLines({
         .kind = kind_.line,
         .cmd = ADOQueryCmd,
         .temp = ADOQueryTemp,
         .lines = CDS_Sub,
-        .view = Tv1,
+        .saved = SavedFields(*Tv1, 2),
         .userName = UserName,
         .afterParcel = [this](const movement::SavedLine& line) { return afterParcel(line); },
         .receivable = [this] { return writeReceivable(); },
     });
     if (focused >= 0 && focused < CDS_Sub.recordCount())
         CDS_Sub.moveTo(focused);
-    savedAny_ = savedAny_ || ok;
-    return ok;
+    savedAny_ = savedAny_ || outcome.done;
+    ShowOutcome(outcome);   // the transaction is over
+    return outcome.done;
 }
 
 // ---- delete
@@ -333,13 +334,11 @@ void TEntryEditor::TBDelClick()
                                  ui::MsgButtons::YesNo)
         != ui::ModalResult::Yes)
         return;
-    if (deleteStoredLine(number))
+    const frame::Outcome outcome =
+        movement::DeleteMovementLine(kind_.line.direction, kind_.line.onDelete, ADOQueryCmd, number);
+    ShowOutcome(outcome);   // the transaction is over
+    if (outcome)
         CDS_Sub.remove();
-}
-
-bool TEntryEditor::deleteStoredLine(const std::string& number)
-{
-    return movement::DeleteMovementLine(kind_.line, ADOQueryCmd, number) == movement::DeleteResult::Deleted;
 }
 
 // ---- lines

@@ -225,16 +225,15 @@ protected:
     // ---- hooks of the members
     virtual void MultiAddClick() {}           // 多行新增
     virtual void Tv1MouseDown() {}            // a mouse press on the grid
-    // After the line's parcel passed (the transfer step); false ends the
-    // save after the step's own message.
-    virtual bool afterParcel(const movement::SavedLine&) { return true; }
+    // After the line's parcel passed (the transfer step); a refusal ends
+    // the save with its messages.
+    virtual frame::Outcome afterParcel(const movement::SavedLine&) { return {}; }
     // The automatic receivable line of the current line (a line of the
-    // kind's receivableType); false ends the save with "保存异常!".
-    virtual bool writeReceivable() { return true; }
+    // kind's receivableType); a refusal ends the save with its messages and
+    // "保存异常!".
+    virtual frame::Outcome writeReceivable() { return {}; }
     // Before the delete question of a stored line; false stops the delete.
     virtual bool beforeDeleteQuestion(const std::string& /*number*/) { return true; }
-    // Deletes the stored line after a yes; false after its own message.
-    virtual bool deleteStoredLine(const std::string& number);
 
     // ---- pieces for the members
     void onButton(const char* columnName, std::function<void()> handler);

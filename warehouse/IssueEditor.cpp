@@ -10,6 +10,7 @@
 
 #include "frame/DataModule.h"
 #include "frame/RegisterRows.h"
+#include "frame/U_RTFun.h"
 #include "text/text.h"
 
 #include <memory>
@@ -252,13 +253,6 @@ std::unique_ptr<TStockPicker> newStockPicker(Stock stock, ui::Application& app)
     return std::make_unique<TfrmDJBCKKCSelList>(app);
 }
 
-// A delete that stops with its message once the transaction is rolled back.
-struct DeleteStopped {
-    const char* message;
-};
-
-// The line's own automatic register rows (none where the kind keeps none),
-// with their accounts recomputed.
 }  // namespace
 
 TIssueEditor::TIssueEditor(ui::Application& app, const IssueKind& kind)
@@ -298,11 +292,12 @@ void TIssueEditor::v1Column5PropertiesButtonClick()
                    {"PRTHX", "PRTHX"}});
 }
 
-bool TIssueEditor::afterParcel(const movement::SavedLine& line)
+frame::Outcome TIssueEditor::afterParcel(const movement::SavedLine& line)
 {
     if (!issueKind_.transfers)
-        return true;
-    return transfer::AfterIssueParcel({kind().line, ADOQueryCmd, ADOQueryTemp, CDS_Sub, Tv1, UserName}, line);
+        return {};
+    return transfer::AfterIssueParcel({kind().line, ADOQueryCmd, ADOQueryTemp, CDS_Sub, SavedFields(*Tv1, 2), UserName},
+                                      line);
 }
 
 // The type column follows the focused line: a stored line keeps its type, a
@@ -334,44 +329,10 @@ void TIssueEditor::Tv1MouseDown()
 
 bool TIssueEditor::beforeDeleteQuestion(const std::string& number)
 {
-    if (!transfer::HasOnwardIssues(ADOQueryTemp, number))
-        return true;
-    message(movement::kHasIssues);
-    return false;
+    const movement::LineKind& line = kind().line;
+    const std::optional<std::string> refusal = movement::DeleteRefusal(line.direction, line.onDelete, ADOQueryTemp, number);
+    if (refusal)
+        message(refusal->c_str());
+    return !refusal;
 }
 
-// In one transaction: the line, its parcel recomputed, its transfer receipt
-// (refused when issue lines draw on it) and its own automatic receivable row.
-bool TIssueEditor::deleteStoredLine(const std::string& number)
-{
-    const char* failure = movement::kDeleteFailed;
-    try {
-        if (!ADOQueryCmd.connection())
-            throw data::Error("Missing Connection or ConnectionString");
-        data::Connection& c = *ADOQueryCmd.connection();
-        data::Transaction tx(c);
-        if (transfer::HasOnwardIssues(ADOQueryCmd, number))
-            throw DeleteStopped{movement::kHasIssues};
-        data::Query q(&c);
-        q.setParam("SPID", Value(number));
-        q.setSql("select FZSPID from CK_SXPB_CR where SPID=:SPID");
-        q.open();
-        const std::string parcel = q.isEmpty() ? std::string() : text::trim(q.value("FZSPID").asString());
-        q.close();
-        q.setSql("delete from CK_SXPB_CR where SPID=:SPID");
-        q.execSQL();
-        if (!parcel.empty())
-            movement::RecomputeParcel(ADOQueryCmd, parcel);
-        q.setSql("delete from CK_SXPB_CR where PYID=:SPID and isnull(CRType,'')='平移入库'");
-        q.execSQL();
-        if (kind().line.receivableName)  // only the line's own automatic row
-            receivable::DeleteReceivableRows(ADOQueryCmd, number, kind().line.receivableName, true);
-        tx.commit();
-        return true;
-    } catch (const DeleteStopped& stop) {
-        failure = stop.message;
-    } catch (const std::exception&) {
-    }
-    message(failure);
-    return false;
-}

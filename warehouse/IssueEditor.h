@@ -60,12 +60,11 @@ protected:
 
     const IssueKind& issueKind() const { return issueKind_; }
 
-    bool afterParcel(const movement::SavedLine& line) override;
+    frame::Outcome afterParcel(const movement::SavedLine& line) override;
     void Tv1MouseDown() override;
     bool beforeDeleteQuestion(const std::string& number) override;
     // The stored line with its transfer receipt and, where the kind keeps
     // them, its automatic receivable row, in one transaction.
-    bool deleteStoredLine(const std::string& number) override;
 
 private:
     void applyTypeLock();

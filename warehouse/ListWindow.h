@@ -1,41 +1,26 @@
-// The skeleton of the warehouse's list windows: a tool bar, a filter panel
-// whose controls narrow the rows of the last query in memory, a read-only
-// grid over the client data set CDS_Main, a layout file restored on show
-// and stored by 关闭, and the Excel export. The stock lists and the receipt
-// and issue lists build on it; each adds its buttons, filter controls and
-// columns from its own table of differences.
+// The warehouse's list windows: a form on the frame's list skeleton
+// (frame::ListCore) whose layout file is restored on show and stored by 关闭.
+// The stock lists and the receipt and issue lists build on it; each adds its
+// buttons, filter controls and columns from its own table of differences.
 #pragma once
+
+#include "frame/ListCore.h"
 
 #include "data/query.h"
 #include "grid/gridview.h"
 #include "ui/Controls.h"
 #include "ui/Form.h"
 
-#include <QGridLayout>
-
 #include <algorithm>
 #include <functional>
-#include <set>
 #include <string>
 #include <vector>
 
 namespace lists {
 
-// A grid column of a list.
-struct ColumnDef {
-    const char* field;
-    const char* caption;
-    int width;
-    bool visible = true;
-};
-
-// A filter control of Panel1 (tag 2): an edit, or a drop-down list of the
-// items with an empty entry first when it has items.
-struct FilterControl {
-    const char* name;   // objectName: the field it filters
-    const char* label;
-    std::vector<const char*> items;
-};
+using ColumnDef = frame::ColumnSpec;
+using FilterControl = frame::FilterSpec;
+using LayoutFile = frame::LayoutFile;
 
 // Computed columns of the movement lines (alias A) that several lists show,
 // each with the join that brings it (aliases E, M and S are taken here).
@@ -82,12 +67,6 @@ private:
     std::vector<std::string> joins_;
 };
 
-// Layout/<group>/<name>.dbg
-struct LayoutFile {
-    const char* group;
-    const char* name;
-};
-
 }  // namespace lists
 
 class TListWindow : public ui::Form {
@@ -95,55 +74,44 @@ class TListWindow : public ui::Form {
 public:
     ~TListWindow() override;
 
+protected:
+    frame::ListCore core_;
+
+public:
     ui::ToolBar* ToolBar1;
     ui::Panel* Panel1;
     QWidget* cxGrid2;
     grid::GridView* Tv1;
-    data::Query ADOQueryMain;
-    data::DataSet CDS_Main;
+    data::Query& ADOQueryMain;
+    data::DataSet& CDS_Main;
 
 protected:
     TListWindow(ui::Application& app, QWidget* owner, const char* caption, const lists::LayoutFile& layout);
 
-    // A button of ToolBar1 whose click runs the handler; a failure goes to
-    // the application's error display.
-    ui::ToolButton* addTool(const char* name, const char* caption, int glyph, std::function<void()> handler);
-    // A labelled control of Panel1, six to a row, after those placed before.
-    void addPanelControl(const QString& label, QWidget* control);
-    QWidget* addFilter(const lists::FilterControl& filter);
-    // The handler runs (guarded) whenever the control's text changes.
-    void onChange(QWidget* control, std::function<void()> handler);
-    grid::Column* addColumn(const lists::ColumnDef& column);
-
-    // Replaces ADOQueryMain's statement, opens it and rebuilds CDS_Main.
-    void runQuery(const std::string& sql, const std::vector<std::pair<std::string, data::Value>>& params = {});
-    // Rebuilds CDS_Main from the rows of ADOQueryMain that pass its filter.
-    void reloadCds();
-    // Only after a query: filters ADOQueryMain by Panel1 (equality tag 1,
-    // substring tag 2) and rebuilds CDS_Main; runs no SQL.
-    void filterRows();
-    // Leaves a line out of CDS_Main from now until the next query.
-    void dropRow(const std::string& spid);
-    // The grid into an Excel file under the title, when the query has rows.
-    void exportRows(const char* title);
-    void restoreLayout();
-    void storeLayout();
+    ui::ToolButton* addTool(const char* name, const char* caption, int glyph, std::function<void()> handler)
+    {
+        return core_.addTool(name, caption, glyph, std::move(handler));
+    }
+    void addPanelControl(const QString& label, QWidget* control) { core_.addPanelControl(label, control); }
+    QWidget* addFilter(const lists::FilterControl& filter) { return core_.addFilter(filter); }
+    void onChange(QWidget* control, std::function<void()> handler) { core_.onChange(control, std::move(handler)); }
+    grid::Column* addColumn(const lists::ColumnDef& column) { return core_.addColumn(column); }
+    void runQuery(const std::string& sql, const std::vector<std::pair<std::string, data::Value>>& params = {})
+    {
+        core_.runQuery(sql, params);
+    }
+    void reloadCds() { core_.reloadCds(); }
+    void filterRows() { core_.filterRows(); }
+    void dropRow(const std::string& spid) { core_.dropRow(spid); }
+    void exportRows(const char* title) { core_.exportRows(title); }
+    void restoreLayout() { core_.restoreLayout(); }
+    void storeLayout() { core_.storeLayout(); }
 
     template <class F>
     void guarded(F&& handler)
     {
-        try {
-            handler();
-        } catch (const std::exception& e) {
-            application().showException(e);
-        }
+        core_.guarded(std::forward<F>(handler));
     }
 
     void FormClose(ui::CloseAction& action) override;
-
-private:
-    lists::LayoutFile layout_;
-    QGridLayout* panelGrid_;
-    int panelCount_ = 0;
-    std::set<std::string> dropped_;   // lines deleted here since the last query
 };

@@ -3,7 +3,8 @@
 #include "ReceivableLines.h"
 
 #include "frame/RegisterRows.h"
-#include "frame/U_RTFun.h"
+
+#include <algorithm>
 
 namespace movement {
 
@@ -26,8 +27,8 @@ constexpr const char* kReceiptKeys[] = {"FactoryNo", "FromFactoryNo", "ToFactory
 constexpr const char* kIssueKeys[] = {"ORDMainIdRK", "ORDSubIdRK", "ORDMainIdCK", "ORDSubIdCK",
                                       "FZSPID",      "FactoryNo",  "FromFactoryNo", "ToFactoryNo"};
 
-// A save that stops; its message is shown once the transaction is rolled
-// back (none: the step has shown its own).
+// A save that stops; its message follows those the step put into the
+// outcome.
 struct SaveStopped {
     std::string message;
 };
@@ -96,7 +97,7 @@ void writeExtraColumns(const LineKind& kind, data::DataSet& row, const data::Dat
 }
 
 // Steps of one line; throws SaveStopped or any error to end the save.
-void saveLine(const LineSave& s, std::vector<int>& numbered)
+void saveLine(const LineSave& s, std::vector<int>& numbered, frame::Outcome& out)
 {
     const LineKind& kind = s.kind;
     data::Connection& c = QueryConnection(s.cmd);
@@ -104,14 +105,14 @@ void saveLine(const LineSave& s, std::vector<int>& numbered)
 
     std::string number = lineText(line, "SPID");
     const bool insert = number.empty() || !storedRowOfLine(kind, c, number, line);
-    if (insert && !NextLineNo(s.cmd, kind.numbering, number))
-        throw SaveStopped{kind.numbering.failure};
+    if (insert && !NextLineNo(s.cmd, kind.numbering, number, out))
+        throw SaveStopped{};
     if (kind.receivableName)
         receivable::DeleteReceivableRows(s.cmd, number, kind.receivableName);
 
-    WriteLineRow(s.cmd, s.temp, number, insert, s.userName, [&](data::DataSet& row) {
+    WriteLineRow(s.cmd, s.temp, number, insert, s.userName, out, [&](data::DataSet& row) {
         writeFixedColumns(kind, row, line, number);
-        if (s.view && !AssignTaggedColumns(row, *s.view, line, 2, QString::fromUtf8(kTable)))
+        if (!AssignSavedFields(row, line, s.saved, out))
             throw SaveStopped{kSaveFailed};
         writeExtraColumns(kind, row, line, number);
     });
@@ -123,8 +124,12 @@ void saveLine(const LineSave& s, std::vector<int>& numbered)
         if (!balance || *balance < 0)
             throw SaveStopped{kind.direction == Direction::Receipt ? kReceiptRefused : kIssueRefused};
     }
-    if (s.afterParcel && !s.afterParcel(SavedLine{number, parcel, insert}))
-        throw SaveStopped{};
+    if (s.afterParcel) {
+        frame::Outcome step = s.afterParcel(SavedLine{number, parcel, insert});
+        out.messages.insert(out.messages.end(), step.messages.begin(), step.messages.end());
+        if (!step)
+            throw SaveStopped{};
+    }
 
     line.edit();
     line.setValue("SPID", Value(number));
@@ -132,21 +137,12 @@ void saveLine(const LineSave& s, std::vector<int>& numbered)
     if (insert)
         numbered.push_back(line.recNo());
 
-    if (kind.receivableType && s.receivable && lineText(line, "CRType") == kind.receivableType && !s.receivable())
-        throw SaveStopped{kSaveFailed};
-}
-
-// The transfer receipts paired with an issue.
-std::vector<std::string> transferReceiptsOf(data::Connection& c, const std::string& issue)
-{
-    data::Query q(&c);
-    q.setSql("select SPID from CK_SXPB_CR where PYID=:SPID and isnull(CRType,'')='平移入库'");
-    q.setParam("SPID", Value(issue));
-    q.open();
-    std::vector<std::string> out;
-    for (; !q.eof(); q.next())
-        out.push_back(trim(q.value("SPID").asString()));
-    return out;
+    if (kind.receivableType && s.receivable && lineText(line, "CRType") == kind.receivableType) {
+        frame::Outcome step = s.receivable();
+        out.messages.insert(out.messages.end(), step.messages.begin(), step.messages.end());
+        if (!step)
+            throw SaveStopped{kSaveFailed};
+    }
 }
 
 // After a rollback: the lines lose the numbers this attempt gave them, so a
@@ -247,9 +243,48 @@ bool HasIssueLines(data::Query& query, const std::string& parcel)
     return !q.isEmpty();
 }
 
-bool NextLineNo(data::Query& query, const Numbering& numbering, std::string& number)
+std::vector<std::string> TransferReceipts(data::Query& query, const std::string& issue)
 {
-    return GetNextSerialNo(query, number, numbering.prefix, kTable, 3, 1);
+    data::Query q(&QueryConnection(query));
+    q.setSql("select SPID from CK_SXPB_CR where PYID=:SPID and isnull(CRType,'')='平移入库'");
+    q.setParam("SPID", Value(trim(issue)));
+    q.open();
+    std::vector<std::string> out;
+    for (; !q.eof(); q.next())
+        out.push_back(trim(q.value("SPID").asString()));
+    return out;
+}
+
+bool HasOnwardIssues(data::Query& query, const std::string& issue)
+{
+    const std::vector<std::string> receipts = TransferReceipts(query, issue);
+    return std::any_of(receipts.begin(), receipts.end(),
+                       [&](const std::string& r) { return HasIssueLines(query, r); });
+}
+
+void DeleteTransferReceipts(data::Query& query, const std::string& issue)
+{
+    data::Query q(&QueryConnection(query));
+    q.setSql("delete from CK_SXPB_CR where PYID=:SPID and isnull(CRType,'')='平移入库'");
+    q.setParam("SPID", Value(trim(issue)));
+    q.execSQL();
+}
+
+bool IsInspected(data::Query& query, const std::string& number)
+{
+    data::Query q(&QueryConnection(query));
+    q.setSql("select top 1 APID from WFB_MJJY where isnull(APID,'')=:SPID");
+    q.setParam("SPID", Value(trim(number)));
+    q.open();
+    return !q.isEmpty();
+}
+
+bool NextLineNo(data::Query& query, const Numbering& numbering, std::string& number, frame::Outcome& outcome)
+{
+    if (GetNextSerialNo(query, number, numbering.prefix, kTable, 3, 1, outcome))
+        return true;
+    outcome.refuse(numbering.failure);
+    return false;
 }
 
 // ---- the editors
@@ -262,7 +297,7 @@ const LineKind kGreyClothReceipt{kGreyCloth,
                                   {"QCOrderNo", "OrderNo", ColumnRule::TextWhenNotBlank}},
                                  receivable::kSaleReturnName,
                                  receivable::kSaleReturnType,
-                                 ReceivablesOnDelete::Always};
+                                 {RowsOnDelete::All}};
 
 const LineKind kOutsourcedReceipt{kOutsourced,
                                   Direction::Receipt,
@@ -271,7 +306,7 @@ const LineKind kOutsourcedReceipt{kOutsourced,
                                   {{"QCOrderNo", "OrderNo", ColumnRule::TextWhenNotBlank}},
                                   nullptr,
                                   nullptr,
-                                  ReceivablesOnDelete::None};
+                                  {}};
 
 const LineKind kAwaitingReceipt{kAwaitingInspection,
                                 Direction::Receipt,
@@ -280,7 +315,7 @@ const LineKind kAwaitingReceipt{kAwaitingInspection,
                                 {{"QCOrderNo", "OrderNo", ColumnRule::TextWhenNotBlank}},
                                 receivable::kCustomerReturnName,
                                 receivable::kCustomerReturnType,
-                                ReceivablesOnDelete::WhenReceivableType};
+                                {RowsOnDelete::AllWhenType, receivable::kCustomerReturnType}};
 
 const LineKind kGreyClothIssue{kGreyCloth,
                                Direction::Issue,
@@ -289,10 +324,9 @@ const LineKind kGreyClothIssue{kGreyCloth,
                                {{"CPID", "CPID", ColumnRule::Text}, {"xs", "xs", ColumnRule::Number}},
                                receivable::kSaleName,
                                receivable::kSaleType,
-                               ReceivablesOnDelete::Always};
+                               {RowsOnDelete::OwnAutomatic, nullptr, receivable::kSaleName}};
 
-const LineKind kOutsourcedIssue{kOutsourced, Direction::Issue, kOutsourcedIssueNo, true, {}, nullptr, nullptr,
-                                ReceivablesOnDelete::None};
+const LineKind kOutsourcedIssue{kOutsourced, Direction::Issue, kOutsourcedIssueNo, true, {}, nullptr, nullptr, {}};
 
 const LineKind kAwaitingIssue{kAwaitingInspection,
                               Direction::Issue,
@@ -303,12 +337,13 @@ const LineKind kAwaitingIssue{kAwaitingInspection,
                                {"Qty", "Qty", ColumnRule::Number}},
                               nullptr,
                               nullptr,
-                              ReceivablesOnDelete::None};
+                              {.inspectionCheck = true}};
 
 // ---- saving
 
 void WriteLineRow(data::Query& cmd, data::Query& temp, const std::string& number, bool insert,
-                  const std::string& userName, const std::function<void(data::DataSet& row)>& fill)
+                  const std::string& userName, frame::Outcome& outcome,
+                  const std::function<void(data::DataSet& row)>& fill)
 {
     cmd.close();
     cmd.sql().clear();
@@ -329,90 +364,151 @@ void WriteLineRow(data::Query& cmd, data::Query& temp, const std::string& number
         cmd.setValue("Filler", Value(trim(userName)));
     } else {
         cmd.setValue("Editer", Value(trim(userName)));
-        cmd.setValue("EditTime", Value(RequireServerDate(temp)));
+        cmd.setValue("EditTime", Value(RequireServerDate(temp, outcome)));
     }
     cmd.post();
 }
 
-bool SaveMovementLines(const LineSave& s)
+frame::Outcome SaveMovementLines(const LineSave& s)
 {
     std::vector<int> numbered;
-    std::string message;
+    frame::Outcome out;
     s.lines.disableControls();
     try {
         data::Transaction tx(QueryConnection(s.cmd));
         s.lines.first();
         while (!s.lines.eof()) {
-            saveLine(s, numbered);
+            saveLine(s, numbered, out);
             s.lines.next();
         }
         tx.commit();
         s.lines.enableControls();
-        return true;
+        return out;
     } catch (const SaveStopped& stop) {
-        message = stop.message;
+        out.refuse(stop.message);
     } catch (const std::exception&) {
-        message = kSaveFailed;
+        out.refuse(kSaveFailed);
     }
+    out.line = s.lines.recNo();
     try {
-        clearNumbers(s.lines, numbered, s.lines.recNo());
+        clearNumbers(s.lines, numbered, out.line);
     } catch (const std::exception&) {
     }
     s.lines.enableControls();
-    ShowTip(message);
-    return false;
+    return out;
 }
 
 // ---- deleting
 
-DeleteResult DeleteMovementLine(const LineKind& kind, data::Query& cmd, const std::string& number)
+namespace {
+
+// The stored line's values that a delete reads.
+struct StoredLine {
+    std::string crType;
+    std::string parcel;  // FZSPID
+    std::string pyid;
+};
+
+StoredLine storedLine(data::Query& query, const std::string& spid)
+{
+    data::Query row(&QueryConnection(query));
+    row.setSql("select CRType, FZSPID, PYID from CK_SXPB_CR where SPID=:SPID");
+    row.setParam("SPID", Value(spid));
+    row.open();
+    if (row.isEmpty())
+        return {};
+    return {trim(row.value("CRType").asString()), trim(row.value("FZSPID").asString()),
+            trim(row.value("PYID").asString())};
+}
+
+bool hasPair(const DeleteRule& rule, const StoredLine& line)
+{
+    return rule.pair == PairOnDelete::OfNumber || line.crType == kTransferIssue;
+}
+
+std::optional<std::string> refusal(Direction direction, const DeleteRule& rule, data::Query& query,
+                                   const std::string& spid, const StoredLine& line)
+{
+    if (rule.inspectionCheck && IsInspected(query, spid))
+        return kInspected;
+    const bool drawnOn = direction == Direction::Receipt
+        ? HasIssueLines(query, spid)
+        : hasPair(rule, line) && HasOnwardIssues(query, spid);
+    if (drawnOn)
+        return kHasIssues;
+    return std::nullopt;
+}
+
+void deletePair(const DeleteRule& rule, data::Query& query, const std::string& spid, const StoredLine& line)
+{
+    if (rule.pair == PairOnDelete::OfNumber) {
+        DeleteTransferReceipts(query, spid);
+    } else if (line.crType == kTransferIssue && !line.pyid.empty()) {
+        data::Query del(&QueryConnection(query));
+        del.setSql("delete from CK_SXPB_CR where PYID=:PYID");
+        del.setParam("PYID", Value(line.pyid));
+        del.execSQL();
+    }
+}
+
+void deleteRegisterRows(const DeleteRule& rule, data::Query& query, const std::string& spid,
+                        const StoredLine& line)
+{
+    switch (rule.rows) {
+    case RowsOnDelete::None:
+        break;
+    case RowsOnDelete::All:
+        receivable::DeleteReceivableRows(query, spid, std::string());
+        break;
+    case RowsOnDelete::AllWhenType:
+        if (rule.type && line.crType == rule.type)
+            receivable::DeleteReceivableRows(query, spid, std::string());
+        break;
+    case RowsOnDelete::OwnAutomatic:
+        if (rule.name)
+            receivable::DeleteReceivableRows(query, spid, rule.name, true);
+        break;
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> DeleteRefusal(Direction direction, const DeleteRule& rule, data::Query& query,
+                                         const std::string& number)
+{
+    const std::string spid = trim(number);
+    return refusal(direction, rule, query, spid, storedLine(query, spid));
+}
+
+frame::Outcome DeleteMovementLine(Direction direction, const DeleteRule& rule, data::Query& cmd,
+                                  const std::string& number)
 {
     const std::string spid = trim(number);
     if (spid.empty())
-        return DeleteResult::Deleted;
-    bool refused = false;
+        return {};
     try {
-        data::Connection& c = QueryConnection(cmd);
-        data::Transaction tx(c);
-        data::Query row(&c);
-        row.setSql("select CRType, FZSPID from CK_SXPB_CR where SPID=:SPID");
-        row.setParam("SPID", Value(spid));
-        row.open();
-        const std::string crType = row.isEmpty() ? std::string() : trim(row.value("CRType").asString());
-        const std::string parcel = row.isEmpty() ? std::string() : trim(row.value("FZSPID").asString());
+        data::Transaction tx(QueryConnection(cmd));
+        const StoredLine line = storedLine(cmd, spid);
+        if (std::optional<std::string> refused = refusal(direction, rule, cmd, spid, line))
+            throw SaveStopped{*refused};
 
-        if (kind.direction == Direction::Receipt) {
-            refused = HasIssueLines(cmd, spid);
-        } else {
-            for (const std::string& receipt : transferReceiptsOf(c, spid))
-                refused = refused || HasIssueLines(cmd, receipt);
-        }
-        if (refused)
-            throw SaveStopped{kHasIssues};
-
-        data::Query del(&c);
+        data::Query del(&QueryConnection(cmd));
         del.setSql("delete from CK_SXPB_CR where SPID=:SPID");
         del.setParam("SPID", Value(spid));
         del.execSQL();
-        if (kind.direction == Direction::Issue) {
-            if (!parcel.empty())
-                RecomputeParcel(cmd, parcel);
-            del.setSql("delete from CK_SXPB_CR where PYID=:SPID and isnull(CRType,'')='平移入库'");
-            del.execSQL();
+        if (direction == Direction::Issue) {
+            if (!line.parcel.empty())
+                RecomputeParcel(cmd, line.parcel);
+            deletePair(rule, cmd, spid, line);
         }
-        const bool rows = kind.receivablesOnDelete == ReceivablesOnDelete::Always
-            || (kind.receivablesOnDelete == ReceivablesOnDelete::WhenReceivableType && kind.receivableType
-                && crType == kind.receivableType);
-        if (rows)
-            receivable::DeleteReceivableRows(cmd, spid, std::string());
+        deleteRegisterRows(rule, cmd, spid, line);
         tx.commit();
-        return DeleteResult::Deleted;
+        return {};
     } catch (const SaveStopped& stop) {
-        ShowTip(stop.message);
+        return frame::Outcome::refused(stop.message);
     } catch (const std::exception&) {
-        ShowTip(kDeleteFailed);
     }
-    return refused ? DeleteResult::Refused : DeleteResult::Failed;
+    return frame::Outcome::refused(kDeleteFailed);
 }
 
 }  // namespace movement

@@ -4,6 +4,9 @@
 // inside one transaction.
 #pragma once
 
+#include "frame/Outcome.h"
+#include "frame/RTFunData.h"
+
 #include "data/query.h"
 
 #include <functional>
@@ -11,10 +14,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace grid {
-class GridView;
-}
 
 namespace movement {
 
@@ -35,6 +34,7 @@ inline constexpr char kTransferReceipt[] = "平移入库";
 inline constexpr char kReceiptRefused[] = "入库数小于出库数不能保存!";
 inline constexpr char kIssueRefused[] = "出库数大于库存数不能保存!";
 inline constexpr char kHasIssues[] = "已有出库记录，不能删除!";
+inline constexpr char kInspected[] = "已检验不能删除数据!";
 inline constexpr char kSaveFailed[] = "保存异常!";
 inline constexpr char kDeleteFailed[] = "删除异常!";
 
@@ -75,10 +75,22 @@ std::optional<double> ParcelBalance(data::Query& query, const std::string& parce
 // True when issue lines (CRQtyFlag -1) draw on the parcel.
 bool HasIssueLines(data::Query& query, const std::string& parcel);
 
+// ---- transfer pairs and inspection
+
+// The transfer receipts ("平移入库", PYID = the issue's number) paired with
+// the issue of that number.
+std::vector<std::string> TransferReceipts(data::Query& query, const std::string& issue);
+// True when issue lines draw on a receipt paired with the issue.
+bool HasOnwardIssues(data::Query& query, const std::string& issue);
+// Deletes the receipts paired with the issue.
+void DeleteTransferReceipts(data::Query& query, const std::string& issue);
+// True when the line has an inspection record (WFB_MJJY.APID).
+bool IsInspected(data::Query& query, const std::string& number);
+
 // A new line number: GetNextSerialNo(query, prefix, "CK_SXPB_CR", 3, 1).
-// False after the numbering routine's own message; the caller shows the
+// False after the outcome took the numbering routine's message and then the
 // numbering's failure text.
-bool NextLineNo(data::Query& query, const Numbering& numbering, std::string& number);
+bool NextLineNo(data::Query& query, const Numbering& numbering, std::string& number, frame::Outcome& outcome);
 
 // ---- the editors' table of differences
 
@@ -95,18 +107,41 @@ struct ExtraColumn {
     ColumnRule rule;
 };
 
-// Which automatic register rows a delete of the line takes with it.
-enum class ReceivablesOnDelete { None, Always, WhenReceivableType };
+// Which register rows a delete of the line takes with it (their accounts
+// recomputed).
+enum class RowsOnDelete {
+    None,
+    All,           // every row of the line (MainId = its number)
+    AllWhenType,   // every row of the line, when its stored CRType is `type`
+    OwnAutomatic,  // the line's automatic rows of YFName `name` only
+};
+
+// Which transfer receipts go with a deleted issue (and refuse the delete
+// while issue lines draw on them).
+enum class PairOnDelete {
+    OfNumber,      // the receipts paired with the issue's number, whatever its type
+    OfStoredPYID,  // a "平移出库" line only: the rows of its stored PYID (none when blank)
+};
+
+// What a delete of a stored line checks and takes with it; a row of the
+// table of the window that deletes (editor or list).
+struct DeleteRule {
+    RowsOnDelete rows = RowsOnDelete::None;
+    const char* type = nullptr;    // AllWhenType
+    const char* name = nullptr;    // OwnAutomatic
+    bool inspectionCheck = false;  // an inspected line is refused
+    PairOnDelete pair = PairOnDelete::OfNumber;
+};
 
 struct LineKind {
     const char* warehouse;            // CKName
     Direction direction;
     Numbering numbering;
     bool checkParcel;                 // re-read the parcel and refuse below 0
-    std::vector<ExtraColumn> extras;  // written after the grid's saved columns
+    std::vector<ExtraColumn> extras;  // written after the saved fields
     const char* receivableName;       // YFName of the automatic rows rewritten with every line (nullptr: none)
     const char* receivableType;       // CRType of the lines that get one (nullptr: none)
-    ReceivablesOnDelete receivablesOnDelete;
+    DeleteRule onDelete;              // the editor's delete of a stored line
 };
 
 extern const LineKind kGreyClothReceipt;   // TfrmSXCKInPut
@@ -130,41 +165,50 @@ struct LineSave {
     data::Query& cmd;        // ADOQueryCmd: writes; its connection carries the transaction
     data::Query& temp;       // ADOQueryTemp: reads
     data::DataSet& lines;    // CDS_Sub
-    grid::GridView* view;    // Tv1: its tag-2 columns are saved (nullptr: fixed columns only)
+    std::vector<SavedField> saved;   // the editor's saved columns (SavedFields of its grid, tag 2)
     std::string userName;
-    // After the line's parcel passed: the transfer receipt. False ends the
-    // save after the step's own message.
-    std::function<bool(const SavedLine&)> afterParcel = {};
-    // For a line of kind.receivableType, after its number is in the grid:
-    // the automatic receivable line. False ends the save with "保存异常!".
-    std::function<bool()> receivable = {};
+    // After the line's parcel passed: the transfer receipt. A refusal ends
+    // the save with its messages.
+    std::function<frame::Outcome(const SavedLine&)> afterParcel = {};
+    // For a line of kind.receivableType, after its number is in the line:
+    // the automatic receivable line. A refusal ends the save with its
+    // messages and "保存异常!".
+    std::function<frame::Outcome()> receivable = {};
 };
 
 // Writes every line of the data set, in its order, in one transaction on
 // the command query's connection: numbers for new lines, the row with its
 // fixed, saved and extra columns and authorship, the parcel recompute and
 // check, the number into the line, the automatic receivable line. Any
-// failure rolls everything back, shows its message (caption "提示"), clears
-// the numbers that this attempt gave to lines and answers false; the line
-// data set's controls are enabled again in every case.
-bool SaveMovementLines(const LineSave& save);
+// failure rolls everything back, clears the numbers that this attempt gave
+// to lines and answers refused with its messages (caption "提示") and the
+// row of the line it stopped at; the caller shows them. The line data set's
+// controls are enabled again in every case.
+frame::Outcome SaveMovementLines(const LineSave& save);
 
 // Opens the row of the number on the command query, appends it (insert) or
 // edits it, lets `fill` write its columns, writes Filler (insert) or Editer
-// and EditTime (update) and posts. For the transfer step as for the save.
+// and EditTime (update) and posts. For the transfer step as for the save;
+// a failure throws, the server date's message then in the outcome.
 void WriteLineRow(data::Query& cmd, data::Query& temp, const std::string& number, bool insert,
-                  const std::string& userName, const std::function<void(data::DataSet& row)>& fill);
+                  const std::string& userName, frame::Outcome& outcome,
+                  const std::function<void(data::DataSet& row)>& fill);
 
 // ---- deleting
 
-enum class DeleteResult { Deleted, Refused, Failed };
+// Why the stored line of the number cannot be deleted, or nothing: an
+// inspected line (where the rule checks it), a receipt whose parcel has issue
+// lines, an issue whose transfer receipts have. For the check before the
+// clerk is asked; the delete checks again.
+std::optional<std::string> DeleteRefusal(Direction direction, const DeleteRule& rule, data::Query& query,
+                                         const std::string& number);
 
-// Deletes the stored line of the number in one transaction of its own:
-// refuses a receipt whose parcel has issue lines, and an issue whose
-// transfer receipt has (the check inside the transaction); recomputes an
-// issue's parcel, deletes its transfer receipt and the automatic register
-// rows the kind names, with their accounts recomputed. Shows "已有出库记录，
-// 不能删除!" or "删除异常!" itself. A blank number touches no table.
-DeleteResult DeleteMovementLine(const LineKind& kind, data::Query& cmd, const std::string& number);
+// Deletes the stored line of the number in one transaction of its own, after
+// the checks of DeleteRefusal inside it: an issue's parcel is recomputed and
+// its transfer receipts go with it, and the register rows the rule names.
+// Refused with the refusal or "删除异常!" after the rollback. A blank number
+// touches no table.
+frame::Outcome DeleteMovementLine(Direction direction, const DeleteRule& rule, data::Query& cmd,
+                                  const std::string& number);
 
 }  // namespace movement

@@ -168,7 +168,6 @@ constexpr const char* kIssueOrderLine[] = {"B.SOrddefstr1", "B.PRTColor", "B.PRT
 constexpr char kTick[] = "检验出库";
 constexpr char kTransferNoEdit[] = "平移入库的数据为自动生成，不能修改!";
 constexpr char kTransferNoDelete[] = "平移入库的数据为自动生成，不能删除!";
-constexpr char kInspected[] = "已检验不能删除数据!";
 constexpr char kAskDelete[] = "确定要删除数据吗？";
 
 bool isReceipts(const ListDef& def) { return def.family == Family::Receipts; }
@@ -181,8 +180,6 @@ const char* directionOf(const ListDef& def)
 struct Line {
     std::string spid;
     std::string crType;
-    std::string parcel;  // FZSPID
-    std::string pyid;
 };
 
 Line currentLine(const data::DataSet& cds)
@@ -190,57 +187,7 @@ Line currentLine(const data::DataSet& cds)
     auto field = [&](const char* name) {
         return cds.fieldIndex(name) < 0 ? std::string() : trim(cds.value(name).asString());
     };
-    return {field("SPID"), field("CRType"), field("FZSPID"), field("PYID")};
-}
-
-data::Connection& connectionOf(data::Query& query)
-{
-    if (!query.connection())
-        throw data::Error("Missing Connection or ConnectionString");
-    return *query.connection();
-}
-
-bool inspected(data::Query& query, const std::string& spid)
-{
-    data::Query q(&connectionOf(query));
-    q.setSql("select top 1 APID from WFB_MJJY where isnull(APID,'')=:SPID");
-    q.setParam("SPID", Value(spid));
-    q.open();
-    return !q.isEmpty();
-}
-
-// Why the stored line cannot be deleted (nullptr: it can).
-const char* deleteRefusal(const ListDef& def, data::Query& query, const Line& line)
-{
-    if (isReceipts(def))
-        return movement::HasIssueLines(query, line.spid) ? movement::kHasIssues : nullptr;
-    if (def.inspectionCheck && inspected(query, line.spid))
-        return kInspected;
-    if (line.crType == movement::kTransferIssue && transfer::HasOnwardIssues(query, line.spid))
-        return movement::kHasIssues;
-    return nullptr;
-}
-
-// The delete of one stored line with what goes with it, inside the
-// caller's transaction.
-void deleteBatch(const ListDef& def, data::Query& cmd, const Line& line)
-{
-    cmd.close();
-    cmd.clearParams();
-    cmd.setSql("delete from CK_SXPB_CR where SPID=:SPID");
-    cmd.setParam("SPID", Value(line.spid));
-    cmd.execSQL();
-    if (!isReceipts(def)) {
-        if (!line.parcel.empty())
-            movement::RecomputeParcel(cmd, line.parcel);
-        if (line.crType == movement::kTransferIssue && !line.pyid.empty()) {
-            cmd.setSql("delete from CK_SXPB_CR where PYID=:PYID");
-            cmd.setParam("PYID", Value(line.pyid));
-            cmd.execSQL();
-        }
-    }
-    if (def.receivableType && line.crType == def.receivableType)
-        receivable::DeleteReceivableRows(cmd, line.spid, std::string());
+    return {field("SPID"), field("CRType")};
 }
 
 }  // namespace
@@ -464,7 +411,7 @@ bool TMovementList::refusesEdit(const std::string& spid, const std::string& crTy
     const char* refusal = nullptr;
     if (def_.family == Family::Receipts)
         refusal = crType == movement::kTransferReceipt ? movelist::kTransferNoEdit : nullptr;
-    else if (transfer::HasOnwardIssues(ADOQueryTemp, spid))
+    else if (movement::HasOnwardIssues(ADOQueryTemp, spid))
         refusal = transfer::kCannotChange;
     if (refusal)
         application().messageBox(QString::fromUtf8(refusal), QStringLiteral("提示"));
@@ -497,8 +444,10 @@ void TMovementList::TBDelClick()
         inform(movelist::kTransferNoDelete);
         return;
     }
-    if (const char* refusal = movelist::deleteRefusal(def_, ADOQueryTemp, line)) {
-        inform(refusal);
+    const movement::Direction direction =
+        def_.family == Family::Receipts ? movement::Direction::Receipt : movement::Direction::Issue;
+    if (const auto refusal = movement::DeleteRefusal(direction, def_.onDelete, ADOQueryTemp, line.spid)) {
+        inform(refusal->c_str());
         return;
     }
     if (application().messageBox(QString::fromUtf8(movelist::kAskDelete), QStringLiteral("提示"),
@@ -508,23 +457,10 @@ void TMovementList::TBDelClick()
 
     // The checks run again inside the delete's transaction: what the clerk
     // was asked about is what is deleted.
-    const char* refusal = nullptr;
-    try {
-        data::Transaction tx(movelist::connectionOf(ADOQueryCmd));
-        refusal = movelist::deleteRefusal(def_, ADOQueryCmd, line);
-        if (!refusal) {
-            movelist::deleteBatch(def_, ADOQueryCmd, line);
-            tx.commit();
-        }
-    } catch (const std::exception&) {
-        inform(movement::kDeleteFailed);
-        return;
-    }
-    if (refusal) {
-        inform(refusal);
-        return;
-    }
-    dropRow(line.spid);
+    const frame::Outcome outcome = movement::DeleteMovementLine(direction, def_.onDelete, ADOQueryCmd, line.spid);
+    ShowOutcome(outcome);
+    if (outcome)
+        dropRow(line.spid);
 }
 
 void TMovementList::TBExportClick()

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "ListWindow.h"
+#include "MovementLines.h"
 
 #include <QAction>
 #include <QScopeGuard>
@@ -45,8 +46,9 @@ struct ListDef {
     const char* exportTitle;
     EditorFactory editor;
     bool catalogMode = false;               // keeps a copy of ProductCatalogMode for new entries
-    const char* receivableType = nullptr;   // CRType whose delete takes the automatic receivable rows
-    bool inspectionCheck = false;           // an inspected issue cannot be deleted
+    // The register rows a delete takes, the inspection check; a transfer
+    // issue takes the rows of its stored PYID.
+    movement::DeleteRule onDelete = {.pair = movement::PairOnDelete::OfStoredPYID};
     bool ticks = false;                     // the 选择 column with 全选 / 全弃
     bool spidEveryChange = false;           // every change of SPID filters (else: blank or 4 and more)
     const char* quietFilter = nullptr;      // a filter control whose change runs nothing

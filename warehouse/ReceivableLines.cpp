@@ -1,7 +1,7 @@
 #include "ReceivableLines.h"
 
 #include "frame/RegisterRows.h"
-#include "frame/U_RTFun.h"
+#include "frame/RTFunData.h"
 
 #include <set>
 
@@ -107,12 +107,12 @@ void insertAutoRow(data::Connection& c, const data::DataSet& line, const AutoRow
     q.execSQL();
 }
 
-// A new "CS" number; false after both messages.
-bool newNumber(data::Query& cmd, std::string& yfid, const char* failure)
+// A new "CS" number; false after the outcome took both messages.
+bool newNumber(data::Query& cmd, std::string& yfid, const char* failure, frame::Outcome& out)
 {
-    if (GetNextSerialNo(cmd, yfid, "CS", "YF_Money_CR", 3, 1))
+    if (GetNextSerialNo(cmd, yfid, "CS", "YF_Money_CR", 3, 1, out))
         return true;
-    ShowTip(failure);
+    out.refuse(failure);
     return false;
 }
 
@@ -123,22 +123,23 @@ struct QuantityWriter {
     double sign;
 };
 
-bool writeQuantityRow(const QuantityWriter& w, data::Query& cmd, data::DataSet& line, const std::string& userName)
+frame::Outcome writeQuantityRow(const QuantityWriter& w, data::Query& cmd, data::DataSet& line, const std::string& userName)
 {
     data::Connection& c = QueryConnection(cmd);
     const std::string customer = lineText(line, w.counterparty);
     AutoRow r;
     r.crid = OpenAccount(cmd, std::nullopt, customer, kReceivableSide);
+    frame::Outcome out;
     if (existingRow(c, lineText(line, "SPID"), w.yfName))
-        return true;
-    if (!newNumber(cmd, r.yfid, "取应收最大号失败!"))
-        return false;
+        return out;
+    if (!newNumber(cmd, r.yfid, "取应收最大号失败!", out))
+        return out;
     r.yfName = w.yfName;
     r.factoryName = customer;
     r.sign = w.sign;
     r.colour = lineColour(c, line);
     insertAutoRow(c, line, r, userName);
-    return true;
+    return out;
 }
 
 }  // namespace
@@ -168,18 +169,19 @@ void DeleteReceivableRows(data::Query& query, const std::string& number, const s
         RecomputeAccount(query, crid);
 }
 
-bool WriteSaleReceivable(data::Query& cmd, data::DataSet& line, const std::string& userName)
+frame::Outcome WriteSaleReceivable(data::Query& cmd, data::DataSet& line, const std::string& userName)
 {
     return writeQuantityRow({kSaleName, "ToFactoryName", 1}, cmd, line, userName);
 }
 
-bool WriteSaleReturnReceivable(data::Query& cmd, data::DataSet& line, const std::string& userName)
+frame::Outcome WriteSaleReturnReceivable(data::Query& cmd, data::DataSet& line, const std::string& userName)
 {
     return writeQuantityRow({kSaleReturnName, "FactoryName", -1}, cmd, line, userName);
 }
 
-bool WriteCustomerReturnReceivable(data::Query& cmd, data::DataSet& line, const std::string& userName)
+frame::Outcome WriteCustomerReturnReceivable(data::Query& cmd, data::DataSet& line, const std::string& userName)
 {
+    frame::Outcome out;
     data::Connection& c = QueryConnection(cmd);
     AutoRow r;
     r.yfName = kCustomerReturnName;
@@ -209,8 +211,8 @@ bool WriteCustomerReturnReceivable(data::Query& cmd, data::DataSet& line, const 
     if (auto found = existingRow(c, number, kCustomerReturnName)) {
         r.yfid = *found;
     } else {
-        if (!newNumber(cmd, r.yfid, "取成品应收最大号失败!"))
-            return false;
+        if (!newNumber(cmd, r.yfid, "取成品应收最大号失败!", out))
+            return out;
         r.orderNo = lineText(line, "OrderNo");
         r.colour = lineText(line, "SPColor");
         insertAutoRow(c, line, r, userName);
@@ -220,7 +222,7 @@ bool WriteCustomerReturnReceivable(data::Query& cmd, data::DataSet& line, const 
                    "where YFID=:YFID");
     amounts.setParam("YFID", Value(r.yfid));
     amounts.execSQL();
-    return true;
+    return out;
 }
 
 }  // namespace receivable

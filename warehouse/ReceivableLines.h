@@ -5,6 +5,8 @@
 // of its line data set, number included).
 #pragma once
 
+#include "frame/Outcome.h"
+
 #include "data/query.h"
 
 #include <string>
@@ -27,13 +29,15 @@ void DeleteReceivableRows(data::Query& query, const std::string& number, const s
                           bool automaticOnly = false);
 
 // Grey-cloth sale issue: booked to the account of its ToFactoryName (opened
-// when missing), quantities without money. False after "取应收最大号失败!".
-bool WriteSaleReceivable(data::Query& cmd, data::DataSet& line, const std::string& userName);
+// when missing), quantities without money. Refused with the numbering
+// routine's message and "取应收最大号失败!".
+frame::Outcome WriteSaleReceivable(data::Query& cmd, data::DataSet& line, const std::string& userName);
 // Grey-cloth sale return: negative quantities on the account of its
-// FactoryName. False after "取应收最大号失败!".
-bool WriteSaleReturnReceivable(data::Query& cmd, data::DataSet& line, const std::string& userName);
+// FactoryName. Refused as the sale's.
+frame::Outcome WriteSaleReturnReceivable(data::Query& cmd, data::DataSet& line, const std::string& userName);
 // Awaiting-inspection customer return: negative quantities priced from the
-// production-order line, no account. False after "取成品应收最大号失败!".
-bool WriteCustomerReturnReceivable(data::Query& cmd, data::DataSet& line, const std::string& userName);
+// production-order line, no account. Refused with the numbering routine's
+// message and "取成品应收最大号失败!".
+frame::Outcome WriteCustomerReturnReceivable(data::Query& cmd, data::DataSet& line, const std::string& userName);
 
 }  // namespace receivable

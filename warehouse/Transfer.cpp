@@ -1,7 +1,5 @@
 #include "Transfer.h"
 
-#include "frame/U_RTFun.h"
-
 #include <algorithm>
 
 namespace transfer {
@@ -24,10 +22,11 @@ bool writesFactor(const movement::LineKind& kind)
                        [](const movement::ExtraColumn& x) { return text::equalsNoCase(x.column, "xs"); });
 }
 
-void writeReceipt(const LineSave& s, const std::string& issue, const std::string& number, bool insert)
+void writeReceipt(const LineSave& s, const std::string& issue, const std::string& number, bool insert,
+                  frame::Outcome& out)
 {
     const data::DataSet& line = s.lines;
-    movement::WriteLineRow(s.cmd, s.temp, number, insert, s.userName, [&](data::DataSet& row) {
+    movement::WriteLineRow(s.cmd, s.temp, number, insert, s.userName, out, [&](data::DataSet& row) {
         row.setValue("SPID", Value(number));
         row.setValue("ORDMainIdRK", Value(lineText(line, "ORDMainIdCK")));
         row.setValue("ORDSubIdRK", Value(lineText(line, "ORDSubIdCK")));
@@ -36,7 +35,7 @@ void writeReceipt(const LineSave& s, const std::string& issue, const std::string
             row.setValue(code, Value(lineText(line, code)));
         row.setValue("CRFlag", Value(movement::kReceiptFlag));
         row.setValue("CRQtyFlag", Value(1));
-        if (s.view && !AssignTaggedColumns(row, *s.view, s.lines, 2, QString::fromUtf8(movement::kTable)))
+        if (!AssignSavedFields(row, s.lines, s.saved, out))
             throw data::Error("The transfer receipt's columns could not be set");
         if (writesFactor(s.kind))
             row.setValue("xs", Value(0));
@@ -47,68 +46,43 @@ void writeReceipt(const LineSave& s, const std::string& issue, const std::string
 }
 
 // Writes or rewrites the receipt of a transfer line and checks its parcel.
-bool writePair(const LineSave& s, const SavedLine& issue)
+frame::Outcome writePair(const LineSave& s, const SavedLine& issue)
 {
+    frame::Outcome out;
     const movement::Warehouse* store = movement::FindWarehouse(s.kind.warehouse);
     if (!store || !store->transfer)
         throw data::Error(std::string("No transfers in the warehouse ") + s.kind.warehouse);
 
-    const std::vector<std::string> receipts = PairedReceipts(s.cmd, issue.number);
+    const std::vector<std::string> receipts = movement::TransferReceipts(s.cmd, issue.number);
     std::string number = receipts.empty() ? std::string() : receipts.front();
     const bool insert = number.empty();
-    if (insert && !movement::NextLineNo(s.cmd, *store->transfer, number)) {
-        ShowTip(store->transfer->failure);
-        return false;
-    }
-    writeReceipt(s, issue.number, number, insert);
+    if (insert && !movement::NextLineNo(s.cmd, *store->transfer, number, out))
+        return out;
+    writeReceipt(s, issue.number, number, insert, out);
     movement::RecomputeParcel(s.cmd, number);
     const std::optional<double> balance = movement::ParcelBalance(s.temp, number);
-    if (!balance || *balance < 0) {
-        ShowTip(movement::kIssueRefused);
-        return false;
-    }
-    return true;
+    if (!balance || *balance < 0)
+        out.refuse(movement::kIssueRefused);
+    return out;
 }
 
 // A stored line that is no transfer any more gives up its receipt, unless
 // issue lines already draw on it.
-bool releasePair(const LineSave& s, const SavedLine& issue)
+frame::Outcome releasePair(const LineSave& s, const SavedLine& issue)
 {
     if (issue.inserted)
-        return true;
-    if (HasOnwardIssues(s.cmd, issue.number)) {
-        ShowTip(kCannotChange);
-        return false;
-    }
+        return {};
+    if (movement::HasOnwardIssues(s.cmd, issue.number))
+        return frame::Outcome::refused(kCannotChange);
+    movement::DeleteTransferReceipts(s.cmd, issue.number);
     data::Query q(&QueryConnection(s.cmd));
     q.setParam("SPID", Value(issue.number));
-    q.setSql("delete from CK_SXPB_CR where PYID=:SPID and isnull(CRType,'')='平移入库'");
-    q.execSQL();
     q.setSql("update CK_SXPB_CR set PYID=null where SPID=:SPID and PYID is not null");
     q.execSQL();
-    return true;
+    return {};
 }
 
 }  // namespace
-
-std::vector<std::string> PairedReceipts(data::Query& query, const std::string& issue)
-{
-    data::Query q(&QueryConnection(query));
-    q.setSql("select SPID from CK_SXPB_CR where PYID=:SPID and isnull(CRType,'')='平移入库'");
-    q.setParam("SPID", Value(trim(issue)));
-    q.open();
-    std::vector<std::string> out;
-    for (; !q.eof(); q.next())
-        out.push_back(trim(q.value("SPID").asString()));
-    return out;
-}
-
-bool HasOnwardIssues(data::Query& query, const std::string& issue)
-{
-    const std::vector<std::string> receipts = PairedReceipts(query, issue);
-    return std::any_of(receipts.begin(), receipts.end(),
-                       [&](const std::string& r) { return movement::HasIssueLines(query, r); });
-}
 
 bool IsSameOrderTransfer(const data::DataSet& line)
 {
@@ -117,7 +91,7 @@ bool IsSameOrderTransfer(const data::DataSet& line)
         && lineText(line, "ORDSubIdRK") == lineText(line, "ORDSubIdCK");
 }
 
-bool AfterIssueParcel(const LineSave& save, const SavedLine& issue)
+frame::Outcome AfterIssueParcel(const LineSave& save, const SavedLine& issue)
 {
     if (lineText(save.lines, "CRType") == movement::kTransferIssue)
         return writePair(save, issue);

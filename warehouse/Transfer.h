@@ -15,11 +15,6 @@ namespace transfer {
 inline constexpr char kCannotChange[] = "已有出库记录，不能修改!";
 inline constexpr char kSameOrderRefused[] = "同一单号，同一工厂不能平移数据!";
 
-// The transfer receipts paired with the issue of that number.
-std::vector<std::string> PairedReceipts(data::Query& query, const std::string& issue);
-// True when issue lines draw on a receipt paired with the issue.
-bool HasOnwardIssues(data::Query& query, const std::string& issue);
-
 // A line that would move stock to the order line and factory where it
 // already is: a transfer whose FromFactoryName equals its ToFactoryName and
 // whose ORDSubIdRK equals its ORDSubIdCK (all trimmed).
@@ -29,9 +24,9 @@ bool IsSameOrderTransfer(const data::DataSet& line);
 // (LineSave::afterParcel), on the save's queries and line (the current row
 // of save.lines). A "平移出库" line gets its receipt written or rewritten
 // and that receipt's parcel checked; a stored line of another type loses the
-// receipt it had, unless issue lines draw on it. False after the step's
-// message: no "YR" number, "出库数大于库存数不能保存!" or "已有出库记录，
+// receipt it had, unless issue lines draw on it. Refused with the step's
+// messages: no "YR" number, "出库数大于库存数不能保存!" or "已有出库记录，
 // 不能修改!".
-bool AfterIssueParcel(const movement::LineSave& save, const movement::SavedLine& issue);
+frame::Outcome AfterIssueParcel(const movement::LineSave& save, const movement::SavedLine& issue);
 
 }  // namespace transfer

@@ -94,7 +94,7 @@ void TfrmDJBCKInPut::ToolButton1Click()
 
 void TfrmDJBCKInPut::ToolButton2Click() { ReplaceClick(); }
 
-bool TfrmDJBCKInPut::MakeReturnReceivable()
+frame::Outcome TfrmDJBCKInPut::MakeReturnReceivable()
 {
     return receivable::WriteCustomerReturnReceivable(ADOQueryCmd, CDS_Sub, UserName);
 }

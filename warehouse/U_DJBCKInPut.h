@@ -17,11 +17,11 @@ public:
     void ToolButton2Click();   // 一键替换: shows Panel4
     void v1Column18PropertiesButtonClick() { KuWeiButtonClick(); }   // 库位
     // The "客户退货" register row of the current line.
-    bool MakeReturnReceivable();
+    frame::Outcome MakeReturnReceivable();
 
 protected:
     void MultiAddClick() override { ToolButton1Click(); }
-    bool writeReceivable() override { return MakeReturnReceivable(); }
+    frame::Outcome writeReceivable() override { return MakeReturnReceivable(); }
 };
 
 extern QPointer<TfrmDJBCKInPut> frmDJBCKInPut;

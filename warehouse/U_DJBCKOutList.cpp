@@ -16,7 +16,7 @@ const movelist::ListDef kList{
     .layout = {"待检布仓库", "待检布出库列表Vantro"},
     .exportTitle = "待检布出库列表",
     .editor = movelist::makeEditor<TfrmDJBCKOutPut, &frmDJBCKOutPut>,
-    .inspectionCheck = true,
+    .onDelete = {.inspectionCheck = true, .pair = movement::PairOnDelete::OfStoredPYID},
     .ticks = true,
     .spidEveryChange = true,
     .quietFilter = "CustomerNoName",

@@ -55,19 +55,3 @@ void TfrmDJBCKOutPut::ToolButton2Click()
         order.remove();
     }
 }
-
-bool TfrmDJBCKOutPut::beforeDeleteQuestion(const std::string& number)
-{
-    ADOQueryTemp.close();
-    ADOQueryTemp.clearParams();
-    ADOQueryTemp.setSql("select top 1 APID from WFB_MJJY where isnull(APID,'')=:SPID");
-    ADOQueryTemp.setParam("SPID", Value(number));
-    ADOQueryTemp.open();
-    const bool inspected = !ADOQueryTemp.isEmpty();
-    ADOQueryTemp.close();
-    if (inspected) {
-        message("已检验不能删除数据!");
-        return false;
-    }
-    return TIssueEditor::beforeDeleteQuestion(number);
-}

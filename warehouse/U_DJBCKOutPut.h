@@ -21,8 +21,6 @@ public:
 
 protected:
     void MultiAddClick() override { ToolButton2Click(); }
-    // "已检验不能删除数据!" for a line with an inspection record.
-    bool beforeDeleteQuestion(const std::string& number) override;
 };
 
 extern QPointer<TfrmDJBCKOutPut> frmDJBCKOutPut;

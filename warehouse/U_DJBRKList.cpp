@@ -17,7 +17,8 @@ const movelist::ListDef kList{
     .layout = {"待检布仓库", "待检布入库列表"},
     .exportTitle = "待检布入库列表",
     .editor = movelist::makeEditor<TfrmDJBCKInPut, &frmDJBCKInPut>,
-    .receivableType = receivable::kCustomerReturnType,
+    .onDelete = {movement::RowsOnDelete::AllWhenType, receivable::kCustomerReturnType, nullptr, false,
+                 movement::PairOnDelete::OfStoredPYID},
 };
 
 }  // namespace

@@ -84,7 +84,7 @@ void TfrmSXCKInPut::v2Column1PropertiesButtonClick()
                                     {"CPID", "ATID"}});
 }
 
-bool TfrmSXCKInPut::MakeReturnReceivable()
+frame::Outcome TfrmSXCKInPut::MakeReturnReceivable()
 {
     return receivable::WriteSaleReturnReceivable(ADOQueryCmd, CDS_Sub, UserName);
 }

@@ -28,11 +28,11 @@ public:
     void v1Column1PropertiesButtonClick() { listColumnClick("v1Column1"); }      // 门幅
     void v1Column10PropertiesButtonClick() { listColumnClick("v1Column10"); }    // 克重
     // The "坯布销售退回" register row of the current line.
-    bool MakeReturnReceivable();
+    frame::Outcome MakeReturnReceivable();
 
 protected:
     void FormShow() override;
-    bool writeReceivable() override { return MakeReturnReceivable(); }
+    frame::Outcome writeReceivable() override { return MakeReturnReceivable(); }
     void lineAdded() override { applyCatalogLocks(); }
 
 private:

@@ -26,7 +26,8 @@ const movelist::ListDef kList{
     .exportTitle = "坯布入库列表",
     .editor = catalogEditor,
     .catalogMode = true,
-    .receivableType = receivable::kSaleReturnType,
+    .onDelete = {movement::RowsOnDelete::AllWhenType, receivable::kSaleReturnType, nullptr, false,
+                 movement::PairOnDelete::OfStoredPYID},
 };
 
 }  // namespace

@@ -17,7 +17,8 @@ const movelist::ListDef kList{
     .layout = {"坯布仓库", "坯布出库列表Vantro"},
     .exportTitle = "坯布出库列表",
     .editor = movelist::makeEditor<TfrmSXCKOutPut, &frmSXCKOutPut>,
-    .receivableType = receivable::kSaleType,
+    .onDelete = {movement::RowsOnDelete::AllWhenType, receivable::kSaleType, nullptr, false,
+                 movement::PairOnDelete::OfStoredPYID},
 };
 
 }  // namespace

@@ -42,7 +42,7 @@ void TfrmSXCKOutPut::v1Column21PropertiesButtonClick()
     pickCustomList({"OrdDefStr2", "公司抬头", true, "中文名称", "英文名称"}, "SYRName");
 }
 
-bool TfrmSXCKOutPut::MakeSaleReceivable()
+frame::Outcome TfrmSXCKOutPut::MakeSaleReceivable()
 {
     return receivable::WriteSaleReceivable(ADOQueryCmd, CDS_Sub, UserName);
 }

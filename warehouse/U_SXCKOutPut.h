@@ -17,10 +17,10 @@ public:
     // 出库抬头 from the custom list "OrdDefStr2".
     void v1Column21PropertiesButtonClick();
     // The "坯布销售" register row of the current line.
-    bool MakeSaleReceivable();
+    frame::Outcome MakeSaleReceivable();
 
 protected:
-    bool writeReceivable() override { return MakeSaleReceivable(); }
+    frame::Outcome writeReceivable() override { return MakeSaleReceivable(); }
 };
 
 extern QPointer<TfrmSXCKOutPut> frmSXCKOutPut;

@@ -1,34 +1,23 @@
-// A fixture database with the scripted application, editor-like line data
-// sets and grids, and shortcuts for reading the tables back.
+// A fixture database with editor-like line data sets and their saved
+// fields, the outcome of the last service call, and shortcuts for reading the
+// tables back. No application object: the services show nothing.
 #pragma once
 
 #include "fixture.h"
 
 #include "MovementLines.h"
 #include "ReceivableLines.h"
-#include "frame/Module.h"
+#include "frame/RTFunData.h"
 #include "frame/RegisterRows.h"
-#include "frame/U_RTFun.h"
-#include "grid/gridview.h"
-#include "ui/Application.h"
-
-#include <QStringList>
 
 #include <map>
-#include <memory>
+#include <string>
+#include <vector>
+
+using Strings = std::vector<std::string>;
 
 class Ledger : public MillDatabase {
 protected:
-    void SetUp() override
-    {
-        MillDatabase::SetUp();
-        frame::setApplication(&app);
-    }
-    void TearDown() override
-    {
-        frame::setApplication(nullptr);
-        MillDatabase::TearDown();
-    }
 
     void exec(const std::string& sql, const data::Params& params = {})
     {
@@ -83,13 +72,12 @@ protected:
         PrepareCdsFields(q, lines);
         CopyQueryToCds(q, lines);
     }
-    // A grid over the lines whose columns of these fields carry tag 2.
-    void makeView(const QStringList& saved)
+    // The fields an editor's grid saves (its tag-2 columns).
+    void saveFields(const Strings& fields)
     {
-        view = std::make_unique<grid::GridView>();
-        view->setDataSet(&lines);
-        for (const QString& f : saved)
-            view->addColumn(f, f)->setTag(2);
+        saved.clear();
+        for (const std::string& f : fields)
+            saved.push_back({f});
     }
     void addLine(const std::map<std::string, data::Value>& values)
     {
@@ -106,9 +94,20 @@ protected:
 
     movement::LineSave saver(const movement::LineKind& kind)
     {
-        return movement::LineSave{kind, cmd, temp, lines, view.get(), "clerk"};
+        return movement::LineSave{kind, cmd, temp, lines, saved, "clerk"};
     }
-    bool save(const movement::LineKind& kind) { return movement::SaveMovementLines(saver(kind)); }
+    // Keeps the outcome for messages(); true when done.
+    bool keep(frame::Outcome outcome)
+    {
+        last = std::move(outcome);
+        return last.done;
+    }
+    bool saveWith(const movement::LineSave& s) { return keep(movement::SaveMovementLines(s)); }
+    bool save(const movement::LineKind& kind) { return saveWith(saver(kind)); }
+    bool deleteLine(const movement::LineKind& kind, const std::string& number)
+    {
+        return keep(movement::DeleteMovementLine(kind.direction, kind.onDelete, cmd, number));
+    }
 
     // Get_SY_MaxBH gives no number for the prefix.
     void failNumbers(const std::string& prefix)
@@ -117,21 +116,16 @@ protected:
                          + "%' begin select raise(abort, 'no number'); end");
     }
 
-    QStringList messages() const
-    {
-        QStringList out;
-        for (const ui::Prompt& p : app.prompts())
-            out << p.text;
-        return out;
-    }
+    // The texts of the last outcome's messages.
+    Strings messages() const { return last.texts(); }
 
-    ui::Application app{ui::Application::Mode::Scripted};
     data::Query cmd{&db};
     data::Query temp{&db};
     data::DataSet lines;
-    std::unique_ptr<grid::GridView> view;
+    std::vector<SavedField> saved;
+    frame::Outcome last;
 };
 
 // Columns the editors save through the grid.
-inline const QStringList kSavedColumns = {"CRTime", "CRType", "FactoryName", "ToFactoryName", "SPName",
+inline const Strings kSavedColumns = {"CRTime", "CRType", "FactoryName", "ToFactoryName", "SPName",
                                           "PiQty",  "Qty",    "QtyUnit",     "Note"};

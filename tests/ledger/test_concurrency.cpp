@@ -26,7 +26,7 @@ TEST_F(Concurrency, IssuesOfOneParcelFromTwoConnectionsKeepItsBalance)
             cds.setValue("Qty", qty);
             cds.setValue("PiQty", 1);
             cds.post();
-            results.push_back(movement::SaveMovementLines({movement::kAwaitingIssue, cmdQ, tempQ, cds, nullptr, "c"}));
+            results.push_back(movement::SaveMovementLines({movement::kAwaitingIssue, cmdQ, tempQ, cds, {}, "c"}).done);
             cds.first();
             numbers.push_back(cds.value("SPID").asString());
         }
@@ -46,7 +46,6 @@ TEST_F(Concurrency, IssuesOfOneParcelFromTwoConnectionsKeepItsBalance)
     EXPECT_EQ(balance("DR-1"), 1000 - kSaves * (1.5 + 2.25));
     EXPECT_EQ(balance("DR-1"), number("select sum(Qty*CRQtyFlag) from CK_SXPB_CR where FZSPID='DR-1'"));
     EXPECT_EQ(number("select MXKCPiQty from CK_SXPB_CR where SPID='DR-1'"), 100 - 2 * kSaves);
-    EXPECT_EQ(app.prompts().size(), 0u);
 }
 
 TEST_F(Concurrency, TwoOpenersOfANewNameShareOneAccount)

@@ -107,25 +107,24 @@ TEST_F(MovementLines, NumbersPerEditorAndTheirFailureMessages)
         SCOPED_TRACE(c.failure);
         db.executeNative("drop trigger if exists NoNumber");
         makeLines();
-        makeView(kSavedColumns);
+        saveFields(kSavedColumns);
         addLine({{"FZSPID", "PARCEL"}, {"Qty", 1}, {"PiQty", 1}});
         ASSERT_TRUE(save(c.kind));
         EXPECT_EQ(lineNo(0), std::string(c.prefix) + stem + "001");
 
         failNumbers(c.prefix);
         addLine({{"FZSPID", "PARCEL"}, {"Qty", 1}, {"PiQty", 1}});
-        app.clearPrompts();
         EXPECT_FALSE(save(c.kind));
-        EXPECT_EQ(messages(), QStringList({"无法生成流水号(" + QString::fromUtf8(c.prefix) + ")",
-                                           QString::fromUtf8(c.failure)}));
-        EXPECT_EQ(app.prompts().back().caption, "提示");
+        EXPECT_EQ(messages(), Strings({"无法生成流水号(" + std::string(c.prefix) + ")",
+                                           std::string(c.failure)}));
+        EXPECT_EQ(last.messages.back().caption, "提示");
     }
 }
 
 TEST_F(MovementLines, NewReceiptIsItsOwnParcelAndAResaveUpdatesIt)
 {
     makeLines();
-    makeView(kSavedColumns);
+    saveFields(kSavedColumns);
     addLine({{"CRTime", "2024-03-01"}, {"CRType", "加工完成"}, {"Qty", 120}, {"PiQty", 3}, {"FactoryNo", " F01 "},
              {"OrderNo", "ORD-9"}, {"SPName", "Twill"}, {"Note", "first"}});
     ASSERT_TRUE(save(movement::kOutsourcedReceipt));
@@ -152,7 +151,7 @@ TEST_F(MovementLines, NewReceiptIsItsOwnParcelAndAResaveUpdatesIt)
     EXPECT_EQ(textOf("select Note" + where), "second");
     EXPECT_EQ(textOf("select Editer" + where), "clerk");
     EXPECT_EQ(textOf("select EditTime" + where), text::DateTime::today().toDateString());
-    EXPECT_EQ(app.prompts().size(), 0u);
+    EXPECT_EQ(messages(), Strings());
 }
 
 // An update whose server date cannot be read stores nothing: no 1899-12-30
@@ -160,7 +159,7 @@ TEST_F(MovementLines, NewReceiptIsItsOwnParcelAndAResaveUpdatesIt)
 TEST_F(MovementLines, AnUpdateWithoutTheServersDateWritesNothing)
 {
     makeLines();
-    makeView(kSavedColumns);
+    saveFields(kSavedColumns);
     addLine({{"CRType", "期初入库"}, {"Qty", 120}, {"PiQty", 3}, {"Note", "first"}});
     ASSERT_TRUE(save(movement::kGreyClothReceipt));
     const std::string spid = lineNo(0);
@@ -174,9 +173,8 @@ TEST_F(MovementLines, AnUpdateWithoutTheServersDateWritesNothing)
 
     data::Connection closed;  // the scratch query cannot read the server's date
     data::Query deadTemp(&closed);
-    app.clearPrompts();
-    EXPECT_FALSE(movement::SaveMovementLines({movement::kGreyClothReceipt, cmd, deadTemp, lines, view.get(), "clerk"}));
-    EXPECT_EQ(messages(), QStringList({"获取当前日期发生错误!", "保存异常!"}));
+    EXPECT_FALSE(saveWith({movement::kGreyClothReceipt, cmd, deadTemp, lines, saved, "clerk"}));
+    EXPECT_EQ(messages(), Strings({"获取当前日期发生错误!", "保存异常!"}));
     const std::string where = " from CK_SXPB_CR where SPID='" + spid + "'";
     EXPECT_EQ(textOf("select Note" + where), "first");
     EXPECT_TRUE(scalar("select Editer" + where).isNull());
@@ -199,7 +197,7 @@ TEST_F(MovementLines, LoweringAReceiptBelowItsIssuesPerWarehouse)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind.warehouse);
         makeLines();
-        makeView(kSavedColumns);
+        saveFields(kSavedColumns);
         addLine({{"CRType", "期初入库"}, {"Qty", 100}, {"PiQty", 4}});
         ASSERT_TRUE(save(c.kind));
         const std::string parcel = lineNo(0);
@@ -210,16 +208,15 @@ TEST_F(MovementLines, LoweringAReceiptBelowItsIssuesPerWarehouse)
         lines.edit();
         lines.setValue("Qty", 40);
         lines.post();
-        app.clearPrompts();
         EXPECT_EQ(save(c.kind), c.saves);
         const std::string where = " from CK_SXPB_CR where SPID='" + parcel + "'";
         if (c.saves) {
-            EXPECT_EQ(messages(), QStringList());
+            EXPECT_EQ(messages(), Strings());
             EXPECT_EQ(balance(parcel), -20);
             EXPECT_EQ(number("select MXKCPiQty" + where), -2);
             EXPECT_TRUE(movement::IsStock(c.kind.warehouse, "入库", balance(parcel)));
         } else {
-            EXPECT_EQ(messages(), QStringList({"入库数小于出库数不能保存!"}));
+            EXPECT_EQ(messages(), Strings({"入库数小于出库数不能保存!"}));
             EXPECT_EQ(number("select Qty" + where), 100);
             EXPECT_EQ(balance(parcel), 40);
             EXPECT_EQ(lineNo(0), parcel) << "a stored line keeps its number";
@@ -236,11 +233,10 @@ TEST_F(MovementLines, PiecesBelowZeroAreNotRefused)
         exec("delete from CK_SXPB_CR");
         insertParcel("P100", kind->warehouse, 100, 10);
         makeLines();
-        makeView(kSavedColumns);
+        saveFields(kSavedColumns);
         addLine({{"FZSPID", "P100"}, {"CRType", "加工出库"}, {"Qty", 100}, {"PiQty", 12}});
-        app.clearPrompts();
         EXPECT_TRUE(save(*kind));
-        EXPECT_EQ(messages(), QStringList());
+        EXPECT_EQ(messages(), Strings());
         EXPECT_EQ(balance("P100"), 0);
         EXPECT_EQ(number("select MXKCPiQty from CK_SXPB_CR where SPID='P100'"), -2);
     }
@@ -267,7 +263,7 @@ TEST_F(MovementLines, AFailureOnTheThirdLineLeavesNothingWritten)
         exec("delete from CK_SXPB_CR");
         insertParcel("P100", c.kind.warehouse, 100, 10);
         makeLines();
-        makeView(kSavedColumns);
+        saveFields(kSavedColumns);
         for (double qty : {30.0, 30.0, c.third})
             addLine({{"FZSPID", "P100"}, {"CRType", "销售出库"}, {"ToFactoryName", "Customer"}, {"Qty", qty},
                      {"PiQty", 1}});
@@ -276,19 +272,21 @@ TEST_F(MovementLines, AFailureOnTheThirdLineLeavesNothingWritten)
         auto hook = [&](bool afterParcel) {
             ++calls;
             if ((afterParcel ? calls : -calls) != c.failingCall)
-                return true;
+                return frame::Outcome();
             if (c.throws)
                 throw data::Error("disk full");
-            return false;
+            return frame::Outcome().refuse();
         };
         if (c.failingCall > 0)
             s.afterParcel = [&](const movement::SavedLine&) { return hook(true); };
         if (c.failingCall < 0)
-            s.receivable = [&] { return hook(false) && receivable::WriteSaleReceivable(cmd, lines, "clerk"); };
-        app.clearPrompts();
+            s.receivable = [&] {
+                const frame::Outcome step = hook(false);
+                return step ? receivable::WriteSaleReceivable(cmd, lines, "clerk") : step;
+            };
 
-        EXPECT_FALSE(movement::SaveMovementLines(s));
-        EXPECT_EQ(messages(), c.message ? QStringList({QString::fromUtf8(c.message)}) : QStringList());
+        EXPECT_FALSE(saveWith(s));
+        EXPECT_EQ(messages(), c.message ? Strings({std::string(c.message)}) : Strings());
         EXPECT_EQ(count("select count(*) from CK_SXPB_CR"), 1) << "only the parcel is left";
         EXPECT_EQ(balance("P100"), 100);
         EXPECT_EQ(count("select count(*) from YF_Money_CR"), 0);
@@ -305,7 +303,7 @@ TEST_F(MovementLines, ResaveAfterAFailureTakesFreshNumbersAndUpdatesEarlierLines
 {
     insertParcel("P100", "坯布", 100, 10);
     makeLines();
-    makeView(kSavedColumns);
+    saveFields(kSavedColumns);
     addLine({{"FZSPID", "P100"}, {"CRType", "销售出库"}, {"Qty", 20}, {"PiQty", 1}});
     addLine({{"FZSPID", "P100"}, {"CRType", "销售出库"}, {"Qty", 30}, {"PiQty", 1}});
     ASSERT_TRUE(save(movement::kGreyClothIssue));
@@ -318,12 +316,12 @@ TEST_F(MovementLines, ResaveAfterAFailureTakesFreshNumbersAndUpdatesEarlierLines
     auto s = saver(movement::kGreyClothIssue);
     s.receivable = [&] {
         if (lines.recNo() < 2)
-            return true;
+            return frame::Outcome();
         freed = text::trim(lines.value("SPID").asString());
-        return false;
+        return frame::Outcome().refuse();
     };
-    EXPECT_FALSE(movement::SaveMovementLines(s));
-    EXPECT_EQ(messages(), QStringList({"保存异常!"}));
+    EXPECT_FALSE(saveWith(s));
+    EXPECT_EQ(messages(), Strings({"保存异常!"}));
     ASSERT_NE(freed, "");
     EXPECT_EQ(lineNo(0), first);
     EXPECT_EQ(lineNo(1), second);
@@ -342,12 +340,9 @@ TEST_F(MovementLines, ResaveAfterAFailureTakesFreshNumbersAndUpdatesEarlierLines
     otherLines.setValue("FZSPID", "P100");
     otherLines.setValue("Qty", 5);
     otherLines.post();
-    grid::GridView otherView;
-    otherView.setDataSet(&otherLines);
-    otherView.addColumn("Qty")->setTag(2);
     data::Query otherCmd(&db), otherTemp(&db);
     ASSERT_TRUE(
-        movement::SaveMovementLines({movement::kGreyClothIssue, otherCmd, otherTemp, otherLines, &otherView, "other"}));
+        movement::SaveMovementLines({movement::kGreyClothIssue, otherCmd, otherTemp, otherLines, {{"Qty"}}, "other"}));
     otherLines.first();
     const std::string others = text::trim(otherLines.value("SPID").asString());
     EXPECT_EQ(others, freed) << "the numbering hands the freed number out again";
@@ -369,7 +364,7 @@ TEST_F(MovementLines, ANumberOfAnotherWarehousesRowIsNotTakenForTheLine)
 {
     insertParcel("PR0001", "坯布", 70);
     makeLines();
-    makeView(kSavedColumns);
+    saveFields(kSavedColumns);
     addLine({{"SPID", "PR0001"}, {"CRType", "加工完成"}, {"Qty", 12}, {"PiQty", 1}});
     ASSERT_TRUE(save(movement::kOutsourcedReceipt));
     EXPECT_NE(lineNo(0), "PR0001");
@@ -383,7 +378,7 @@ TEST_F(MovementLines, ExtraColumnsOfTheEditors)
     insertParcel("P1", "待检布", 50);
     insertParcel("P2", "坯布", 50);
     makeLines();
-    makeView({"CRTime"});  // quantities reach the row through the editor's own columns only
+    saveFields({"CRTime"});  // quantities reach the row through the editor's own columns only
     addLine({{"FZSPID", "P1"}, {"Qty", "12.34567"}, {"PiQty", 2}, {"CRType", "检验出库"}});
     ASSERT_TRUE(save(movement::kAwaitingIssue));
     std::string where = " from CK_SXPB_CR where SPID='" + lineNo(0) + "'";
@@ -393,7 +388,7 @@ TEST_F(MovementLines, ExtraColumnsOfTheEditors)
     EXPECT_TRUE(scalar("select PYID" + where).isNull());
 
     makeLines();
-    makeView(kSavedColumns);
+    saveFields(kSavedColumns);
     addLine({{"FZSPID", "P2"}, {"Qty", 5}, {"PiQty", 1}, {"CRType", "平移出库"}, {"CPID", " AT7 "},
              {"ORDSubIdCK", " S9 "}});
     ASSERT_TRUE(save(movement::kGreyClothIssue));
@@ -413,16 +408,16 @@ TEST_F(MovementLines, DeletesAreRefusedWhileIssuesDrawOnTheParcel)
                 {"Qty", 60}});
     movement::RecomputeParcel(cmd, "WR1");
 
-    EXPECT_EQ(movement::DeleteMovementLine(movement::kOutsourcedReceipt, cmd, "WR1"), movement::DeleteResult::Refused);
-    EXPECT_EQ(messages(), QStringList({"已有出库记录，不能删除!"}));
+    EXPECT_FALSE(deleteLine(movement::kOutsourcedReceipt, "WR1"));
+    EXPECT_EQ(messages(), Strings({"已有出库记录，不能删除!"}));
     EXPECT_EQ(count("select count(*) from CK_SXPB_CR where SPID='WR1'"), 1);
 
-    EXPECT_EQ(movement::DeleteMovementLine(movement::kOutsourcedIssue, cmd, " WC1 "), movement::DeleteResult::Deleted);
+    EXPECT_TRUE(deleteLine(movement::kOutsourcedIssue, " WC1 "));
     EXPECT_EQ(balance("WR1"), 100) << "the parcel regains the issued quantity";
-    EXPECT_EQ(movement::DeleteMovementLine(movement::kOutsourcedReceipt, cmd, "WR1"), movement::DeleteResult::Deleted);
+    EXPECT_TRUE(deleteLine(movement::kOutsourcedReceipt, "WR1"));
     EXPECT_EQ(count("select count(*) from CK_SXPB_CR"), 0);
-    EXPECT_EQ(movement::DeleteMovementLine(movement::kOutsourcedReceipt, cmd, "  "), movement::DeleteResult::Deleted);
-    EXPECT_EQ(app.prompts().size(), 1u);
+    EXPECT_TRUE(deleteLine(movement::kOutsourcedReceipt, "  "));
+    EXPECT_EQ(messages(), Strings());
 }
 
 TEST_F(MovementLines, ATransferIssueGoesWithItsReceipt)
@@ -436,10 +431,10 @@ TEST_F(MovementLines, ATransferIssueGoesWithItsReceipt)
                 {"Qty", 5}});
     movement::RecomputeParcel(cmd, "PR1");
 
-    EXPECT_EQ(movement::DeleteMovementLine(movement::kGreyClothIssue, cmd, "PC1"), movement::DeleteResult::Refused);
+    EXPECT_FALSE(deleteLine(movement::kGreyClothIssue, "PC1"));
     EXPECT_EQ(balance("PR1"), 60);
     exec("delete from CK_SXPB_CR where SPID='PC2'");
-    EXPECT_EQ(movement::DeleteMovementLine(movement::kGreyClothIssue, cmd, "PC1"), movement::DeleteResult::Deleted);
+    EXPECT_TRUE(deleteLine(movement::kGreyClothIssue, "PC1"));
     EXPECT_EQ(balance("PR1"), 100);
     EXPECT_EQ(count("select count(*) from CK_SXPB_CR where PYID='PC1'"), 0);
 }
@@ -449,8 +444,8 @@ TEST_F(MovementLines, AFailedDeleteRollsBack)
     insertParcel("PR1", "坯布", 100);
     db.executeNative("create trigger NoDelete before delete on YF_Money_CR begin select raise(abort, 'locked'); end");
     exec("insert into YF_Money_CR (YFID, MainId, CRID) values ('CS1', 'PR1', 0)");
-    EXPECT_EQ(movement::DeleteMovementLine(movement::kGreyClothReceipt, cmd, "PR1"), movement::DeleteResult::Failed);
-    EXPECT_EQ(messages(), QStringList({"删除异常!"}));
+    EXPECT_FALSE(deleteLine(movement::kGreyClothReceipt, "PR1"));
+    EXPECT_EQ(messages(), Strings({"删除异常!"}));
     EXPECT_EQ(count("select count(*) from CK_SXPB_CR where SPID='PR1'"), 1);
     EXPECT_FALSE(db.inTransaction());
 }

@@ -17,19 +17,19 @@ protected:
     {
         auto s = saver(movement::kGreyClothIssue);
         s.receivable = [this] { return receivable::WriteSaleReceivable(cmd, lines, "clerk"); };
-        return movement::SaveMovementLines(s);
+        return saveWith(s);
     }
     bool saveSaleReturns()
     {
         auto s = saver(movement::kGreyClothReceipt);
         s.receivable = [this] { return receivable::WriteSaleReturnReceivable(cmd, lines, "clerk"); };
-        return movement::SaveMovementLines(s);
+        return saveWith(s);
     }
     bool saveCustomerReturns()
     {
         auto s = saver(movement::kAwaitingReceipt);
         s.receivable = [this] { return receivable::WriteCustomerReturnReceivable(cmd, lines, "clerk"); };
-        return movement::SaveMovementLines(s);
+        return saveWith(s);
     }
     void addSale(const char* customer, double pieces, double qty, const char* type = "销售出库")
     {
@@ -48,7 +48,7 @@ protected:
 TEST_F(ReceivableLines, ASaleOpensTheCustomersAccountAndBooksQuantities)
 {
     makeLines();
-    makeView(kSavedColumns);
+    saveFields(kSavedColumns);
     addSale("Customer A", 4, 200);
     ASSERT_TRUE(saveSales());
     const std::string spid = lineNo(0);
@@ -88,7 +88,7 @@ TEST_F(ReceivableLines, ASaleOpensTheCustomersAccountAndBooksQuantities)
     EXPECT_EQ(row("P_Color", spid).asString(), "Red");
     EXPECT_EQ(row("status", spid).asString(), "0");
     EXPECT_TRUE(row("Editer", spid).isNull());
-    EXPECT_EQ(app.prompts().size(), 0u);
+    EXPECT_EQ(messages(), Strings());
 }
 
 TEST_F(ReceivableLines, LaterSalesReuseAnyAccountOfTheName)
@@ -96,7 +96,7 @@ TEST_F(ReceivableLines, LaterSalesReuseAnyAccountOfTheName)
     exec("insert into YF_Money_KC (CRID, FactoryNo, FactoryName, ZdyStr1) values (7, 'G1', 'Supplier B', '应付付')");
     exec("update YF_Money_CRID set CRID=7");
     makeLines();
-    makeView(kSavedColumns);
+    saveFields(kSavedColumns);
     addSale("Customer A", 1, 10);
     addSale("customer a ", 1, 10);
     addSale("Supplier B", 1, 10);
@@ -111,7 +111,7 @@ TEST_F(ReceivableLines, LaterSalesReuseAnyAccountOfTheName)
 TEST_F(ReceivableLines, EverySaveRewritesTheRowAndATypeChangeRemovesIt)
 {
     makeLines();
-    makeView(kSavedColumns);
+    saveFields(kSavedColumns);
     addSale("Customer A", 2, 100);
     ASSERT_TRUE(saveSales());
     const std::string spid = lineNo(0);
@@ -142,12 +142,12 @@ TEST_F(ReceivableLines, EverySaveRewritesTheRowAndATypeChangeRemovesIt)
 TEST_F(ReceivableLines, DeletingAGreyIssueTakesItsRowsAndTheirAmounts)
 {
     makeLines();
-    makeView(kSavedColumns);
+    saveFields(kSavedColumns);
     addSale("Customer A", 2, 100);
     ASSERT_TRUE(saveSales());
     exec("update YF_Money_CR set Money=300, BBMoney=300");
     RecomputeAccount(cmd, 1);
-    EXPECT_EQ(movement::DeleteMovementLine(movement::kGreyClothIssue, cmd, lineNo(0)), movement::DeleteResult::Deleted);
+    EXPECT_TRUE(deleteLine(movement::kGreyClothIssue, lineNo(0)));
     EXPECT_EQ(count("select count(*) from YF_Money_CR"), 0);
     EXPECT_EQ(number("select KCBBMoney from YF_Money_KC"), 0);
     EXPECT_EQ(balance("PR-STOCK"), 1000);
@@ -157,7 +157,7 @@ TEST_F(ReceivableLines, ASaleReturnBooksNegativeQuantitiesToTheCustomer)
 {
     exec("insert into JYOrder_Sub (SubId, MainId, PRTColor) values ('S1', 'M1', 'Blue')");
     makeLines(true);  // the grey-cloth receipt editor's lines carry no colour
-    makeView(kSavedColumns);
+    saveFields(kSavedColumns);
     addLine({{"CRType", "销售退回"}, {"FactoryName", "Customer C"}, {"PiQty", 2}, {"Qty", 80}, {"QtyUnit", "M"},
              {"ORDSubIdRK", "S1"}, {"SPName", "Poplin"}, {"CRTime", "2024-06-01"}});
     ASSERT_TRUE(saveSaleReturns());
@@ -210,7 +210,7 @@ TEST_F(ReceivableLines, CustomerReturnsArePricedFromTheOrderLine)
         exec("delete from CK_SXPB_CR where CKName='待检布'");
         exec("delete from YF_Money_CR");
         makeLines();
-        makeView(kSavedColumns);
+        saveFields(kSavedColumns);
         addLine({{"CRType", "客户退货"}, {"Qty", 50}, {"PiQty", 2}, {"QtyUnit", "M"}, {"ORDSubIdRK", c.subId},
                  {"OrderNo", "ORD-2"}, {"SPColor", "Navy"}, {"CRTime", "2024-07-01"}});
         ASSERT_TRUE(saveCustomerReturns());
@@ -255,11 +255,10 @@ TEST_F(ReceivableLines, AWriterWithoutANumberRollsTheSaveBack)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         makeLines();
-        makeView(kSavedColumns);
+        saveFields(kSavedColumns);
         c.fill();
-        app.clearPrompts();
         EXPECT_FALSE(c.save());
-        EXPECT_EQ(messages(), QStringList({"无法生成流水号(CS)", QString::fromUtf8(c.message), "保存异常!"}));
+        EXPECT_EQ(messages(), Strings({"无法生成流水号(CS)", std::string(c.message), "保存异常!"}));
         EXPECT_EQ(count("select count(*) from CK_SXPB_CR"), 1) << "only the stock parcel";
         EXPECT_EQ(count("select count(*) from YF_Money_KC"), 0);
         EXPECT_EQ(counter(), 0);

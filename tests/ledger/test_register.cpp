@@ -30,7 +30,7 @@ protected:
     bool addRow(const RegisterKind& kind, const std::string& no, const std::string& name)
     {
         appendDisplayed(rows, no, name);
-        return InsertRecord(cmd, temp, rows, kind, no, name, " clerk ");
+        return keep(InsertRecord(cmd, temp, rows, kind, no, name, " clerk "));
     }
     std::string yfid() const { return text::trim(rows.value("YFID").asString()); }
     std::int64_t crid() const { return rows.value("CRID").asInteger(); }
@@ -97,7 +97,7 @@ TEST_F(RegisterRows, ANewNameOpensOneAccountAndTheOtherSideReusesIt)
     EXPECT_EQ(count("select CRID from YF_Money_CRID"), 1) << "the counter moved once";
     EXPECT_EQ(count("select count(*) from YF_Money_KC"), 1);
     EXPECT_EQ(textOf("select ZdyStr1 from YF_Money_KC"), "应收收") << "the first side stays";
-    EXPECT_EQ(app.prompts().size(), 0u);
+    EXPECT_EQ(messages(), Strings());
 }
 
 TEST_F(RegisterRows, InsertFailuresRollBackCounterAndAccount)
@@ -105,7 +105,7 @@ TEST_F(RegisterRows, InsertFailuresRollBackCounterAndAccount)
     struct Case {
         const char* name;
         bool noNumber;
-        QStringList messages;
+        Strings messages;
     };
     const Case cases[] = {
         {"numbering", true, {"无法生成流水号(YS)", "取最大号失败！"}},
@@ -120,11 +120,10 @@ TEST_F(RegisterRows, InsertFailuresRollBackCounterAndAccount)
         data::Query deadTemp(&closed);
         makeDisplayedRows(rows);
         appendDisplayed(rows, "K02", "Borrow Mill");
-        app.clearPrompts();
-        EXPECT_FALSE(InsertRecord(cmd, c.noNumber ? temp : deadTemp, rows, kReceivableRegister, "K02", "Borrow Mill",
-                                  "clerk"));
+        EXPECT_FALSE(keep(InsertRecord(cmd, c.noNumber ? temp : deadTemp, rows, kReceivableRegister, "K02",
+                                       "Borrow Mill", "clerk")));
         EXPECT_EQ(messages(), c.messages);
-        EXPECT_EQ(app.prompts().back().caption, "提示");
+        EXPECT_EQ(last.messages.back().caption, "提示");
         EXPECT_EQ(count("select CRID from YF_Money_CRID"), 0);
         EXPECT_EQ(count("select count(*) from YF_Money_KC"), 0);
         EXPECT_EQ(count("select count(*) from YF_Money_CR"), 0);

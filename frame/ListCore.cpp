@@ -1,0 +1,202 @@
+#include "ListCore.h"
+
+#include "U_RTFun.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+namespace frame {
+
+namespace {
+
+QString u8(const char* s) { return QString::fromUtf8(s); }
+
+}  // namespace
+
+ListCore::ListCore(ui::Form& window, TDataLink& dataModule, const LayoutFile& layout, int filtersPerRow)
+    : window_(window)
+    , layout_(layout)
+    , perRow_(filtersPerRow)
+{
+    ADOQueryMain.setConnection(&dataModule.ADOLink);
+
+    ToolBar1 = new ui::ToolBar(&window);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setImages(dataModule.QuorinImgList);
+
+    Panel1 = new ui::Panel(&window);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    panelGrid_ = new QGridLayout(Panel1);
+    panelGrid_->setContentsMargins(8, 6, 8, 6);
+    panelGrid_->setHorizontalSpacing(6);
+    panelGrid_->setColumnStretch(2 * perRow_, 1);
+
+    cxGrid2 = new QWidget(&window);
+    cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
+    auto* box = new QVBoxLayout(cxGrid2);
+    box->setContentsMargins(0, 0, 0, 0);
+    Tv1 = new grid::GridView(cxGrid2);
+    Tv1->setObjectName(QStringLiteral("Tv1"));
+    box->addWidget(Tv1);
+    Tv1->setEditable(false);
+    Tv1->setCellSelect(false);
+    Tv1->setFooterVisible(true);
+    Tv1->setUserGrouping(false);
+    Tv1->setHeaderStyle(dataModule.style(QStringLiteral("Default")));
+    Tv1->setSelectionStyle(dataModule.style(QStringLiteral("SHuangSe")));
+    Tv1->setDataSet(&CDS_Main);
+}
+
+ListCore::~ListCore()
+{
+    Tv1->setDataSet(nullptr);
+}
+
+void ListCore::layOut()
+{
+    auto* layoutBox = new QVBoxLayout(&window_);
+    layoutBox->setContentsMargins(0, 0, 0, 0);
+    layoutBox->setSpacing(0);
+    layoutBox->addWidget(ToolBar1);
+    layoutBox->addWidget(Panel1);
+    layoutBox->addWidget(cxGrid2, 1);
+}
+
+void ListCore::guarded(const std::function<void()>& handler) const
+{
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        window_.application().showException(e);
+    }
+}
+
+ui::ToolButton* ListCore::addTool(const char* name, const char* caption, int glyph, std::function<void()> handler)
+{
+    ui::ToolButton* button = ToolBar1->addButton(u8(name), u8(caption), glyph);
+    QObject::connect(button, &QToolButton::clicked, &window_,
+                     [this, handler = std::move(handler)] { guarded(handler); });
+    return button;
+}
+
+void ListCore::addPanelControl(const QString& label, QWidget* control, int width)
+{
+    const int row = panelCount_ / perRow_;
+    const int col = 2 * (panelCount_ % perRow_);
+    panelGrid_->addWidget(new ui::Label(label, Panel1), row, col, Qt::AlignRight);
+    panelGrid_->addWidget(control, row, col + 1);
+    control->setFixedWidth(width);
+    ++panelCount_;
+}
+
+QWidget* ListCore::addFilter(const FilterSpec& filter, std::function<void()> onChangeHandler)
+{
+    QWidget* control;
+    if (filter.items.empty()) {
+        control = new ui::Edit(Panel1);
+    } else {
+        auto* combo = new ui::ComboBox(Panel1, ui::ComboBox::Style::DropDownList);
+        combo->addItem(QString());
+        for (const char* item : filter.items)
+            combo->addItem(u8(item));
+        control = combo;
+    }
+    control->setObjectName(u8(filter.name));
+    ui::setTag(control, filter.tag);
+    addPanelControl(u8(filter.label), control);
+    if (onChangeHandler)
+        onChange(control, std::move(onChangeHandler));
+    return control;
+}
+
+void ListCore::onChange(QWidget* control, std::function<void()> handler)
+{
+    auto run = [this, handler = std::move(handler)] { guarded(handler); };
+    if (auto* combo = qobject_cast<QComboBox*>(control))
+        QObject::connect(combo, &QComboBox::currentTextChanged, &window_, run);
+    else if (auto* edit = qobject_cast<QLineEdit*>(control))
+        QObject::connect(edit, &QLineEdit::textChanged, &window_, run);
+}
+
+grid::Column* ListCore::addColumn(const ColumnSpec& column)
+{
+    const QString name = u8(column.field);
+    grid::Column* col = Tv1->addColumn(name, u8(column.caption), QStringLiteral("v1") + name);
+    col->setWidth(column.width);
+    col->setVisible(column.visible);
+    return col;
+}
+
+void ListCore::applyColumns(const std::vector<ColumnSpec>& columns)
+{
+    for (const ColumnSpec& c : columns)
+        addColumn(c)->setReadOnly(true);
+}
+
+void ListCore::reloadCds()
+{
+    CDS_Main.disableControls();
+    const auto enable = qScopeGuard([this] { CDS_Main.enableControls(); });
+    PrepareCdsFields(ADOQueryMain, CDS_Main);
+    CopyQueryToCds(ADOQueryMain, CDS_Main);
+    if (dropped_.empty() || CDS_Main.fieldIndex("SPID") < 0)
+        return;
+    for (CDS_Main.first(); !CDS_Main.eof();) {
+        if (dropped_.count(text::trim(CDS_Main.value("SPID").asString())))
+            CDS_Main.remove();
+        else
+            CDS_Main.next();
+    }
+    CDS_Main.first();
+}
+
+void ListCore::runQuery(const std::string& sql, const std::vector<std::pair<std::string, data::Value>>& params)
+{
+    ADOQueryMain.disableControls();
+    const auto enable = qScopeGuard([this] { ADOQueryMain.enableControls(); });
+    ADOQueryMain.close();
+    ADOQueryMain.sql().clear();
+    ADOQueryMain.sql().add(sql);
+    ADOQueryMain.clearParams();
+    for (const auto& [name, value] : params)
+        ADOQueryMain.setParam(name, value);
+    ADOQueryMain.open();
+    dropped_.clear();
+    reloadCds();
+}
+
+void ListCore::filterRows()
+{
+    if (!ADOQueryMain.isActive())
+        return;
+    ApplyQueryFilter(ADOQueryMain, BuildPanelFilter(Panel1, 1, 2));
+    reloadCds();
+}
+
+void ListCore::dropRow(const std::string& spid)
+{
+    if (const std::string n = text::trim(spid); !n.empty())
+        dropped_.insert(n);
+    CDS_Main.remove();
+}
+
+void ListCore::exportRows(const char* title)
+{
+    if (!ADOQueryMain.isActive() || ADOQueryMain.isEmpty())
+        return;
+    ExportGridToXls(u8(title), Tv1);
+}
+
+void ListCore::restoreLayout()
+{
+    LoadGridLayout(u8(layout_.name), *Tv1, u8(layout_.group));
+}
+
+void ListCore::storeLayout()
+{
+    SaveGridLayout(u8(layout_.name), *Tv1, u8(layout_.group));
+}
+
+}  // namespace frame

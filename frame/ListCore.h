@@ -1,0 +1,128 @@
+// The skeleton of the list windows and pickers: a tool bar ToolBar1, a
+// filter panel Panel1 whose controls narrow the rows of the last query in
+// memory, a read-only grid cxGrid2 with its view Tv1 over the client data
+// set CDS_Main, the query ADOQueryMain on the data module's connection, a
+// layout file, and the Excel export. A window composes one (a form for a
+// list, a dialog for a picker), lays its parts out and adds its buttons,
+// filter controls and columns from its own table of differences:
+//
+//     TfrmXxxList::TfrmXxxList(ui::Application& app, QWidget* owner)
+//         : ui::Form(app, owner), core_(*this, *DataLink_Xxx, {"组", "名"})
+//     {
+//         core_.layOut();
+//         core_.addTool("TBRafresh", "刷新", frame::GlyphRefresh, [this] { TBRafreshClick(); });
+//         core_.addFilter({"FactoryName", "客户"}, [this] { core_.filterRows(); });
+//         core_.applyColumns(kColumns);
+//     }
+//
+// Every handler runs guarded: an exception goes to the application's error
+// display. The controls keep the names the system's windows give them.
+#pragma once
+
+#include "DataModule.h"
+
+#include "data/query.h"
+#include "grid/gridview.h"
+#include "ui/Controls.h"
+#include "ui/Form.h"
+
+#include <QGridLayout>
+#include <QString>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace frame {
+
+// A grid column: field, caption, width, shown by design.
+struct ColumnSpec {
+    const char* field;
+    const char* caption;
+    int width = 80;
+    bool visible = true;
+};
+
+// A filter control of the panel: an edit, or a drop-down list of the items
+// with an empty entry first when it has items. Its tag says how
+// BuildPanelFilter reads it (1 equality, 2 substring).
+struct FilterSpec {
+    const char* name;    // objectName: the field it filters
+    const char* label;
+    std::vector<const char*> items = {};
+    int tag = 2;
+};
+
+// Layout/<group>/<name>.dbg
+struct LayoutFile {
+    const char* group;
+    const char* name;
+};
+
+class ListCore {
+public:
+    // The parts are children of the window; the query runs on the data
+    // module's connection, the grid takes its header and selection styles.
+    ListCore(ui::Form& window, TDataLink& dataModule, const LayoutFile& layout, int filtersPerRow = 6);
+    ~ListCore();
+    ListCore(const ListCore&) = delete;
+    ListCore& operator=(const ListCore&) = delete;
+
+    ui::ToolBar* ToolBar1;
+    ui::Panel* Panel1;
+    QWidget* cxGrid2;
+    grid::GridView* Tv1;
+    data::Query ADOQueryMain;
+    data::DataSet CDS_Main;
+
+    // Stacks the tool bar, the panel and the grid (which takes the rest)
+    // in the window. A window with a layout of its own places them itself.
+    void layOut();
+
+    // ---- tools and filters
+    // A button of ToolBar1 whose click runs the handler, guarded.
+    ui::ToolButton* addTool(const char* name, const char* caption, int glyph, std::function<void()> handler);
+    // A labelled control of Panel1, after those placed before.
+    void addPanelControl(const QString& label, QWidget* control, int width = 110);
+    // The filter control; with a handler, every change of its text runs it.
+    QWidget* addFilter(const FilterSpec& filter, std::function<void()> onChange = {});
+    // The handler runs (guarded) whenever the control's text changes.
+    void onChange(QWidget* control, std::function<void()> handler);
+
+    // ---- columns
+    grid::Column* addColumn(const ColumnSpec& column);
+    // The columns in order, read-only.
+    void applyColumns(const std::vector<ColumnSpec>& columns);
+
+    // ---- query and rows
+    // Replaces ADOQueryMain's statement, opens it and rebuilds CDS_Main.
+    void runQuery(const std::string& sql, const std::vector<std::pair<std::string, data::Value>>& params = {});
+    // Rebuilds CDS_Main from the rows of ADOQueryMain that pass its filter.
+    void reloadCds();
+    // Only after a query: filters ADOQueryMain by Panel1 (equality tag 1,
+    // substring tag 2) and rebuilds CDS_Main; runs no SQL.
+    void filterRows();
+    // Leaves a row (by its SPID) out of CDS_Main until the next query.
+    void dropRow(const std::string& spid);
+
+    // ---- export and layout
+    // The grid into an Excel file under the title, when the query has rows.
+    void exportRows(const char* title);
+    void restoreLayout();
+    void storeLayout();
+
+    // Runs the handler; an exception goes to the application's error display.
+    void guarded(const std::function<void()>& handler) const;
+
+private:
+    ui::Form& window_;
+    LayoutFile layout_;
+    QGridLayout* panelGrid_;
+    int perRow_;
+    int panelCount_ = 0;
+    std::set<std::string> dropped_;   // rows deleted here since the last query
+};
+
+}  // namespace frame

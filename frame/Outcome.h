@@ -1,0 +1,52 @@
+// What a service answers: done, or refused with the messages that the window
+// shows, in order, once the service's transaction is rolled back, and the
+// line they concern. A service never shows a message itself.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace frame {
+
+enum class MessageIcon { None, Information };
+
+struct Message {
+    std::string text;
+    std::string caption = "提示";
+    MessageIcon icon = MessageIcon::None;
+};
+
+struct Outcome {
+    bool done = true;
+    std::vector<Message> messages;
+    int line = -1;   // row of the caller's line data set the refusal concerns (-1: none)
+
+    explicit operator bool() const { return done; }
+
+    // Marks the outcome refused and adds the message (none for an empty text).
+    Outcome& refuse(std::string text = {})
+    {
+        done = false;
+        if (!text.empty())
+            messages.push_back({std::move(text)});
+        return *this;
+    }
+    static Outcome refused(std::string text, int line = -1)
+    {
+        Outcome out;
+        out.refuse(std::move(text));
+        out.line = line;
+        return out;
+    }
+    // The texts of the messages, in order.
+    std::vector<std::string> texts() const
+    {
+        std::vector<std::string> out;
+        for (const Message& m : messages)
+            out.push_back(m.text);
+        return out;
+    }
+};
+
+}  // namespace frame
