@@ -1,31 +1,88 @@
-// Runs the registered benchmarks and keeps each one's time, so a program can
-// print the ratios its targets are written in.
+// Runs the registered benchmarks and keeps each one's median time, so a
+// program can print its measures against their limits in one form:
+//   <measure>: ours <t>, limit <t>, ratio <r>, goal <g>, holds|misses
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace bench {
 
-// Seconds (in the benchmark's unit) per iteration, by benchmark name.
+// Seconds per iteration, the median over the repetitions, by benchmark name.
+// The Google Benchmark table is shown only with BENCH_VERBOSE set.
 inline std::map<std::string, double> runAndCollect(int& argc, char** argv)
 {
     class Collect : public benchmark::ConsoleReporter {
     public:
-        std::map<std::string, double> times;
-        void ReportRuns(const std::vector<Run>& runs) override
+        std::map<std::string, std::vector<double>> runs;
+        bool verbose = std::getenv("BENCH_VERBOSE") != nullptr;
+        bool ReportContext(const Context& c) override { return verbose ? ConsoleReporter::ReportContext(c) : true; }
+        void ReportRuns(const std::vector<Run>& rs) override
         {
-            for (const auto& r : runs)
-                if (!r.error_occurred && r.iterations > 0)
-                    times[r.benchmark_name()] = r.GetAdjustedRealTime();
-            ConsoleReporter::ReportRuns(runs);
+            for (const auto& r : rs)
+                if (r.run_type == Run::RT_Iteration && !r.error_occurred && r.iterations > 0)
+                    runs[r.run_name.function_name].push_back(r.GetAdjustedRealTime() /
+                                                             benchmark::GetTimeUnitMultiplier(r.time_unit));
+            if (verbose)
+                ConsoleReporter::ReportRuns(rs);
         }
     } reporter;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    return reporter.times;
+    std::map<std::string, double> times;
+    for (auto& [name, v] : reporter.runs) {
+        std::sort(v.begin(), v.end());
+        times[name] = v[v.size() / 2];
+    }
+    return times;
+}
+
+// A time in the unit that reads best.
+inline std::string seconds(double s)
+{
+    char buf[32];
+    if (s >= 1)
+        std::snprintf(buf, sizeof buf, "%.2f s", s);
+    else if (s >= 1e-3)
+        std::snprintf(buf, sizeof buf, "%.1f ms", s * 1e3);
+    else
+        std::snprintf(buf, sizeof buf, "%.0f us", s * 1e6);
+    return buf;
+}
+
+// One measure against its limit: the ratio must stay at most `goal` and,
+// when `absolute` is given (seconds), ours must stay at most that too.
+// Returns whether it holds.
+inline bool report(const std::string& measure, double ours, double limit, double goal, double absolute = 0)
+{
+    if (ours <= 0 || limit <= 0) {
+        std::printf("%s: not measured, misses\n", measure.c_str());
+        return false;
+    }
+    const double ratio = ours / limit;
+    const bool holds = ratio <= goal && (absolute <= 0 || ours <= absolute);
+    std::string g = "<= " + std::to_string(goal).substr(0, std::to_string(goal).find('.') + 3);
+    if (absolute > 0)
+        g += " and ours <= " + seconds(absolute);
+    std::printf("%s: ours %s, limit %s, ratio %.2f, goal %s, %s\n", measure.c_str(), seconds(ours).c_str(),
+                seconds(limit).c_str(), ratio, g.c_str(), holds ? "holds" : "misses");
+    return holds;
+}
+
+// A measure that is a ratio already (memory): ours and limit in MB.
+inline bool reportSize(const std::string& measure, double oursBytes, double limitBytes, double goal)
+{
+    const double ratio = limitBytes > 0 ? oursBytes / limitBytes : 0;
+    const bool holds = limitBytes > 0 && ratio <= goal;
+    std::printf("%s: ours %.1f MB, limit %.1f MB, ratio %.2f, goal <= %.1f, %s\n", measure.c_str(), oursBytes / 1e6,
+                limitBytes / 1e6, ratio, goal, holds ? "holds" : "misses");
+    return holds;
 }
 
 }  // namespace bench

@@ -136,29 +136,7 @@ void PrepareCdsFields(DataSet& query, DataSet& cds)
 
 void CopyQueryToCds(DataSet& query, DataSet& cds)
 {
-    if (query.isEmpty())
-        return;
-    query.first();
-    ControlsDisabled guard(cds);
-    cds.setFiltered(false);
-    const int fields = query.fieldCount();
-    const int sflag = cds.fieldByName("Sflag").index();
-    const int sindex = cds.fieldByName("Sindex").index();
-    const int ssel = cds.fieldByName("Ssel").index();
-    const int note = cds.fieldByName("SDefNote").index();
-    for (std::int64_t n = 1; !query.eof(); ++n) {
-        cds.append();
-        for (int i = 0; i < fields; ++i)
-            cds.setValue(i, query.value(i));
-        cds.setValue(sflag, Value("1"));
-        cds.setValue(sindex, Value(n));
-        cds.setValue(ssel, Value(false));
-        cds.setValue(note, Value(""));
-        cds.post();
-        query.next();
-    }
-    if (!cds.isEmpty())
-        cds.first();
+    data::copyRows(query, cds, {{"Sflag", Value("1")}, {"Ssel", Value(false)}, {"SDefNote", Value("")}}, "Sindex");
 }
 
 void AppendRowTexts(DataSet& ds, const std::vector<std::string>& fields)

@@ -11,6 +11,7 @@
 #include "ui/Controls.h"
 #include "ui/Form.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,17 +22,49 @@ using ColumnDef = frame::ColumnSpec;
 using FilterControl = frame::FilterSpec;
 using LayoutFile = frame::LayoutFile;
 
-// Computed columns of the movement lines (alias A) that several lists show.
+// Computed columns of the movement lines (alias A) that several lists show,
+// each with the join that brings it (aliases E, M and S are taken here).
 // A name of a custom list may be repeated: the English name is the first
-// row's by number, so the list never fails.
-inline constexpr char kEnglishName[] =
-    "SPEName=(select top 1 Note from KH_ZDY where Type='PBName' and ZDYName=A.SPName order by ZDYNo)";
-inline constexpr char kOrderNo[] = "OrderNo=(select OrderNo from JYOrder_Main where MainId=A.OrdMainIdRK)";
+// row's by number, so the list never fails and no line is doubled.
+struct Companion {
+    const char* column;
+    const char* join;
+};
+inline constexpr char kEnglishNameJoin[] =
+    "left join (select K.ZDYName, K.Note from KH_ZDY K join (select ZDYName, min(ZDYNo) as ZDYNo from KH_ZDY "
+    "where Type='PBName' group by ZDYName) F on F.ZDYNo=K.ZDYNo) E on E.ZDYName=A.SPName";
+inline constexpr Companion kEnglishName{"SPEName=E.Note", kEnglishNameJoin};
+inline constexpr Companion kOrderNo{"OrderNo=M.OrderNo", "left join JYOrder_Main M on M.MainId=A.OrdMainIdRK"};
 // The order line a parcel belongs to.
-inline constexpr const char* kParcelOrderLine[] = {
-    "SOrddefstr1=(select SOrddefstr1 from JYOrder_Sub where SubId=A.OrdSubIdRK)",
-    "PRTColor=(select PRTColor from JYOrder_Sub where SubId=A.OrdSubIdRK)",
-    "PRTHX=(select PRTHX from JYOrder_Sub where SubId=A.OrdSubIdRK)",
+inline constexpr char kParcelLineJoin[] = "left join JYOrder_Sub S on S.SubId=A.OrdSubIdRK";
+inline constexpr Companion kParcelOrderLine[] = {
+    {"SOrddefstr1=S.SOrddefstr1", kParcelLineJoin},
+    {"PRTColor=S.PRTColor", kParcelLineJoin},
+    {"PRTHX=S.PRTHX", kParcelLineJoin},
+};
+
+// "select A.*" with the companions, "from CK_SXPB_CR A", then each join once.
+class MovementSelect {
+public:
+    void add(const Companion& c)
+    {
+        add(c.column);
+        if (std::find(joins_.begin(), joins_.end(), std::string(c.join)) == joins_.end())
+            joins_.push_back(c.join);
+    }
+    void add(const char* column) { columns_ += std::string(",\n  ") + column; }
+    void join(const char* join) { joins_.push_back(join); }
+    std::string text() const
+    {
+        std::string sql = "select A.*" + columns_ + "\nfrom CK_SXPB_CR A";
+        for (const std::string& j : joins_)
+            sql += "\n" + j;
+        return sql;
+    }
+
+private:
+    std::string columns_;
+    std::vector<std::string> joins_;
 };
 
 }  // namespace lists

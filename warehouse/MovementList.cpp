@@ -203,24 +203,22 @@ const char* warehouseName(Store store)
 
 std::string listSql(const ListDef& def)
 {
-    std::string sql = "select A.*";
-    auto item = [&sql](const char* column) { sql += std::string(",\n  ") + column; };
+    lists::MovementSelect select;
     if (isReceipts(def)) {
         if (def.store != Store::AwaitingInspection)
-            item(lists::kEnglishName);
-        item(lists::kOrderNo);
+            select.add(lists::kEnglishName);
+        select.add(lists::kOrderNo);
         if (def.store != Store::GreyCloth)
-            for (const char* column : lists::kParcelOrderLine)
-                item(column);
-        sql += "\nfrom CK_SXPB_CR A";
+            for (const lists::Companion& c : lists::kParcelOrderLine)
+                select.add(c);
     } else {
         for (const char* column : kIssueOrderLine)
-            item(column);
+            select.add(column);
+        select.join("left join JYOrder_Sub B on A.ORDSubIdCK=B.SubId");
         if (def.store != Store::AwaitingInspection)
-            item(lists::kEnglishName);
-        sql += "\nfrom CK_SXPB_CR A left join JYOrder_Sub B on A.ORDSubIdCK=B.SubId";
+            select.add(lists::kEnglishName);
     }
-    return sql + "\nwhere A.CRTime>=:BegDate and A.CRTime<:EndDate and A.CKName='" + warehouseName(def.store)
+    return select.text() + "\nwhere A.CRTime>=:BegDate and A.CRTime<:EndDate and A.CKName='" + warehouseName(def.store)
         + "' and A.CRFlag='" + directionOf(def) + "'";
 }
 

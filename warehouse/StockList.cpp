@@ -121,14 +121,14 @@ const std::vector<FilterDef> kSummaryFilters = {
 
 std::string parcelSql(int w)
 {
-    std::string sql = "select A.*";
+    lists::MovementSelect select;
     if (w != Insp)
-        sql += std::string(",\n  ") + lists::kEnglishName;
-    sql += std::string(",\n  ") + lists::kOrderNo;
+        select.add(lists::kEnglishName);
+    select.add(lists::kOrderNo);
     if (w != Grey)
-        for (const char* item : lists::kParcelOrderLine)
-            sql += std::string(",\n  ") + item;
-    return sql + "\nfrom CK_SXPB_CR A\n" + stockCondition(w);
+        for (const lists::Companion& c : lists::kParcelOrderLine)
+            select.add(c);
+    return select.text() + "\n" + stockCondition(w);
 }
 
 std::string summarySql()

@@ -1,9 +1,9 @@
 // Loading, filtering and holding 100,000 movement lines, on SQLite and, when
 // a server is named (bench/postgres.h), on PostgreSQL.
-//   load ratio   = data set load / bare SQLite stepping      target <= 2.0
-//   PostgreSQL load ratio = data set load / bare libpq       target <= 2.0
-//   filter ratio = three-condition filter / data set load    target <= 0.25
-//   memory ratio = heap held by the rows / their text size   target <= 3.0
+//   load   = data set load / bare SQLite stepping, columns read in their own types   goal <= 2.0
+//   PostgreSQL load = data set load / bare libpq                                     goal <= 2.0
+//   filter = three-condition filter / data set load                                   goal <= 0.25
+//   memory = heap held by the rows / their text size                                  goal <= 3.0
 #include "database/procedures.h"
 #include "database/schema.h"
 #include "data/query.h"
@@ -65,20 +65,28 @@ std::string dbFile()
 void BareSqlite(benchmark::State& state)
 {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(dbFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(dbFile().c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     data::registerServerCollation(db);
     for (auto _ : state) {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr);
         const int n = sqlite3_column_count(st);
         size_t bytes = 0;
+        double sum = 0;
         while (sqlite3_step(st) == SQLITE_ROW)
             for (int i = 0; i < n; ++i) {
-                sqlite3_column_text(st, i);
-                bytes += size_t(sqlite3_column_bytes(st, i));
+                switch (sqlite3_column_type(st, i)) {
+                case SQLITE_INTEGER: sum += double(sqlite3_column_int64(st, i)); break;
+                case SQLITE_FLOAT: sum += sqlite3_column_double(st, i); break;
+                case SQLITE_NULL: break;
+                default:
+                    sqlite3_column_text(st, i);
+                    bytes += size_t(sqlite3_column_bytes(st, i));
+                }
             }
         sqlite3_finalize(st);
         benchmark::DoNotOptimize(bytes);
+        benchmark::DoNotOptimize(sum);
     }
     sqlite3_close(db);
 }
@@ -144,12 +152,12 @@ void LoadDataSetPostgres(benchmark::State& state)
     }
 }
 
-BENCHMARK(BareSqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK(LoadDataSet)->Unit(benchmark::kMillisecond);
-BENCHMARK(FilterDataSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareSqlite)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(LoadDataSet)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(FilterDataSet)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // Heap held by the loaded rows against the size of their text.
-void memoryRatio()
+bool memoryRatio()
 {
     data::Connection c;
     c.open("Provider=SQLite;Data Source=" + dbFile());
@@ -168,8 +176,7 @@ void memoryRatio()
     q->setSql(kSelect);
     q->open();
     size_t held = mallinfo2().uordblks - before;
-    std::printf("memory ratio: %.2f (held %.1f MB, text %.1f MB; target <= 3.0)\n", double(held) / double(textBytes),
-                double(held) / 1e6, double(textBytes) / 1e6);
+    return bench::reportSize("data set memory, 100,000 lines / text size", double(held), double(textBytes), 3.0);
 }
 
 }  // namespace
@@ -184,16 +191,15 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark("LoadDataSetPostgres", LoadDataSetPostgres)->Unit(benchmark::kMillisecond);
     }
     std::map<std::string, double> times = bench::runAndCollect(argc, argv);
+    bool ok = true;
     double bare = times["BareSqlite"], load = times["LoadDataSet"], filter = times["FilterDataSet"];
-    if (bare > 0 && load > 0)
-        std::printf("load ratio: %.2f (target <= 2.0)\n", load / bare);
-    if (load > 0 && filter > 0)
-        std::printf("filter ratio: %.3f (target <= 0.25)\n", filter / load);
+    ok &= bench::report("data set load, 100,000 lines / bare statement", load, bare, 2.0);
+    ok &= bench::report("three-condition filter / data set load", filter, load, 0.25);
     if (times["BarePostgres"] > 0 && times["LoadDataSetPostgres"] > 0)
-        std::printf("PostgreSQL load ratio: %.2f (target <= 2.0)\n", times["LoadDataSetPostgres"] / times["BarePostgres"]);
+        ok &= bench::report("PostgreSQL data set load / bare libpq", times["LoadDataSetPostgres"], times["BarePostgres"], 2.0);
     if (server)
         bench::dropPostgresDatabase(postgresCs());
-    memoryRatio();
+    ok &= memoryRatio();
     std::filesystem::remove_all(std::filesystem::path(dbFile()).parent_path());
-    return 0;
+    return ok ? 0 : 1;
 }

@@ -3,8 +3,9 @@
 # (Python's ftplib and curl: client.py), same files, same run:
 #   - upload and download of one 200 MB file;
 #   - 200 small files (64 KB) uploaded and downloaded by 8 clients at once.
-# Prints the median of the rounds and each ratio brumlow / vsftpd; fails
-# when one is below 0.9.
+# Prints one line per measure, the median of the rounds (ours, limit,
+# ratio, goal, holds or misses); fails when a ratio brumlow / vsftpd is
+# below 0.9.
 # Usage: BUILD=<build folder> bench/ftp/run.sh   (needs vsftpd)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
@@ -100,10 +101,9 @@ fresh_vsftpd() { find "$work/vsftpd/root/up" -type f -delete; }
 # taking turns so that both meet the same load on the machine. Uploads to
 # vsftpd start from an empty folder.
 status=0
-printf '%-42s %12s %12s %8s\n' "case" "brumlow MB/s" "vsftpd MB/s" "ratio"
 median() { python3 -c 'import statistics, sys; print(statistics.median(float(x) for x in sys.argv[1:]))' "$@"; }
 compare() {
-  local name=$1 kind ours theirs ratio
+  local name=$1 kind ours theirs ratio verdict
   shift
   for kind in ftplib curl; do
     ours=() theirs=()
@@ -115,8 +115,8 @@ compare() {
     ours=$(median "${ours[@]}")
     theirs=$(median "${theirs[@]}")
     ratio=$(python3 -c "print(f'{$ours / $theirs:.2f}')")
-    printf '%-42s %12.1f %12.1f %8s\n' "$name ($kind)" "$ours" "$theirs" "$ratio"
-    python3 -c "import sys; sys.exit(0 if $ours / $theirs >= $target else 1)" || status=1
+    if python3 -c "import sys; sys.exit(0 if $ours / $theirs >= $target else 1)"; then verdict=holds; else verdict=misses; status=1; fi
+    printf 'FTP %s (%s) / vsftpd: ours %.1f MB/s, limit %.1f MB/s, ratio %s, goal >= %s, %s\n' "$name" "$kind" "$ours" "$theirs" "$ratio" "$target" "$verdict"
   done
 }
 
@@ -131,5 +131,4 @@ same "$work/src/small/f001.bin" "$work/brumlow/store/f001.bin" "brumlow: f001.bi
 same "$work/src/small/f200.bin" "$work/vsftpd/root/up/f200.bin" "vsftpd: f200.bin"
 compare "$small_files x 64 KB download, $clients clients" small-down "$work/src/small" "$clients"
 
-[ $status -eq 0 ] && echo "target: every ratio at least $target: met" || echo "target: every ratio at least $target: MISSED"
 exit $status

@@ -83,8 +83,9 @@ int main(int argc, char** argv)
     std::map<std::string, double> times = bench::runAndCollect(argc, argv);
     const double normal = times["SaveNormal"], full = times["SaveFull"];
     if (normal > 0 && full > 0)
-        std::printf("commit cost: %.2f ms per save with FULL, %.2f ms with NORMAL (x %.1f)\n", full, normal,
-                    full / normal);
+        std::printf("commit cost, save with FULL / with NORMAL: ours %s, limit %s, ratio %.2f, goal none (a figure "
+                    "for the record), holds\n",
+                    bench::seconds(full).c_str(), bench::seconds(normal).c_str(), full / normal);
     std::filesystem::remove_all(folder());
     return 0;
 }

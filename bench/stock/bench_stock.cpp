@@ -1,6 +1,6 @@
 // The grey-cloth stock list (code 3) opened and refreshed on 200,000 movement
 // lines of which 50,000 are grey-cloth parcels in stock.
-//   refresh ratio = open + 刷新 of the list / the bare SQLite statement behind it   target <= 2.5
+//   open + 刷新 of the list / the bare statement behind it, columns read in their own types   goal <= 2.5
 // and, when a server is named (bench/postgres.h), the same on PostgreSQL
 // against the bare libpq statement.
 #include "StockList.h"
@@ -99,7 +99,7 @@ void BareSqlite(benchmark::State& state)
 {
     const std::string sql = data::dialect::toSqlite(stock::stockSql(stock::Content::GreyCloth));
     sqlite3* db = nullptr;
-    sqlite3_open_v2(dbFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(dbFile().c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     data::registerServerCollation(db);
     for (auto _ : state) {
         sqlite3_stmt* st = nullptr;
@@ -109,18 +109,26 @@ void BareSqlite(benchmark::State& state)
         }
         const int n = sqlite3_column_count(st);
         size_t bytes = 0;
+        double sum = 0;
         int rows = 0;
         while (sqlite3_step(st) == SQLITE_ROW) {
             ++rows;
             for (int i = 0; i < n; ++i) {
-                sqlite3_column_text(st, i);
-                bytes += size_t(sqlite3_column_bytes(st, i));
+                switch (sqlite3_column_type(st, i)) {
+                case SQLITE_INTEGER: sum += double(sqlite3_column_int64(st, i)); break;
+                case SQLITE_FLOAT: sum += sqlite3_column_double(st, i); break;
+                case SQLITE_NULL: break;
+                default:
+                    sqlite3_column_text(st, i);
+                    bytes += size_t(sqlite3_column_bytes(st, i));
+                }
             }
         }
         sqlite3_finalize(st);
         if (rows != kInStock)
             state.SkipWithError("wrong row count");
         benchmark::DoNotOptimize(bytes);
+        benchmark::DoNotOptimize(sum);
     }
     sqlite3_close(db);
 }
@@ -192,8 +200,8 @@ void OpenAndRefreshPostgres(benchmark::State& state)
     frame::setApplication(nullptr);
 }
 
-BENCHMARK(BareSqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK(OpenAndRefresh)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareSqlite)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(OpenAndRefresh)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 }  // namespace
 
@@ -211,14 +219,13 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark("OpenAndRefreshPostgres", OpenAndRefreshPostgres)->Unit(benchmark::kMillisecond);
     }
     std::map<std::string, double> times = bench::runAndCollect(argc, argv);
+    bool ok = true;
     const double bare = times["BareSqlite"], refresh = times["OpenAndRefresh"];
-    if (bare > 0 && refresh > 0)
-        std::printf("refresh ratio: %.2f (target <= 2.5)\n", refresh / bare);
+    ok &= bench::report("grey-cloth stock list open + 刷新 / bare statement", refresh, bare, 2.5);
     if (times["BarePostgres"] > 0 && times["OpenAndRefreshPostgres"] > 0)
-        std::printf("PostgreSQL refresh ratio: %.2f (target <= 2.5)\n",
-                    times["OpenAndRefreshPostgres"] / times["BarePostgres"]);
+        ok &= bench::report("PostgreSQL grey-cloth stock list open + 刷新 / bare libpq", times["OpenAndRefreshPostgres"], times["BarePostgres"], 2.5);
     if (server)
         bench::dropPostgresDatabase(postgresCs());
     std::filesystem::remove_all(std::filesystem::path(dbFile()).parent_path());
-    return 0;
+    return ok ? 0 : 1;
 }

@@ -14,6 +14,24 @@ const Value* findParam(const Params& params, std::string_view name)
     return nullptr;
 }
 
+void RowSink::cells(const DataSet::Cell* cells, int count)
+{
+    std::vector<Value> values;
+    values.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const DataSet::Cell& c = cells[i];
+        switch (c.type) {
+        case FieldType::Boolean: values.emplace_back(c.integer != 0); break;
+        case FieldType::Integer: values.emplace_back(c.integer); break;
+        case FieldType::Number: values.emplace_back(c.number); break;
+        case FieldType::DateTime: values.emplace_back(DateTime::fromMsecs(c.integer)); break;
+        case FieldType::Text: values.emplace_back(c.text); break;
+        default: values.emplace_back(); break;
+        }
+    }
+    row(values);
+}
+
 // ---- ConnectionInfo
 
 ConnectionInfo ConnectionInfo::parse(std::string_view s)
@@ -221,6 +239,7 @@ std::int64_t Connection::executeBatch(std::string_view batch, const Params& para
             bool used = false;
             void columns(const std::vector<FieldDef>& f) override { used = true; target->columns(f); }
             void row(const std::vector<Value>& v) override { target->row(v); }
+            void cells(const DataSet::Cell* c, int n) override { target->cells(c, n); }
         } once;
         once.target = sink;
         changed += b.run(statement, params, sink ? &once : nullptr, Backend::Dialect::TSql);

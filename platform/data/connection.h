@@ -32,6 +32,10 @@ public:
     virtual ~RowSink() = default;
     virtual void columns(const std::vector<FieldDef>& fields) = 0;
     virtual void row(const std::vector<Value>& values) = 0;
+    // The same row as cells whose texts point into the engine's buffers until
+    // the next row; a backend may hand rows this way. By default the cells
+    // become values for row().
+    virtual void cells(const DataSet::Cell* cells, int count);
 };
 
 // Rows and fields of a procedure's result.

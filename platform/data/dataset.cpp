@@ -3,7 +3,9 @@
 #include "filter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <new>
 
 namespace data {
 
@@ -16,25 +18,17 @@ void Field::setValue(const Value& v) { ds_->setValue(index_, v); }
 
 // ---- row encoding
 //
-// A row is one allocation: a width byte (2 or 4), the end offsets of the
-// fields in that width, then per field a tag byte and its payload. Texts are
-// stored without terminator, so a row costs little more than its text.
+// A row is one allocation: a width byte (2 or 4), the number of fields it
+// holds (2 bytes), the end offsets of the fields in that width, then per
+// field a tag byte and its payload. Texts are stored without terminator, so
+// a row costs little more than its text. A row shared from another data set
+// may hold fewer fields than this set has: the others come from tail_.
 
 namespace {
 
 enum Tag : std::uint8_t { TNull, TBool, TInt, TNum, TText, TDate };
 
-size_t payloadSize(const Value& v)
-{
-    switch (v.type()) {
-    case FieldType::Boolean: return 2;
-    case FieldType::Integer:
-    case FieldType::Number:
-    case FieldType::DateTime: return 9;
-    case FieldType::Text: return 1 + v.textIf()->size();
-    default: return 1;
-    }
-}
+constexpr size_t kHeader = 3;
 
 template <typename T> T readRaw(const std::uint8_t* p)
 {
@@ -50,10 +44,13 @@ struct Span {
     size_t n;
 };
 
-Span fieldSpan(const std::uint8_t* row, int nfields, int field)
+int heldFields(const std::uint8_t* row) { return readRaw<std::uint16_t>(row + 1); }
+
+Span fieldSpan(const std::uint8_t* row, int field)
 {
     const int width = row[0];
-    const std::uint8_t* offs = row + 1;
+    const int nfields = heldFields(row);
+    const std::uint8_t* offs = row + kHeader;
     const std::uint8_t* base = offs + size_t(width) * size_t(nfields);
     auto offAt = [&](int i) -> size_t {
         return width == 2 ? readRaw<std::uint16_t>(offs + 2 * i) : readRaw<std::uint32_t>(offs + 4 * i);
@@ -75,49 +72,196 @@ Value decodeSpan(Span s)
     }
 }
 
+std::string_view trimTrailing(std::string_view s)
+{
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
+        s.remove_suffix(1);
+    return s;
+}
+
+DataSet::Key keyOfSpan(Span s)
+{
+    DataSet::Key k;
+    switch (s.p[0]) {
+    case TBool: k.type = FieldType::Boolean; k.number = s.p[1] ? 1 : 0; break;
+    case TInt: k.type = FieldType::Integer; k.number = double(readRaw<std::int64_t>(s.p + 1)); break;
+    case TNum: k.type = FieldType::Number; k.number = readRaw<double>(s.p + 1); break;
+    case TDate: k.type = FieldType::DateTime; k.msecs = readRaw<std::int64_t>(s.p + 1); break;
+    case TText:
+        k.type = FieldType::Text;
+        k.text = trimTrailing(std::string_view(reinterpret_cast<const char*>(s.p + 1), s.n - 1));
+        break;
+    default: break;
+    }
+    return k;
+}
+
+DataSet::Key keyOfValue(const Value& v)
+{
+    DataSet::Key k;
+    k.type = v.type();
+    switch (k.type) {
+    case FieldType::Boolean:
+    case FieldType::Integer:
+    case FieldType::Number: k.number = v.asFloat(); break;
+    case FieldType::DateTime: k.msecs = v.asDateTime().msecs(); break;
+    case FieldType::Text: k.text = trimTrailing(*v.textIf()); break;
+    default: break;
+    }
+    return k;
+}
+
+// The cells of one row, as Values or as a statement's cells.
+struct ValueCells {
+    const std::vector<Value>& v;
+    Tag tag(int i) const
+    {
+        switch (v[size_t(i)].type()) {
+        case FieldType::Boolean: return TBool;
+        case FieldType::Integer: return TInt;
+        case FieldType::Number: return TNum;
+        case FieldType::DateTime: return TDate;
+        case FieldType::Text: return TText;
+        default: return TNull;
+        }
+    }
+    bool boolean(int i) const { return v[size_t(i)].asBoolean(); }
+    std::int64_t integer(int i) const { return v[size_t(i)].asInteger(); }
+    double number(int i) const { return v[size_t(i)].asFloat(); }
+    std::int64_t msecs(int i) const { return v[size_t(i)].asDateTime().msecs(); }
+    std::string_view text(int i) const { return *v[size_t(i)].textIf(); }
+};
+
+struct StatementCells {
+    const DataSet::Cell* c;
+    Tag tag(int i) const
+    {
+        switch (c[i].type) {
+        case FieldType::Boolean: return TBool;
+        case FieldType::Integer: return TInt;
+        case FieldType::Number: return TNum;
+        case FieldType::DateTime: return TDate;
+        case FieldType::Text: return TText;
+        default: return TNull;
+        }
+    }
+    bool boolean(int i) const { return c[i].integer != 0; }
+    std::int64_t integer(int i) const { return c[i].integer; }
+    double number(int i) const { return c[i].number; }
+    std::int64_t msecs(int i) const { return c[i].integer; }
+    std::string_view text(int i) const { return c[i].text; }
+};
+
+size_t payloadSize(Tag t, size_t textSize)
+{
+    switch (t) {
+    case TBool: return 2;
+    case TInt:
+    case TNum:
+    case TDate: return 9;
+    case TText: return 1 + textSize;
+    default: return 1;
+    }
+}
+
 }  // namespace
 
-DataSet::RowPtr DataSet::encodeRow(const std::vector<Value>& values) const
+// ---- shared rows
+
+namespace {
+
+struct RowHeader {
+    std::atomic<std::uint32_t> refs;
+};
+constexpr size_t kRowPrefix = 8;   // the header, padded
+
+RowHeader* headerOf(void* p) { return static_cast<RowHeader*>(p); }
+
+}  // namespace
+
+DataSet::RowRef DataSet::RowRef::allocate(size_t bytes)
 {
-    const int n = fieldCount();
+    RowRef r;
+    r.p_ = ::operator new(kRowPrefix + bytes);
+    new (r.p_) RowHeader{{1}};
+    return r;
+}
+
+DataSet::RowRef::RowRef(const RowRef& o) noexcept : p_(o.p_)
+{
+    if (p_)
+        headerOf(p_)->refs.fetch_add(1, std::memory_order_relaxed);
+}
+
+DataSet::RowRef::~RowRef()
+{
+    if (p_ && headerOf(p_)->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        headerOf(p_)->~RowHeader();
+        ::operator delete(p_);
+    }
+}
+
+const std::uint8_t* DataSet::RowRef::get() const { return static_cast<const std::uint8_t*>(p_) + kRowPrefix; }
+
+std::uint8_t* DataSet::RowRef::data() { return static_cast<std::uint8_t*>(p_) + kRowPrefix; }
+
+template <typename Cells> DataSet::RowRef DataSet::encodeCells(const Cells& cells, int n)
+{
     size_t data = 0;
-    for (int i = 0; i < n; ++i)
-        data += payloadSize(values[size_t(i)]);
+    for (int i = 0; i < n; ++i) {
+        const Tag t = cells.tag(i);
+        data += payloadSize(t, t == TText ? cells.text(i).size() : 0);
+    }
     const int width = data <= 0xFFFF ? 2 : 4;
-    RowPtr row(new std::uint8_t[1 + size_t(width) * size_t(n) + data]);
+    DataSet::RowRef ref = DataSet::RowRef::allocate(kHeader + size_t(width) * size_t(n) + data);
+    std::uint8_t* row = ref.data();
     row[0] = std::uint8_t(width);
-    std::uint8_t* offs = row.get() + 1;
+    writeRaw(row + 1, std::uint16_t(n));
+    std::uint8_t* offs = row + kHeader;
     std::uint8_t* p = offs + size_t(width) * size_t(n);
     size_t at = 0;
     for (int i = 0; i < n; ++i) {
-        const Value& v = values[size_t(i)];
         std::uint8_t* q = p + at;
-        switch (v.type()) {
-        case FieldType::Boolean: q[0] = TBool; q[1] = v.asBoolean() ? 1 : 0; break;
-        case FieldType::Integer: q[0] = TInt; writeRaw(q + 1, v.asInteger()); break;
-        case FieldType::Number: q[0] = TNum; writeRaw(q + 1, v.asFloat()); break;
-        case FieldType::DateTime: q[0] = TDate; writeRaw(q + 1, v.asDateTime().msecs()); break;
-        case FieldType::Text: {
-            const std::string& s = *v.textIf();
-            q[0] = TText;
+        const Tag t = cells.tag(i);
+        q[0] = t;
+        size_t textSize = 0;
+        switch (t) {
+        case TBool: q[1] = cells.boolean(i) ? 1 : 0; break;
+        case TInt: writeRaw(q + 1, cells.integer(i)); break;
+        case TNum: writeRaw(q + 1, cells.number(i)); break;
+        case TDate: writeRaw(q + 1, cells.msecs(i)); break;
+        case TText: {
+            const std::string_view s = cells.text(i);
+            textSize = s.size();
             if (!s.empty())
                 std::memcpy(q + 1, s.data(), s.size());
             break;
         }
-        default: q[0] = TNull; break;
+        default: break;
         }
-        at += payloadSize(v);
+        at += payloadSize(t, textSize);
         if (width == 2)
             writeRaw(offs + 2 * i, std::uint16_t(at));
         else
             writeRaw(offs + 4 * i, std::uint32_t(at));
     }
-    return row;
+    return ref;
+}
+
+DataSet::RowRef DataSet::encodeRow(const std::vector<Value>& values) const
+{
+    return encodeCells(ValueCells{values}, fieldCount());
 }
 
 Value DataSet::decodeField(int storageRow, int field) const
 {
-    return decodeSpan(fieldSpan(rows_[size_t(storageRow)].get(), fieldCount(), field));
+    const Slot& slot = rows_[size_t(storageRow)];
+    const std::uint8_t* row = slot.row.get();
+    if (field < heldFields(row))
+        return decodeSpan(fieldSpan(row, field));
+    if (field == numbered_)
+        return Value(slot.number);
+    return size_t(field) < tail_.size() ? tail_[size_t(field)] : Value();
 }
 
 std::vector<Value> DataSet::decodeRow(int storageRow) const
@@ -170,6 +314,8 @@ void DataSet::setFields(std::vector<FieldDef> defs)
 void DataSet::createDataSet()
 {
     rows_.clear();
+    tail_.clear();
+    numbered_ = -1;
     view_.clear();
     buffer_.clear();
     state_ = State::Browse;
@@ -185,6 +331,8 @@ void DataSet::close()
     if (state_ == State::Inactive)
         return;
     rows_.clear();
+    tail_.clear();
+    numbered_ = -1;
     view_.clear();
     buffer_.clear();
     state_ = State::Inactive;
@@ -356,10 +504,30 @@ std::string_view DataSet::textAt(int viewRow, int field) const
 {
     if (viewRow < 0 || viewRow >= int(view_.size()) || field < 0 || field >= fieldCount())
         return {};
-    Span s = fieldSpan(rows_[size_t(view_[size_t(viewRow)])].get(), fieldCount(), field);
+    const std::uint8_t* row = rows_[size_t(view_[size_t(viewRow)])].row.get();
+    if (field >= heldFields(row)) {
+        const std::string* t = size_t(field) < tail_.size() ? tail_[size_t(field)].textIf() : nullptr;
+        return t ? std::string_view(*t) : std::string_view();
+    }
+    Span s = fieldSpan(row, field);
     if (s.p[0] != TText)
         return {};
     return std::string_view(reinterpret_cast<const char*>(s.p + 1), s.n - 1);
+}
+
+DataSet::Key DataSet::keyAt(int viewRow, int field) const
+{
+    if (viewRow < 0 || viewRow >= int(view_.size()) || field < 0 || field >= fieldCount())
+        return {};
+    if ((state_ == State::Edit || state_ == State::Insert) && viewRow == cursor_)
+        return keyOfValue(buffer_[size_t(field)]);
+    const Slot& slot = rows_[size_t(view_[size_t(viewRow)])];
+    const std::uint8_t* row = slot.row.get();
+    if (field < heldFields(row))
+        return keyOfSpan(fieldSpan(row, field));
+    if (field == numbered_)
+        return keyOfValue(Value(slot.number));
+    return size_t(field) < tail_.size() ? keyOfValue(tail_[size_t(field)]) : Key();
 }
 
 // ---- editing
@@ -371,7 +539,7 @@ void DataSet::append()
     if (state_ != State::Browse)
         post();
     buffer_.assign(fields_.size(), Value());
-    rows_.push_back(encodeRow(buffer_));
+    rows_.push_back({encodeRow(buffer_)});
     insertAt_ = int(rows_.size()) - 1;
     view_.push_back(insertAt_);
     setCursor(int(view_.size()) - 1);
@@ -391,7 +559,7 @@ void DataSet::insert()
     if (storage < 0)
         storage = int(rows_.size());
     buffer_.assign(fields_.size(), Value());
-    rows_.insert(rows_.begin() + storage, encodeRow(buffer_));
+    rows_.insert(rows_.begin() + storage, Slot{encodeRow(buffer_)});
     for (int& r : view_)
         if (r >= storage)
             ++r;
@@ -427,7 +595,7 @@ void DataSet::post()
     int r = inserting ? insertAt_ : currentStorageRow();
     std::vector<Value> old = inserting ? std::vector<Value>(fields_.size()) : decodeRow(r);
     beforePost(old, buffer_, inserting);  // may throw: the edit stays open
-    rows_[size_t(r)] = encodeRow(buffer_);
+    rows_[size_t(r)].row = encodeRow(buffer_);
     buffer_.clear();
     state_ = State::Browse;
     insertAt_ = -1;
@@ -505,7 +673,7 @@ void DataSet::appendRow(const std::vector<Value>& values)
 {
     if (int(values.size()) != fieldCount())
         throw Error("Row does not match the fields");
-    rows_.push_back(encodeRow(values));
+    rows_.push_back({encodeRow(values)});
     int r = int(rows_.size()) - 1;
     if (!filterExpr_ || passes(r)) {
         view_.push_back(r);
@@ -514,17 +682,101 @@ void DataSet::appendRow(const std::vector<Value>& values)
     }
 }
 
+void DataSet::appendCells(const Cell* cells, int count)
+{
+    if (count != fieldCount())
+        throw Error("Row does not match the fields");
+    rows_.push_back({encodeCells(StatementCells{cells}, count)});
+    int r = int(rows_.size()) - 1;
+    if (!filterExpr_ || passes(r)) {
+        view_.push_back(r);
+        if (cursor_ < 0)
+            setCursor(0);
+    }
+}
+
+bool DataSet::compatibleWith(const DataSet& source) const
+{
+    if (source.fieldCount() > fieldCount())
+        return false;
+    for (int i = 0; i < source.fieldCount(); ++i)
+        if (source.fields_[size_t(i)].type != fields_[size_t(i)].type)
+            return false;
+    return source.tail_.empty();
+}
+
+void DataSet::appendRowsOf(const DataSet& source, const std::vector<Value>& tail, int numbered,
+                           std::int64_t firstNumber)
+{
+    if (state_ == State::Inactive)
+        throw Error("Cannot perform this operation on a closed dataset");
+    if (&source == this)
+        throw Error("A data set cannot take its own rows");
+    if (source.fieldCount() > fieldCount())
+        throw Error("Field index out of range");
+    if (state_ != State::Browse)
+        post();
+    const int n = fieldCount();
+    const int from = source.fieldCount();
+    std::vector<Value> typedTail(static_cast<size_t>(n));
+    // A tail value that is not null, or the number, among the source's fields
+    // replaces the source's value there: those rows are copied, not shared.
+    bool overrides = numbered >= 0 && numbered < from;
+    for (int i = 0; i < n && size_t(i) < tail.size(); ++i) {
+        typedTail[size_t(i)] = coerce(tail[size_t(i)], fields_[size_t(i)].type);
+        overrides = overrides || (i < from && !tail[size_t(i)].isNull());
+    }
+    // Rows shared earlier must read their missing fields the same way.
+    const bool share = !overrides && compatibleWith(source)
+                       && (tail_.empty() || (tail_ == typedTail && numbered_ == numbered));
+    const bool sourceEditing = source.state_ == State::Edit || source.state_ == State::Insert;
+    rows_.reserve(rows_.size() + source.view_.size());
+    std::int64_t number = firstNumber;
+    if (share) {
+        tail_ = typedTail;
+        numbered_ = numbered;
+    }
+    std::vector<Value> values;
+    for (int v = 0; v < int(source.view_.size()); ++v, ++number) {
+        const int storage = source.view_[size_t(v)];
+        if (share && !(sourceEditing && v == source.cursor_)) {
+            rows_.push_back({source.rows_[size_t(storage)].row, number});
+        } else {
+            values = typedTail;
+            for (int i = 0; i < from && i < n; ++i)
+                if (typedTail[size_t(i)].isNull())
+                    values[size_t(i)] = coerce(source.valueAt(v, i), fields_[size_t(i)].type);
+            if (numbered >= 0 && numbered < n)
+                values[size_t(numbered)] = coerce(Value(number), fields_[size_t(numbered)].type);
+            rows_.push_back({encodeRow(values), number});
+        }
+        const int r = int(rows_.size()) - 1;
+        if (!filterExpr_ || passes(r))
+            view_.push_back(r);
+    }
+    setCursor(0);
+    notifyChanged();
+}
+
 // ---- filter
 
-namespace {
-
-class StoredRowReader : public FieldReader {
+class DataSet::RowReader : public FieldReader {
 public:
-    StoredRowReader(const std::uint8_t* row, int nfields) : row_(row), n_(nfields) {}
-    Value value(int field) const override { return decodeSpan(fieldSpan(row_, n_, field)); }
+    RowReader(const DataSet& ds, int storageRow)
+        : ds_(ds), storage_(storageRow), row_(ds.rows_[size_t(storageRow)].row.get()), held_(heldFields(row_))
+    {
+    }
+    Value value(int field) const override { return ds_.decodeField(storage_, field); }
     bool text(int field, std::string_view& out) const override
     {
-        Span s = fieldSpan(row_, n_, field);
+        if (field >= held_) {
+            const std::string* t = size_t(field) < ds_.tail_.size() ? ds_.tail_[size_t(field)].textIf() : nullptr;
+            if (!t || field == ds_.numbered_)
+                return false;
+            out = *t;
+            return true;
+        }
+        Span s = fieldSpan(row_, field);
         if (s.p[0] != TText)
             return false;
         out = std::string_view(reinterpret_cast<const char*>(s.p + 1), s.n - 1);
@@ -532,17 +784,17 @@ public:
     }
 
 private:
+    const DataSet& ds_;
+    int storage_;
     const std::uint8_t* row_;
-    int n_;
+    int held_;
 };
-
-}  // namespace
 
 bool DataSet::passes(int storageRow) const
 {
     if (!filterExpr_)
         return true;
-    return filterExpr_->matches(StoredRowReader(rows_[size_t(storageRow)].get(), fieldCount()));
+    return filterExpr_->matches(RowReader(*this, storageRow));
 }
 
 void DataSet::rebuildView()
@@ -635,6 +887,33 @@ void DataSet::notifyState()
         return;
     for (auto* o : std::vector<DataSetObserver*>(observers_))
         o->stateChanged(*this);
+}
+
+// ---- copying a query result
+
+void copyRows(DataSet& query, DataSet& target, const std::vector<std::pair<std::string_view, Value>>& fixed,
+              std::string_view numbered)
+{
+    if (query.isEmpty())
+        return;
+    query.first();
+    std::vector<Value> tail(static_cast<size_t>(target.fieldCount()));
+    for (const auto& [name, value] : fixed)
+        tail[size_t(target.fieldByName(name).index())] = value;
+    const int number = target.fieldByName(numbered).index();
+    target.disableControls();
+    try {
+        target.setFiltered(false);
+        target.appendRowsOf(query, tail, number);
+    } catch (...) {
+        target.enableControls();
+        throw;
+    }
+    query.last();
+    query.next();
+    if (!target.isEmpty())
+        target.first();
+    target.enableControls();
 }
 
 }  // namespace data

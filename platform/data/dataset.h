@@ -111,6 +111,15 @@ public:
     // Values of any row of the view without moving the cursor.
     Value valueAt(int viewRow, int field) const;
     std::string_view textAt(int viewRow, int field) const;  // text fields only, else empty
+    // The value's kind and, without copying, its text or number; valid until
+    // the row changes. Texts come with trailing blanks and controls removed.
+    struct Key {
+        FieldType type = FieldType::Unknown;   // Unknown: null
+        double number = 0;                      // Boolean, Integer, Number
+        std::int64_t msecs = 0;                 // DateTime
+        std::string_view text;                  // Text
+    };
+    Key keyAt(int viewRow, int field) const;
 
     // ---- editing
     void append();          // new row at the end, state Insert
@@ -137,6 +146,24 @@ public:
     // Rows by storage index, for bulk loading.
     void reserveRows(size_t n);
     void appendRow(const std::vector<Value>& values);  // no state change, no notification
+    // A row of the statement being read, encoded straight from its cells.
+    struct Cell {
+        FieldType type = FieldType::Unknown;   // Unknown: null
+        std::int64_t integer = 0;               // Boolean, Integer; DateTime: msecs
+        double number = 0;                      // Number
+        std::string_view text;                  // Text
+    };
+    void appendCells(const Cell* cells, int count);     // count == fieldCount()
+
+    // Appends the rows of the source's view, in its order, sharing their
+    // storage: a row is copied only when it is edited or removed here. This
+    // set's first fields must be the source's (same count and order; types
+    // that differ are converted row by row instead). The fields after them
+    // take `tail` (by field index; missing ones are null), and the field
+    // `numbered` (-1: none) the running number from `firstNumber`. Filtering
+    // stays as it is; the cursor goes to the first row; controls are told.
+    void appendRowsOf(const DataSet& source, const std::vector<Value>& tail, int numbered = -1,
+                      std::int64_t firstNumber = 1);
 
 protected:
     // A query writes the row to the database here; throwing keeps the edit.
@@ -146,12 +173,32 @@ protected:
     void notifyChanged();
 
 private:
-    struct Row;
-    using RowPtr = std::unique_ptr<std::uint8_t[]>;
+    // An encoded row, shared between data sets until one of them changes it.
+    class RowRef {
+    public:
+        RowRef() = default;
+        static RowRef allocate(size_t bytes);   // refcount 1, bytes uninitialised
+        RowRef(const RowRef& o) noexcept;
+        RowRef(RowRef&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+        RowRef& operator=(RowRef o) noexcept { std::swap(p_, o.p_); return *this; }
+        ~RowRef();
+        const std::uint8_t* get() const;
+        std::uint8_t* data();
+
+    private:
+        void* p_ = nullptr;
+    };
+    struct Slot {
+        RowRef row;
+        std::int64_t number = 0;   // running number of a shared row
+    };
+    class RowReader;
 
     std::vector<Value> decodeRow(int storageRow) const;
     Value decodeField(int storageRow, int field) const;
-    RowPtr encodeRow(const std::vector<Value>& values) const;
+    RowRef encodeRow(const std::vector<Value>& values) const;
+    template <typename Cells> static RowRef encodeCells(const Cells& cells, int n);
+    bool compatibleWith(const DataSet& source) const;
     void rebuildView();
     bool passes(int storageRow) const;
     void setCursor(int viewRow);
@@ -161,7 +208,9 @@ private:
     int currentStorageRow() const;
 
     std::vector<FieldDef> fields_;
-    std::vector<RowPtr> rows_;
+    std::vector<Slot> rows_;
+    std::vector<Value> tail_;     // fields a shared row does not hold
+    int numbered_ = -1;           // the field of a shared row's running number
     std::vector<int> view_;
     int cursor_ = -1;
     bool eof_ = true;
@@ -175,5 +224,15 @@ private:
     int disabled_ = 0;
     std::vector<DataSetObserver*> observers_;
 };
+
+// Appends the rows of a query's view to a client data set, as the forms copy
+// a query result: nothing when the query is empty; otherwise the target's
+// filtering is switched off, the fields named in `fixed` take their value and
+// the field `numbered` the running number from 1, the rows are shared (see
+// appendRowsOf), the query is left at its end and the target on its first
+// row, and the target's controls are told once. Throws Error "Field 'x' not
+// found" when the target lacks a named field.
+void copyRows(DataSet& query, DataSet& target, const std::vector<std::pair<std::string_view, Value>>& fixed,
+              std::string_view numbered);
 
 }  // namespace data

@@ -91,6 +91,7 @@ public:
     explicit DataSetLoader(DataSet& ds) : ds_(ds) {}
     void columns(const std::vector<FieldDef>& fields) override { ds_.setFields(fields); }
     void row(const std::vector<Value>& values) override { ds_.appendRow(values); }
+    void cells(const DataSet::Cell* cells, int count) override { ds_.appendCells(cells, count); }
 
 private:
     DataSet& ds_;

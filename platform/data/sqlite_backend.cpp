@@ -41,34 +41,50 @@ FieldType typeOfValue(int sqliteType)
     }
 }
 
-Value columnValue(sqlite3_stmt* st, int i, FieldType type)
+// One column of the current row in the field's type: the type of the value,
+// then its one reader (a text's length comes with it).
+DataSet::Cell columnCell(sqlite3_stmt* st, int i, FieldType type)
 {
+    DataSet::Cell c;
     switch (sqlite3_column_type(st, i)) {
-    case SQLITE_NULL: return Value();
+    case SQLITE_NULL: break;
     case SQLITE_INTEGER: {
-        std::int64_t v = sqlite3_column_int64(st, i);
-        if (type == FieldType::Number)
-            return Value(double(v));
-        if (type == FieldType::Boolean)
-            return Value(v != 0);
-        return Value(v);
+        const std::int64_t v = sqlite3_column_int64(st, i);
+        if (type == FieldType::Number) {
+            c.type = FieldType::Number;
+            c.number = double(v);
+        } else {
+            c.type = type == FieldType::Boolean ? FieldType::Boolean : FieldType::Integer;
+            c.integer = type == FieldType::Boolean ? (v != 0) : v;
+        }
+        break;
     }
     case SQLITE_FLOAT: {
-        double v = sqlite3_column_double(st, i);
-        if (type == FieldType::Integer)
-            return Value(std::int64_t(v));
-        return Value(v);
+        const double v = sqlite3_column_double(st, i);
+        if (type == FieldType::Integer) {
+            c.type = FieldType::Integer;
+            c.integer = std::int64_t(v);
+        } else {
+            c.type = FieldType::Number;
+            c.number = v;
+        }
+        break;
     }
     default: {
         const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-        std::string_view s(p ? p : "", size_t(sqlite3_column_bytes(st, i)));
+        const std::string_view s(p ? p : "", size_t(sqlite3_column_bytes(st, i)));
         if (type == FieldType::DateTime) {
-            if (auto d = DateTime::parse(s))
-                return Value(*d);
+            if (auto d = DateTime::parse(s)) {
+                c.type = FieldType::DateTime;
+                c.integer = d->msecs();
+                break;
+            }
         }
-        return Value(std::string(s));
+        c.type = FieldType::Text;
+        c.text = s;
     }
     }
+    return c;
 }
 
 Value valueFromSqlite(sqlite3_value* v)
@@ -167,7 +183,8 @@ public:
         std::string file = info.get("Data Source");
         if (file.empty())
             throw Error("Invalid connection string: no Data Source");
-        int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+        // A connection is used by one thread at a time: no mutex per call.
+        int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
             close();
@@ -266,7 +283,7 @@ private:
                 fields.push_back(std::move(f));
             }
         }
-        std::vector<Value> row(static_cast<size_t>(ncol));
+        std::vector<DataSet::Cell> row(static_cast<size_t>(ncol));
         bool announced = false;
         for (;;) {
             int rc = sqlite3_step(st);
@@ -285,8 +302,8 @@ private:
                 announced = true;
             }
             for (int i = 0; i < ncol; ++i)
-                row[size_t(i)] = columnValue(st, i, types[size_t(i)]);
-            target->row(row);
+                row[size_t(i)] = columnCell(st, i, types[size_t(i)]);
+            target->cells(row.data(), ncol);
         }
         if (target) {
             if (!announced)

@@ -1,5 +1,7 @@
 #include "column.h"
 
+#include "gridview_p.h"
+
 #include "gridview.h"
 
 namespace grid {
@@ -12,19 +14,19 @@ Column::Column(GridView* view, const QString& fieldName, const QString& caption)
 void Column::changed(int what)
 {
     if (view_)
-        view_->columnChanged(this, GridView::Change(what));
+        GridViewPrivate::get(view_)->columnChanged(this, GridViewPrivate::Change(what));
 }
 
 void Column::setFieldName(const QString& name)
 {
     fieldName_ = name;
-    changed(GridView::BindingChange);
+    changed(GridViewPrivate::BindingChange);
 }
 
 void Column::setCaption(const QString& caption)
 {
     caption_ = caption;
-    changed(GridView::CaptionChange);
+    changed(GridViewPrivate::CaptionChange);
 }
 
 void Column::setVisible(bool on)
@@ -32,13 +34,13 @@ void Column::setVisible(bool on)
     if (visible_ == on)
         return;
     visible_ = on;
-    changed(GridView::VisibleChange);
+    changed(GridViewPrivate::VisibleChange);
 }
 
 void Column::setWidth(int px)
 {
     width_ = std::max(px, 1);
-    changed(GridView::WidthChange);
+    changed(GridViewPrivate::WidthChange);
 }
 
 int Column::index() const
@@ -55,59 +57,59 @@ void Column::setIndex(int position)
     if (from < 0 || from == position)
         return;
     cols.move(from, position);
-    view_->applyColumnSections(cols);
+    GridViewPrivate::get(view_)->applyColumnSections(cols);
 }
 
 void Column::setHeaderStyle(const Style& s)
 {
     headerStyle_ = s;
-    changed(GridView::CaptionChange);
+    changed(GridViewPrivate::CaptionChange);
 }
 
 void Column::setDisplayFormat(const QString& pattern)
 {
     displayFormat_ = pattern;
-    changed(GridView::LookChange);
+    changed(GridViewPrivate::LookChange);
 }
 
 void Column::setEditor(Editor e)
 {
     editor_ = e;
-    changed(GridView::LookChange);
+    changed(GridViewPrivate::LookChange);
 }
 
 void Column::setFooterKind(SummaryKind k)
 {
     footerKind_ = k;
-    changed(GridView::SummaryChange);
+    changed(GridViewPrivate::SummaryChange);
 }
 
 void Column::setFooterFormat(const QString& f)
 {
     footerFormat_ = f;
-    changed(GridView::SummaryChange);
+    changed(GridViewPrivate::SummaryChange);
 }
 
 void Column::setGroupFooterKind(SummaryKind k)
 {
     groupFooterKind_ = k;
-    changed(GridView::SummaryChange);
+    changed(GridViewPrivate::SummaryChange);
 }
 
 void Column::setGroupFooterFormat(const QString& f)
 {
     groupFooterFormat_ = f;
-    changed(GridView::SummaryChange);
+    changed(GridViewPrivate::SummaryChange);
 }
 
 void Column::setSortOrder(SortOrder order)
 {
-    view_->setColumnSort(this, order);
+    GridViewPrivate::get(view_)->setColumnSort(this, order);
 }
 
 void Column::setGroupIndex(int level)
 {
-    view_->setColumnGroup(this, level);
+    GridViewPrivate::get(view_)->setColumnGroup(this, level);
 }
 
 }  // namespace grid

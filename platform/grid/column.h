@@ -101,6 +101,7 @@ signals:
 
 private:
     friend class GridView;
+    friend class GridViewPrivate;
     Column(GridView* view, const QString& fieldName, const QString& caption);
     void changed(int what);
 

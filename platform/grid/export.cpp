@@ -14,6 +14,8 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace grid {
 
@@ -32,6 +34,11 @@ public:
         for (Column* c : view.columns())
             if (c->isVisible() && c->groupIndex() < 0)
                 cols_ << c;
+        // Formats and fields looked up once per column, not per cell.
+        for (Column* c : cols_)
+            colFormats_.push_back(numberFormat(toSpreadsheetFormat(c->displayFormat())));
+        dateFormat_ = numberFormat(QStringLiteral("yyyy-mm-dd"));
+        dateTimeFormat_ = numberFormat(QStringLiteral("yyyy-mm-dd hh:mm:ss"));
     }
     ~SheetWriter()
     {
@@ -88,17 +95,21 @@ private:
             check(worksheet_write_string(sheet_, lxw_row_t(r), lxw_col_t(c), text.toUtf8().constData(), f));
     }
 
+    void writeText(int r, int c, const std::string& text)
+    {
+        if (!text.empty())
+            check(worksheet_write_string(sheet_, lxw_row_t(r), lxw_col_t(c), text.c_str(), nullptr));
+    }
+
     void writeDate(int r, int c, const text::DateTime& d, bool withTime)
     {
         if (d.year() < 1900) {
-            writeText(r, c, QString::fromStdString(withTime ? d.toIsoString() : d.toDateString()));
+            writeText(r, c, withTime ? d.toIsoString() : d.toDateString());
             return;
         }
         lxw_datetime dt{d.year(), d.month(), d.day(), withTime ? d.hour() : 0, withTime ? d.minute() : 0,
                         withTime ? double(d.second()) : 0.0};
-        check(worksheet_write_datetime(sheet_, lxw_row_t(r), lxw_col_t(c), &dt,
-                                       numberFormat(withTime ? QStringLiteral("yyyy-mm-dd hh:mm:ss")
-                                                             : QStringLiteral("yyyy-mm-dd"))));
+        check(worksheet_write_datetime(sheet_, lxw_row_t(r), lxw_col_t(c), &dt, withTime ? dateTimeFormat_ : dateFormat_));
     }
 
     void writeValue(int r, int c, const Column* col, const data::Value& v)
@@ -119,8 +130,7 @@ private:
         switch (t) {
         case FieldType::Number:
         case FieldType::Integer:
-            check(worksheet_write_number(sheet_, lxw_row_t(r), lxw_col_t(c), v.asFloat(),
-                                         numberFormat(toSpreadsheetFormat(col->displayFormat()))));
+            check(worksheet_write_number(sheet_, lxw_row_t(r), lxw_col_t(c), v.asFloat(), colFormats_[size_t(c)]));
             return;
         case FieldType::Boolean:
             check(worksheet_write_boolean(sheet_, lxw_row_t(r), lxw_col_t(c), v.asBoolean(), nullptr));
@@ -137,7 +147,10 @@ private:
                     return;
                 }
             }
-            writeText(r, c, QString::fromStdString(v.asString()));
+            if (const std::string* t = v.textIf())
+                writeText(r, c, *t);
+            else
+                writeText(r, c, v.asString());
             return;
         }
     }
@@ -197,6 +210,9 @@ private:
     lxw_format* bold_ = nullptr;
     QHash<QString, lxw_format*> formats_;
     QList<Column*> cols_;
+    std::vector<lxw_format*> colFormats_;
+    lxw_format* dateFormat_ = nullptr;
+    lxw_format* dateTimeFormat_ = nullptr;
     int row_ = 0;
     lxw_error firstError_ = LXW_NO_ERROR;
 };

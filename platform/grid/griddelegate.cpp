@@ -1,7 +1,7 @@
 #include "griddelegate.h"
 
 #include "gridmodel.h"
-#include "gridview.h"
+#include "gridview_p.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -59,7 +59,7 @@ QLineEdit* lineEditOf(QWidget* editor)
 
 }  // namespace
 
-GridDelegate::GridDelegate(GridView* view) : QStyledItemDelegate(view), view_(view) {}
+GridDelegate::GridDelegate(GridViewPrivate* d) : QStyledItemDelegate(d->q), d_(d) {}
 
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
@@ -69,12 +69,12 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
 
 QWidget* GridDelegate::makeEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
 {
-    const GridModel* m = view_->model_;
+    const GridModel* m = d_->model_;
     const int row = m->dataRow(index);
-    Column* col = view_->logicalColumn(index.column());
-    if (row < 0 || !col || !view_->canOpenEditor(row, col))
+    Column* col = d_->logicalColumn(index.column());
+    if (row < 0 || !col || !d_->canOpenEditor(row, col))
         return nullptr;
-    const bool typed = view_->canEdit(row, col);
+    const bool typed = d_->q->canEdit(row, col);
     switch (col->editor()) {
     case Editor::Check:
         return nullptr;
@@ -101,7 +101,7 @@ QWidget* GridDelegate::makeEditor(QWidget* parent, const QStyleOptionViewItem&, 
             if (!editor->edit->isReadOnly() && editor->edit->isModified())
                 emit self->commitData(editor);
             emit self->closeEditor(editor, QAbstractItemDelegate::NoHint);
-            self->view_->pressButton(row, col);
+            self->d_->q->pressButton(row, col);
         });
         return editor;
     }
@@ -112,7 +112,7 @@ QWidget* GridDelegate::makeEditor(QWidget* parent, const QStyleOptionViewItem&, 
         edit->setFrame(false);
         edit->setReadOnly(!typed);
         const int f = m->fieldIndex(index.column());
-        const auto type = f >= 0 ? view_->ds_->fieldDef(f).type : data::FieldType::Text;
+        const auto type = f >= 0 ? d_->ds_->fieldDef(f).type : data::FieldType::Text;
         if (col->editor() == Editor::Date || type == data::FieldType::DateTime) {
             edit->setPlaceholderText(QStringLiteral("yyyy-MM-dd"));
             edit->setValidator(new QRegularExpressionValidator(
@@ -149,8 +149,8 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
 
 void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const
 {
-    const int row = view_->model_->dataRow(index);
-    Column* col = view_->logicalColumn(index.column());
+    const int row = d_->model_->dataRow(index);
+    Column* col = d_->logicalColumn(index.column());
     if (row < 0 || !col)
         return;
     QString text;
@@ -165,7 +165,7 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QMod
     } else {
         return;
     }
-    view_->setCellText(row, col, text);
+    d_->q->setCellText(row, col, text);
 }
 
 QRect GridDelegate::checkRect(const QStyleOptionViewItem& option) const
@@ -198,14 +198,14 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         painter->restore();
         return;
     }
-    if (kind == RowKind::Data && view_->cellSelect_ && index == view_->treeView()->currentIndex()) {
+    if (kind == RowKind::Data && d_->cellSelect_ && index == d_->q->treeView()->currentIndex()) {
         // The focused cell of the selected row, over any row highlight the view drew.
         const QVariant own = index.data(Qt::BackgroundRole);
         opt.state &= ~QStyle::State_Selected;
         opt.backgroundBrush = own.isValid() ? own.value<QBrush>() : opt.palette.brush(QPalette::Base);
         painter->fillRect(option.rect, opt.backgroundBrush);
     }
-    const Column* col = view_->logicalColumn(index.column());
+    const Column* col = d_->logicalColumn(index.column());
     if (kind == RowKind::Data && col && col->editor() == Editor::Check) {
         const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
         opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
@@ -223,8 +223,8 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
 bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
                                const QModelIndex& index)
 {
-    Column* col = view_->logicalColumn(index.column());
-    const int row = view_->model_->dataRow(index);
+    Column* col = d_->logicalColumn(index.column());
+    const int row = d_->model_->dataRow(index);
     if (!col || col->editor() != Editor::Check || row < 0)
         return false;
     switch (event->type()) {
@@ -238,14 +238,14 @@ bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleO
         auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() != Qt::LeftButton || !checkRect(option).contains(me->position().toPoint()))
             return false;
-        view_->toggleCheck(row, col);
+        d_->q->toggleCheck(row, col);
         return true;
     }
     case QEvent::KeyPress: {
         auto* ke = static_cast<QKeyEvent*>(event);
         if (ke->key() != Qt::Key_Space && ke->key() != Qt::Key_Select)
             return false;
-        view_->toggleCheck(row, col);
+        d_->q->toggleCheck(row, col);
         return true;
     }
     default:

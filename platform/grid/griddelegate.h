@@ -6,11 +6,11 @@
 
 namespace grid {
 
-class GridView;
+class GridViewPrivate;
 
 class GridDelegate : public QStyledItemDelegate {
 public:
-    explicit GridDelegate(GridView* view);
+    explicit GridDelegate(GridViewPrivate* d);
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
@@ -26,7 +26,7 @@ private:
     QWidget* makeEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     QRect checkRect(const QStyleOptionViewItem& option) const;
 
-    GridView* view_;
+    GridViewPrivate* d_;
     mutable QPointer<QWidget> editor_;
 };
 

@@ -1,5 +1,7 @@
 #include "gridmodel.h"
 
+#include "gridview_p.h"
+
 #include "format.h"
 
 #include <QColor>
@@ -17,9 +19,32 @@ const QColor kFooterBackground(244, 244, 240);
 
 bool isNumeric(data::FieldType t) { return t == data::FieldType::Number || t == data::FieldType::Integer; }
 
+constexpr int kMixed = 2;
+
+// compareValues on keys; kMixed when the kinds differ and the values must decide.
+int compareKeys(const data::DataSet::Key& x, const data::DataSet::Key& y)
+{
+    using data::FieldType;
+    if (x.type == FieldType::Unknown || y.type == FieldType::Unknown)
+        return x.type == y.type ? 0 : (x.type == FieldType::Unknown ? -1 : 1);
+    const bool xn = isNumeric(x.type) || x.type == FieldType::Boolean;
+    const bool yn = isNumeric(y.type) || y.type == FieldType::Boolean;
+    if (xn && yn) {
+        const double d = x.number - y.number;
+        return d < 0 ? -1 : (d > 0 ? 1 : 0);
+    }
+    if (x.type == FieldType::Text && y.type == FieldType::Text) {
+        const int c = text::compareNoCase(x.text, y.text);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    if (x.type == FieldType::DateTime && y.type == FieldType::DateTime)
+        return x.msecs < y.msecs ? -1 : (x.msecs > y.msecs ? 1 : 0);
+    return kMixed;
+}
+
 }  // namespace
 
-GridModel::GridModel(GridView* view) : QAbstractItemModel(view), view_(view), root_(std::make_unique<Node>()) {}
+GridModel::GridModel(GridViewPrivate* d) : QAbstractItemModel(d->q), d_(d), root_(std::make_unique<Node>()) {}
 
 GridModel::~GridModel()
 {
@@ -44,7 +69,7 @@ int GridModel::fieldIndex(int logicalColumn) const
 
 int GridModel::fieldIndex(const Column* column) const
 {
-    return fieldIndex(view_->modelColumn(column));
+    return fieldIndex(d_->q->modelColumn(column));
 }
 
 // ---- structure
@@ -56,7 +81,7 @@ std::unique_ptr<GridModel::Node> GridModel::buildTree() const
     std::vector<int> order(static_cast<size_t>(n));
     std::iota(order.begin(), order.end(), 0);
 
-    const QList<Column*> grouped = view_->groupedColumns();
+    const QList<Column*> grouped = d_->q->groupedColumns();
     struct Key {
         int field;
         int dir;
@@ -64,19 +89,27 @@ std::unique_ptr<GridModel::Node> GridModel::buildTree() const
     std::vector<Key> keys;
     for (Column* c : grouped)
         keys.push_back({fieldIndex(c), c->sortOrder() == SortOrder::Descending ? -1 : 1});
-    for (Column* c : view_->sortedColumns())
+    for (Column* c : d_->q->sortedColumns())
         if (!grouped.contains(c))
             keys.push_back({fieldIndex(c), c->sortOrder() == SortOrder::Descending ? -1 : 1});
 
-    std::vector<std::vector<data::Value>> vals;
-    if (!keys.empty()) {
-        vals.resize(size_t(n));
-        for (int r = 0; r < n; ++r)
-            for (const Key& k : keys)
-                vals[size_t(r)].push_back(k.field >= 0 ? ds_->valueAt(r, k.field) : data::Value());
+    // Keys read once per rebuild, compared without copies.
+    const size_t nk = keys.size();
+    std::vector<data::DataSet::Key> vals(nk * size_t(n));
+    for (int r = 0; r < n; ++r)
+        for (size_t k = 0; k < nk; ++k)
+            if (keys[k].field >= 0)
+                vals[size_t(r) * nk + k] = ds_->keyAt(r, keys[k].field);
+    auto compare = [&](int a, int b, size_t k) {
+        const data::DataSet::Key& x = vals[size_t(a) * nk + k];
+        const data::DataSet::Key& y = vals[size_t(b) * nk + k];
+        const int c = compareKeys(x, y);
+        return c != kMixed ? c : data::compareValues(ds_->valueAt(a, keys[k].field), ds_->valueAt(b, keys[k].field));
+    };
+    if (nk > 0) {
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            for (size_t k = 0; k < keys.size(); ++k) {
-                int c = data::compareValues(vals[size_t(a)][k], vals[size_t(b)][k]) * keys[k].dir;
+            for (size_t k = 0; k < nk; ++k) {
+                const int c = compare(a, b, k) * keys[k].dir;
                 if (c != 0)
                     return c < 0;
             }
@@ -93,14 +126,14 @@ std::unique_ptr<GridModel::Node> GridModel::buildTree() const
         const std::vector<int>& rows = node->all;
         for (size_t i = 0; i < rows.size();) {
             size_t j = i + 1;
-            const data::Value& key = vals[size_t(rows[i])][size_t(level)];
-            while (j < rows.size() && data::compareValues(vals[size_t(rows[j])][size_t(level)], key) == 0)
+            while (j < rows.size() && compare(rows[j], rows[i], size_t(level)) == 0)
                 ++j;
             auto child = std::make_unique<Node>();
             child->parent = node;
             child->level = level;
             child->rowInParent = int(node->groups.size());
-            child->key = key;
+            const int field = keys[size_t(level)].field;
+            child->key = field >= 0 ? ds_->valueAt(rows[i], field) : data::Value();
             child->all.assign(rows.begin() + std::ptrdiff_t(i), rows.begin() + std::ptrdiff_t(j));
             self(self, child.get(), level + 1);
             node->groups.push_back(std::move(child));
@@ -141,14 +174,14 @@ void GridModel::install(std::unique_ptr<Node> root)
 
 void GridModel::rebuild()
 {
-    view_->beforeRebuild();
+    d_->beforeRebuild();
     beginResetModel();
     fields_.clear();
-    for (Column* c : view_->columns_)
+    for (Column* c : d_->columns_)
         fields_.push_back(ds_ && ds_->isActive() ? ds_->fieldIndex(c->fieldName().toStdString()) : -1);
     install(buildTree());
     endResetModel();
-    view_->afterRebuild();
+    d_->afterRebuild();
 }
 
 RowKind GridModel::kind(const QModelIndex& index) const
@@ -203,7 +236,7 @@ GridModel::Node* GridModel::childNode(const QModelIndex& parent) const
     return nodeOf(parent)->groups[size_t(parent.row())].get();
 }
 
-bool GridModel::hasFooter(const Node* node) const { return node != root_.get() && view_->groupFooters_; }
+bool GridModel::hasFooter(const Node* node) const { return node != root_.get() && d_->groupFooters_; }
 
 int GridModel::childCount(const Node* node) const
 {
@@ -237,9 +270,9 @@ int GridModel::rowCount(const QModelIndex& parent) const
 
 // The grid's columns, then the indent column that holds the tree's indentation
 // and the group rows' text in a grouped view (shown first, hidden otherwise).
-int GridModel::columnCount(const QModelIndex&) const { return int(view_->columns_.size()) + 1; }
+int GridModel::columnCount(const QModelIndex&) const { return int(d_->columns_.size()) + 1; }
 
-int GridModel::indentColumn() const { return int(view_->columns_.size()); }
+int GridModel::indentColumn() const { return int(d_->columns_.size()); }
 
 QVariant GridModel::data(const QModelIndex& index, int role) const
 {
@@ -257,7 +290,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         const Node* g = groupNode(index);
         if (role == Qt::DisplayRole) {
             if (g->cacheGen != generation_) {
-                g->text = view_->groupRowText(g->level, g->key, g->all);
+                g->text = d_->groupRowText(g->level, g->key, g->all);
                 g->cacheGen = generation_;
             }
             return g->text;
@@ -274,7 +307,7 @@ QVariant GridModel::dataRowData(int row, int column, int role) const
 {
     if (column == indentColumn())
         return role == DataRowRole ? QVariant(row) : QVariant();
-    const Column* col = view_->columns_[size_t(column)];
+    const Column* col = d_->columns_[size_t(column)];
     const int f = fieldIndex(column);
     auto value = [&] { return f >= 0 ? ds_->valueAt(row, f) : data::Value(); };
     switch (role) {
@@ -297,9 +330,9 @@ QVariant GridModel::dataRowData(int row, int column, int role) const
     case Qt::BackgroundRole:
     case Qt::ForegroundRole:
     case Qt::FontRole: {
-        if (!view_->rowStyle_)
+        if (!d_->rowStyle_)
             return QVariant();
-        const Style* s = view_->rowStyle_(row);
+        const Style* s = d_->rowStyle_(row);
         if (!s)
             return QVariant();
         if (role == Qt::BackgroundRole && s->background)
@@ -307,7 +340,7 @@ QVariant GridModel::dataRowData(int row, int column, int role) const
         if (role == Qt::ForegroundRole && s->textColor)
             return QBrush(*s->textColor);
         if (role == Qt::FontRole && s->bold) {
-            QFont font = view_->font();
+            QFont font = d_->q->font();
             font.setBold(*s->bold);
             return font;
         }
@@ -324,13 +357,13 @@ QVariant GridModel::footerData(const Node* node, int column, int role) const
         return QBrush(kFooterBackground);
     if (column == indentColumn())
         return QVariant();
-    const Column* col = view_->columns_[size_t(column)];
+    const Column* col = d_->columns_[size_t(column)];
     switch (role) {
     case Qt::DisplayRole:
     case SummaryValueRole:
     case SummaryFormatRole: {
         QString format;
-        const data::Value v = view_->groupFooterValue(node->level, node->all, col, &format);
+        const data::Value v = d_->groupFooterValue(node->level, node->all, col, &format);
         if (role == SummaryFormatRole)
             return format;
         if (v.isNull())
@@ -350,14 +383,14 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= indentColumn())
         return QVariant();
-    const Column* col = view_->columns_[size_t(section)];
-    const std::optional<Style>& s = col->headerStyle() ? col->headerStyle() : view_->headerStyle_;
+    const Column* col = d_->columns_[size_t(section)];
+    const std::optional<Style>& s = col->headerStyle() ? col->headerStyle() : d_->headerStyle_;
     switch (role) {
     case Qt::DisplayRole:
         return col->caption();
     case Qt::FontRole:
         if (s && s->bold) {
-            QFont font = view_->font();
+            QFont font = d_->q->font();
             font.setBold(*s->bold);
             return font;
         }
@@ -382,8 +415,8 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
         return Qt::NoItemFlags;
     case RowKind::Data: {
         Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        const Column* col = view_->logicalColumn(index.column());
-        if (col && col->editor() != Editor::Check && view_->canOpenEditor(dataRow(index), col))
+        const Column* col = d_->logicalColumn(index.column());
+        if (col && col->editor() != Editor::Check && d_->canOpenEditor(dataRow(index), col))
             f |= Qt::ItemIsEditable;
         return f;
     }
@@ -396,7 +429,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     if (kind(index) != RowKind::Data)
         return false;
     const int row = dataRow(index);
-    Column* col = view_->logicalColumn(index.column());
+    Column* col = d_->logicalColumn(index.column());
     if (!col)
         return false;
     if (role == Qt::CheckStateRole) {
@@ -404,23 +437,23 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
         const int f = fieldIndex(index.column());
         if (f >= 0 && isChecked(ds_->valueAt(row, f)) == want)
             return true;
-        return view_->toggleCheck(row, col);
+        return d_->q->toggleCheck(row, col);
     }
     if (role == Qt::EditRole)
-        return view_->setCellText(row, col, value.toString());
+        return d_->q->setCellText(row, col, value.toString());
     return false;
 }
 
 // ---- data set notifications
 
-void GridModel::dataSetChanged(data::DataSet&) { view_->requestRebuild(); }
+void GridModel::dataSetChanged(data::DataSet&) { d_->requestRebuild(); }
 
-void GridModel::dataSetDestroyed(data::DataSet&) { view_->setDataSet(nullptr); }
+void GridModel::dataSetDestroyed(data::DataSet&) { d_->q->setDataSet(nullptr); }
 
 void GridModel::recordChanged(data::DataSet& ds, int row)
 {
-    if (view_->updateDepth_ > 0) {
-        view_->rebuildPending_ = true;
+    if (d_->updateDepth_ > 0) {
+        d_->rebuildPending_ = true;
         return;
     }
     if (row < 0 || row >= int(where_.size()) || ds.recordCount() != int(where_.size())) {
@@ -432,9 +465,9 @@ void GridModel::recordChanged(data::DataSet& ds, int row)
     const QModelIndex last = indexOfRow(row, columnCount() - 1);
     if (first.isValid())
         emit dataChanged(first, last);
-    view_->updateFooter();
-    if (ds.state() == data::DataSet::State::Browse && (view_->isGrouped() || !view_->sortedColumns().isEmpty()))
-        view_->requestReshape();
+    d_->updateFooter();
+    if (ds.state() == data::DataSet::State::Browse && (d_->q->isGrouped() || !d_->q->sortedColumns().isEmpty()))
+        d_->requestReshape();
 }
 
 void GridModel::reshape()
@@ -442,14 +475,14 @@ void GridModel::reshape()
     std::unique_ptr<Node> next = buildTree();
     if (sameShape(*root_, *next))
         return;
-    view_->beforeRebuild();
+    d_->beforeRebuild();
     beginResetModel();
     install(std::move(next));
     endResetModel();
-    view_->afterRebuild();
+    d_->afterRebuild();
 }
 
-void GridModel::cursorMoved(data::DataSet&) { view_->syncCurrentFromDataSet(true); }
+void GridModel::cursorMoved(data::DataSet&) { d_->syncCurrentFromDataSet(true); }
 
 void GridModel::stateChanged(data::DataSet&) {}
 

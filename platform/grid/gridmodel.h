@@ -11,6 +11,8 @@
 
 namespace grid {
 
+class GridViewPrivate;
+
 class GridModel : public QAbstractItemModel, public data::DataSetObserver {
 public:
     // A grouping level's node; the root holds the top level.
@@ -26,7 +28,7 @@ public:
         mutable QString text;
     };
 
-    explicit GridModel(GridView* view);
+    explicit GridModel(GridViewPrivate* d);
     ~GridModel() override;
 
     void setDataSet(data::DataSet* ds);
@@ -72,7 +74,7 @@ private:
     QVariant dataRowData(int row, int column, int role) const;
     QVariant footerData(const Node* node, int column, int role) const;
 
-    GridView* view_;
+    GridViewPrivate* d_;
     data::DataSet* ds_ = nullptr;
     std::unique_ptr<Node> root_;
     std::vector<std::pair<Node*, int>> where_;   // data row -> node and row within it

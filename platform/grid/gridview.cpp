@@ -1,8 +1,11 @@
 #include "gridview.h"
 
+#include "footerbar.h"
 #include "format.h"
 #include "griddelegate.h"
 #include "gridmodel.h"
+#include "gridtree.h"
+#include "gridview_p.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -19,262 +22,25 @@
 
 namespace grid {
 
-// ---- the tree widget inside the view
-
-class GridTree : public QTreeView {
-public:
-    static constexpr int kIndent = 16;   // width of one grouping level
-
-    explicit GridTree(GridView* view) : QTreeView(view), view_(view) {}
-
-protected:
-    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override
-    {
-        QTreeView::currentChanged(current, previous);
-        view_->currentIndexChanged(current);
-    }
-
-    void keyPressEvent(QKeyEvent* e) override
-    {
-        const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-        if (enter && state() != EditingState && view_->enterNext_ &&
-            RowKind(currentIndex().data(RowKindRole).toInt()) == RowKind::Data) {
-            view_->moveToNextCell();
-            e->accept();
-            return;
-        }
-        if (enter && RowKind(currentIndex().data(RowKindRole).toInt()) == RowKind::Group) {
-            toggle(currentIndex());
-            e->accept();
-            return;
-        }
-        QTreeView::keyPressEvent(e);
-    }
-
-    void mousePressEvent(QMouseEvent* e) override
-    {
-        QModelIndex index = indexAt(e->position().toPoint());
-        if (index.isValid() && e->button() == Qt::LeftButton &&
-            RowKind(index.data(RowKindRole).toInt()) == RowKind::Group &&
-            branchRect(index, visualRect(index)).contains(e->position().toPoint())) {
-            toggle(index);
-        }
-        bool redirected = false;
-        if (index.isValid() && RowKind(index.data(RowKindRole).toInt()) == RowKind::Data) {
-            const Column* col = view_->logicalColumn(index.column());
-            if (!col || (view_->cellSelect_ && !col->isFocusable())) {
-                // The row takes the focus; the cell focus stays on a focusable column.
-                const QModelIndex cur = currentIndex();
-                const Column* curCol = cur.isValid() ? view_->logicalColumn(cur.column()) : nullptr;
-                int target = curCol && curCol->isFocusable() ? cur.column() : view_->firstFocusableColumn();
-                index = target >= 0 ? index.sibling(index.row(), target) : index;
-                redirected = true;
-            }
-            if (index != currentIndex())
-                setCurrentIndex(index);
-        }
-        QPointer<GridTree> self(this);
-        emit view_->mousePressed(e->button());
-        if (!self)
-            return;
-        if (redirected) {
-            e->accept();
-            return;
-        }
-        QTreeView::mousePressEvent(e);
-    }
-
-    void mouseDoubleClickEvent(QMouseEvent* e) override
-    {
-        const QModelIndex index = indexAt(e->position().toPoint());
-        if (e->button() == Qt::LeftButton && index.isValid() &&
-            RowKind(index.data(RowKindRole).toInt()) == RowKind::Data) {
-            QPointer<GridTree> self(this);
-            const int row = index.data(DataRowRole).toInt();
-            emit view_->cellDoubleClicked(view_->logicalColumn(index.column()), row);
-            if (!self)
-                return;
-            emit view_->doubleClicked();
-            if (!self)
-                return;
-        }
-        QTreeView::mouseDoubleClickEvent(e);
-    }
-
-    // Expansion is kept by the row's first column.
-    void toggle(const QModelIndex& group)
-    {
-        const QModelIndex first = group.sibling(group.row(), 0);
-        setExpanded(first, !isExpanded(first));
-    }
-
-    // Group rows span the whole row: an expand button at their level in the
-    // indent column, then their text.
-    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        if (RowKind(index.data(RowKindRole).toInt()) != RowKind::Group) {
-            QTreeView::drawRow(painter, option, index);
-            return;
-        }
-        const QRect row = groupRowRect(option.rect);
-        const bool current = currentIndex().isValid() && currentIndex().row() == index.row() &&
-                             currentIndex().parent() == index.parent();
-        const QPalette::ColorGroup cg = hasFocus() ? QPalette::Active : QPalette::Inactive;
-        painter->fillRect(row, current ? option.palette.brush(cg, QPalette::Highlight)
-                                       : index.data(Qt::BackgroundRole).value<QBrush>());
-        QStyleOption arrow;
-        arrow.initFrom(this);
-        arrow.rect = branchRect(index, option.rect);
-        arrow.state = QStyle::State_Item | QStyle::State_Children | (isExpanded(index) ? QStyle::State_Open : QStyle::State_None);
-        style()->drawPrimitive(QStyle::PE_IndicatorBranch, &arrow, painter, this);
-        painter->setPen(option.palette.color(cg, current ? QPalette::HighlightedText : QPalette::Text));
-        const QRect textRect(arrow.rect.right() + 3, row.top(), row.right() - arrow.rect.right() - 3, row.height());
-        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, index.data(Qt::DisplayRole).toString());
-    }
-
-    QRect groupRowRect(const QRect& rowRect) const
-    {
-        QHeaderView* h = header();
-        int right = 0;
-        for (int v = h->count() - 1; v >= 0; --v) {
-            const int logical = h->logicalIndex(v);
-            if (!h->isSectionHidden(logical)) {
-                right = h->sectionViewportPosition(logical) + h->sectionSize(logical);
-                break;
-            }
-        }
-        const int left = h->sectionViewportPosition(h->logicalIndex(0));
-        return QRect(left, rowRect.top(), right - left, rowRect.height());
-    }
-
-    QRect branchRect(const QModelIndex& group, const QRect& rowRect) const
-    {
-        const int level = view_->model_->groupNode(group)->level;
-        const int left = header()->sectionViewportPosition(header()->logicalIndex(0));
-        return QRect(left + kIndent * level, rowRect.top(), kIndent, rowRect.height());
-    }
-
-    void contextMenuEvent(QContextMenuEvent* e) override
-    {
-        if (view_->popupMenu_)
-            view_->popupMenu_->exec(e->globalPos());
-        else
-            QTreeView::contextMenuEvent(e);
-    }
-
-    void keyboardSearch(const QString& search) override
-    {
-        if (view_->incSearch_)
-            QTreeView::keyboardSearch(search);
-    }
-
-    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
-    {
-        const QModelIndex cur = currentIndex();
-        const bool sideways = action == MoveLeft || action == MoveRight;
-        const bool onData = cur.isValid() && RowKind(cur.data(RowKindRole).toInt()) == RowKind::Data;
-        if (sideways && view_->cellSelect_ && onData)
-            return sideStep(cur, action == MoveRight ? 1 : -1);
-        QModelIndex next = QTreeView::moveCursor(action, modifiers);
-        // Coming from a group row, a data row takes the focus on a real column.
-        if (next.isValid() && RowKind(next.data(RowKindRole).toInt()) == RowKind::Data && !view_->logicalColumn(next.column())) {
-            const int column = view_->logicalColumn(view_->focusColumn_) ? view_->focusColumn_ : view_->firstFocusableColumn();
-            if (column >= 0)
-                next = next.sibling(next.row(), column);
-        }
-        return next;
-    }
-
-    // Left and right step over hidden columns and cells that take no focus.
-    QModelIndex sideStep(const QModelIndex& cur, int step) const
-    {
-        QHeaderView* h = header();
-        for (int v = h->visualIndex(cur.column()) + step; v >= 0 && v < h->count(); v += step) {
-            const int logical = h->logicalIndex(v);
-            const Column* col = view_->logicalColumn(logical);
-            if (!h->isSectionHidden(logical) && col && col->isFocusable())
-                return cur.sibling(cur.row(), logical);
-        }
-        return cur;
-    }
-
-    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
-    {
-        const bool next = hint == QAbstractItemDelegate::SubmitModelCache && view_->enterNext_;
-        QTreeView::closeEditor(editor, next ? QAbstractItemDelegate::NoHint : hint);
-        if (next)
-            view_->moveToNextCell();
-    }
-
-public:
-    bool isEditing() const { return state() == EditingState; }
-
-    // Posts what the open editor holds and closes it.
-    void finishEditing()
-    {
-        QWidget* editor = view_->delegate_->openEditor();
-        if (state() == EditingState && editor) {
-            commitData(editor);
-            closeEditor(editor, QAbstractItemDelegate::NoHint);
-        }
-    }
-
-protected:
-    void scrollContentsBy(int dx, int dy) override
-    {
-        QTreeView::scrollContentsBy(dx, dy);
-        if (dx)
-            view_->updateFooter();
-    }
-
-private:
-    GridView* view_;
-};
-
-// ---- the footer below the rows, aligned with the header's sections
-
-class FooterBar : public QWidget {
-public:
-    explicit FooterBar(GridView* view) : QWidget(view), view_(view)
-    {
-        setObjectName(QStringLiteral("footer"));
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    }
-
-    QSize sizeHint() const override { return QSize(100, fontMetrics().height() + 8); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), palette().color(QPalette::Window));
-        QTreeView* tree = view_->tree_;
-        QHeaderView* h = tree->header();
-        const int x0 = tree->viewport()->geometry().left() + tree->geometry().left();
-        p.setClipRect(QRect(x0, 0, tree->viewport()->width(), height()));
-        for (int v = 0; v < h->count(); ++v) {
-            const int logical = h->logicalIndex(v);
-            const Column* col = view_->logicalColumn(logical);
-            if (h->isSectionHidden(logical) || !col || col->footerKind() == SummaryKind::None)
-                continue;
-            const QRect cell(x0 + h->sectionViewportPosition(logical) + 1, 2, h->sectionSize(logical) - 2, height() - 4);
-            p.setPen(palette().color(QPalette::Mid));
-            p.fillRect(cell, palette().color(QPalette::Base));
-            p.drawRect(cell.adjusted(0, 0, -1, -1));
-            p.setPen(palette().color(QPalette::WindowText));
-            p.drawText(cell.adjusted(3, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, view_->footerText(col));
-        }
-    }
-
-private:
-    GridView* view_;
-};
-
 // ---- construction
 
-GridView::GridView(QWidget* parent) : QWidget(parent)
+GridView::GridView(QWidget* parent) : QWidget(parent), d(std::make_unique<GridViewPrivate>(this))
 {
-    auto* box = new QVBoxLayout(this);
+    d->build();
+}
+
+GridView::~GridView()
+{
+    // The model stops observing the data set in its destructor; make sure it
+    // goes before the columns it reads.
+    d->tree_->setModel(nullptr);
+    delete d->model_;
+    d->model_ = nullptr;
+}
+
+void GridViewPrivate::build()
+{
+    auto* box = new QVBoxLayout(q);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
     tree_ = new GridTree(this);
@@ -285,7 +51,7 @@ GridView::GridView(QWidget* parent) : QWidget(parent)
     box->addWidget(tree_, 1);
     box->addWidget(footer_);
     footer_->setVisible(false);
-    setFocusProxy(tree_);
+    q->setFocusProxy(tree_);
 
     tree_->setModel(model_);
     tree_->setItemDelegate(delegate_);
@@ -307,37 +73,46 @@ GridView::GridView(QWidget* parent) : QWidget(parent)
     h->setSectionsClickable(true);
     h->setSortIndicatorShown(false);
     h->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(h, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+    QObject::connect(h, &QHeaderView::sectionResized, q, [this](int logical, int, int size) {
         Column* c = logicalColumn(logical);
         if (c && size > 0 && !tree_->header()->isSectionHidden(logical))
             c->width_ = size;
         updateFooter();
     });
-    connect(h, &QHeaderView::sectionMoved, this, [this](int logical, int, int to) {
+    QObject::connect(h, &QHeaderView::sectionMoved, q, [this](int logical, int, int to) {
         // The indent column stays first.
         if (!arranging_ && (logical == model_->indentColumn() || to == 0))
-            applyColumnSections(columns());
+            applyColumnSections(q->columns());
         updateFooter();
     });
-    connect(h, &QHeaderView::sectionClicked, this, &GridView::headerClicked);
-    connect(h, &QHeaderView::customContextMenuRequested, this, &GridView::showHeaderMenu);
-    connect(tree_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateFooter(); });
+    QObject::connect(h, &QHeaderView::sectionClicked, q, [this](int logical) { headerClicked(logical); });
+    QObject::connect(h, &QHeaderView::customContextMenuRequested, q, [this](const QPoint& pos) { showHeaderMenu(pos); });
+    QObject::connect(tree_->horizontalScrollBar(), &QScrollBar::valueChanged, q, [this] { updateFooter(); });
     applyPalette();
 }
 
-GridView::~GridView()
-{
-    // The model stops observing the data set in its destructor; make sure it
-    // goes before the columns it reads.
-    tree_->setModel(nullptr);
-    delete model_;
-    model_ = nullptr;
-}
+data::DataSet* GridView::dataSet() const { return d->ds_; }
+int GridView::columnCount() const { return int(d->columns_.size()); }
+bool GridView::isEditable() const { return d->editable_; }
+bool GridView::cellSelect() const { return d->cellSelect_; }
+bool GridView::isFooterVisible() const { return d->footerVisible_; }
+bool GridView::groupFootersVisible() const { return d->groupFooters_; }
+bool GridView::enterToNextCell() const { return d->enterNext_; }
+void GridView::setEnterToNextCell(bool on) { d->enterNext_ = on; }
+bool GridView::incSearch() const { return d->incSearch_; }
+void GridView::setIncSearch(bool on) { d->incSearch_ = on; }
+bool GridView::sortingByHeader() const { return d->sortingByHeader_; }
+void GridView::setSortingByHeader(bool on) { d->sortingByHeader_ = on; }
+bool GridView::userGrouping() const { return d->userGrouping_; }
+void GridView::setUserGrouping(bool on) { d->userGrouping_ = on; }
+bool GridView::columnCustomization() const { return d->customization_; }
+int GridView::summaryGroupCount() const { return int(d->summaryGroups_.size()); }
+SummaryGroup& GridView::summaryGroup(int i) { return *d->summaryGroups_.at(size_t(i)); }
 
 void GridView::setDataSet(data::DataSet* ds)
 {
-    ds_ = ds;
-    model_->setDataSet(ds);
+    d->ds_ = ds;
+    d->model_->setDataSet(ds);
 }
 
 // ---- columns
@@ -347,32 +122,32 @@ Column* GridView::addColumn(const QString& fieldName, const QString& caption, co
     const QList<Column*> order = columns();
     auto* c = new Column(this, fieldName, caption.isEmpty() ? fieldName : caption);
     c->setObjectName(name);
-    columns_.push_back(c);
-    model_->rebuild();   // the column count changes now, also inside beginUpdate
-    applyColumnSections(QList<Column*>(order) << c);
+    d->columns_.push_back(c);
+    d->model_->rebuild();   // the column count changes now, also inside beginUpdate
+    d->applyColumnSections(QList<Column*>(order) << c);
     return c;
 }
 
 void GridView::removeColumn(Column* column)
 {
-    auto it = std::find(columns_.begin(), columns_.end(), column);
-    if (it == columns_.end())
+    auto it = std::find(d->columns_.begin(), d->columns_.end(), column);
+    if (it == d->columns_.end())
         return;
     QList<Column*> order = columns();
     order.removeAll(column);
-    for (auto& g : summaryGroups_)
+    for (auto& g : d->summaryGroups_)
         g->forget(column);
-    columns_.erase(it);
+    d->columns_.erase(it);
     column->view_ = nullptr;
     delete column;
-    model_->rebuild();
-    applyColumnSections(order);
+    d->model_->rebuild();
+    d->applyColumnSections(order);
 }
 
 void GridView::clearColumns()
 {
-    while (!columns_.empty())
-        removeColumn(columns_.back());
+    while (!d->columns_.empty())
+        removeColumn(d->columns_.back());
 }
 
 Column* GridView::column(int index) const
@@ -383,9 +158,9 @@ Column* GridView::column(int index) const
 
 QList<Column*> GridView::columns() const
 {
-    QList<Column*> out(columns_.begin(), columns_.end());
-    const QHeaderView* h = tree_->header();
-    if (h->count() == int(columns_.size()) + 1)
+    QList<Column*> out(d->columns_.begin(), d->columns_.end());
+    const QHeaderView* h = d->tree_->header();
+    if (h->count() == int(d->columns_.size()) + 1)
         std::stable_sort(out.begin(), out.end(),
                          [&](Column* a, Column* b) { return h->visualIndex(modelColumn(a)) < h->visualIndex(modelColumn(b)); });
     return out;
@@ -393,7 +168,7 @@ QList<Column*> GridView::columns() const
 
 Column* GridView::columnByName(const QString& name) const
 {
-    for (Column* c : columns_)
+    for (Column* c : d->columns_)
         if (c->objectName().compare(name, Qt::CaseInsensitive) == 0)
             return c;
     return nullptr;
@@ -409,27 +184,27 @@ Column* GridView::columnByField(const QString& field) const
 
 int GridView::modelColumn(const Column* column) const
 {
-    auto it = std::find(columns_.begin(), columns_.end(), column);
-    return it == columns_.end() ? -1 : int(it - columns_.begin());
+    auto it = std::find(d->columns_.begin(), d->columns_.end(), column);
+    return it == d->columns_.end() ? -1 : int(it - d->columns_.begin());
 }
 
-Column* GridView::logicalColumn(int logical) const
+Column* GridViewPrivate::logicalColumn(int logical) const
 {
     return logical >= 0 && logical < int(columns_.size()) ? columns_[size_t(logical)] : nullptr;
 }
 
-int GridView::firstFocusableColumn() const
+int GridViewPrivate::firstFocusableColumn() const
 {
-    for (Column* c : columns())
+    for (Column* c : q->columns())
         if (c->isVisible() && c->groupIndex() < 0 && c->isFocusable())
-            return modelColumn(c);
+            return q->modelColumn(c);
     return -1;
 }
 
 // Puts the header's sections in the given order after the indent column and
 // applies each column's width and visibility (a grouped column is shown in
 // its group rows only).
-void GridView::applyColumnSections(const QList<Column*>& visualOrder)
+void GridViewPrivate::applyColumnSections(const QList<Column*>& visualOrder)
 {
     QHeaderView* h = tree_->header();
     if (h->count() != int(columns_.size()) + 1)
@@ -439,17 +214,17 @@ void GridView::applyColumnSections(const QList<Column*>& visualOrder)
     if (h->visualIndex(indent) != 0)
         h->moveSection(h->visualIndex(indent), 0);
     for (int v = 0; v < visualOrder.size(); ++v) {
-        const int logical = modelColumn(visualOrder[v]);
+        const int logical = q->modelColumn(visualOrder[v]);
         if (logical >= 0 && h->visualIndex(logical) != v + 1)
             h->moveSection(h->visualIndex(logical), v + 1);
     }
     for (Column* c : columns_) {
-        const int logical = modelColumn(c);
+        const int logical = q->modelColumn(c);
         h->setSectionResizeMode(logical, QHeaderView::Interactive);
         h->resizeSection(logical, c->width_);
         tree_->setColumnHidden(logical, !c->visible_ || c->groupIndex_ >= 0);
     }
-    const int levels = int(groupedColumns().size());
+    const int levels = int(q->groupedColumns().size());
     h->setSectionResizeMode(indent, QHeaderView::Fixed);
     h->resizeSection(indent, GridTree::kIndent * (levels + 1));
     tree_->setColumnHidden(indent, levels == 0);
@@ -458,9 +233,9 @@ void GridView::applyColumnSections(const QList<Column*>& visualOrder)
     updateFooter();
 }
 
-void GridView::columnChanged(Column* column, Change what)
+void GridViewPrivate::columnChanged(Column* column, Change what)
 {
-    const int logical = modelColumn(column);
+    const int logical = q->modelColumn(column);
     if (logical < 0)
         return;
     switch (what) {
@@ -486,7 +261,7 @@ void GridView::columnChanged(Column* column, Change what)
     }
 }
 
-void GridView::summariesChanged()
+void GridViewPrivate::summariesChanged()
 {
     model_->invalidateSummaries();
     tree_->viewport()->update();
@@ -498,53 +273,53 @@ void GridView::summariesChanged()
 void GridView::setEditable(bool on)
 {
     if (!on)
-        tree_->finishEditing();
-    editable_ = on;
-    tree_->viewport()->update();
+        d->tree_->finishEditing();
+    d->editable_ = on;
+    d->tree_->viewport()->update();
 }
 
 void GridView::setCellSelect(bool on)
 {
     if (!on)
-        tree_->finishEditing();
-    cellSelect_ = on;
-    tree_->viewport()->update();
+        d->tree_->finishEditing();
+    d->cellSelect_ = on;
+    d->tree_->viewport()->update();
 }
 
 void GridView::setFooterVisible(bool on)
 {
-    footerVisible_ = on;
-    footer_->setVisible(on);
+    d->footerVisible_ = on;
+    d->footer_->setVisible(on);
 }
 
 void GridView::setGroupFootersVisible(bool on)
 {
-    if (groupFooters_ == on)
+    if (d->groupFooters_ == on)
         return;
-    groupFooters_ = on;
-    requestRebuild();
+    d->groupFooters_ = on;
+    d->requestRebuild();
 }
 
 void GridView::setColumnCustomization(bool on)
 {
-    customization_ = on;
-    tree_->header()->setSectionsMovable(on);
+    d->customization_ = on;
+    d->tree_->header()->setSectionsMovable(on);
 }
 
 void GridView::setHeaderStyle(const Style& s)
 {
-    headerStyle_ = s;
-    if (!columns_.empty())
-        emit model_->headerDataChanged(Qt::Horizontal, 0, int(columns_.size()) - 1);
+    d->headerStyle_ = s;
+    if (!d->columns_.empty())
+        emit d->model_->headerDataChanged(Qt::Horizontal, 0, int(d->columns_.size()) - 1);
 }
 
 void GridView::setSelectionStyle(const Style& s)
 {
-    selectionStyle_ = s;
-    applyPalette();
+    d->selectionStyle_ = s;
+    d->applyPalette();
 }
 
-void GridView::applyPalette()
+void GridViewPrivate::applyPalette()
 {
     QPalette pal = tree_->palette();
     if (selectionStyle_ && selectionStyle_->background) {
@@ -560,32 +335,32 @@ void GridView::applyPalette()
 
 void GridView::setRowStyle(RowStyle fn)
 {
-    rowStyle_ = std::move(fn);
-    tree_->viewport()->update();
+    d->rowStyle_ = std::move(fn);
+    d->tree_->viewport()->update();
 }
 
 void GridView::setRowReadOnly(RowReadOnly fn)
 {
-    rowReadOnly_ = std::move(fn);
+    d->rowReadOnly_ = std::move(fn);
 }
 
 // ---- rebuilding
 
-void GridView::beginUpdate() { ++updateDepth_; }
+void GridView::beginUpdate() { ++d->updateDepth_; }
 
 void GridView::endUpdate()
 {
-    if (updateDepth_ > 0 && --updateDepth_ == 0 && rebuildPending_)
-        requestRebuild();
+    if (d->updateDepth_ > 0 && --d->updateDepth_ == 0 && d->rebuildPending_)
+        d->requestRebuild();
 }
 
 // Rows are not regrouped under an open editor that is being committed: the
 // change waits for the view's next turn.
-void GridView::requestRebuild()
+void GridViewPrivate::requestRebuild()
 {
     if (updateDepth_ > 0 || tree_->isEditing()) {
         if (!rebuildPending_ && updateDepth_ == 0)
-            QTimer::singleShot(0, this, [this] {
+            QTimer::singleShot(0, q, [this] {
                 if (rebuildPending_ && updateDepth_ == 0)
                     requestRebuild();
             });
@@ -597,7 +372,7 @@ void GridView::requestRebuild()
     model_->rebuild();
 }
 
-void GridView::requestReshape()
+void GridViewPrivate::requestReshape()
 {
     if (updateDepth_ > 0) {
         rebuildPending_ = true;
@@ -605,7 +380,7 @@ void GridView::requestReshape()
     }
     if (tree_->isEditing()) {
         if (!reshapePending_)
-            QTimer::singleShot(0, this, [this] {
+            QTimer::singleShot(0, q, [this] {
                 if (reshapePending_)
                     requestReshape();
             });
@@ -625,12 +400,12 @@ QString keyPath(const QString& parentPath, const data::Value& key)
 
 }  // namespace
 
-void GridView::beforeRebuild()
+void GridViewPrivate::beforeRebuild()
 {
     const QModelIndex cur = tree_->currentIndex();
     if (cur.isValid() && logicalColumn(cur.column()))
         focusColumn_ = cur.column();
-    if (!isGrouped())
+    if (!q->isGrouped())
         return;
     expanded_.clear();
     auto walk = [&](auto& self, const QModelIndex& parent, const QString& path) -> void {
@@ -646,7 +421,7 @@ void GridView::beforeRebuild()
     walk(walk, QModelIndex(), QString());
 }
 
-void GridView::afterRebuild()
+void GridViewPrivate::afterRebuild()
 {
     auto walk = [&](auto& self, const QModelIndex& parent, const QString& path) -> void {
         for (int r = 0; r < model_->rowCount(parent); ++r) {
@@ -659,16 +434,16 @@ void GridView::afterRebuild()
             self(self, i, p);
         }
     };
-    if (isGrouped())
+    if (q->isGrouped())
         walk(walk, QModelIndex(), QString());
-    applyColumnSections(columns());
+    applyColumnSections(q->columns());
     syncCurrentFromDataSet(false);
     updateFooter();
 }
 
 // ---- focus: the data set's cursor
 
-void GridView::syncCurrentFromDataSet(bool reveal)
+void GridViewPrivate::syncCurrentFromDataSet(bool reveal)
 {
     if (syncing_)
         return;
@@ -700,10 +475,10 @@ void GridView::syncCurrentFromDataSet(bool reveal)
     }
     --syncing_;
     if (reveal)
-        emit focusedRowChanged(row);
+        emit q->focusedRowChanged(row);
 }
 
-void GridView::currentIndexChanged(const QModelIndex& current)
+void GridViewPrivate::currentIndexChanged(const QModelIndex& current)
 {
     if (current.isValid() && logicalColumn(current.column()))
         focusColumn_ = current.column();
@@ -718,26 +493,26 @@ void GridView::currentIndexChanged(const QModelIndex& current)
     } catch (const std::exception& e) {
         // Posting the row being left failed: the cursor stays, so does the focus.
         --syncing_;
-        emit editFailed(nullptr, QString::fromUtf8(e.what()));
-        QTimer::singleShot(0, this, [this] { syncCurrentFromDataSet(true); });
+        emit q->editFailed(nullptr, QString::fromUtf8(e.what()));
+        QTimer::singleShot(0, q, [this] { syncCurrentFromDataSet(true); });
         return;
     }
     --syncing_;
-    emit focusedRowChanged(row);
+    emit q->focusedRowChanged(row);
 }
 
-int GridView::focusedRow() const { return ds_ && ds_->isActive() ? ds_->recNo() : -1; }
+int GridView::focusedRow() const { return d->ds_ && d->ds_->isActive() ? d->ds_->recNo() : -1; }
 
 void GridView::setFocusedRow(int row)
 {
-    if (ds_ && ds_->isActive() && row >= 0 && row < ds_->recordCount())
-        ds_->moveTo(row);
+    if (d->ds_ && d->ds_->isActive() && row >= 0 && row < d->ds_->recordCount())
+        d->ds_->moveTo(row);
 }
 
 Column* GridView::focusedColumn() const
 {
-    const QModelIndex cur = tree_->currentIndex();
-    return logicalColumn(cur.isValid() ? cur.column() : focusColumn_);
+    const QModelIndex cur = d->tree_->currentIndex();
+    return d->logicalColumn(cur.isValid() ? cur.column() : d->focusColumn_);
 }
 
 void GridView::setFocusedColumn(Column* column)
@@ -745,13 +520,13 @@ void GridView::setFocusedColumn(Column* column)
     const int logical = modelColumn(column);
     if (logical < 0)
         return;
-    focusColumn_ = logical;
-    const QModelIndex cur = tree_->currentIndex();
+    d->focusColumn_ = logical;
+    const QModelIndex cur = d->tree_->currentIndex();
     if (cur.isValid())
-        tree_->setCurrentIndex(cur.sibling(cur.row(), logical));
+        d->tree_->setCurrentIndex(cur.sibling(cur.row(), logical));
 }
 
-void GridView::moveToNextCell()
+void GridViewPrivate::moveToNextCell()
 {
     const QModelIndex cur = tree_->currentIndex();
     if (!cur.isValid())
@@ -781,8 +556,8 @@ void GridView::moveToNextCell()
 
 data::Value GridView::value(int row, const Column* column) const
 {
-    const int f = model_->fieldIndex(column);
-    return f >= 0 && ds_ ? ds_->valueAt(row, f) : data::Value();
+    const int f = d->model_->fieldIndex(column);
+    return f >= 0 && d->ds_ ? d->ds_->valueAt(row, f) : data::Value();
 }
 
 QString GridView::displayText(int row, const Column* column) const
@@ -790,7 +565,7 @@ QString GridView::displayText(int row, const Column* column) const
     return column ? displayValue(*column, value(row, column)) : QString();
 }
 
-bool GridView::canOpenEditor(int row, const Column* column) const
+bool GridViewPrivate::canOpenEditor(int row, const Column* column) const
 {
     if (!ds_ || !ds_->isActive() || !column || row < 0 || row >= ds_->recordCount())
         return false;
@@ -803,10 +578,10 @@ bool GridView::canOpenEditor(int row, const Column* column) const
 
 bool GridView::canEdit(int row, const Column* column) const
 {
-    return canOpenEditor(row, column) && !column->isReadOnly();
+    return d->canOpenEditor(row, column) && !column->isReadOnly();
 }
 
-bool GridView::parseCellText(const Column* column, const QString& text, data::Value& out, QString& error) const
+bool GridViewPrivate::parseCellText(const Column* column, const QString& text, data::Value& out, QString& error) const
 {
     const int f = model_->fieldIndex(column);
     const data::FieldType type = ds_->fieldDef(f).type;
@@ -848,23 +623,23 @@ bool GridView::setCellText(int row, Column* column, const QString& text)
         return false;
     data::Value v;
     QString error;
-    if (!parseCellText(column, text, v, error)) {
+    if (!d->parseCellText(column, text, v, error)) {
         emit editFailed(column, error);
         return false;
     }
-    return commitValue(row, column, std::move(v));
+    return d->commitValue(row, column, std::move(v));
 }
 
 bool GridView::toggleCheck(int row, Column* column)
 {
     if (!canEdit(row, column))
         return false;
-    return commitValue(row, column, data::Value(!isChecked(value(row, column))));
+    return d->commitValue(row, column, data::Value(!isChecked(value(row, column))));
 }
 
 // Puts the value into the row and posts it. A failed post keeps the row in
 // edit with the new value, as the data set keeps a refused post.
-bool GridView::commitValue(int row, Column* column, data::Value v)
+bool GridViewPrivate::commitValue(int row, Column* column, data::Value v)
 {
     const int f = model_->fieldIndex(column);
     try {
@@ -876,22 +651,22 @@ bool GridView::commitValue(int row, Column* column, data::Value v)
         ds_->setValue(f, typed);
         ds_->post();
     } catch (const std::exception& e) {
-        emit editFailed(column, QString::fromUtf8(e.what()));
+        emit q->editFailed(column, QString::fromUtf8(e.what()));
         return false;
     }
     QPointer<Column> alive(column);
     emit column->editValueChanged();
     if (alive)
-        emit editCommitted(column, column->fieldName());
+        emit q->editCommitted(column, column->fieldName());
     return true;
 }
 
 bool GridView::pressButton(int row, Column* column)
 {
-    if (!column || column->editor() != Editor::Button || !canOpenEditor(row, column))
+    if (!column || column->editor() != Editor::Button || !d->canOpenEditor(row, column))
         return false;
-    if (ds_->recNo() != row)
-        ds_->moveTo(row);
+    if (d->ds_->recNo() != row)
+        d->ds_->moveTo(row);
     setFocusedColumn(column);
     QPointer<Column> alive(column);
     emit column->buttonClicked();
@@ -902,11 +677,11 @@ bool GridView::pressButton(int row, Column* column)
 
 bool GridView::showEditor()
 {
-    const QModelIndex cur = tree_->currentIndex();
-    if (!cur.isValid() || !(model_->flags(cur) & Qt::ItemIsEditable))
+    const QModelIndex cur = d->tree_->currentIndex();
+    if (!cur.isValid() || !(d->model_->flags(cur) & Qt::ItemIsEditable))
         return false;
-    tree_->edit(cur);
-    return tree_->isEditing();
+    d->tree_->edit(cur);
+    return d->tree_->isEditing();
 }
 
 // ---- grouping and sorting
@@ -914,7 +689,7 @@ bool GridView::showEditor()
 QList<Column*> GridView::groupedColumns() const
 {
     QList<Column*> out;
-    for (Column* c : columns_)
+    for (Column* c : d->columns_)
         if (c->groupIndex_ >= 0)
             out << c;
     std::stable_sort(out.begin(), out.end(), [](Column* a, Column* b) { return a->groupIndex_ < b->groupIndex_; });
@@ -924,16 +699,16 @@ QList<Column*> GridView::groupedColumns() const
 QList<Column*> GridView::sortedColumns() const
 {
     QList<Column*> out;
-    for (Column* c : columns_)
+    for (Column* c : d->columns_)
         if (c->sortOrder_ != SortOrder::None)
             out << c;
     std::stable_sort(out.begin(), out.end(), [](Column* a, Column* b) { return a->sortIndex_ < b->sortIndex_; });
     return out;
 }
 
-void GridView::setColumnGroup(Column* column, int level)
+void GridViewPrivate::setColumnGroup(Column* column, int level)
 {
-    QList<Column*> levels = groupedColumns();
+    QList<Column*> levels = q->groupedColumns();
     levels.removeAll(column);
     if (level >= 0)
         levels.insert(std::min<qsizetype>(level, levels.size()), column);
@@ -943,9 +718,9 @@ void GridView::setColumnGroup(Column* column, int level)
     requestRebuild();
 }
 
-void GridView::setColumnSort(Column* column, SortOrder order)
+void GridViewPrivate::setColumnSort(Column* column, SortOrder order)
 {
-    QList<Column*> keys = sortedColumns();
+    QList<Column*> keys = q->sortedColumns();
     if (order == SortOrder::None)
         keys.removeAll(column);
     else if (!keys.contains(column))
@@ -957,7 +732,7 @@ void GridView::setColumnSort(Column* column, SortOrder order)
     QHeaderView* h = tree_->header();
     h->setSortIndicatorShown(!keys.isEmpty());
     if (!keys.isEmpty())
-        h->setSortIndicator(modelColumn(keys.first()),
+        h->setSortIndicator(q->modelColumn(keys.first()),
                             keys.first()->sortOrder_ == SortOrder::Descending ? Qt::DescendingOrder : Qt::AscendingOrder);
     requestRebuild();
 }
@@ -965,14 +740,14 @@ void GridView::setColumnSort(Column* column, SortOrder order)
 void GridView::groupBy(Column* column)
 {
     if (column && column->groupIndex_ < 0)
-        setColumnGroup(column, int(groupedColumns().size()));
+        d->setColumnGroup(column, int(groupedColumns().size()));
 }
 
 void GridView::clearGrouping()
 {
     beginUpdate();
     for (Column* c : groupedColumns())
-        setColumnGroup(c, -1);
+        d->setColumnGroup(c, -1);
     endUpdate();
 }
 
@@ -980,32 +755,32 @@ void GridView::clearSorting()
 {
     beginUpdate();
     for (Column* c : sortedColumns())
-        setColumnSort(c, SortOrder::None);
+        d->setColumnSort(c, SortOrder::None);
     endUpdate();
 }
 
-void GridView::expandAll() { tree_->expandAll(); }
+void GridView::expandAll() { d->tree_->expandAll(); }
 
-void GridView::collapseAll() { tree_->collapseAll(); }
+void GridView::collapseAll() { d->tree_->collapseAll(); }
 
-void GridView::headerClicked(int logical)
+void GridViewPrivate::headerClicked(int logical)
 {
     Column* c = logicalColumn(logical);
     if (!c || !sortingByHeader_)
         return;
     const SortOrder next = c->sortOrder_ == SortOrder::Ascending ? SortOrder::Descending : SortOrder::Ascending;
-    beginUpdate();
-    for (Column* other : sortedColumns())
+    q->beginUpdate();
+    for (Column* other : q->sortedColumns())
         if (other != c)
             setColumnSort(other, SortOrder::None);
     setColumnSort(c, next);
-    endUpdate();
+    q->endUpdate();
 }
 
 QMenu* GridView::createHeaderMenu(Column* at, QWidget* parent)
 {
     auto* menu = new QMenu(parent);
-    if (at && sortingByHeader_) {
+    if (at && d->sortingByHeader_) {
         menu->addAction(QStringLiteral("升序排列"), this, [this, at] {
             clearSorting();
             at->setSortOrder(SortOrder::Ascending);
@@ -1016,7 +791,7 @@ QMenu* GridView::createHeaderMenu(Column* at, QWidget* parent)
         });
         menu->addAction(QStringLiteral("清除排序"), this, [this] { clearSorting(); });
     }
-    if (userGrouping_) {
+    if (d->userGrouping_) {
         menu->addSeparator();
         if (at)
             menu->addAction(QStringLiteral("按此列分组"), this, [this, at] { groupBy(at); });
@@ -1024,7 +799,7 @@ QMenu* GridView::createHeaderMenu(Column* at, QWidget* parent)
         menu->addAction(QStringLiteral("全部展开"), this, [this] { expandAll(); });
         menu->addAction(QStringLiteral("全部折叠"), this, [this] { collapseAll(); });
     }
-    if (customization_) {
+    if (d->customization_) {
         menu->addSeparator();
         QMenu* cols = menu->addMenu(QStringLiteral("显示列"));
         for (Column* c : columns()) {
@@ -1039,32 +814,32 @@ QMenu* GridView::createHeaderMenu(Column* at, QWidget* parent)
     return menu;
 }
 
-void GridView::showHeaderMenu(const QPoint& pos)
+void GridViewPrivate::showHeaderMenu(const QPoint& pos)
 {
     QHeaderView* h = tree_->header();
-    std::unique_ptr<QMenu> menu(createHeaderMenu(logicalColumn(h->logicalIndexAt(pos)), this));
+    std::unique_ptr<QMenu> menu(q->createHeaderMenu(logicalColumn(h->logicalIndexAt(pos)), q));
     if (!menu->isEmpty())
         menu->exec(h->mapToGlobal(pos));
 }
 
-void GridView::setPopupMenu(QMenu* menu) { popupMenu_ = menu; }
+void GridView::setPopupMenu(QMenu* menu) { d->popupMenu_ = menu; }
 
 // ---- summaries
 
 SummaryGroup& GridView::addSummaryGroup()
 {
-    summaryGroups_.push_back(std::make_unique<SummaryGroup>(this));
-    summariesChanged();
-    return *summaryGroups_.back();
+    d->summaryGroups_.push_back(std::make_unique<SummaryGroup>(this));
+    d->summariesChanged();
+    return *d->summaryGroups_.back();
 }
 
 void GridView::clearSummaryGroups()
 {
-    summaryGroups_.clear();
-    summariesChanged();
+    d->summaryGroups_.clear();
+    d->summariesChanged();
 }
 
-data::Value GridView::summaryValue(const std::vector<int>& rows, const Column* column, SummaryKind kind) const
+data::Value GridViewPrivate::summaryValue(const std::vector<int>& rows, const Column* column, SummaryKind kind) const
 {
     if (kind == SummaryKind::Count)
         return data::Value(std::int64_t(rows.size()));
@@ -1090,18 +865,18 @@ data::Value GridView::summaryValue(const std::vector<int>& rows, const Column* c
 data::Value GridView::footerValue(const Column* column) const
 {
     const int logical = modelColumn(column);
-    if (logical < 0 || !ds_ || !ds_->isActive())
+    if (logical < 0 || !d->ds_ || !d->ds_->isActive())
         return data::Value();
-    if (footerGen_ != model_->generation() || footerCache_.size() != columns_.size()) {
-        footerCache_.assign(columns_.size(), std::nullopt);
-        footerGen_ = model_->generation();
+    if (d->footerGen_ != d->model_->generation() || d->footerCache_.size() != d->columns_.size()) {
+        d->footerCache_.assign(d->columns_.size(), std::nullopt);
+        d->footerGen_ = d->model_->generation();
     }
-    std::optional<data::Value>& cached = footerCache_[size_t(logical)];
+    std::optional<data::Value>& cached = d->footerCache_[size_t(logical)];
     if (!cached) {
-        const std::vector<int>& rows = model_->root().all;
+        const std::vector<int>& rows = d->model_->root().all;
         cached = column->footerKind() == SummaryKind::Sum && rows.empty()
                      ? data::Value()
-                     : summaryValue(rows, column, column->footerKind());
+                     : d->summaryValue(rows, column, column->footerKind());
     }
     return *cached;
 }
@@ -1112,7 +887,7 @@ QString GridView::footerText(const Column* column) const
     return v.isNull() ? QString() : formatFloat(column->footerFormat(), v.asFloat());
 }
 
-std::vector<const SummaryItem*> GridView::groupRowItems(const Column* groupColumn) const
+std::vector<const SummaryItem*> GridViewPrivate::groupRowItems(const Column* groupColumn) const
 {
     std::vector<const SummaryItem*> out;
     bool linked = false;
@@ -1127,9 +902,9 @@ std::vector<const SummaryItem*> GridView::groupRowItems(const Column* groupColum
     return out;
 }
 
-QString GridView::groupRowText(int level, const data::Value& key, const std::vector<int>& rows) const
+QString GridViewPrivate::groupRowText(int level, const data::Value& key, const std::vector<int>& rows) const
 {
-    const QList<Column*> grouped = groupedColumns();
+    const QList<Column*> grouped = q->groupedColumns();
     if (level < 0 || level >= grouped.size())
         return QString();
     const Column* gc = grouped[level];
@@ -1147,12 +922,12 @@ QString GridView::groupRowText(int level, const data::Value& key, const std::vec
     return text;
 }
 
-data::Value GridView::groupFooterValue(int level, const std::vector<int>& rows, const Column* column,
+data::Value GridViewPrivate::groupFooterValue(int level, const std::vector<int>& rows, const Column* column,
                                        QString* format) const
 {
     // A footer item of a summary group that applies to this level wins over
     // the column's own group-footer kind.
-    const QList<Column*> grouped = groupedColumns();
+    const QList<Column*> grouped = q->groupedColumns();
     if (level >= 0 && level < grouped.size()) {
         for (const SummaryItem* item : groupRowItems(grouped[level])) {
             if (item->position == SummaryPosition::GroupFooter && item->column == column) {
@@ -1165,14 +940,14 @@ data::Value GridView::groupFooterValue(int level, const std::vector<int>& rows, 
     return summaryValue(rows, column, column->groupFooterKind());
 }
 
-void GridView::updateFooter()
+void GridViewPrivate::updateFooter()
 {
     if (footerVisible_)
         footer_->update();
 }
 
-QTreeView* GridView::treeView() const { return tree_; }
+QTreeView* GridView::treeView() const { return d->tree_; }
 
-QAbstractItemModel* GridView::model() const { return model_; }
+QAbstractItemModel* GridView::model() const { return d->model_; }
 
 }  // namespace grid

@@ -10,12 +10,10 @@
 #include "data/dataset.h"
 
 #include <QList>
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 class QAbstractItemModel;
@@ -24,10 +22,7 @@ class QTreeView;
 
 namespace grid {
 
-class GridModel;
-class GridTree;
-class GridDelegate;
-class FooterBar;
+class GridViewPrivate;
 
 // Kinds of rows in the view's item model (RowKindRole).
 enum class RowKind { Data, Group, GroupFooter };
@@ -53,36 +48,36 @@ public:
     // The data set is not owned: unbind it (setDataSet(nullptr)) or delete the
     // view before the data set goes.
     void setDataSet(data::DataSet* ds);
-    data::DataSet* dataSet() const { return ds_; }
+    data::DataSet* dataSet() const;
 
     // Columns, in their order on screen.
     Column* addColumn(const QString& fieldName, const QString& caption = QString(), const QString& name = QString());
     void removeColumn(Column* column);
     void clearColumns();
-    int columnCount() const { return int(columns_.size()); }
+    int columnCount() const;
     Column* column(int index) const;
     QList<Column*> columns() const;
     Column* columnByName(const QString& name) const;     // letter case ignored
     Column* columnByField(const QString& field) const;   // letter case ignored
 
     // Options
-    bool isEditable() const { return editable_; }
+    bool isEditable() const;
     void setEditable(bool on);
-    bool cellSelect() const { return cellSelect_; }       // off: whole rows, nothing editable
+    bool cellSelect() const;       // off: whole rows, nothing editable
     void setCellSelect(bool on);
-    bool isFooterVisible() const { return footerVisible_; }
+    bool isFooterVisible() const;
     void setFooterVisible(bool on);
-    bool groupFootersVisible() const { return groupFooters_; }
+    bool groupFootersVisible() const;
     void setGroupFootersVisible(bool on);
-    bool enterToNextCell() const { return enterNext_; }
-    void setEnterToNextCell(bool on) { enterNext_ = on; }
-    bool incSearch() const { return incSearch_; }
-    void setIncSearch(bool on) { incSearch_ = on; }
-    bool sortingByHeader() const { return sortingByHeader_; }   // a header click sorts
-    void setSortingByHeader(bool on) { sortingByHeader_ = on; }
-    bool userGrouping() const { return userGrouping_; }         // the header menu offers grouping
-    void setUserGrouping(bool on) { userGrouping_ = on; }
-    bool columnCustomization() const { return customization_; } // moving, showing and hiding columns
+    bool enterToNextCell() const;
+    void setEnterToNextCell(bool on);
+    bool incSearch() const;
+    void setIncSearch(bool on);
+    bool sortingByHeader() const;   // a header click sorts
+    void setSortingByHeader(bool on);
+    bool userGrouping() const;         // the header menu offers grouping
+    void setUserGrouping(bool on);
+    bool columnCustomization() const; // moving, showing and hiding columns
     void setColumnCustomization(bool on);
 
     // Styles
@@ -103,8 +98,8 @@ public:
 
     // Summary groups (group rows and group footers)
     SummaryGroup& addSummaryGroup();
-    int summaryGroupCount() const { return int(summaryGroups_.size()); }
-    SummaryGroup& summaryGroup(int i) { return *summaryGroups_.at(size_t(i)); }
+    int summaryGroupCount() const;
+    SummaryGroup& summaryGroup(int i);
     void clearSummaryGroups();
 
     // Footer: sums rounded to 4 decimals, counts of rows; null with no rows.
@@ -148,71 +143,8 @@ signals:
     void focusedRowChanged(int row);
 
 private:
-    friend class Column;
-    friend class SummaryGroup;
-    friend class GridModel;
-    friend class GridTree;
-    friend class GridDelegate;
-    friend class FooterBar;
-
-    enum Change { CaptionChange, VisibleChange, WidthChange, LookChange, SummaryChange, BindingChange };
-
-    void columnChanged(Column* column, Change what);
-    void summariesChanged();
-    void setColumnSort(Column* column, SortOrder order);
-    void setColumnGroup(Column* column, int level);
-    void requestRebuild();
-    void requestReshape();
-    void applyColumnSections(const QList<Column*>& visualOrder);
-    void applyPalette();
-    void beforeRebuild();
-    void afterRebuild();
-    void syncCurrentFromDataSet(bool reveal);
-    void currentIndexChanged(const QModelIndex& current);
-    void moveToNextCell();
-    bool canOpenEditor(int row, const Column* column) const;
-    bool commitValue(int row, Column* column, data::Value v);
-    bool parseCellText(const Column* column, const QString& text, data::Value& out, QString& error) const;
-    void headerClicked(int logical);
-    void showHeaderMenu(const QPoint& pos);
-    Column* logicalColumn(int logical) const;
-    int firstFocusableColumn() const;   // logical, -1 when none
-    QString groupRowText(int level, const data::Value& key, const std::vector<int>& rows) const;
-    std::vector<const SummaryItem*> groupRowItems(const Column* groupColumn) const;
-    data::Value groupFooterValue(int level, const std::vector<int>& rows, const Column* column, QString* format) const;
-    data::Value summaryValue(const std::vector<int>& rows, const Column* column, SummaryKind kind) const;
-    void updateFooter();
-
-    data::DataSet* ds_ = nullptr;
-    std::vector<Column*> columns_;   // the item model's column order
-    std::vector<std::unique_ptr<SummaryGroup>> summaryGroups_;
-    GridTree* tree_;
-    GridModel* model_;
-    GridDelegate* delegate_;
-    FooterBar* footer_;
-    QPointer<QMenu> popupMenu_;
-    bool editable_ = true;
-    bool cellSelect_ = true;
-    bool footerVisible_ = false;
-    bool groupFooters_ = true;
-    bool enterNext_ = false;
-    bool incSearch_ = true;
-    bool sortingByHeader_ = true;
-    bool userGrouping_ = false;
-    bool customization_ = true;
-    std::optional<Style> headerStyle_;
-    std::optional<Style> selectionStyle_;
-    RowStyle rowStyle_;
-    RowReadOnly rowReadOnly_;
-    int updateDepth_ = 0;
-    bool rebuildPending_ = false;
-    bool reshapePending_ = false;
-    int syncing_ = 0;
-    int arranging_ = 0;
-    QStringList expanded_;           // key paths of expanded groups across rebuilds
-    int focusColumn_ = -1;           // logical column kept across rebuilds
-    mutable int footerGen_ = -1;     // footer values of the model's generation
-    mutable std::vector<std::optional<data::Value>> footerCache_;
+    friend class GridViewPrivate;
+    std::unique_ptr<GridViewPrivate> d;
 };
 
 }  // namespace grid

@@ -1,6 +1,6 @@
 #include "summary.h"
 
-#include "gridview.h"
+#include "gridview_p.h"
 
 #include <algorithm>
 
@@ -54,7 +54,7 @@ void SummaryGroup::forget(Column* column)
 void SummaryGroup::changed()
 {
     if (view_)
-        view_->summariesChanged();
+        GridViewPrivate::get(view_)->summariesChanged();
 }
 
 }  // namespace grid

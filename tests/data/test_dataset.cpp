@@ -134,3 +134,121 @@ TEST(Values, ConversionsAndComparison)
     EXPECT_EQ(compareValues(Value(text::DateTime::fromParts(2026, 12, 17)), Value("2026-12-17")), 0);
     EXPECT_LT(compareValues(Value(), Value("")), 0);
 }
+
+// ---- rows shared with a client data set
+
+namespace {
+
+std::vector<std::string> texts(const DataSet& ds, int field)
+{
+    std::vector<std::string> out;
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        const Value v = ds.valueAt(r, field);
+        out.push_back(v.isNull() ? "null" : v.asString());
+    }
+    return out;
+}
+
+// The source's fields, then a mark, a running number and a tick.
+void clientOf(const DataSet& source, DataSet& cds)
+{
+    std::vector<FieldDef> defs = source.fieldDefs();
+    defs.push_back({"Mark", FieldType::Text, 1});
+    defs.push_back({"No", FieldType::Integer});
+    defs.push_back({"Tick", FieldType::Boolean});
+    cds.setFields(defs);
+}
+
+}  // namespace
+
+TEST(SharedRows, ReadLikeCopiesAndEditsOnEitherSideStayOnThatSide)
+{
+    DataSet source;
+    fill(source);
+    source.setFilter("SPID <> 'PR002'");
+    source.setFiltered(true);
+    DataSet cds;
+    clientOf(source, cds);
+
+    cds.appendRowsOf(source, {Value(), Value(), Value(), Value(), Value(), "1", Value(), false}, 6);
+
+    ASSERT_EQ(cds.recordCount(), 2);
+    EXPECT_EQ(texts(cds, 0), (std::vector<std::string>{"PR001", "PR003"}));
+    EXPECT_EQ(texts(cds, 2), (std::vector<std::string>{"10.5", "-20"}));
+    EXPECT_EQ(texts(cds, 3), (std::vector<std::string>{"2026-12-01", "2026-12-03"}));
+    EXPECT_EQ(texts(cds, 5), (std::vector<std::string>{"1", "1"}));
+    EXPECT_EQ(texts(cds, 6), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(texts(cds, 7), (std::vector<std::string>{"False", "False"}));
+    EXPECT_EQ(cds.recNo(), 0);
+
+    // The filter sees the fields a shared row does not hold.
+    cds.setFilter("Mark = '1' and SPName like '%布%'");
+    cds.setFiltered(true);
+    EXPECT_EQ(cds.recordCount(), 1);
+    cds.setFiltered(false);
+
+    // An edit here leaves the source alone, and the other way round.
+    cds.moveTo(1);
+    cds.setValue("Tick", Value(true));
+    cds.setValue("SPName", Value("改"));
+    cds.post();
+    EXPECT_EQ(texts(cds, 7), (std::vector<std::string>{"False", "True"}));
+    EXPECT_EQ(texts(source, 1), (std::vector<std::string>{"坯布白", "Cotton it's"}));
+    source.first();
+    source.setValue("Qty", Value(1.0));
+    source.post();
+    EXPECT_EQ(texts(cds, 2), (std::vector<std::string>{"10.5", "-20"}));
+    EXPECT_EQ(texts(cds, 6), (std::vector<std::string>{"1", "2"}));
+
+    // Closing the source keeps the rows here.
+    source.close();
+    cds.first();
+    cds.remove();
+    EXPECT_EQ(texts(cds, 1), (std::vector<std::string>{"改"}));
+    EXPECT_EQ(texts(cds, 6), (std::vector<std::string>{"2"}));
+}
+
+TEST(SharedRows, OtherTypesAnOpenEditAndASecondSourceAreConverted)
+{
+    DataSet source;
+    fill(source);
+    source.moveTo(1);
+    source.setValue("SPName", Value("未保存"));   // still in edit: the buffer is what the row shows
+
+    DataSet cds;
+    std::vector<FieldDef> defs = source.fieldDefs();
+    defs[2].type = FieldType::Text;   // Qty as text
+    cds.setFields(defs);
+    cds.appendRowsOf(source, {});
+    EXPECT_EQ(texts(cds, 2), (std::vector<std::string>{"10.5", "0.3", "-20"}));
+    EXPECT_EQ(cds.fieldDef(2).type, FieldType::Text);
+
+    DataSet same;
+    clientOf(source, same);
+    same.appendRowsOf(source, {Value(), Value(), Value(), Value(), Value(), "a"}, 6);
+    same.appendRowsOf(source, {Value(), Value(), Value(), Value(), Value(), "b"}, 6, 10);
+    EXPECT_EQ(texts(same, 1), (std::vector<std::string>{"坯布白", "未保存", "Cotton it's", "坯布白", "未保存", "Cotton it's"}));
+    EXPECT_EQ(texts(same, 5), (std::vector<std::string>{"a", "a", "a", "b", "b", "b"}));
+    EXPECT_EQ(texts(same, 6), (std::vector<std::string>{"1", "2", "3", "10", "11", "12"}));
+
+    DataSet narrow;
+    narrow.setFields({{"SPID"}});
+    EXPECT_THROW(narrow.appendRowsOf(source, {}), Error);
+}
+
+TEST(SharedRows, KeysReadTextsTrimmedAndTheEditBuffer)
+{
+    DataSet ds;
+    ds.setFields({{"T", FieldType::Text}, {"N", FieldType::Number}, {"D", FieldType::DateTime}});
+    ds.appendRow({"abc  ", 2.5, Value()});
+    ds.appendRow({Value(), Value(), Value(text::DateTime::fromParts(2026, 1, 2))});
+    DataSet::Key t = ds.keyAt(0, 0);
+    EXPECT_EQ(t.type, FieldType::Text);
+    EXPECT_EQ(t.text, "abc");
+    EXPECT_EQ(ds.keyAt(0, 1).number, 2.5);
+    EXPECT_EQ(ds.keyAt(1, 0).type, FieldType::Unknown);
+    EXPECT_EQ(ds.keyAt(1, 2).msecs, text::DateTime::fromParts(2026, 1, 2).msecs());
+    ds.first();
+    ds.setValue("T", Value("x "));
+    EXPECT_EQ(ds.keyAt(0, 0).text, "x");
+}

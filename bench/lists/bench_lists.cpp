@@ -1,0 +1,523 @@
+// The grey-cloth receipt list (code 1) on 200,000 receipt lines plus 50,000
+// others, each clerk's action against its practical limit in the same run:
+//   open + 刷新             / the bare statement, columns read in their own types   goal <= 1.2
+//   filter keystroke        / a row-index list of the same condition                 goal <= 5, and <= 50 ms
+//   header sort             / std::stable_sort of the same keys                      goal <= 2
+//   grid reset, first paint / a plain QTableView over a simple model                 goal <= 3
+//   xlsx export, 100,000    / the same cells written by libxlsxwriter in a loop      goal <= 1.2
+//   peak memory of the list / the text size of its rows                              goal <= 2.5
+#include "U_DataLink.h"
+#include "U_SXCKNewList.h"
+
+#include "data/dialect.h"
+#include "database/procedures.h"
+#include "database/schema.h"
+#include "frame/Module.h"
+#include "grid/export.h"
+#include "ui/Application.h"
+
+#include "../ratio.h"
+#include "data/sqlite_collation.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTreeView>
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sqlite3.h>
+#include <unistd.h>
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <variant>
+
+namespace {
+
+constexpr int kReceipts = 200000;
+constexpr int kOthers = 50000;
+constexpr int kFirstHalf = 100000;   // receipts dated January to June
+
+std::string connectionString(const std::string& file) { return "Provider=SQLite;Data Source=" + file; }
+
+// One statement per table, generated inside SQLite: a few seconds at most.
+void fill(data::Connection& c)
+{
+    data::Transaction t(c);
+    // 250 product names, the first 25 twice in the custom list (different numbers and notes).
+    c.executeNative("with recursive n(i) as (select 0 union all select i+1 from n where i<274) "
+                    "insert into KH_ZDY(ZDYNo,ZDYName,Type,Note) "
+                    "select printf('SY%05d', 10000+i), '坯布' || (i % 250), 'PBName', 'Grey cloth ' || i from n");
+    c.executeNative("with recursive n(i) as (select 0 union all select i+1 from n where i<1999) "
+                    "insert into JYOrder_Main(MainId,OrderNo) select 'M' || i, 'HJ2026-' || i from n");
+    c.executeNative(
+        "with recursive n(i) as (select 0 union all select i+1 from n where i<" + std::to_string(kReceipts + kOthers - 1)
+        + ") insert into CK_SXPB_CR(SPID,FZSPID,CKName,CRFlag,CRQtyFlag,CRType,SSType,CRTime,Filler,FactoryNo,"
+          "FactoryName,ToFactoryName,FromFactoryName,ORDMainIdRK,SPName,SPCode,SPSpec,SPCF,SPMF,SPKZ,PiQty,Qty,"
+          "QtyUnit,MXKCQty,MXKCPiQty,KuWei,Note) "
+          "select printf('PR%08d', i), printf('PR%08d', i), "
+          "case when i < 200000 or i % 2 = 0 then '坯布' else '外加工' end, "
+          "case when i < 200000 or i % 2 = 1 then '入库' else '出库' end, "
+          "case when i < 200000 or i % 2 = 1 then 1 else -1 end, "
+          "case i % 5 when 0 then '采购入库' when 1 then '加工入库' when 2 then '期初入库' when 3 then '生产退回' "
+          "else '销售退回' end, "
+          "case when i % 3 = 0 then '客户' else '自己' end, "
+          "date('2026-01-01', '+' || (case when i < 100000 then i * 181 / 100000 "
+          "else 181 + (i % 100000) * 184 / 100000 end) || ' days') || ' 00:00:00', "
+          "'张三', 'GYS' || (i % 40), '苏州纺织有限公司' || (i % 40), '本厂仓库', '', 'M' || (i % 2500), "
+          "'坯布' || (i % 250), 'P' || (i % 900), '40*40 133*72', '府绸', '150cm', '110g', "
+          "1 + i % 7, 10.5 + i % 100, 'M', 10.5 + i % 100, 1 + i % 7, 'A区-' || (i % 30), "
+          "case when i % 4 = 0 then '' else '第' || (i % 97) || '批' end "
+          "from n");
+    t.commit();
+}
+
+std::string dbFile()
+{
+    static std::string file = [] {
+        auto dir = std::filesystem::temp_directory_path() / ("millbench-lists-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        std::string f = (dir / "bench.db").string();
+        std::ofstream(f).close();
+        data::Connection c;
+        c.open(connectionString(f));
+        database::createSchema(c);
+        fill(c);
+        c.executeNative("analyze");
+        return f;
+    }();
+    return file;
+}
+
+// The process's resident and peak resident memory, in bytes.
+size_t statusBytes(const char* key)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string k = std::string(key) + ":";
+    while (std::getline(in, line))
+        if (line.rfind(k, 0) == 0)
+            return size_t(std::stoull(line.substr(k.size()))) * 1024;
+    return 0;
+}
+
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// ---- the list as a clerk has it
+
+struct Clerk {
+    ui::Application app{ui::Application::Mode::Scripted};
+    std::unique_ptr<TfrmSXCKNewList> form;
+
+    Clerk()
+    {
+        frame::setApplication(&app);
+        DataLink_Corvessa = new TDataLink_Corvessa(&app);
+        frame::setDataModule(DataLink_Corvessa);
+        DataLink_Corvessa->ADOLink.open(connectionString(dbFile()));
+    }
+    ~Clerk()
+    {
+        form.reset();
+        frame::freeDataModule();
+        frame::setApplication(nullptr);
+    }
+
+    // A new list over the given days and its 刷新.
+    TfrmSXCKNewList& open(QDate from, QDate to)
+    {
+        form.reset();
+        form = std::make_unique<TfrmSXCKNewList>(app, nullptr);
+        form->resize(1000, 600);
+        form->show();
+        form->BegDate->setDateTime(QDateTime(from, QTime()));
+        form->EndDate->setDateTime(QDateTime(to, QTime()));
+        form->TBRafresh->click();
+        return *form;
+    }
+    TfrmSXCKNewList& openYear() { return open(QDate(2026, 1, 1), QDate(2026, 12, 31)); }
+    TfrmSXCKNewList& ensureYear()
+    {
+        if (!form || form->CDS_Main.recordCount() != kReceipts)
+            openYear();
+        return *form;
+    }
+    QLineEdit* box(const char* name) { return form->findChild<QLineEdit*>(QString::fromUtf8(name)); }
+};
+
+std::unique_ptr<Clerk> theClerk;
+
+Clerk& clerk()
+{
+    if (!theClerk)
+        theClerk = std::make_unique<Clerk>();
+    return *theClerk;
+}
+
+// Every column of the list statement read in its own type, as a data layer must.
+void BareStatement(benchmark::State& state)
+{
+    const std::string sql = data::dialect::toSqlite(clerk().ensureYear().ADOQueryMain.sql().text());
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(dbFile().c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    data::registerServerCollation(db);
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(db));
+            break;
+        }
+        sqlite3_bind_text(st, sqlite3_bind_parameter_index(st, ":BegDate"), "2026-01-01", -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, sqlite3_bind_parameter_index(st, ":EndDate"), "2027-01-01", -1, SQLITE_STATIC);
+        const int n = sqlite3_column_count(st);
+        int rows = 0;
+        double sum = 0;
+        size_t bytes = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            ++rows;
+            for (int i = 0; i < n; ++i) {
+                switch (sqlite3_column_type(st, i)) {
+                case SQLITE_INTEGER: sum += double(sqlite3_column_int64(st, i)); break;
+                case SQLITE_FLOAT: sum += sqlite3_column_double(st, i); break;
+                case SQLITE_NULL: break;
+                default:
+                    sqlite3_column_text(st, i);
+                    bytes += size_t(sqlite3_column_bytes(st, i));
+                }
+            }
+        }
+        sqlite3_finalize(st);
+        if (rows != kReceipts)
+            state.SkipWithError("wrong row count");
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(bytes);
+    }
+    sqlite3_close(db);
+}
+
+void OpenAndRefresh(benchmark::State& state)
+{
+    Clerk& c = clerk();
+    for (auto _ : state) {
+        c.openYear();
+        if (c.form->CDS_Main.recordCount() != kReceipts)
+            state.SkipWithError("wrong row count");
+    }
+}
+
+// ---- filter keystrokes in 品名: "坯布" matches every line, "坯布1" about 44%
+
+std::vector<std::string>& names()
+{
+    static std::vector<std::string> v = [] {
+        data::DataSet& cds = clerk().ensureYear().CDS_Main;
+        std::vector<std::string> out;
+        const int f = cds.fieldIndex("SPName");
+        for (int r = 0; r < cds.recordCount(); ++r)
+            out.push_back(cds.valueAt(r, f).asString());
+        return out;
+    }();
+    return v;
+}
+
+void IndexList(benchmark::State& state)
+{
+    const std::vector<std::string>& v = names();
+    const std::string needle = "坯布";
+    for (auto _ : state) {
+        std::vector<int> rows;
+        rows.reserve(v.size());
+        for (int r = 0; r < int(v.size()); ++r)
+            if (v[size_t(r)].find(needle) != std::string::npos)
+                rows.push_back(r);
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+
+void typeFilter(benchmark::State& state, const char* before, const char* typed, int expected)
+{
+    Clerk& c = clerk();
+    c.ensureYear();
+    QLineEdit* box = c.box("SPName");
+    for (auto _ : state) {
+        state.PauseTiming();
+        box->setText(QString::fromUtf8(before));
+        state.ResumeTiming();
+        box->setText(QString::fromUtf8(typed));
+        if (expected >= 0 && c.form->CDS_Main.recordCount() != expected)
+            state.SkipWithError("wrong row count");
+    }
+    box->clear();
+}
+
+void FilterSet(benchmark::State& state) { typeFilter(state, "", "坯布", kReceipts); }
+void FilterChange(benchmark::State& state) { typeFilter(state, "坯布", "坯布1", -1); }
+void FilterClear(benchmark::State& state) { typeFilter(state, "坯布", "", kReceipts); }
+
+// ---- header click on 品名
+
+void StableSortKeys(benchmark::State& state)
+{
+    std::vector<std::string> keys = names();
+    for (auto _ : state) {
+        std::vector<int> order(keys.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return text::compareNoCase(keys[size_t(a)], keys[size_t(b)]) < 0;
+        });
+        benchmark::DoNotOptimize(order.data());
+    }
+}
+
+void HeaderSort(benchmark::State& state)
+{
+    Clerk& c = clerk();
+    grid::GridView* tv = c.ensureYear().Tv1;
+    QHeaderView* header = tv->treeView()->header();
+    const int logical = tv->modelColumn(tv->columnByField(QStringLiteral("SPName")));
+    for (auto _ : state)
+        emit header->sectionClicked(logical);
+    tv->clearSorting();
+}
+
+// ---- grid reset and first paint against a plain table view
+
+// Cells held as texts; a reset rebuilds the model's row-index list, as any
+// model over a filtered data set has to.
+class SimpleModel : public QAbstractTableModel {
+public:
+    std::vector<std::vector<QString>> cells;
+    std::vector<int> rows;
+    int columns = 0;
+    int rowCount(const QModelIndex& = QModelIndex()) const override { return int(rows.size()); }
+    int columnCount(const QModelIndex& = QModelIndex()) const override { return columns; }
+    QVariant data(const QModelIndex& i, int role) const override
+    {
+        return role == Qt::DisplayRole ? QVariant(cells[size_t(rows[size_t(i.row())])][size_t(i.column())]) : QVariant();
+    }
+    void reset()
+    {
+        beginResetModel();
+        rows.resize(cells.size());
+        std::iota(rows.begin(), rows.end(), 0);
+        endResetModel();
+    }
+};
+
+struct Plain {
+    SimpleModel model;
+    QTableView view;
+    Plain()
+    {
+        grid::GridView* tv = clerk().ensureYear().Tv1;
+        const QList<grid::Column*> cols = tv->columns();
+        model.columns = int(cols.size());
+        const int n = clerk().form->CDS_Main.recordCount();
+        model.cells.resize(size_t(n));
+        for (int r = 0; r < n; ++r)
+            for (grid::Column* col : cols)
+                model.cells[size_t(r)].push_back(tv->displayText(r, col));
+        model.reset();
+        view.setModel(&model);
+        view.resize(tv->treeView()->size());
+        view.show();
+    }
+};
+
+std::unique_ptr<Plain> thePlain;
+
+Plain& plain()
+{
+    if (!thePlain)
+        thePlain = std::make_unique<Plain>();
+    return *thePlain;
+}
+
+void gridReset(data::DataSet& ds)
+{
+    ds.disableControls();
+    ds.enableControls();
+}
+
+void GridReset(benchmark::State& state)
+{
+    data::DataSet& ds = clerk().ensureYear().CDS_Main;
+    for (auto _ : state)
+        gridReset(ds);
+}
+
+void GridPaint(benchmark::State& state)
+{
+    TfrmSXCKNewList& form = clerk().ensureYear();
+    for (auto _ : state) {
+        state.PauseTiming();
+        gridReset(form.CDS_Main);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(form.Tv1->treeView()->viewport()->grab());
+    }
+}
+
+void PlainReset(benchmark::State& state)
+{
+    Plain& p = plain();
+    for (auto _ : state)
+        p.model.reset();
+}
+
+void PlainPaint(benchmark::State& state)
+{
+    Plain& p = plain();
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.model.reset();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(p.view.viewport()->grab());
+    }
+}
+
+// ---- export of 100,000 rows
+
+std::string exportFile(const char* name)
+{
+    return (std::filesystem::path(dbFile()).parent_path() / name).string();
+}
+
+TfrmSXCKNewList& halfYear()
+{
+    Clerk& c = clerk();
+    if (!c.form || c.form->CDS_Main.recordCount() != kFirstHalf)
+        c.open(QDate(2026, 1, 1), QDate(2026, 6, 30));
+    return *c.form;
+}
+
+void ExportGrid(benchmark::State& state)
+{
+    TfrmSXCKNewList& form = halfYear();
+    if (form.CDS_Main.recordCount() != kFirstHalf)
+        state.SkipWithError("wrong row count");
+    for (auto _ : state)
+        grid::exportXlsx(*form.Tv1, QString::fromStdString(exportFile("grid.xlsx")));
+}
+
+void ExportLoop(benchmark::State& state)
+{
+    TfrmSXCKNewList& form = halfYear();
+    using Cell = std::variant<std::monostate, double, lxw_datetime, std::string>;
+    std::vector<std::string> captions;
+    std::vector<std::vector<Cell>> rows(size_t(form.CDS_Main.recordCount()));
+    for (grid::Column* col : form.Tv1->columns()) {
+        if (!col->isVisible())
+            continue;
+        captions.push_back(col->caption().toStdString());
+        for (int r = 0; r < int(rows.size()); ++r) {
+            const data::Value v = form.Tv1->value(r, col);
+            Cell cell;
+            switch (v.type()) {
+            case data::FieldType::Number:
+            case data::FieldType::Integer: cell = v.asFloat(); break;
+            case data::FieldType::DateTime: {
+                const text::DateTime d = v.asDateTime();
+                cell = lxw_datetime{d.year(), d.month(), d.day(), 0, 0, 0};
+                break;
+            }
+            case data::FieldType::Text: cell = v.asString(); break;
+            default: break;
+            }
+            rows[size_t(r)].push_back(std::move(cell));
+        }
+    }
+    const std::string file = exportFile("loop.xlsx");
+    for (auto _ : state) {
+        lxw_workbook* book = workbook_new(file.c_str());
+        lxw_worksheet* sheet = workbook_add_worksheet(book, "Sheet1");
+        lxw_format* date = workbook_add_format(book);
+        format_set_num_format(date, "yyyy-mm-dd");
+        for (size_t j = 0; j < captions.size(); ++j)
+            worksheet_write_string(sheet, 0, lxw_col_t(j), captions[j].c_str(), nullptr);
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (size_t j = 0; j < rows[r].size(); ++j) {
+                const Cell& cell = rows[r][j];
+                const auto row = lxw_row_t(r + 1);
+                const auto col = lxw_col_t(j);
+                if (auto* d = std::get_if<double>(&cell))
+                    worksheet_write_number(sheet, row, col, *d, nullptr);
+                else if (auto* t = std::get_if<std::string>(&cell))
+                    worksheet_write_string(sheet, row, col, t->c_str(), nullptr);
+                else if (auto* dt = std::get_if<lxw_datetime>(&cell))
+                    worksheet_write_datetime(sheet, row, col, const_cast<lxw_datetime*>(dt), date);
+            }
+        workbook_close(book);
+    }
+}
+
+BENCHMARK(BareStatement)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(OpenAndRefresh)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(IndexList)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(FilterSet)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
+BENCHMARK(FilterChange)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
+BENCHMARK(FilterClear)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
+BENCHMARK(StableSortKeys)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
+BENCHMARK(HeaderSort)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
+BENCHMARK(GridReset)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
+BENCHMARK(PlainReset)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
+BENCHMARK(GridPaint)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
+BENCHMARK(PlainPaint)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
+BENCHMARK(ExportLoop)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(ExportGrid)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+
+// Peak resident memory while a list opens and refreshes over the whole
+// range, against the text size of the rows it then holds.
+std::pair<double, double> peakMemory()
+{
+    Clerk& c = clerk();
+    c.open(QDate(2026, 1, 1), QDate(2026, 1, 2));   // fonts, styles and caches loaded before measuring
+    c.form.reset();
+    malloc_trim(0);
+    const size_t before = statusBytes("VmRSS");
+    resetPeak();
+    c.openYear();
+    const size_t peak = statusBytes("VmHWM");
+    const data::DataSet& cds = c.form->CDS_Main;
+    const int fields = c.form->ADOQueryMain.fieldCount();
+    double textBytes = 0;
+    for (int r = 0; r < cds.recordCount(); ++r)
+        for (int f = 0; f < fields; ++f)
+            textBytes += double(cds.valueAt(r, f).asString().size());
+    return {double(peak - before), textBytes};
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ui::GuiApplication qt(argc, argv);
+    database::registerProcedures();
+    dbFile();
+    const auto [peak, textBytes] = peakMemory();
+    theClerk.reset();
+    std::map<std::string, double> t = bench::runAndCollect(argc, argv);
+    bool ok = true;
+    ok &= bench::report("open + 刷新, 200,000 lines / bare statement", t["OpenAndRefresh"], t["BareStatement"], 1.2);
+    ok &= bench::report("filter keystroke matching every line / row-index list", t["FilterSet"], t["IndexList"], 5, 0.05);
+    ok &= bench::report("filter change / row-index list", t["FilterChange"], t["IndexList"], 5, 0.05);
+    ok &= bench::report("filter clear / row-index list", t["FilterClear"], t["IndexList"], 5, 0.05);
+    ok &= bench::report("header sort / std::stable_sort of the keys", t["HeaderSort"], t["StableSortKeys"], 2);
+    ok &= bench::report("grid model reset / plain QTableView over a row-index model", t["GridReset"], t["PlainReset"], 3);
+    ok &= bench::report("grid first paint / plain QTableView over a row-index model", t["GridPaint"], t["PlainPaint"], 3);
+    ok &= bench::report("xlsx export, 100,000 rows / libxlsxwriter loop", t["ExportGrid"], t["ExportLoop"], 1.2);
+    ok &= bench::reportSize("peak memory of the open list / text size of its rows", peak, textBytes, 2.5);
+    thePlain.reset();
+    theClerk.reset();
+    std::filesystem::remove_all(std::filesystem::path(dbFile()).parent_path());
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,62 @@
+// The tree widget inside a grid view: group rows drawn across the row,
+// cell focus that skips what takes none, Enter to the next cell, and the
+// view's mouse signals. Internal to the grid library.
+#pragma once
+
+#include <QTreeView>
+
+namespace grid {
+
+class GridViewPrivate;
+
+class GridTree : public QTreeView {
+public:
+    static constexpr int kIndent = 16;   // width of one grouping level
+
+    explicit GridTree(GridViewPrivate* d);
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+    void keyPressEvent(QKeyEvent* e) override;
+
+    void mousePressEvent(QMouseEvent* e) override;
+
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+    // Expansion is kept by the row's first column.
+    void toggle(const QModelIndex& group);
+
+    // Group rows span the whole row: an expand button at their level in the
+    // indent column, then their text.
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    QRect groupRowRect(const QRect& rowRect) const;
+
+    QRect branchRect(const QModelIndex& group, const QRect& rowRect) const;
+
+    void contextMenuEvent(QContextMenuEvent* e) override;
+
+    void keyboardSearch(const QString& search) override;
+
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+
+    // Left and right step over hidden columns and cells that take no focus.
+    QModelIndex sideStep(const QModelIndex& cur, int step) const;
+
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+public:
+    bool isEditing() const { return state() == EditingState; }
+
+    // Posts what the open editor holds and closes it.
+    void finishEditing();
+
+protected:
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    GridViewPrivate* d_;
+};
+
+}  // namespace grid

@@ -1,0 +1,90 @@
+// The private part of a grid view: its state and the work behind its public
+// functions. The item model, the delegate, the tree and the footer reach the
+// view through it. Internal to the grid library.
+#pragma once
+
+#include "gridview.h"
+
+#include <QPointer>
+#include <QStringList>
+
+#include <optional>
+
+class QMenu;
+
+namespace grid {
+
+class GridModel;
+class GridTree;
+class GridDelegate;
+class FooterBar;
+
+class GridViewPrivate {
+public:
+    explicit GridViewPrivate(GridView* view) : q(view) {}
+    static GridViewPrivate* get(GridView* view) { return view->d.get(); }
+
+    void build();   // the tree, model, delegate and footer, and their wiring
+
+    enum Change { CaptionChange, VisibleChange, WidthChange, LookChange, SummaryChange, BindingChange };
+
+    void columnChanged(Column* column, Change what);
+    void summariesChanged();
+    void setColumnSort(Column* column, SortOrder order);
+    void setColumnGroup(Column* column, int level);
+    void requestRebuild();
+    void requestReshape();
+    void applyColumnSections(const QList<Column*>& visualOrder);
+    void applyPalette();
+    void beforeRebuild();
+    void afterRebuild();
+    void syncCurrentFromDataSet(bool reveal);
+    void currentIndexChanged(const QModelIndex& current);
+    void moveToNextCell();
+    bool canOpenEditor(int row, const Column* column) const;
+    bool commitValue(int row, Column* column, data::Value v);
+    bool parseCellText(const Column* column, const QString& text, data::Value& out, QString& error) const;
+    void headerClicked(int logical);
+    void showHeaderMenu(const QPoint& pos);
+    Column* logicalColumn(int logical) const;
+    int firstFocusableColumn() const;   // logical, -1 when none
+    QString groupRowText(int level, const data::Value& key, const std::vector<int>& rows) const;
+    std::vector<const SummaryItem*> groupRowItems(const Column* groupColumn) const;
+    data::Value groupFooterValue(int level, const std::vector<int>& rows, const Column* column, QString* format) const;
+    data::Value summaryValue(const std::vector<int>& rows, const Column* column, SummaryKind kind) const;
+    void updateFooter();
+
+    GridView* const q;
+    data::DataSet* ds_ = nullptr;
+    std::vector<Column*> columns_;   // the item model's column order
+    std::vector<std::unique_ptr<SummaryGroup>> summaryGroups_;
+    GridTree* tree_;
+    GridModel* model_;
+    GridDelegate* delegate_;
+    FooterBar* footer_;
+    QPointer<QMenu> popupMenu_;
+    bool editable_ = true;
+    bool cellSelect_ = true;
+    bool footerVisible_ = false;
+    bool groupFooters_ = true;
+    bool enterNext_ = false;
+    bool incSearch_ = true;
+    bool sortingByHeader_ = true;
+    bool userGrouping_ = false;
+    bool customization_ = true;
+    std::optional<Style> headerStyle_;
+    std::optional<Style> selectionStyle_;
+    GridView::RowStyle rowStyle_;
+    GridView::RowReadOnly rowReadOnly_;
+    int updateDepth_ = 0;
+    bool rebuildPending_ = false;
+    bool reshapePending_ = false;
+    int syncing_ = 0;
+    int arranging_ = 0;
+    QStringList expanded_;           // key paths of expanded groups across rebuilds
+    int focusColumn_ = -1;           // logical column kept across rebuilds
+    mutable int footerGen_ = -1;     // footer values of the model's generation
+    mutable std::vector<std::optional<data::Value>> footerCache_;
+};
+
+}  // namespace grid

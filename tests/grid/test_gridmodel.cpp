@@ -1,0 +1,94 @@
+// The grid's item model keeps Qt's model rules (parents, row counts, resets
+// and change signals) while the view is grouped, sorted and edited:
+// QAbstractItemModelTester watches it through each state.
+#include "fixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QTreeView>
+
+namespace {
+
+using gridtest::Value;
+
+QStringList failures;
+
+void collect(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        failures << message;
+}
+
+class GridModelRules : public gridtest::GridFixture {
+protected:
+    void SetUp() override
+    {
+        GridFixture::SetUp();
+        failures.clear();
+        previous = qInstallMessageHandler(collect);
+        tester = std::make_unique<QAbstractItemModelTester>(
+            view->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    }
+    void TearDown() override
+    {
+        tester.reset();
+        qInstallMessageHandler(previous);
+        GridFixture::TearDown();
+    }
+
+    // Edits that change values, groups and the number of rows.
+    void edit()
+    {
+        ds->moveTo(0);
+        ds->setValue("CRType", Value("加工入库"));   // into the other group
+        ds->post();
+        ASSERT_TRUE(view->toggleCheck(1, ssel));
+        ds->append();
+        ds->setValue("SPID", Value("RK006"));
+        ds->setValue("CRType", Value("期初入库"));   // a new group
+        ds->setValue("Qty", Value(1.5));
+        ds->post();
+        ds->moveTo(2);
+        ds->remove();
+        ds->setFilter("CRType = '加工入库'");
+        ds->setFiltered(true);
+        ds->setFiltered(false);
+    }
+
+    std::unique_ptr<QAbstractItemModelTester> tester;
+    QtMessageHandler previous = nullptr;
+};
+
+TEST_F(GridModelRules, HoldWhileGroupedOnTwoLevelsAndEdited)
+{
+    crtype->setGroupFooterKind(grid::SummaryKind::Sum);
+    view->groupBy(crtype);
+    view->groupBy(spname);
+    view->expandAll();
+    edit();
+    view->collapseAll();
+    view->clearGrouping();
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
+}
+
+TEST_F(GridModelRules, HoldWhileSortedAndEdited)
+{
+    qty->setSortOrder(grid::SortOrder::Descending);
+    spname->setSortOrder(grid::SortOrder::Ascending);
+    edit();
+    view->clearSorting();
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
+}
+
+TEST_F(GridModelRules, HoldWhileGroupedSortedAndEditedInTheGrid)
+{
+    view->setEditable(true);
+    view->groupBy(crtype);
+    qty->setSortOrder(grid::SortOrder::Ascending);
+    view->expandAll();
+    ASSERT_TRUE(view->setCellText(0, qty, QStringLiteral("99")));   // moves within its group
+    ASSERT_TRUE(view->setCellText(1, note, QStringLiteral("备注")));
+    edit();
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// The list statements read their companions (English name, order number,
+// the parcel's order line) through joins. They must give the rows that the
+// per-row sub-selects gave: the same count, the same values, the first
+// custom-list row by number when a name is repeated.
+#include "lists_fixture.h"
+
+#include "StockList.h"
+
+#include "database/schema.h"
+
+#include <algorithm>
+
+namespace {
+
+// Each joined companion with the sub-select it stands for.
+const std::pair<const char*, const char*> kSubSelects[] = {
+    {"SPEName=E.Note",
+     "SPEName=(select top 1 Note from KH_ZDY where Type='PBName' and ZDYName=A.SPName order by ZDYNo)"},
+    {"OrderNo=M.OrderNo", "OrderNo=(select OrderNo from JYOrder_Main where MainId=A.OrdMainIdRK)"},
+    {"SOrddefstr1=S.SOrddefstr1", "SOrddefstr1=(select SOrddefstr1 from JYOrder_Sub where SubId=A.OrdSubIdRK)"},
+    {"PRTColor=S.PRTColor", "PRTColor=(select PRTColor from JYOrder_Sub where SubId=A.OrdSubIdRK)"},
+    {"PRTHX=S.PRTHX", "PRTHX=(select PRTHX from JYOrder_Sub where SubId=A.OrdSubIdRK)"},
+};
+
+// The statement as it was written with sub-selects: companions replaced,
+// their joins left out.
+std::string withSubSelects(std::string sql)
+{
+    for (const auto& [joined, sub] : kSubSelects)
+        if (size_t at = sql.find(joined); at != std::string::npos)
+            sql.replace(at, std::string(joined).size(), sub);
+    for (const char* join : {lists::kEnglishNameJoin, lists::kOrderNo.join, lists::kParcelLineJoin})
+        if (size_t at = sql.find(std::string("\n") + join); at != std::string::npos)
+            sql.erase(at, std::string(join).size() + 1);
+    return sql;
+}
+
+// Every row as one text of its named values, sorted (the statements ask for no order).
+std::vector<std::string> rowsOf(data::Connection& c, const std::string& sql)
+{
+    data::Query q(&c);
+    q.setSql(sql);
+    q.setParam("BegDate", data::Value("2000-01-01"));
+    q.setParam("EndDate", data::Value("2100-01-01"));
+    q.open();
+    std::vector<std::string> rows;
+    for (q.first(); !q.eof(); q.next()) {
+        std::string row;
+        for (int f = 0; f < q.fieldCount(); ++f)
+            row += q.fieldDef(f).name + "=" + (q.value(f).isNull() ? "<null>" : q.value(f).asString()) + "|";
+        rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+class ListStatements : public MovementLists {
+protected:
+    // Every list's statement and the stock lists' parcel statements, against
+    // their sub-select forms, on what the database holds now.
+    void expectSameRows(size_t atLeast)
+    {
+        std::vector<std::pair<std::string, std::string>> statements;
+        for (int code : kListCodes) {
+            std::unique_ptr<TMovementList> form = wide(code);
+            statements.emplace_back("list " + std::to_string(code), form->ADOQueryMain.sql().text());
+        }
+        for (auto content : {stock::Content::GreyCloth, stock::Content::Outsourced, stock::Content::Inspection})
+            statements.emplace_back("stock " + std::to_string(int(content)), stock::stockSql(content));
+        size_t total = 0;
+        for (const auto& [name, sql] : statements) {
+            SCOPED_TRACE(name + "\n" + sql);
+            const std::string old = withSubSelects(sql);
+            ASSERT_EQ(old.find(" join (select"), std::string::npos) << old;
+            ASSERT_EQ(old.find("left join JYOrder_Main"), std::string::npos) << old;
+            const std::vector<std::string> now = rowsOf(db, sql);
+            EXPECT_EQ(now, rowsOf(db, old));
+            total += now.size();
+        }
+        EXPECT_GE(total, atLeast);
+    }
+
+    std::unique_ptr<TMovementList> wide(int code)
+    {
+        std::unique_ptr<TMovementList> form(open(code));
+        setRange(form.get(), "2000-01-01", "2099-12-31");
+        form->TBRafresh->click();
+        return form;
+    }
+};
+
+TEST_F(ListStatements, JoinsGiveTheRowsOfTheSubSelectsOnTheDemoData)
+{
+    database::loadDemoData(db);
+    expectSameRows(50);
+}
+
+// Names repeated in the custom list (letter case and trailing blanks
+// ignored, numbers out of order), lines whose order or order line is
+// missing, a line without name.
+TEST_F(ListStatements, JoinsGiveTheRowsOfTheSubSelectsWithRepeatedCustomNames)
+{
+    insert("KH_ZDY", {{"ZDYNo", "SY020"}, {"ZDYName", "坯布A"}, {"Type", "PBName"}, {"Note", "second"}});
+    insert("KH_ZDY", {{"ZDYNo", "SY010"}, {"ZDYName", "坯布a "}, {"Type", "PBName"}, {"Note", "first"}});
+    insert("KH_ZDY", {{"ZDYNo", "SY005"}, {"ZDYName", "坯布A"}, {"Type", "CPName"}, {"Note", "other type"}});
+    insert("KH_ZDY", {{"ZDYNo", "SY030"}, {"ZDYName", "坯布B"}, {"Type", "PBName"}, {"Note", "only"}});
+    insert("KH_ZDY", {{"ZDYNo", "SY031"}, {"ZDYName", "坯布B"}, {"Type", "PBName"}, {"Note", data::Value()}});
+    insert("JYOrder_Main", {{"MainId", "M1"}, {"OrderNo", "HJ-1"}});
+    insert("JYOrder_Sub", {{"SubId", "S1"}, {"MainId", "M1"}, {"PRTColor", "红"}, {"PRTHX", "H1"},
+                           {"SOrddefstr1", "C1"}});
+    for (int code : kListCodes) {
+        const std::string p = "L" + std::to_string(code) + "-";
+        line(code, p + "1", {{"SPName", "坯布A"}, {"ORDMainIdRK", "M1"}, {"ORDSubIdRK", "S1"}, {"ORDSubIdCK", "S1"}});
+        line(code, p + "2", {{"SPName", "坯布b"}, {"ORDMainIdRK", "M9"}, {"ORDSubIdRK", "S9"}});
+        line(code, p + "3", {{"SPName", "坯布C"}});
+        line(code, p + "4", {});
+    }
+    expectSameRows(6 * 4);
+
+    // The first row by number wins, whatever the letter case.
+    std::unique_ptr<TMovementList> form = wide(1);
+    data::DataSet& rows = form->CDS_Main;
+    ASSERT_EQ(rows.recordCount(), 4);
+    ASSERT_TRUE(rows.locate("SPID", data::Value("L1-1")));
+    EXPECT_EQ(rows.value("SPEName").asString(), "first");
+    EXPECT_EQ(rows.value("OrderNo").asString(), "HJ-1");
+    ASSERT_TRUE(rows.locate("SPID", data::Value("L1-2")));
+    EXPECT_EQ(rows.value("SPEName").asString(), "only");
+    EXPECT_TRUE(rows.value("OrderNo").isNull());
+}
+
+}  // namespace
