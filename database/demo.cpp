@@ -322,12 +322,15 @@ struct RegisterKind {
     const char* prefix;
     int digits;
     bool listParty;  // a hand row: the account is opened with the list item's number
+    bool invoice = false;  // keeps KPMoney, never Money or BBMoney
 };
 const RegisterKind saleKind = {"应收款登记", "应收收", 1, "CS", 3, false};
 const RegisterKind receivableKind = {"应收款登记", "应收收", 1, "YS", 4, true};
 const RegisterKind receiptKind = {"收款登记", "应收收", -1, "FK", 4, true};
 const RegisterKind payableKind = {"应付款登记", "应付付", 1, "YF", 4, true};
 const RegisterKind paymentKind = {"付款登记", "应付付", -1, "FK", 4, true};
+const RegisterKind inputInvoiceKind = {"应付款发票登记", "应付付", 1, "YF", 4, true, true};
+const RegisterKind outputInvoiceKind = {"应收款发票登记", "应收收", 1, "YF", 4, true, true};
 
 struct Register {
     const RegisterKind* kind = nullptr;
@@ -337,7 +340,7 @@ struct Register {
     double rate = 1, money = 0, bbMoney = 0, qty = 0, price = 0, pieces = 0;
     bool hasKp = false, hasPieces = true;
     double kpMoney = 0;
-    std::string payment, heading, note, mainId, orderNo, product, spec, colour, status;
+    std::string payment, heading, note, mainId, orderNo, product, spec, colour, status, kpNo;
     bool agency = false;
     std::string yfid;       // given in date order, with the account
     std::int64_t crid = 0;
@@ -415,6 +418,7 @@ private:
     void receivables();
     void receivable(size_t order, int first, double price, double qty, int pieces);
     void payables();
+    void moneyRegisters();
     void openAccountsAndNumber();
 
     void writeMovements();
@@ -463,6 +467,7 @@ void DemoBuilder::run()
             saleRow(m, m.receipt);
     receivables();
     payables();
+    moneyRegisters();
     openAccountsAndNumber();
     writeMovements();
     writeDeliveries();
@@ -1412,6 +1417,105 @@ void DemoBuilder::payables()
     }
 }
 
+// The rest of the receivables module's register: invoices of both kinds,
+// hand receivables, cash receipts and payments, a second agency order, and
+// rows of the last week on both sides for the statements.
+void DemoBuilder::moneyRegisters()
+{
+    // Output invoices for part of the synchronised receivables, at their
+    // price, quantity and rate.
+    const std::vector<Register> booked = registers_;
+    int n = 0;
+    for (const Register& r : booked) {
+        if (r.kind != &receivableKind || r.yfType != "自动生成")
+            continue;
+        const size_t oi = size_t(std::stoi(r.mainId.substr(2))) - 1;
+        if (oi == 4 || oi == 10)
+            registers_[size_t(&r - booked.data())].agency = true;  // agency business, as order 7
+        if (n++ % 2)
+            continue;
+        Register fp = handRow(outputInvoiceKind, std::max(0, r.day - 2), "CustomerNoName", r.factoryName, "货款");
+        fp.mainId = r.mainId;
+        fp.unit = r.unit;
+        fp.currency = r.currency;
+        fp.rate = r.rate;
+        fp.price = r.price;
+        fp.qty = n % 4 == 1 ? r.qty : round1(r.qty / 2);
+        fp.hasKp = true;
+        fp.kpMoney = data::round4(fp.rate * fp.price * fp.qty);
+        fp.payment = "银行转账";
+        fp.heading = r.heading;
+        registers_.push_back(fp);
+    }
+    // Input invoices for the payables of processing fees and grey cloth,
+    // every other one, with the supplier's invoice number.
+    n = 0;
+    for (const Register& r : booked) {
+        if (r.kind != &payableKind || n++ % 2)
+            continue;
+        Register fp = handRow(inputInvoiceKind, std::max(0, r.day - 3), "YFFactory", r.factoryName, r.yfName.c_str());
+        fp.mainId = r.mainId;
+        fp.unit = r.unit;
+        fp.currency = "RMB";
+        fp.price = r.price;
+        fp.qty = r.qty;
+        fp.hasKp = true;
+        fp.kpMoney = data::round4(fp.price * fp.qty);
+        fp.kpNo = "3300" + pad(24031100 + n * 37, 8);
+        fp.payment = "承兑汇票";
+        fp.heading = r.heading;
+        registers_.push_back(fp);
+    }
+    // Hand receivables without order (sample sales), a deposit received on
+    // one and cash received on another.
+    const struct {
+        size_t customer;
+        int day;
+        double qty, price;
+        const char* note;
+    } samples[] = {{0, 20, 120, 18.5, "样布销售"}, {3, 6, 80, 21, "样布销售"}, {6, 2, 300, 15.8, "库存布处理"}};
+    for (const auto& x : samples) {
+        const Customer& k = customers[x.customer];
+        Register r = handRow(receivableKind, x.day, "CustomerNoName", k.name, "货款");
+        r.unit = "M";
+        r.currency = "RMB";
+        r.qty = x.qty;
+        r.price = x.price;
+        r.money = r.bbMoney = data::round4(x.qty * x.price);
+        r.hasPieces = false;
+        r.note = x.note;
+        r.heading = headings[0].name;
+        registers_.push_back(r);
+        Register pay = handRow(receiptKind, std::max(0, x.day - 1), "CustomerNoName", k.name, x.day > 5 ? "定金" : "货款");
+        pay.currency = "RMB";
+        pay.money = pay.bbMoney = x.day > 5 ? 1000 : data::round4(r.money);
+        pay.payment = x.day > 5 ? "银行转账" : "现金";
+        pay.heading = r.heading;
+        registers_.push_back(pay);
+    }
+    // Freight and inspection paid in cash this week, booked as payables too.
+    const struct {
+        size_t supplier;
+        int day;
+        const char* item;
+        double money;
+    } sundries[] = {{0, 3, "运费", 850}, {4, 1, "检验费", 420}, {1, 0, "运费", 600}};
+    for (const auto& x : sundries) {
+        const std::string name = suppliers[x.supplier].name;
+        Register r = handRow(payableKind, x.day, "YFFactory", name, x.item);
+        r.currency = "RMB";
+        r.money = r.bbMoney = x.money;
+        r.heading = headings[0].name;
+        registers_.push_back(r);
+        Register pay = handRow(paymentKind, x.day, "YFFactory", name, x.item);
+        pay.currency = "RMB";
+        pay.money = pay.bbMoney = x.money;
+        pay.payment = "现金";
+        pay.heading = r.heading;
+        registers_.push_back(pay);
+    }
+}
+
 // Numbers and accounts in the order the rows were made: the first row of a
 // name opens its account.
 void DemoBuilder::openAccountsAndNumber()
@@ -1491,7 +1595,8 @@ void DemoBuilder::writeRegisters()
                    {"QtyFlag", r.kind->qtyFlag}, {"FactoryNo", str(r.factoryNo)}, {"FactoryName", r.factoryName},
                    {"CRTime", day(r.day)}, {"YFType", str(r.yfType)}, {"YFCode", str(r.yfCode)},
                    {"YFName", str(r.yfName)}, {"QtyUnit", str(r.unit)}, {"BZType", str(r.currency)},
-                   {"HuiLv", r.rate}, {"Money", r.money}, {"BBMoney", r.bbMoney},
+                   {"HuiLv", r.rate}, {"Money", r.kind->invoice ? Value() : Value(r.money)},
+                   {"BBMoney", r.kind->invoice ? Value() : Value(r.bbMoney)}, {"KPNO", str(r.kpNo)},
                    {"KPMoney", r.hasKp ? Value(r.kpMoney) : Value()},
                    {"Qty", r.qty != 0 || automatic ? Value(r.qty) : Value()},
                    {"Price", r.price != 0 || automatic ? Value(r.price) : Value()},

@@ -1,5 +1,7 @@
 #include "procedures.h"
 
+#include "money_procedures.h"
+
 #include "text/text.h"
 
 #include <unicode/translit.h>
@@ -259,6 +261,7 @@ void registerProcedures()
         return a[0].isNull() ? Value() : Value(pinYinInitials(a[0].asString()));
     });
     r.addFunction("F_Get_Order_Price", 2, orderPrice);
+    registerMoneyProcedures(r);
 }
 
 }  // namespace database

@@ -185,17 +185,33 @@ std::string FileService::localFolder(const std::string& value) const
     return folder.starts_with('/') ? folder : FAppDir + '/' + folder;
 }
 
+// A folder key of FILELJ; an empty value counts as a missing key (it would
+// name the root of the file system), and the log says so.
+std::optional<std::string> FileService::folderValue(const ui::IniFile& ini, const std::string& key) const
+{
+    if (!ini.valueExists("FILELJ", key))
+        return std::nullopt;
+    std::string value = text::trim(ini.readString("FILELJ", key, ""));
+    if (value.empty()) {
+        log(std::string(kIniName) + "中" + key + "的值为空,按未设置处理");
+        return std::nullopt;
+    }
+    return value;
+}
+
 void FileService::loadConfig()
 {
     const ui::IniFile ini(FAppDir + '/' + kIniName);
     FFileTypeText = ini.readString("FILELJ", "FileType", "");
-    FDefaultRoot = !ini.valueExists("FILELJ", "QT");
-    FRootDir = localFolder(FDefaultRoot ? "files" : ini.readString("FILELJ", "QT", ""));
+    const auto root = folderValue(ini, "QT");
+    FDefaultRoot = !root;
+    FRootDir = localFolder(root.value_or("files"));
     FTypeNames = splitCommaText(FFileTypeText);
     FTypeDirs.clear();
-    for (const std::string& name : FTypeNames)
-        FTypeDirs.push_back(ini.valueExists("FILELJ", name) ? localFolder(ini.readString("FILELJ", name, ""))
-                                                            : FRootDir);
+    for (const std::string& name : FTypeNames) {
+        const auto folder = name.empty() ? std::nullopt : folderValue(ini, name);
+        FTypeDirs.push_back(folder ? localFolder(*folder) : FRootDir);
+    }
     FUser = ini.readString("LOGIN", "User", "");
     FPassword = ini.readString("LOGIN", "Password", "");
 }
@@ -251,7 +267,8 @@ std::unique_ptr<ftp::Stream> FileService::IdFTPServer1StoreFile(ftp::Session&, c
                                                                bool append)
 {
     const PathMapping mapping = mapName(fileName);
-    auto stream = mapping.refused() ? nullptr : localfile::openForWriting(mapping.base, mapping.relative, append);
+    auto stream = mapping.refused() ? nullptr
+                                    : localfile::openForWritingLater(mapping.base, mapping.relative, append);
     log("写文件" + mapping.localPath());
     return stream;
 }

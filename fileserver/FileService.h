@@ -6,9 +6,14 @@
 
 #include "ftp/ftp.h"
 
+namespace ui {
+class IniFile;
+}
+
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +61,7 @@ public:
     void IdFTPServer1Disconnect(ftp::Session& session);
 
 private:
+    std::optional<std::string> folderValue(const ui::IniFile& ini, const std::string& key) const;
     std::string localFolder(const std::string& value) const;
     void log(const std::string& line) const;
 

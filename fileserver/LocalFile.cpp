@@ -152,6 +152,35 @@ std::unique_ptr<ftp::Stream> openForWriting(const std::string& folder, const std
     return std::make_unique<ftp::FileStream>(fd);
 }
 
+namespace {
+
+class LaterWriter : public ftp::Stream {
+public:
+    LaterWriter(std::string folder, std::string relative, bool append)
+        : folder_(std::move(folder)), relative_(std::move(relative)), append_(append)
+    {
+    }
+    bool open() override
+    {
+        file_ = openForWriting(folder_, relative_, append_);
+        return file_ != nullptr;
+    }
+    long read(char* buffer, std::size_t size) override { return file_ ? file_->read(buffer, size) : -1; }
+    bool write(const char* buffer, std::size_t size) override { return file_ && file_->write(buffer, size); }
+
+private:
+    std::string folder_, relative_;
+    bool append_;
+    std::unique_ptr<ftp::Stream> file_;
+};
+
+}  // namespace
+
+std::unique_ptr<ftp::Stream> openForWritingLater(const std::string& folder, const std::string& relative, bool append)
+{
+    return std::make_unique<LaterWriter>(folder, relative, append);
+}
+
 std::unique_ptr<ftp::Stream> openForReading(const std::string& folder, const std::string& relative)
 {
     int fd = openShared(folder, relative, O_RDONLY, LOCK_SH);

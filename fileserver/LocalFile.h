@@ -19,6 +19,11 @@ namespace localfile {
 // one folder is created first. Null when the file cannot be opened.
 std::unique_ptr<ftp::Stream> openForWriting(const std::string& folder, const std::string& relative, bool append);
 
+// The same, done only when the FTP component opens the stream (once the data
+// connection is there): until then the file is neither created, emptied nor
+// locked.
+std::unique_ptr<ftp::Stream> openForWritingLater(const std::string& folder, const std::string& relative, bool append);
+
 std::unique_ptr<ftp::Stream> openForReading(const std::string& folder, const std::string& relative);
 
 // Opens relative below the open directory dirFd; -1 with errno set when it

@@ -6,11 +6,56 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace frame {
 
 namespace {
 Persistent<QPointer<TDataLink>> g_dataModuleSlot;  // read by the unload step
 QPointer<TDataLink>& g_dataModule = g_dataModuleSlot.value;
+}
+
+const std::vector<StyleDef>& StandardStyles()
+{
+    namespace c = colors;
+    // background, text colour, bold
+    static const std::vector<StyleDef> styles = {
+        {"SHuangSe", QColor(254, 213, 71), c::BtnText, false},
+        {"SkyBlue", c::SkyBlue, c::Black, false},
+        {"Default", std::nullopt, c::WindowText, true},
+        {"QHuangSe", QColor(255, 255, 128), std::nullopt, false},
+        {"Red", c::Red, std::nullopt, false},
+        {"FontBlue", std::nullopt, c::Blue, true},
+        {"TextSHuangSe", std::nullopt, c::Olive, true},
+        {"FonePurple", std::nullopt, c::Purple, true},
+        {"FoneClMaroon", std::nullopt, c::Maroon, true},
+        {"FoneRed", std::nullopt, c::Red, true},
+        {"RowColor", QColor(216, 228, 248), std::nullopt, std::nullopt},
+        {"handBlack", std::nullopt, c::WindowText, true},
+        {"cxBlue", QColor(51, 0, 255), std::nullopt, false},
+        {"SHuangSeCu", QColor(254, 213, 71), c::Red, true},
+    };
+    return styles;
+}
+
+std::vector<StyleDef> StylesWith(const std::vector<StyleDef>& changed, const std::vector<const char*>& removed)
+{
+    auto same = [](const char* a, const char* b) {
+        return QString::fromUtf8(a).compare(QString::fromUtf8(b), Qt::CaseInsensitive) == 0;
+    };
+    std::vector<StyleDef> out;
+    for (const StyleDef& d : StandardStyles()) {
+        if (std::any_of(removed.begin(), removed.end(), [&](const char* r) { return same(r, d.name); }))
+            continue;
+        auto c = std::find_if(changed.begin(), changed.end(),
+                              [&](const StyleDef& x) { return same(x.name, d.name); });
+        out.push_back(c == changed.end() ? d : *c);
+    }
+    for (const StyleDef& c : changed) {
+        if (std::none_of(out.begin(), out.end(), [&](const StyleDef& d) { return same(d.name, c.name); }))
+            out.push_back(c);
+    }
+    return out;
 }
 
 TDataLink::TDataLink(QObject* owner, const QString& instanceName, const std::vector<StyleDef>& styles)

@@ -21,6 +21,13 @@ struct StyleDef {
     std::optional<bool> bold;
 };
 
+// The styles both modules start from.
+const std::vector<StyleDef>& StandardStyles();
+// The standard styles with a module's changes: a style of `changed` replaces
+// the one of its name or, when there is none, is added at the end; the styles
+// named in `removed` are left out.
+std::vector<StyleDef> StylesWith(const std::vector<StyleDef>& changed, const std::vector<const char*>& removed);
+
 class TDataLink : public QObject {
     Q_OBJECT
 public:

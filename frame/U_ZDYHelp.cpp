@@ -148,6 +148,21 @@ TZDYListWindow::TZDYListWindow(ui::Application& app, const Variant& variant)
 {
     setObjectName(QString::fromUtf8(variant.objectName));
     setCaption(QStringLiteral("项目维护"));
+    if (variant.ownConnectionString) {
+        for (data::Query* q : {&ADOQueryMain, &ADOQueryTemp, &ADOQueryCmd})
+            q->setConnection(&ADOConnection1);
+        try {
+            ADOConnection1.close();
+            ADOConnection1.open(variant.ownConnectionString());
+        } catch (const std::exception&) {
+            // the load at show time tries again and reports
+        }
+    }
+    if (variant.ownImages) {
+        QuorinImgList = new ui::ImageList(QSize(24, 24), this);
+        QuorinImgList->setObjectName(QStringLiteral("QuorinImgList"));
+        frame::drawGlyphs(*QuorinImgList);
+    }
     buildControls();
     addColumns();
     TV1->setDataSet(&ClientDataSet1);
@@ -162,7 +177,9 @@ void TZDYListWindow::buildControls()
 {
     ToolBar1 = new ui::ToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    if (frame::TDataLink* dm = frame::dataModule())
+    if (QuorinImgList)
+        ToolBar1->setImages(QuorinImgList);
+    else if (frame::TDataLink* dm = frame::dataModule())
         ToolBar1->setImages(dm->QuorinImgList);
     ToolButton1 = ToolBar1->addButton(QStringLiteral("ToolButton1"), QString::fromUtf8(variant_.pickCaption),
                                       variant_.pickGlyph);
@@ -220,8 +237,9 @@ void TZDYListWindow::buildControls()
 void TZDYListWindow::addColumns()
 {
     for (const ColumnDef& def : kColumns) {
+        const bool spare = def.presence == ColumnDef::DetailOnly && QByteArray(def.name).startsWith("V1ZdyStr");
         if ((def.presence == ColumnDef::MultiOnly && !variant_.multiPick) ||
-            (def.presence == ColumnDef::DetailOnly && !variant_.detailColumns)) {
+            (def.presence == ColumnDef::DetailOnly && !variant_.detailColumns) || (spare && !variant_.spareColumns)) {
             this->*def.slot = nullptr;
             continue;
         }
@@ -271,7 +289,19 @@ void TZDYListWindow::storeLayout()
 
 void TZDYListWindow::FormShow()
 {
-    InitGrid();
+    if (variant_.ownConnectionString) {
+        try {
+            if (!ADOConnection1.connected())
+                ADOConnection1.open(variant_.ownConnectionString());
+            InitGrid();
+        } catch (const std::exception& e) {
+            frame::application().showException(e);
+            setModalResult(ui::ModalResult::Cancel);  // the pick is abandoned
+            return;
+        }
+    } else {
+        InitGrid();
+    }
     LoadGridLayout(layoutName(), *TV1, kLayoutGroup);
     setCaption(QString::fromStdString(trimmed(ListTitle)));
 }
@@ -295,9 +325,15 @@ void TZDYListWindow::focusFilter()
 
 void TZDYListWindow::ToolButton1Click()
 {
+    if (!ClientDataSet1.isActive())
+        return;  // the list never loaded: nothing to pick
     // The caller reads every ticked row, also those the filter hides now.
     if (variant_.multiPick)
         ApplyQueryFilter(ClientDataSet1, std::string());
+    if (variant_.storeLayoutOnPick) {
+        focusFilter();
+        storeLayout();
+    }
     setModalResult(ui::ModalResult::Ok);
 }
 
@@ -574,10 +610,12 @@ const TZDYListWindow::Variant kSinglePick{.objectName = "frmZDYHelp",
                                           .storeLayoutOnEveryClose = true};
 }
 
-TfrmZDYHelp::TfrmZDYHelp(ui::Application& app)
-    : TZDYListWindow(app, kSinglePick)
+TfrmZDYHelp::TfrmZDYHelp(ui::Application& app, const Variant& variant)
+    : TZDYListWindow(app, variant)
 {
 }
+
+const TZDYListWindow::Variant& TfrmZDYHelp::StandardVariant() { return kSinglePick; }
 
 void TfrmZDYHelp::FormShow()
 {

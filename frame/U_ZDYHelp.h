@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 #include <string>
 
 class TZDYListWindow : public ui::Dialog {
@@ -31,6 +33,14 @@ public:
         bool pinyinColumn;            // the list is read with ZJM; the filter looks at ZDYName, Note, ZJM
         bool detailColumns;           // V1ZdyFlag, V1HelpType, V1ZdyStr1 to V1ZdyStr5
         bool storeLayoutOnEveryClose; // else only TBClose stores it
+        bool spareColumns = true;     // with detailColumns: V1ZdyStr1 to V1ZdyStr5
+        bool storeLayoutOnPick = false;  // ToolButton1 stores the layout too
+        // Set: the window reads and writes on a connection of its own
+        // (ADOConnection1), opened with this text when the window is made;
+        // a failure there shows nothing, a failing load at show time is
+        // reported and the pick abandoned.
+        std::function<std::string()> ownConnectionString = {};
+        bool ownImages = false;       // toolbar glyphs from its own QuorinImgList
     };
 
     TZDYListWindow(ui::Application& app, const Variant& variant);
@@ -66,6 +76,8 @@ public:
     grid::Column* V1ZdyStr4;
     grid::Column* V1ZdyStr5;
 
+    data::Connection ADOConnection1;  // the window's own, when its variant has one
+    ui::ImageList* QuorinImgList = nullptr;  // its own glyphs, when its variant has them
     data::Query ADOQueryMain;     // the list
     data::Query ADOQueryTemp;     // look-ups
     data::Query ADOQueryCmd;      // writes
@@ -111,7 +123,10 @@ class TfrmZDYHelp : public TZDYListWindow {
     Q_OBJECT
 
 public:
-    explicit TfrmZDYHelp(ui::Application& app);
+    // The warehouse module's window; a module with its own window passes
+    // its variant.
+    explicit TfrmZDYHelp(ui::Application& app, const Variant& variant = StandardVariant());
+    static const Variant& StandardVariant();
 
     bool ShowNoteColumn = false;
     bool ShowOrderNoColumn = false;

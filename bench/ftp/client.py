@@ -2,16 +2,19 @@
 """The benchmark's FTP client: runs one case against one server and prints
 its throughput in MB/s (sessions included: connect, login, transfers, quit).
 
-  client.py HOST PORT USER PASSWORD PREFIX big-up FILE
-  client.py HOST PORT USER PASSWORD PREFIX big-down NAME
-  client.py HOST PORT USER PASSWORD PREFIX small-up|small-down FOLDER CLIENTS
+  client.py ftplib|curl HOST PORT USER PASSWORD PREFIX big-up FILE
+  client.py ftplib|curl HOST PORT USER PASSWORD PREFIX big-down NAME
+  client.py ftplib|curl HOST PORT USER PASSWORD PREFIX small-up|small-down FOLDER CLIENTS
 
-PREFIX goes before every remote name ("" or "up/"). The small cases spread
-the files of FOLDER over CLIENTS processes, one session each, all at once.
+The first word picks the client: Python's ftplib, or the curl program (one
+curl process per session, its transfers in one command line). PREFIX goes
+before every remote name ("" or "up/"). The small cases spread the files of
+FOLDER over CLIENTS sessions, all at once.
 """
 import ftplib
 import multiprocessing
 import os
+import subprocess
 import sys
 import time
 
@@ -85,10 +88,58 @@ def small(server, prefix, direction, folder, clients):
     return size, elapsed
 
 
+def curl_url(server, prefix, name=''):
+    host, port, user, password = server
+    return f'ftp://{user}:{password}@{host}:{port}/{prefix}{name}'
+
+
+def curl_args(server, prefix, direction, folder, names):
+    """One curl command moving names in one session; prints each size."""
+    args = ['curl', '-sS', '--fail', '-w', '%{size_upload} %{size_download}\n']
+    if direction == 'up':
+        return args + ['-T', '{' + ','.join(os.path.join(folder, n) for n in names) + '}',
+                       curl_url(server, prefix)]
+    args.append('--ignore-content-length')
+    for name in names:
+        args += [curl_url(server, prefix, name), '-o', os.devnull]
+    return args
+
+
+def curl_run(commands):
+    """Runs the curl commands at once; bytes moved and seconds taken."""
+    begin = time.perf_counter()
+    procs = [subprocess.Popen(c, stdout=subprocess.PIPE, text=True) for c in commands]
+    outputs = [p.communicate()[0] for p in procs]
+    elapsed = time.perf_counter() - begin
+    if any(p.returncode for p in procs):
+        sys.exit('curl failed')
+    return int(sum(float(w) for out in outputs for w in out.split())), elapsed
+
+
+def curl_main(server, prefix, case, args):
+    if case == 'big-up':
+        return curl_run([curl_args(server, prefix, 'up', os.path.dirname(args[0]), [os.path.basename(args[0])])])
+    if case == 'big-down':
+        return curl_run([curl_args(server, prefix, 'down', '', [args[0]])])
+    names = sorted(os.listdir(args[0]))
+    clients = int(args[1])
+    direction = case.split('-')[1]
+    size, elapsed = curl_run([curl_args(server, prefix, direction, args[0], names[i::clients])
+                              for i in range(clients)])
+    expected = sum(os.path.getsize(os.path.join(args[0], n)) for n in names)
+    if size != expected:
+        sys.exit(f'moved {size} bytes of {expected}')
+    return size, elapsed
+
+
 def main():
-    host, port, user, password, prefix, case = sys.argv[1:7]
+    kind, host, port, user, password, prefix, case = sys.argv[1:8]
     server = (host, int(port), user, password)
-    args = sys.argv[7:]
+    args = sys.argv[8:]
+    if kind == 'curl':
+        size, elapsed = curl_main(server, prefix, case, args)
+        print(f'{size / 1048576 / elapsed:.1f}')
+        return
     begin = time.perf_counter()
     if case == 'big-up':
         ftp = session(server)

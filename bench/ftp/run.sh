@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Throughput of brumlow against Debian's vsftpd on loopback, same client
-# (Python's ftplib: client.py), same files, same run:
+# Throughput of brumlow against Debian's vsftpd on loopback, same clients
+# (Python's ftplib and curl: client.py), same files, same run:
 #   - upload and download of one 200 MB file;
 #   - 200 small files (64 KB) uploaded and downloaded by 8 clients at once.
-# Prints each ratio brumlow / vsftpd; fails when one is below 0.9.
+# Prints the median of the rounds and each ratio brumlow / vsftpd; fails
+# when one is below 0.9.
 # Usage: BUILD=<build folder> bench/ftp/run.sh   (needs vsftpd)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
@@ -84,35 +85,39 @@ wait_port "$brumlow_port"
 wait_port "$vsftpd_port"
 
 client() {
-  local server=$1
-  shift
+  local kind=$1 server=$2
+  shift 2
   case $server in
-    brumlow) python3 "$here/bench/ftp/client.py" 127.0.0.1 "$brumlow_port" bench bench "" "$@" ;;
-    vsftpd) python3 "$here/bench/ftp/client.py" 127.0.0.1 "$vsftpd_port" anonymous bench up/ "$@" ;;
+    brumlow) python3 "$here/bench/ftp/client.py" "$kind" 127.0.0.1 "$brumlow_port" bench bench "" "$@" ;;
+    vsftpd) python3 "$here/bench/ftp/client.py" "$kind" 127.0.0.1 "$vsftpd_port" anonymous bench up/ "$@" ;;
   esac
 }
 
 # vsftpd lets anonymous clients create files, not overwrite them.
 fresh_vsftpd() { find "$work/vsftpd/root/up" -type f -delete; }
 
-# Best of $rounds for each server, in MB/s, the two taking turns so that
-# both meet the same load on the machine. Uploads to vsftpd start from an
-# empty folder.
+# Median of $rounds for each server and client, in MB/s, the two servers
+# taking turns so that both meet the same load on the machine. Uploads to
+# vsftpd start from an empty folder.
 status=0
-printf '%-34s %12s %12s %8s\n' "case" "brumlow MB/s" "vsftpd MB/s" "ratio"
+printf '%-42s %12s %12s %8s\n' "case" "brumlow MB/s" "vsftpd MB/s" "ratio"
+median() { python3 -c 'import statistics, sys; print(statistics.median(float(x) for x in sys.argv[1:]))' "$@"; }
 compare() {
-  local name=$1 ours=0 theirs=0 rate ratio
+  local name=$1 kind ours theirs ratio
   shift
-  for _ in $(seq "$rounds"); do
-    rate=$(client brumlow "$@")
-    ours=$(python3 -c "print(max($ours, $rate))")
-    if [[ $1 == *-up ]]; then fresh_vsftpd; fi
-    rate=$(client vsftpd "$@")
-    theirs=$(python3 -c "print(max($theirs, $rate))")
+  for kind in ftplib curl; do
+    ours=() theirs=()
+    for _ in $(seq "$rounds"); do
+      ours+=("$(client $kind brumlow "$@")")
+      if [[ $1 == *-up ]]; then fresh_vsftpd; fi
+      theirs+=("$(client $kind vsftpd "$@")")
+    done
+    ours=$(median "${ours[@]}")
+    theirs=$(median "${theirs[@]}")
+    ratio=$(python3 -c "print(f'{$ours / $theirs:.2f}')")
+    printf '%-42s %12.1f %12.1f %8s\n' "$name ($kind)" "$ours" "$theirs" "$ratio"
+    python3 -c "import sys; sys.exit(0 if $ours / $theirs >= $target else 1)" || status=1
   done
-  ratio=$(python3 -c "print(f'{$ours / $theirs:.2f}')")
-  printf '%-34s %12.1f %12.1f %8s\n' "$name" "$ours" "$theirs" "$ratio"
-  python3 -c "import sys; sys.exit(0 if $ours / $theirs >= $target else 1)" || status=1
 }
 
 same() { cmp -s "$1" "$2" || { echo "$3 differs"; status=1; }; }

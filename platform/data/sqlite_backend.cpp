@@ -12,18 +12,6 @@ namespace data {
 
 namespace {
 
-// Letter case and trailing blanks ignored, as the original server compares text.
-int compareCiAs(void*, int n1, const void* p1, int n2, const void* p2)
-{
-    auto a = std::string_view(static_cast<const char*>(p1), size_t(n1));
-    auto b = std::string_view(static_cast<const char*>(p2), size_t(n2));
-    while (!a.empty() && a.back() == ' ')
-        a.remove_suffix(1);
-    while (!b.empty() && b.back() == ' ')
-        b.remove_suffix(1);
-    return text::compareNoCase(a, b);
-}
-
 FieldType typeOfDecl(const char* decl)
 {
     if (!decl)
@@ -186,7 +174,7 @@ public:
         }
         try {
             exec("PRAGMA journal_mode=WAL");
-            exec("PRAGMA synchronous=NORMAL");
+            exec("PRAGMA synchronous=FULL");  // a save the clerk was told is done survives a power cut
             exec("PRAGMA foreign_keys=OFF");
             Statement probe(db_, "select count(*) from sqlite_master");  // fails on a file that is no database
             if (sqlite3_step(probe.get()) != SQLITE_ROW)
@@ -339,11 +327,6 @@ private:
 };
 
 }  // namespace
-
-void registerServerCollation(sqlite3* db)
-{
-    sqlite3_create_collation(db, "CI_AS", SQLITE_UTF8, nullptr, compareCiAs);
-}
 
 std::unique_ptr<Backend> makeSqliteBackend(Connection& owner) { return std::make_unique<SqliteBackend>(owner); }
 

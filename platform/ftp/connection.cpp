@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cerrno>
 #include <charconv>
 #include <vector>
@@ -22,6 +23,7 @@ constexpr std::size_t kMaxLine = 4096;
 constexpr std::size_t kChunk = 256 * 1024;
 constexpr int kReplyTimeoutMs = 30000;
 constexpr int kConnectTimeoutMs = 30000;
+constexpr std::chrono::microseconds kPassiveReplyDelay{2000};
 
 constexpr std::string_view kUnknown = "Syntax error, command unrecognized.";
 constexpr std::string_view kLocalError = "Requested action aborted: local error in processing.";
@@ -174,9 +176,10 @@ void Connection::run()
             break;
         }
     }
-    notify(server_.onDisconnect, session_);
+    // The client is let go first: the disconnect handler may take its time.
     control_.reset();
     passive_.reset();
+    notify(server_.onDisconnect, session_);
     finished_ = true;
 }
 
@@ -391,8 +394,19 @@ bool Connection::doPasv(const std::string&)
     std::string text = "Entering Passive Mode (" + std::to_string(host >> 24) + ',' + std::to_string(host >> 16 & 255)
                        + ',' + std::to_string(host >> 8 & 255) + ',' + std::to_string(host & 255) + ','
                        + std::to_string(port >> 8) + ',' + std::to_string(port & 255) + ").";
-    reply(227, text);
+    passiveReply(227, text);
     return true;
+}
+
+// curl (7.x, 8.x) connects its passive data channel at once only when the
+// reply to PASV/EPSV was not there yet at its first look after sending the
+// command; a reply already waiting sends it into a wait for the control
+// channel that ends only at its one-second poll limit. On loopback and fast
+// networks our reply is always that quick, so it leaves a moment later.
+void Connection::passiveReply(int code, std::string_view text)
+{
+    std::this_thread::sleep_for(kPassiveReplyDelay);
+    reply(code, text);
 }
 
 bool Connection::doEpsv(const std::string& argument)
@@ -407,7 +421,7 @@ bool Connection::doEpsv(const std::string& argument)
         reply(425, "Can't open data connection.");
     } else {
         int port = ntohs(net::localAddress(passive_.get()).sin_port);
-        reply(229, "Entering Extended Passive Mode (|||" + std::to_string(port) + "|)");
+        passiveReply(229, "Entering Extended Passive Mode (|||" + std::to_string(port) + "|)");
     }
     return true;
 }
@@ -476,7 +490,8 @@ net::Fd Connection::openData()
 net::Fd Connection::acceptPassive()
 {
     for (;;) {
-        if (net::waitFor(passive_.get(), POLLIN, server_.stopFd_, server_.dataTimeoutSecs * 1000) != net::Wait::Ready)
+        if (net::waitFor(passive_.get(), POLLIN, server_.stopFd_, server_.dataTimeoutSecs * 1000, control_.get())
+            != net::Wait::Ready)
             return {};
         sockaddr_in peer{};
         socklen_t length = sizeof peer;
@@ -501,7 +516,8 @@ net::Fd Connection::connectActive()
     const sockaddr_in& target = *activeTarget_;
     if (::connect(data.get(), reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
         if (errno != EINPROGRESS
-            || net::waitFor(data.get(), POLLOUT, server_.stopFd_, kConnectTimeoutMs) != net::Wait::Ready)
+            || net::waitFor(data.get(), POLLOUT, server_.stopFd_, kConnectTimeoutMs, control_.get())
+                   != net::Wait::Ready)
             return {};
         int error = 0;
         socklen_t length = sizeof error;
@@ -546,7 +562,8 @@ bool Connection::doRetr(const std::string& argument)
 }
 
 // The steps both directions share: the handler's stream (550 without one),
-// the data connection, the transfer and its reply.
+// the data connection (the wait ends when the client hangs up), the stream
+// opened (550 when it cannot be), 150, the transfer and its reply.
 bool Connection::transferFile(const std::string& argument,
                               const std::function<std::unique_ptr<Stream>(const std::string&)>& open,
                               const std::function<Transfer(Stream&, int)>& transfer)
@@ -570,12 +587,21 @@ bool Connection::transferFile(const std::string& argument,
         reply(550, kLocalError);
         return true;
     }
-    reply(150, "File status okay; about to open data connection.");
     net::Fd data = openData();
     if (!data) {
         reply(425, "Can't open data connection.");
         return true;
     }
+    bool opened = false;
+    try {
+        opened = stream->open();
+    } catch (...) {
+    }
+    if (!opened) {
+        reply(550, kLocalError);
+        return true;
+    }
+    reply(150, "File status okay; about to open data connection.");
     Transfer result = transfer(*stream, data.get());
     stream.reset();
     data.reset();

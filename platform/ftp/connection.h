@@ -37,6 +37,7 @@ private:
     Read readLine(std::string& line);
     bool execute(const std::string& line);
     void reply(int code, std::string_view text);
+    void passiveReply(int code, std::string_view text);
 
     bool doUser(const std::string& argument);
     bool doPass(const std::string& argument);

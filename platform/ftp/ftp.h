@@ -34,6 +34,10 @@ public:
 class Stream {
 public:
     virtual ~Stream() = default;
+    // Called once the data connection is there, before any byte moves; false
+    // refuses the command (550). A handler whose stream opens its file here
+    // leaves the file alone while the client never connects.
+    virtual bool open() { return true; }
     // Bytes read, 0 at the end, -1 on failure.
     virtual long read(char* buffer, std::size_t size) = 0;
     virtual bool write(const char* buffer, std::size_t size) = 0;
@@ -86,7 +90,7 @@ public:
     std::string systemType = "WIN32";
     int maxLoginAttempts = 3;             // failed logins before the connection is closed
     int idleTimeoutSecs = 900;            // control channel without a command
-    int dataTimeoutSecs = 300;            // data channel without progress
+    int dataTimeoutSecs = 300;            // data channel without progress (or not coming)
 
     // Handlers; they run in the connections' threads, concurrently.
     LoginHandler onUserLogin;

@@ -19,16 +19,22 @@ void Fd::reset(int fd)
 
 Wait waitFor(int fd, short events, int stopFd, int timeoutMs)
 {
-    pollfd fds[2] = {{fd, events, 0}, {stopFd, POLLIN, 0}};
+    return waitFor(fd, events, stopFd, timeoutMs, -1);
+}
+
+Wait waitFor(int fd, short events, int stopFd, int timeoutMs, int hangUpFd)
+{
+    // A negative descriptor is skipped by poll.
+    pollfd fds[3] = {{fd, events, 0}, {stopFd, POLLIN, 0}, {hangUpFd, POLLRDHUP, 0}};
     for (;;) {
-        int n = ::poll(fds, stopFd >= 0 ? 2 : 1, timeoutMs);
+        int n = ::poll(fds, 3, timeoutMs);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return Wait::Failed;
         if (n == 0)
             return Wait::Timeout;
-        if (stopFd >= 0 && fds[1].revents)
+        if (fds[1].revents || fds[2].revents)
             return Wait::Stopped;
         return Wait::Ready;  // errors and hang-ups show at the next call
     }

@@ -78,7 +78,7 @@ void Server::setActive(bool active)
     address.sin_addr = *host;
     address.sin_port = htons(defaultPort);
     if (!listener || ::bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || ::listen(listener.get(), 64) != 0) {
+        || ::listen(listener.get(), SOMAXCONN) != 0) {
         if (errno == EADDRINUSE)
             throw Error("Could not bind socket. Address and port are already in use.");
         throw Error(std::string("Could not bind socket. ") + std::strerror(errno));

@@ -117,6 +117,21 @@ TEST_F(SqliteFixture, StatementErrorsReachTheCallerAndTransactionsRollBackWhole)
     EXPECT_THROW(q.open(), Error);
 }
 
+// A commit reaches the disk before the save is reported: WAL with a full sync.
+TEST_F(SqliteFixture, CommitsAreDurable)
+{
+    struct First : RowSink {
+        Value value;
+        void columns(const std::vector<FieldDef>&) override {}
+        void row(const std::vector<Value>& v) override { value = v.at(0); }
+    };
+    First mode, sync;
+    db_.executeNative("pragma journal_mode", {}, &mode);
+    db_.executeNative("pragma synchronous", {}, &sync);
+    EXPECT_EQ(mode.value.asString(), "wal");
+    EXPECT_EQ(sync.value.asInteger(), 2) << "FULL";
+}
+
 TEST_F(SqliteFixture, SecondConnectionWaitsForTheFirstWriter)
 {
     Connection other;

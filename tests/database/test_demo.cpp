@@ -289,7 +289,12 @@ TEST_F(DemoDatabase, AccountsHoldTheSumsOfTheirRows)
          "(CRType='应收款登记' and CRFlag='应收收' and QtyFlag=1 and (YFID like 'YS%' or YFID like 'CS%'))"
          " or (CRType='收款登记' and CRFlag='应收收' and QtyFlag=-1 and YFID like 'FK%')"
          " or (CRType='应付款登记' and CRFlag='应付付' and QtyFlag=1 and YFID like 'YF%')"
-         " or (CRType='付款登记' and CRFlag='应付付' and QtyFlag=-1 and YFID like 'FK%'))"},
+         " or (CRType='付款登记' and CRFlag='应付付' and QtyFlag=-1 and YFID like 'FK%')"
+         " or (CRType in ('应付款发票登记','应收款发票登记') and QtyFlag=1 and YFID like 'YF%'"
+         " and CRFlag=case CRType when '应付款发票登记' then '应付付' else '应收收' end))"},
+        {"invoices keep the invoiced amount only, at rate x price x quantity",
+         "select YFID from YF_Money_CR where CRType like '%发票登记' and (Money is not null or BBMoney is not null"
+         " or abs(KPMoney-HuiLv*Price*Qty)>0.00005)"},
         {"amounts follow price, quantity and rate",
          "select YFID from YF_Money_CR where Price<>0 and (abs(Money-Price*Qty)>0.00005"
          " or abs(BBMoney-Price*Qty*HuiLv)>0.00005)"},
@@ -426,6 +431,71 @@ TEST_F(DemoDatabase, CustomListsAndCatalogsFeedTheWindows)
          " (select 1 from CP_YDang P where P.CYNo=A.SPCode)"},
     });
     EXPECT_EQ(count("select count(*) from KH_Zdy_Attachment where Type='CP' and ifnull(khType,'')<>''"), 1);
+}
+
+// The receivables module's windows find rows of every kind in their opening
+// ranges, through the procedures they run.
+TEST_F(DemoDatabase, ReceivablesWindowsShowRows)
+{
+    for (const char* kind : {"应收款登记", "收款登记", "应付款登记", "付款登记", "应付款发票登记", "应收款发票登记"})
+        EXPECT_GE(count(std::string("select count(*) from YF_Money_CR where CRType='") + kind + "'"), 3) << kind;
+    EXPECT_GE(count("select count(*) from YF_Money_CR where CRType='应收款登记' and ifnull(YFType,'')=''"), 2);
+    EXPECT_GE(count("select count(*) from YF_Money_CR where CRType='应付款发票登记' and ifnull(KPNO,'')<>''"), 2);
+    EXPECT_GE(count("select count(distinct MainId) from YF_Money_CR where YFDefFlag1=1"), 2);
+    EXPECT_GE(count("select count(*) from YF_Money_CR where PayMent='现金' and CRType='付款登记'"), 2);
+    EXPECT_GE(count("select count(*) from KH_ZDY where Type='YFName' and MainType='收款'"), 2);
+    EXPECT_GE(count("select count(*) from KH_ZDY where Type='YFName' and MainType='付款'"), 2);
+    EXPECT_GE(count("select count(*) from KH_ZDY where Type='PayMent' and MainType='财务'"), 2);
+    EXPECT_GE(count("select count(*) from JYOrderCon_Main where ifnull(Payment,'')<>''"), 5);
+
+    const text::DateTime today = text::DateTime::today();
+    auto since = [&](int days) { return Value(today.addDays(-days).toDateString()); };
+    const Value tomorrow(today.addDays(1).toDateString());
+    // Rows of `exec <statement>` and how many of them have a non-zero or non-empty column.
+    auto run = [&](const std::string& statement, const data::Params& params) {
+        data::Query q(&db);
+        q.setSql("exec " + statement);
+        for (const auto& [name, v] : params)
+            q.setParam(name, v);
+        q.open();
+        return q.recordCount();
+    };
+    auto withValue = [&](const std::string& statement, const data::Params& params, const char* column) {
+        data::Query q(&db);
+        q.setSql("exec " + statement);
+        for (const auto& [name, v] : params)
+            q.setParam(name, v);
+        q.open();
+        int n = 0;
+        for (q.first(); !q.eof(); q.next())
+            n += !q[column].isNull() && q[column].asString() != "0" && !q[column].asString().empty();
+        return n;
+    };
+    const data::Params week = {{"b", since(7)}, {"e", tomorrow}};
+    const data::Params month = {{"b", since(30)}, {"e", tomorrow}};
+    const data::Params fifty = {{"b", since(50)}, {"e", tomorrow}};
+    EXPECT_GE(run("P_View_Order :b,:e,''", week), 2);
+    for (const char* column : {"FHQty", "YSK", "SK", "YFK", "FK", "DPQty", "MLR"})
+        EXPECT_GE(withValue("P_View_Cost :b,:e,''", month, column), 1) << column;
+    for (const char* column : {"YFMoney", "FKMoney", "FKMoneyXJ", "BQMoney"})
+        EXPECT_GE(withValue("P_YFFK_List :b,:e", week, column), 1) << column;
+    for (const char* column : {"YFMoney", "FKMoney", "BQMoney", "BQMoneyYB"})
+        EXPECT_GE(withValue("P_YSSK_List :b,:e", week, column), 1) << column;
+    EXPECT_GE(withValue("P_YFFK_List :b,:e", {{"b", since(60)}, {"e", tomorrow}}, "BQKP"), 2);
+    EXPECT_GE(withValue("P_YSSK_List :b,:e", {{"b", since(60)}, {"e", tomorrow}}, "BQKP"), 2);
+    EXPECT_GE(withValue("P_View_YFK :b,:e,1,''", fifty, "OrderNo"), 3);
+    EXPECT_GE(withValue("P_View_YFK :b,:e,1,''", fifty, "PBName"), 1);
+    EXPECT_GE(withValue("P_OrderNo_YSK :b,:e,1,''", fifty, "SKBBMoney"), 2);
+    EXPECT_GE(withValue("P_OrderNo_YSK :b,:e,1,''", fifty, "KPMoney"), 2);
+    EXPECT_GE(withValue("P_OrderNo_YSK :b,:e,1,''", fifty, "FKFS"), 2);
+    EXPECT_GE(withValue("P_OrderNo_YSK :b,:e", fifty, "SKBBMoney"), 2);
+    EXPECT_GE(run("P_OrderNo_YSKDL :b,:e", fifty), 2);
+    EXPECT_GE(run("P_OrderNo_YSK_View :b,:e,''", fifty), 3);
+    const std::string salesman = rows("select Filler from JYOrder_Main order by OrdDate desc").at(0).at(0).asString();
+    EXPECT_GE(run("P_OrderNo_YSK_View :b,:e,:w",
+                  {{"b", Value("2000-01-01")}, {"e", Value("2050-10-10")},
+                   {"w", Value(" and A.Filler='" + salesman + "'")}}),
+              1);
 }
 
 // The lists open on recent days: each shows rows without changing its dates.

@@ -2,6 +2,7 @@
 // rewrite is compared with its expected text and prepared against a schema
 // of the tables the statements touch.
 #include "data/dialect.h"
+#include "data/sqlite_collation.h"
 #include "data/value.h"
 
 #include <gtest/gtest.h>
@@ -312,25 +313,19 @@ struct DbClose {
 };
 using Db = std::unique_ptr<sqlite3, DbClose>;
 
-int compareCiAs(void*, int n1, const void* a, int n2, const void* b)
-{
-    return std::string_view(static_cast<const char*>(a), std::size_t(n1))
-        .compare(std::string_view(static_cast<const char*>(b), std::size_t(n2)));
-}
-
 void textResult(sqlite3_context* ctx, int, sqlite3_value**)
 {
     sqlite3_result_text(ctx, "x", -1, SQLITE_STATIC);
 }
 
-// An in-memory database with the schema and stand-ins of the functions and
-// collation that the data layer registers.
+// An in-memory database with the schema, the data layer's collation and
+// stand-ins of the functions it registers.
 Db schemaDb()
 {
     sqlite3* raw = nullptr;
     EXPECT_EQ(sqlite3_open(":memory:", &raw), SQLITE_OK);
     Db db(raw);
-    sqlite3_create_collation(raw, "CI_AS", SQLITE_UTF8, nullptr, compareCiAs);
+    data::registerServerCollation(raw);
     sqlite3_create_function(raw, "getdate", 0, SQLITE_UTF8, nullptr, textResult, nullptr, nullptr);
     sqlite3_create_function(raw, "getPinYin", 1, SQLITE_UTF8, nullptr, textResult, nullptr, nullptr);
     sqlite3_create_function(raw, "F_Get_Order_Price", 2, SQLITE_UTF8, nullptr, textResult, nullptr, nullptr);

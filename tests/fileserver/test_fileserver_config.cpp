@@ -35,7 +35,11 @@ TEST(FileServiceConfig, KestovanIniRules)
         {"no file: root files/ beside the executable, no types", "", true, "@/files/", {}, {}},
         {"QT trimmed, separator appended", "[FILELJ]\nQT = /srv/files \n", false, "/srv/files/", {}, {}},
         {"QT with backslashes", "[FILELJ]\nQT=/srv\\files\\\n", false, "/srv/files/", {}, {}},
-        {"QT empty becomes the root of the file system", "[FILELJ]\nQT=\n", false, "/", {}, {}},
+        {"QT empty counts as missing", "[FILELJ]\nQT=\n", false, "@/files/", {}, {}},
+        {"QT of blanks or empty quotes counts as missing", "[FILELJ]\nQT=\"  \"\nFileType=PIC\nPIC=/p\n", false,
+         "@/files/", {"PIC"}, {"/p/"}},
+        {"an empty type key maps to the root folder", "[FILELJ]\nQT=/r\nFileType=PIC,XY\nPIC=\nXY= \n", false,
+         "/r/", {"PIC", "XY"}, {"/r/", "/r/"}},
         {"QT relative lies beside the executable", "[FILELJ]\nQT=store\n", false, "@/store/", {}, {}},
         {"a type without its own key maps to the root folder",
          "[FILELJ]\nQT=/r\nFileType=XY,DOC\nXY=/pic\n", false, "/r/", {"XY", "DOC"}, {"/pic/", "/r/"}},
@@ -66,6 +70,23 @@ TEST(FileServiceConfig, KestovanIniRules)
         for (const std::string& d : c.typeDirs)
             dirs.push_back(at(d, app.path()));
         EXPECT_EQ(service.typeDirs(), dirs) << c.what;
+    }
+}
+
+TEST(FileServiceConfig, EmptyFolderValuesAreLoggedOnceAndServeNothingOutsideTheRoot)
+{
+    TempDir app;
+    writeFile(app / FileService::kIniName, "[FILELJ]\nQT=\nFileType=PIC,DOC\nPIC=\nDOC=/d\n");
+    FileService service(app.path());
+    std::vector<std::string> lines;
+    service.onLog = [&](const std::string& line) { lines.push_back(line); };
+    service.loadConfig();
+    EXPECT_EQ(lines, (std::vector<std::string>{"Kestovan.ini中QT的值为空,按未设置处理",
+                                               "Kestovan.ini中PIC的值为空,按未设置处理"}));
+    for (const char* name : {"/PIC\\etc\\hostname", "/PIC\\tmp\\x.txt"}) {
+        PathMapping m = service.mapName(name);
+        EXPECT_EQ(m.base, app / "files/") << name;
+        EXPECT_EQ(m.localPath().rfind(app / "files/", 0), 0u) << name << " -> " << m.localPath();
     }
 }
 

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 using namespace testing_ftp;
 
@@ -192,6 +194,29 @@ other.quit()
     struct stat info {};
     ::stat((app / "root/big.bin").c_str(), &info);
     EXPECT_EQ(info.st_size, 64 << 20);
+}
+
+// A store whose data connection does not come leaves the file as it was,
+// readable and writable by others.
+TEST_F(FileServerFtp, StoreWithoutADataConnectionLeavesTheFileAlone)
+{
+    writeFile(app / "root/keep.txt", "kept");
+    {
+        ControlClient client(service->port());
+        client.reply();
+        client.command("USER clerk");
+        ASSERT_EQ(client.command("PASS secret").substr(0, 3), "230");
+        ASSERT_NE(passivePort(client.command("PASV")), 0);
+        client.send("STOR keep.txt\r\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(readFile(app / "root/keep.txt"), "kept");
+        auto r = py("ftp = connect()\nprint(fetch(ftp, 'keep.txt'))\nftp.quit()\n");
+        EXPECT_EQ(r.out, "b'kept'\n") << r.err;
+    }
+    EXPECT_EQ(readFile(app / "root/keep.txt"), "kept");
+    auto r = py("ftp = connect()\nprint(store(ftp, 'keep.txt', b'new'))\nftp.quit()\n");
+    EXPECT_EQ(r.out, "226\n") << r.err;
+    EXPECT_EQ(readFile(app / "root/keep.txt"), "new");
 }
 
 TEST_F(FileServerFtp, AppendKeepsTheEarlierContent)

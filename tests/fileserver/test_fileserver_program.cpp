@@ -86,7 +86,7 @@ TEST_F(Program, StartFailuresAreReported)
                        "import socket,time\ns=socket.socket()\ns.bind(('0.0.0.0'," + std::to_string(port)
                            + "))\ns.listen()\ntime.sleep(30)"},
                       {}, app / "holder.out", app / "holder.err");
-    ASSERT_TRUE(waitForListener(port, 5000));
+    ASSERT_TRUE(waitForListener(port, 30000));
     auto taken = run({app / "brumlow", "--headless", "--port", std::to_string(port)}, env(), 10);
     EXPECT_EQ(taken.exitCode, 1);
     EXPECT_EQ(taken.err, "Could not bind socket. Address and port are already in use.\n");

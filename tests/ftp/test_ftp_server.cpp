@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -55,6 +56,12 @@ public:
     {
         content_.append(buffer, size);
         return true;
+    }
+    // A name with "locked" cannot be opened.
+    bool open() override
+    {
+        owner_.record("open " + name_);
+        return name_.find("locked") == std::string::npos;
     }
 
 private:
@@ -272,6 +279,45 @@ TEST_F(FtpServerTest, NoStreamFromTheHandlerRefusesWithoutADataConnection)
     EXPECT_EQ(client->command("NOOP"), "200 Command okay.");
 }
 
+// A stream is opened only once its data connection is there; a client that
+// never connects and hangs up ends the wait at once, not after the data
+// timeout.
+TEST_F(FtpServerTest, StreamsOpenOnlyWithTheirDataConnection)
+{
+    auto events = [this] {
+        std::lock_guard lock(memory.mutex);
+        return memory.events;
+    };
+    auto has = [&](const std::string& event) {
+        auto e = events();
+        return std::find(e.begin(), e.end(), event) != e.end();
+    };
+    {
+        auto client = loggedIn();
+        ASSERT_NE(passivePort(client->command("PASV")), 0);
+        client->send("STOR never.txt\r\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(has("store /never.txt"));
+        EXPECT_FALSE(has("open /never.txt"));
+    }  // hangs up
+    auto hungUp = std::chrono::steady_clock::now();
+    while (!has("disconnect") && std::chrono::steady_clock::now() - hungUp < std::chrono::seconds(10))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_LT(std::chrono::steady_clock::now() - hungUp, std::chrono::seconds(5)) << "the data timeout is 300 s";
+    EXPECT_FALSE(has("open /never.txt"));
+
+    auto client = loggedIn();
+    for (const char* command : {"STOR locked.txt", "APPE locked.txt"}) {
+        int data = connectFrom("127.0.0.1", passivePort(client->command("PASV")));
+        ASSERT_GE(data, 0);
+        EXPECT_EQ(client->command(command), "550 Requested action aborted: local error in processing.") << command;
+        EXPECT_EQ(readAll(data, 2000), "") << "the data connection is closed";
+        ::close(data);
+    }
+    EXPECT_TRUE(has("open /locked.txt"));
+    EXPECT_EQ(client->command("NOOP"), "200 Command okay.");
+}
+
 // The server reaches out only to the client's own address and unprivileged
 // ports, and takes passive data connections only from the client's address.
 TEST_F(FtpServerTest, DataConnectionsStayWithTheClient)
@@ -304,8 +350,8 @@ TEST_F(FtpServerTest, DataConnectionsStayWithTheClient)
     ASSERT_NE(dataPort, 0);
     int stranger = connectFrom("127.0.0.2", dataPort);
     ASSERT_GE(stranger, 0);
-    EXPECT_EQ(client->command("RETR a.txt"), "150 File status okay; about to open data connection.");
     int data = connectFrom("127.0.0.1", dataPort);
+    EXPECT_EQ(client->command("RETR a.txt"), "150 File status okay; about to open data connection.");
     EXPECT_EQ(readAll(data), "contents");
     EXPECT_EQ(client->reply(), "226 Transfer complete.");
     EXPECT_EQ(readAll(stranger, 1000), "");

@@ -1,0 +1,10 @@
+// The list procedures of the receivables and payables module.
+#pragma once
+
+#include "data/connection.h"
+
+namespace database {
+
+void registerMoneyProcedures(data::Registry& registry);
+
+}  // namespace database

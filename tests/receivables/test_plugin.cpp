@@ -1,0 +1,226 @@
+// libDalvren.so loaded as the host loads it: alone, beside the warehouse
+// plug-in in one process, and both in mill-host.
+#include "plugins/plugin.h"
+
+#include "database/procedures.h"
+#include "database/schema.h"
+#include "frame/DataModule.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DalvrenPlugin : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("dalvren-plugin-" + std::to_string(::getpid()) + "-"
+                                           + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir / "app");
+        database::registerProcedures();
+        for (const char* name : {"a.db", "b.db"}) {
+            const std::string file = (dir / name).string();
+            std::ofstream(file).close();
+            data::Connection c;
+            c.open("Provider=SQLite;Data Source=" + file);
+            database::createSchema(c);
+        }
+        dbA = "Provider=SQLite;Data Source=" + (dir / "a.db").string();
+        dbB = "Provider=SQLite;Data Source=" + (dir / "b.db").string();
+        app.setAppDir(QString::fromStdString((dir / "app").string()));
+        main = std::make_unique<ui::MainForm>(app);
+        app.setMainForm(main.get());
+    }
+    void TearDown() override
+    {
+        main.reset();
+        fs::remove_all(dir);
+    }
+    static Plugin::Args args(std::optional<std::string> cs)
+    {
+        Plugin::Args a;
+        a.s[7] = "张三";
+        a.s[9] = " 应收款管理 ";
+        a.s[10] = "高权限";
+        a.s[11] = "人民币";
+        a.s[20] = std::move(cs);
+        return a;
+    }
+    // The data module of a plug-in by its instance name (each plug-in has
+    // its own copy of the frame's class, of one layout).
+    // Closes every window as the clerk does; freed at once, while the
+    // plug-in that holds their code is still loaded.
+    void closeForms()
+    {
+        for (ui::Form* form : app.forms())
+            form->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    frame::TDataLink* dataModule(const char* name) const
+    {
+        const auto found = app.findChildren<QObject*>(QString::fromUtf8(name));
+        return found.size() == 1 ? static_cast<frame::TDataLink*>(found[0]) : nullptr;
+    }
+
+    fs::path dir;
+    std::string dbA, dbB;
+    ui::Application app{ui::Application::Mode::Scripted};
+    std::unique_ptr<ui::MainForm> main;
+};
+
+struct HostRun {
+    int status;
+    std::string out;
+};
+
+HostRun run(const std::string& command)
+{
+    HostRun r{-1, {}};
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        r.out.append(buf, n);
+    const int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return r;
+}
+
+}  // namespace
+
+// Every code of the table: a window of the module opens with the host's
+// caption, any other code answers 0 without a word. Windows that are not
+// built yet answer 0 as well.
+TEST_F(DalvrenPlugin, FormCodeTable)
+{
+    Plugin plugin(DALVREN);
+    struct Case {
+        std::intptr_t code;
+        bool opens;
+    };
+    const Case cases[] = {
+        {0, false},  {1, false},  {2, false},  {4, false},   {11, false},  {12, false},  {13, false},
+        {14, false}, {16, false}, {104, false}, {-3, false}, {71, false},
+        // the module's windows, as they are built
+        {3, false},  {5, false},  {6, false},  {7, false},   {8, false},   {9, false},   {10, false},
+        {15, false}, {21, false}, {43, false}, {52, false},  {101, false}, {102, false}, {103, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const std::intptr_t handle = plugin.call(app, c.code, args(dbA));
+        if (!c.opens) {
+            EXPECT_EQ(handle, 0);
+            continue;
+        }
+        ui::Form* form = app.findForm(handle);
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->caption(), QStringLiteral("应收款管理"));
+        EXPECT_EQ(plugin.call(app, c.code, args(dbA)), handle) << "one instance";
+        closeForms();
+    }
+    EXPECT_TRUE(app.prompts().empty());
+    ASSERT_TRUE(dataModule("DataLink_Dalvren"));
+    EXPECT_TRUE(dataModule("DataLink_Dalvren")->ADOLink.connected());
+}
+
+// A connection that fails shows the frame's one message in both plug-ins and
+// never the connection string; the next good call reconnects the same data
+// module.
+TEST_F(DalvrenPlugin, FailedConnectionAsInTheWarehouseModule)
+{
+    for (const char* path : {DALVREN, CORVESSA}) {
+        SCOPED_TRACE(path);
+        Plugin plugin(path);
+        for (std::optional<std::string> bad :
+             {std::optional<std::string>(), std::optional<std::string>(" "),
+              std::optional<std::string>("Provider=SQLOLEDB.1;Password=secret;Data Source=server"),
+              std::optional<std::string>("Provider=SQLite;Data Source=" + (dir / "no" / "x.db").string())}) {
+            app.clearPrompts();
+            EXPECT_EQ(plugin.call(app, 3, args(bad)), 0);
+            ASSERT_EQ(app.prompts().size(), 1u);
+            EXPECT_EQ(app.prompts()[0].text, QStringLiteral("数据库连接失败！"));
+            EXPECT_EQ(app.prompts()[0].caption, QStringLiteral("错误"));
+            EXPECT_EQ(app.prompts()[0].icon, ui::MsgIcon::Error);
+            EXPECT_FALSE(app.prompts()[0].text.contains(QStringLiteral("secret")));
+        }
+        app.clearPrompts();
+        EXPECT_EQ(plugin.call(app, 4, args(dbA)), 0);
+        EXPECT_TRUE(app.prompts().empty());
+    }
+}
+
+// Both plug-ins in one process keep their own globals, data modules and
+// connections: one plug-in's failed connect or unload leaves the other's.
+TEST_F(DalvrenPlugin, BothPluginsInOneHost)
+{
+    Plugin corvessa(CORVESSA);
+    auto dalvren = std::make_unique<Plugin>(DALVREN);
+
+    ui::Form* list = app.findForm(corvessa.call(app, 1, args(dbA)));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(dalvren->call(app, 4, args(dbB)), 0);
+    frame::TDataLink* warehouse = dataModule("DataLink_Corvessa");
+    frame::TDataLink* receivables = dataModule("DataLink_Dalvren");
+    ASSERT_TRUE(warehouse && receivables);
+    EXPECT_NE(warehouse, receivables);
+    EXPECT_EQ(warehouse->ADOLink.connectionString(), dbA);
+    EXPECT_EQ(receivables->ADOLink.connectionString(), dbB);
+    EXPECT_FALSE(warehouse->style(QStringLiteral("SHuangSeCu")).background == std::nullopt);
+    EXPECT_TRUE(receivables->style(QStringLiteral("SHuangSeCu")).background == std::nullopt);
+
+    // A failed connect of one leaves the other's connection open.
+    EXPECT_EQ(dalvren->call(app, 4, args(std::nullopt)), 0);
+    EXPECT_EQ(app.prompts().size(), 1u);
+    EXPECT_FALSE(receivables->ADOLink.connected());
+    EXPECT_TRUE(warehouse->ADOLink.connected());
+    EXPECT_EQ(warehouse->ADOLink.connectionString(), dbA);
+
+    // The warehouse plug-in's rights rule stays its own: the receivables
+    // plug-in got "普通" and the warehouse list still offers every button.
+    Plugin::Args plain = args(dbB);
+    plain.s[10] = "普通";
+    EXPECT_EQ(dalvren->call(app, 4, plain), 0);
+    EXPECT_EQ(corvessa.call(app, 1, plain), list->handle()) << "the open list comes to the front";
+
+    // Unloading the receivables plug-in frees its data module only.
+    dalvren.reset();
+    EXPECT_FALSE(dataModule("DataLink_Dalvren"));
+    ASSERT_EQ(dataModule("DataLink_Corvessa"), warehouse);
+    EXPECT_TRUE(warehouse->ADOLink.connected());
+    closeForms();
+    EXPECT_TRUE(app.findForm(corvessa.call(app, 2, args(dbA))));
+    closeForms();
+}
+
+// mill-host with both plug-ins: its menu offers every code of both, and a
+// code of each opens from one command line.
+TEST_F(DalvrenPlugin, MillHostLoadsBothPlugins)
+{
+    const std::string both = std::string(MILL_HOST) + " --plugin " + CORVESSA + " --plugin " + DALVREN;
+    HostRun listed = run(both + " --list");
+    ASSERT_EQ(listed.status, 0) << listed.out;
+    for (const char* line : {"Corvessa: code=1 坯布入库列表", "Corvessa: code=71 外加工库存汇总列表",
+                             "Dalvren: code=3 应付款管理", "Dalvren: code=7 成本核算", "Dalvren: code=43 应收款管理",
+                             "Dalvren: code=102 应收账款明细(代理)", "Dalvren: code=103 应收账款查询"})
+        EXPECT_NE(listed.out.find(line), std::string::npos) << line << "\n" << listed.out;
+
+    HostRun opened = run(std::string(MILL_HOST) + " --plugin " + CORVESSA + " --code 1 --plugin " + DALVREN
+                     + " --code 4 --connect '" + dbA + "' --user 张三 --arg 10=高权限 --arg 11=人民币"
+                     + " --offscreen --quit --app-dir " + (dir / "app").string());
+    ASSERT_EQ(opened.status, 0) << opened.out;
+    EXPECT_EQ(opened.out.find("message:"), std::string::npos) << opened.out;
+    const size_t first = opened.out.find("handle=");
+    ASSERT_NE(first, std::string::npos) << opened.out;
+    EXPECT_NE(opened.out.substr(first, 8), "handle=0") << opened.out;
+    EXPECT_NE(opened.out.find("handle=0", first + 1), std::string::npos) << opened.out;
+}
