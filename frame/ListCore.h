@@ -74,6 +74,10 @@ public:
     // (none without a data module). The grid starts read-only with row
     // selection; a picker with ticks makes it editable.
     ListCore(ui::Form& window, TDataLink* dataModule, const LayoutFile& layout, PanelLook look = {});
+    ListCore(ui::Form& window, TDataLink& dataModule, const LayoutFile& layout, int filtersPerRow = 6)
+        : ListCore(window, &dataModule, layout, PanelLook{filtersPerRow})
+    {
+    }
     ~ListCore();
     ListCore(const ListCore&) = delete;
     ListCore& operator=(const ListCore&) = delete;
