@@ -15,23 +15,24 @@ QString u8(const char* s) { return QString::fromUtf8(s); }
 
 }  // namespace
 
-ListCore::ListCore(ui::Form& window, TDataLink& dataModule, const LayoutFile& layout, int filtersPerRow)
+ListCore::ListCore(ui::Form& window, TDataLink* dataModule, const LayoutFile& layout, PanelLook look)
     : window_(window)
     , layout_(layout)
-    , perRow_(filtersPerRow)
+    , look_(look)
 {
-    ADOQueryMain.setConnection(&dataModule.ADOLink);
+    ADOQueryMain.setConnection(dataModule ? &dataModule->ADOLink : nullptr);
 
     ToolBar1 = new ui::ToolBar(&window);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setImages(dataModule.QuorinImgList);
+    if (dataModule)
+        ToolBar1->setImages(dataModule->QuorinImgList);
 
     Panel1 = new ui::Panel(&window);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     panelGrid_ = new QGridLayout(Panel1);
     panelGrid_->setContentsMargins(8, 6, 8, 6);
     panelGrid_->setHorizontalSpacing(6);
-    panelGrid_->setColumnStretch(2 * perRow_, 1);
+    panelGrid_->setColumnStretch(2 * look_.perRow, 1);
 
     cxGrid2 = new QWidget(&window);
     cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
@@ -44,8 +45,10 @@ ListCore::ListCore(ui::Form& window, TDataLink& dataModule, const LayoutFile& la
     Tv1->setCellSelect(false);
     Tv1->setFooterVisible(true);
     Tv1->setUserGrouping(false);
-    Tv1->setHeaderStyle(dataModule.style(QStringLiteral("Default")));
-    Tv1->setSelectionStyle(dataModule.style(QStringLiteral("SHuangSe")));
+    if (dataModule) {
+        Tv1->setHeaderStyle(dataModule->style(QStringLiteral("Default")));
+        Tv1->setSelectionStyle(dataModule->style(QStringLiteral("SHuangSe")));
+    }
     Tv1->setDataSet(&CDS_Main);
 }
 
@@ -81,13 +84,16 @@ ui::ToolButton* ListCore::addTool(const char* name, const char* caption, int gly
     return button;
 }
 
-void ListCore::addPanelControl(const QString& label, QWidget* control, int width)
+void ListCore::addPanelControl(const QString& label, QWidget* control)
 {
-    const int row = panelCount_ / perRow_;
-    const int col = 2 * (panelCount_ % perRow_);
+    const int row = panelCount_ / look_.perRow;
+    const int col = 2 * (panelCount_ % look_.perRow);
     panelGrid_->addWidget(new ui::Label(label, Panel1), row, col, Qt::AlignRight);
     panelGrid_->addWidget(control, row, col + 1);
-    control->setFixedWidth(width);
+    if (look_.fixedWidth)
+        control->setFixedWidth(110);
+    else
+        control->setMinimumWidth(110);
     ++panelCount_;
 }
 

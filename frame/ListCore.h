@@ -61,11 +61,23 @@ struct LayoutFile {
     const char* name;
 };
 
+// How the filter panel lays its controls out.
+struct PanelLook {
+    int perRow = 6;          // labelled controls a row
+    bool fixedWidth = true;  // controls 110 wide (else at least 110)
+};
+
 class ListCore {
 public:
     // The parts are children of the window; the query runs on the data
-    // module's connection, the grid takes its header and selection styles.
-    ListCore(ui::Form& window, TDataLink& dataModule, const LayoutFile& layout, int filtersPerRow = 6);
+    // module's connection, the grid takes its header and selection styles
+    // (none without a data module). The grid starts read-only with row
+    // selection; a picker with ticks makes it editable.
+    ListCore(ui::Form& window, TDataLink* dataModule, const LayoutFile& layout, PanelLook look = {});
+    ListCore(ui::Form& window, TDataLink& dataModule, const LayoutFile& layout, int filtersPerRow = 6)
+        : ListCore(window, &dataModule, layout, PanelLook{filtersPerRow})
+    {
+    }
     ~ListCore();
     ListCore(const ListCore&) = delete;
     ListCore& operator=(const ListCore&) = delete;
@@ -85,7 +97,7 @@ public:
     // A button of ToolBar1 whose click runs the handler, guarded.
     ui::ToolButton* addTool(const char* name, const char* caption, int glyph, std::function<void()> handler);
     // A labelled control of Panel1, after those placed before.
-    void addPanelControl(const QString& label, QWidget* control, int width = 110);
+    void addPanelControl(const QString& label, QWidget* control);
     // The filter control; with a handler, every change of its text runs it.
     QWidget* addFilter(const FilterSpec& filter, std::function<void()> onChange = {});
     // The handler runs (guarded) whenever the control's text changes.
@@ -122,7 +134,7 @@ private:
     ui::Form& window_;
     LayoutFile layout_;
     QGridLayout* panelGrid_;
-    int perRow_;
+    PanelLook look_;
     int panelCount_ = 0;
     std::set<std::string> dropped_;   // rows deleted here since the last query
     const char* rowKey_ = "SPID";

@@ -10,7 +10,7 @@ QString u8(const char* s) { return QString::fromUtf8(s); }
 
 TListWindow::TListWindow(ui::Application& app, QWidget* owner, const char* caption, const lists::LayoutFile& layout)
     : ui::Form(app, owner)
-    , core_(*this, *DataLink_Corvessa, layout)
+    , core_(*this, DataLink_Corvessa.data(), layout)
     , ToolBar1(core_.ToolBar1)
     , Panel1(core_.Panel1)
     , cxGrid2(core_.cxGrid2)

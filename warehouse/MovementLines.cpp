@@ -211,6 +211,13 @@ std::string StockBalanceCondition(std::string_view warehouse, std::string_view b
     return std::string(balanceColumn) + (w && w->belowZeroIsStock ? "<>0" : ">0");
 }
 
+std::string StockCondition(std::string_view warehouse, std::string_view alias)
+{
+    const std::string a(alias);
+    return a + ".CKName='" + trim(warehouse) + "' and " + a + ".CRFlag='" + kReceiptFlag + "' and "
+        + StockBalanceCondition(warehouse, a + ".MXKCQty");
+}
+
 // ---- parcels
 
 void RecomputeParcel(data::Query& query, const std::string& parcel)

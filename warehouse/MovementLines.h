@@ -63,6 +63,10 @@ const Warehouse* FindWarehouse(std::string_view name);
 bool IsStock(std::string_view warehouse, std::string_view crFlag, double balance);
 // The same rule as a condition on a balance column, e.g. "A.MXKCQty<>0".
 std::string StockBalanceCondition(std::string_view warehouse, std::string_view balanceColumn);
+// The stock of the warehouse among the lines of the alias: its receipt lines
+// that pass the stock rule, e.g. "A.CKName='坯布' and A.CRFlag='入库' and
+// A.MXKCQty<>0". The stock lists and pickers select with it.
+std::string StockCondition(std::string_view warehouse, std::string_view alias = "A");
 
 // ---- parcels
 

@@ -1,5 +1,7 @@
 #include "StockList.h"
 
+#include "MovementLines.h"
+
 #include "frame/DataModule.h"
 
 #include <array>
@@ -20,18 +22,12 @@ int warehouseOf(Content c)
     }
 }
 
-// What is stock in each warehouse: a receipt line whose parcel balance is
-// not 0 (grey cloth: a parcel below 0 is stock too) or above 0.
-struct StockRule {
-    const char* warehouse;
-    const char* balance;
-};
-constexpr std::array<StockRule, 3> kRules = {{{"坯布", "<>0"}, {"外加工", ">0"}, {"待检布", ">0"}}};
-
+// The stock of each warehouse, by the warehouse's stock rule.
 std::string stockCondition(int w)
 {
-    return std::string("where A.CKName='") + kRules[size_t(w)].warehouse
-        + "' and A.CRFlag='入库' and A.MXKCQty" + kRules[size_t(w)].balance;
+    constexpr const char* kWarehouses[] = {movement::kGreyCloth, movement::kOutsourced,
+                                           movement::kAwaitingInspection};
+    return "where " + movement::StockCondition(kWarehouses[w]);
 }
 
 // A column of a parcel list: caption per warehouse (none: not in that list).

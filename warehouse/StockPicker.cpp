@@ -1,5 +1,6 @@
 #include "StockPicker.h"
 
+#include "MovementLines.h"
 #include "U_DataLink.h"
 
 #include "frame/DataModule.h"
@@ -57,13 +58,13 @@ const StockKind kGreyCloth{
     Stock::GreyCloth,
     {
         {{"SPID", "入库单号"}, OnChange::Find},
-        {{"CRType", "入库类型", 2, {"", "采购入库", "加工入库", "生产退回", "平移入库", "期初入库"}}, OnChange::Find},
+        {{"CRType", "入库类型", {"采购入库", "加工入库", "生产退回", "平移入库", "期初入库"}}, OnChange::Find},
         {{"SPName", "品名"}, OnChange::Find},
         {{"SPSpec", "规格"}, OnChange::Find},
         {{"FactoryName", "坯布供应商"}, OnChange::PressFind},
         {{"SPCF", "称呼"}, OnChange::PressFind},
         {{"OrderNo", "订单号"}, OnChange::PressFind},
-        {{"SSType", "所属类型", 2, {"", "自己", "客户"}}, OnChange::Find},
+        {{"SSType", "所属类型", {"自己", "客户"}}, OnChange::Find},
         {{"ToFactoryName", "存放工厂"}, OnChange::PressFind},
         {{"SPCode", "编号"}, OnChange::None},
     },
@@ -77,7 +78,7 @@ const StockKind kOutsourced{
     Stock::Outsourced,
     {
         {{"SPID", "入库单号"}, OnChange::Find},
-        {{"CRType", "入库类型", 2, {"", "加工完成", "平移入库", "生产退回"}}, OnChange::Find},
+        {{"CRType", "入库类型", {"加工完成", "平移入库", "生产退回"}}, OnChange::Find},
         {{"SPName", "品名"}, OnChange::Find},
         {{"SPSpec", "规格"}, OnChange::Find},
         {{"FactoryName", "加工厂"}, OnChange::PressFind},
@@ -95,7 +96,7 @@ const StockKind kAwaitingInspection{
     Stock::AwaitingInspection,
     {
         {{"SPID", "入库单号"}, OnChange::Find},
-        {{"CRType", "入库类型", 2, {"", "加工完成", "回修完成", "检验退回", "期初入库"}}, OnChange::Find},
+        {{"CRType", "入库类型", {"加工完成", "回修完成", "检验退回", "期初入库"}}, OnChange::Find},
         {{"SPName", "品名"}, OnChange::Find},
         {{"SPSpec", "规格"}, OnChange::Find},
         {{"FactoryName", "加工厂"}, OnChange::PressFind},
@@ -123,17 +124,9 @@ void addParcelQuery(data::SqlLines& sql, Stock stock)
     sql.add("left join JYOrder_Main M on M.MainId=A.OrdMainIdRK");
     if (orderLine)
         sql.add("left join JYOrder_Sub S on S.SubId=A.OrdSubIdRK");
-    switch (stock) {
-    case Stock::GreyCloth:
-        sql.add("where isnull(A.CKName,'')='坯布' and A.CRFlag='入库' and A.MXKCQty<>0");
-        break;
-    case Stock::Outsourced:
-        sql.add("where isnull(A.CKName,'')='外加工' and A.CRFlag='入库' and A.MXKCQty>0");
-        break;
-    case Stock::AwaitingInspection:
-        sql.add("where isnull(A.CKName,'')='待检布' and A.CRFlag='入库' and A.MXKCQty>0");
-        break;
-    }
+    constexpr const char* kWarehouses[] = {movement::kGreyCloth, movement::kOutsourced,
+                                           movement::kAwaitingInspection};
+    sql.add("where " + movement::StockCondition(kWarehouses[size_t(stock)]));
 }
 
 void addParcelColumns(grid::GridView& view, Stock stock)
@@ -168,67 +161,55 @@ const StockKind& stockKind(Stock stock)
 }
 
 TStockPicker::TStockPicker(ui::Application& app, Stock stock)
-    : ui::Dialog(app), kind_(stockKind(stock))
+    : ui::Dialog(app)
+    , core_(*this, DataLink_Corvessa.data(), {stockKind(stock).layoutGroup, stockKind(stock).layoutName},
+            {.perRow = 7, .fixedWidth = false})
+    , ToolBar1(core_.ToolBar1)
+    , Panel1(core_.Panel1)
+    , ADOQueryMain(core_.ADOQueryMain)
+    , CDS_Main(core_.CDS_Main)
+    , Tv1(core_.Tv1)
+    , kind_(stockKind(stock))
 {
     setObjectName(u8(kind_.objectName));
     setCaption(u8(kind_.caption));
     resize(1100, 620);
+    core_.layOut();
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    ToolBar1 = picker::newToolBar(this);
-    TBRafresh = ToolBar1->addButton(QStringLiteral("TBRafresh"), QStringLiteral("刷新"), frame::GlyphRefresh);
-    TBFind = ToolBar1->addButton(QStringLiteral("TBFind"), QStringLiteral("过滤"), frame::GlyphFind);
-    ToolButton1 = ToolBar1->addButton(QStringLiteral("ToolButton1"), QStringLiteral("确定"), frame::GlyphOk);
+    TBRafresh = core_.addTool("TBRafresh", "刷新", frame::GlyphRefresh, [this] { TBRafreshClick(); });
+    TBFind = core_.addTool("TBFind", "过滤", frame::GlyphFind, [this] { TBFindClick(); });
+    ToolButton1 = core_.addTool("ToolButton1", "确定", frame::GlyphOk, [this] { ToolButton1Click(); });
     ToolButton1->setVisible(false);
-    TBClose = ToolBar1->addButton(QStringLiteral("TBClose"), QStringLiteral("关闭"), frame::GlyphClose);
-    layout->addWidget(ToolBar1);
+    TBClose = core_.addTool("TBClose", "关闭", frame::GlyphClose, [this] { TBCloseClick(); });
 
-    Panel1 = new ui::Panel(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    picker::FilterPanel filters(Panel1, 7);
     for (const Filter& f : kind_.filters) {
-        QWidget* control = filters.add(f.field);
+        std::function<void()> onChange;
         if (f.onChange == OnChange::Find)
-            picker::FilterPanel::onChange(control, this, [this] { TBFindClick(); });
+            onChange = [this] { TBFindClick(); };
         else if (f.onChange == OnChange::PressFind)
-            picker::FilterPanel::onChange(control, this, [this] { FactoryNameChange(); });
+            onChange = [this] { FactoryNameChange(); };
+        core_.addFilter(f.field, std::move(onChange));
     }
-    layout->addWidget(Panel1);
 
-    ADOQueryMain.setConnection(DataLink_Corvessa ? &DataLink_Corvessa->ADOLink : nullptr);
-
-    Tv1 = new grid::GridView(this);
-    Tv1->setObjectName(QStringLiteral("Tv1"));
+    Tv1->setEditable(true);   // the ticks
+    Tv1->setCellSelect(true);
     addParcelColumns(*Tv1, kind_.stock);
-    Tv1->setDataSet(&CDS_Main);
-    layout->addWidget(Tv1, 1);
 
     PopupMenu1 = new ui::PopupMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     N1 = PopupMenu1->addItem(QStringLiteral("N1"), QStringLiteral("全选"));
     N2 = PopupMenu1->addItem(QStringLiteral("N2"), QStringLiteral("全弃"));
     Tv1->setPopupMenu(PopupMenu1);
-
-    connect(TBRafresh, &QToolButton::clicked, this, [this] { TBRafreshClick(); });
-    connect(TBFind, &QToolButton::clicked, this, [this] { TBFindClick(); });
-    connect(ToolButton1, &QToolButton::clicked, this, [this] { ToolButton1Click(); });
-    connect(TBClose, &QToolButton::clicked, this, [this] { TBCloseClick(); });
-    connect(N1, &QAction::triggered, this, [this] { N1Click(); });
-    connect(N2, &QAction::triggered, this, [this] { N2Click(); });
+    connect(N1, &QAction::triggered, this, [this] { core_.guarded([this] { N1Click(); }); });
+    connect(N2, &QAction::triggered, this, [this] { core_.guarded([this] { N2Click(); }); });
 }
 
-TStockPicker::~TStockPicker()
-{
-    Tv1->setDataSet(nullptr);
-}
+TStockPicker::~TStockPicker() = default;
 
 void TStockPicker::FormShow()
 {
     picker::centreOnScreen(this);
-    LoadGridLayout(u8(kind_.layoutName), *Tv1, u8(kind_.layoutGroup));
+    core_.restoreLayout();
 }
 
 void TStockPicker::FormClose(ui::CloseAction& action)
@@ -268,6 +249,6 @@ void TStockPicker::N2Click() { SetAllSelected(CDS_Main, false); }
 
 void TStockPicker::TBCloseClick()
 {
-    SaveGridLayout(u8(kind_.layoutName), *Tv1, u8(kind_.layoutGroup));
+    core_.storeLayout();
     close();
 }

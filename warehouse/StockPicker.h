@@ -5,6 +5,8 @@
 
 #include "PickerCommon.h"
 
+#include "frame/ListCore.h"
+
 #include "data/query.h"
 #include "grid/gridview.h"
 #include "ui/Controls.h"
@@ -32,7 +34,7 @@ void addParcelColumns(grid::GridView& view, Stock stock);
 struct StockKind {
     enum class OnChange { None, Find, PressFind };   // TBFindClick, FactoryNameChange
     struct Filter {
-        picker::FilterField field;
+        frame::FilterSpec field;
         OnChange onChange;
     };
     const char* objectName;
@@ -50,14 +52,18 @@ class TStockPicker : public ui::Dialog {
 public:
     ~TStockPicker() override;
 
+private:
+    frame::ListCore core_;
+
+public:
     ui::ToolBar* ToolBar1;
     ui::ToolButton* TBRafresh;
     ui::ToolButton* TBFind;
     ui::ToolButton* ToolButton1;     // "确定": hidden until the caller shows it
     ui::ToolButton* TBClose;
     ui::Panel* Panel1;
-    data::Query ADOQueryMain;
-    data::DataSet CDS_Main;
+    data::Query& ADOQueryMain;
+    data::DataSet& CDS_Main;
     grid::GridView* Tv1;             // the grid cxGrid2 and its view
     ui::PopupMenu* PopupMenu1;
     QAction* N1;                     // "全选"
