@@ -84,16 +84,16 @@ ui::ToolButton* ListCore::addTool(const char* name, const char* caption, int gly
     return button;
 }
 
-void ListCore::addPanelControl(const QString& label, QWidget* control)
+void ListCore::addPanelControl(const QString& label, QWidget* control, int width)
 {
     const int row = panelCount_ / look_.perRow;
     const int col = 2 * (panelCount_ % look_.perRow);
     panelGrid_->addWidget(new ui::Label(label, Panel1), row, col, Qt::AlignRight);
     panelGrid_->addWidget(control, row, col + 1);
     if (look_.fixedWidth)
-        control->setFixedWidth(110);
+        control->setFixedWidth(width);
     else
-        control->setMinimumWidth(110);
+        control->setMinimumWidth(width);
     ++panelCount_;
 }
 

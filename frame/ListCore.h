@@ -97,7 +97,7 @@ public:
     // A button of ToolBar1 whose click runs the handler, guarded.
     ui::ToolButton* addTool(const char* name, const char* caption, int glyph, std::function<void()> handler);
     // A labelled control of Panel1, after those placed before.
-    void addPanelControl(const QString& label, QWidget* control);
+    void addPanelControl(const QString& label, QWidget* control, int width = 110);
     // The filter control; with a handler, every change of its text runs it.
     QWidget* addFilter(const FilterSpec& filter, std::function<void()> onChange = {});
     // The handler runs (guarded) whenever the control's text changes.

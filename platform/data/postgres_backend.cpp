@@ -230,6 +230,8 @@ private:
             msg.replace(open + 1, close - open - 1, name);
             open += name.size() + 1;
         }
+        if (r && sqlState(r) == "55P03")  // lock_not_available: another writer held on past lock_timeout
+            throw BusyError(msg);
         throw Error(msg);
     }
 

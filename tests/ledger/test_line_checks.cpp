@@ -137,7 +137,8 @@ TEST_F(LineChecks, ABusyDatabaseShowsItsReasonWithTheRefusal)
     other.beginTrans();
     other.executeNative("update CK_SXPB_CR set Note='held' where SPID='D1'");
     EXPECT_FALSE(save(movement::kAwaitingIssue));
-    EXPECT_EQ(said(), Strings{"保存异常!\ndatabase is locked"});
+    const char* reason = testdb::onPostgres() ? "canceling statement due to lock timeout" : "database is locked";
+    EXPECT_EQ(said(), Strings{std::string("保存异常!\n") + reason});
     other.rollbackTrans();
     EXPECT_EQ(count("select count(*) from CK_SXPB_CR"), 1);
     EXPECT_EQ(lineNo(0), "");
