@@ -326,7 +326,9 @@ CREATE TABLE YF_Money_CR (
 CREATE INDEX IX_YF_Money_CR_TypeTime ON YF_Money_CR (CRType, CRTime);
 -- An account's rows by side, kind and date: the statements sum them per account.
 CREATE INDEX IX_YF_Money_CR_CRID ON YF_Money_CR (CRID, CRFlag, CRType, CRTime);
-CREATE INDEX IX_YF_Money_CR_MainId ON YF_Money_CR (MainId, CRType);
+-- An order's rows by kind and date: the receivables per order take their sums
+-- and their first receivable row from it.
+CREATE INDEX IX_YF_Money_CR_MainId ON YF_Money_CR (MainId, CRType, CRTime);
 CREATE INDEX IX_YF_Money_CR_YFTypeId ON YF_Money_CR (YFTypeId, Price);
 
 -- One account per counterparty name.
