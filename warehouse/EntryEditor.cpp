@@ -334,8 +334,8 @@ void TEntryEditor::TBDelClick()
                                  ui::MsgButtons::YesNo)
         != ui::ModalResult::Yes)
         return;
-    const frame::Outcome outcome =
-        movement::DeleteMovementLine(kind_.line.direction, kind_.line.onDelete, ADOQueryCmd, number);
+    const frame::Outcome outcome = movement::DeleteMovementLine(kind_.line.warehouse, kind_.line.direction,
+                                                                kind_.line.onDelete, ADOQueryCmd, number);
     ShowOutcome(outcome);   // the transaction is over
     if (outcome)
         CDS_Sub.remove();

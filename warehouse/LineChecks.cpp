@@ -64,10 +64,11 @@ std::string CheckLine(const LineKind& kind, data::Connection& connection, const 
     return checkParcel(kind, connection, trim(line.value("FZSPID").asString()));
 }
 
-std::string CheckDeletedRow(Direction direction, data::Connection& connection, const std::string& number)
+std::string CheckDeletedRow(std::string_view warehouse, Direction direction, data::Connection& connection,
+                            const std::string& number)
 {
     data::Query q(&connection);
-    q.setSql("select CRFlag from CK_SXPB_CR where SPID=:SPID");
+    q.setSql("select CRFlag, CKName from CK_SXPB_CR where SPID=:SPID");
     q.setParam("SPID", Value(number));
     q.open();
     if (q.isEmpty())
@@ -75,6 +76,8 @@ std::string CheckDeletedRow(Direction direction, data::Connection& connection, c
     const char* flag = direction == Direction::Receipt ? kReceiptFlag : kIssueFlag;
     if (trim(q.value("CRFlag").asString()) != flag)
         return "记录" + number + "不是" + flag + "记录，不能删除!";
+    if (trim(q.value("CKName").asString()) != warehouse)
+        return "记录" + number + "不是" + std::string(warehouse) + "仓库记录，不能删除!";
     return {};
 }
 

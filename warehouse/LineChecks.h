@@ -15,9 +15,11 @@ namespace movement {
 // warehouse.
 std::string CheckLine(const LineKind& kind, data::Connection& connection, const data::DataSet& line);
 
-// The stored row of the number has the delete's direction, so the delete's
-// rules (a receipt with issues stays) are the row's own. A missing row passes.
-std::string CheckDeletedRow(Direction direction, data::Connection& connection, const std::string& number);
+// The stored row of the number has the delete's direction and warehouse
+// (CKName), so the delete's rules (a receipt with issues stays) are the row's
+// own. A missing row passes.
+std::string CheckDeletedRow(std::string_view warehouse, Direction direction, data::Connection& connection,
+                            const std::string& number);
 
 // The message of a save or delete that failed with an exception: failure
 // ("保存异常!", "删除异常!"), with the database's reason when another clerk

@@ -490,15 +490,15 @@ std::optional<std::string> DeleteRefusal(Direction direction, const DeleteRule& 
     return refusal(direction, rule, query, spid, storedLine(query, spid));
 }
 
-frame::Outcome DeleteMovementLine(Direction direction, const DeleteRule& rule, data::Query& cmd,
-                                  const std::string& number)
+frame::Outcome DeleteMovementLine(std::string_view warehouse, Direction direction, const DeleteRule& rule,
+                                  data::Query& cmd, const std::string& number)
 {
     const std::string spid = trim(number);
     if (spid.empty())
         return {};
     try {
         data::Transaction tx(QueryConnection(cmd));
-        if (std::string refused = CheckDeletedRow(direction, QueryConnection(cmd), spid); !refused.empty())
+        if (std::string refused = CheckDeletedRow(warehouse, direction, QueryConnection(cmd), spid); !refused.empty())
             throw SaveStopped{refused};
         const StoredLine line = storedLine(cmd, spid);
         if (std::optional<std::string> refused = refusal(direction, rule, cmd, spid, line))

@@ -209,10 +209,11 @@ std::optional<std::string> DeleteRefusal(Direction direction, const DeleteRule& 
 
 // Deletes the stored line of the number in one transaction of its own, after
 // the checks of DeleteRefusal inside it: an issue's parcel is recomputed and
-// its transfer receipts go with it, and the register rows the rule names.
-// Refused with the refusal or "删除异常!" after the rollback. A blank number
-// touches no table.
-frame::Outcome DeleteMovementLine(Direction direction, const DeleteRule& rule, data::Query& cmd,
-                                  const std::string& number);
+// its transfer receipts go with it, and the register rows the rule names. A
+// stored row of another direction or warehouse (CKName) is refused. Refused
+// with the refusal or "删除异常!" after the rollback. A blank number touches
+// no table.
+frame::Outcome DeleteMovementLine(std::string_view warehouse, Direction direction, const DeleteRule& rule,
+                                  data::Query& cmd, const std::string& number);
 
 }  // namespace movement

@@ -457,7 +457,8 @@ void TMovementList::TBDelClick()
 
     // The checks run again inside the delete's transaction: what the clerk
     // was asked about is what is deleted.
-    const frame::Outcome outcome = movement::DeleteMovementLine(direction, def_.onDelete, ADOQueryCmd, line.spid);
+    const frame::Outcome outcome = movement::DeleteMovementLine(movelist::warehouseName(def_.store), direction,
+                                                                def_.onDelete, ADOQueryCmd, line.spid);
     ShowOutcome(outcome);
     if (outcome)
         dropRow(line.spid);

@@ -35,6 +35,8 @@ protected:
     void SetUp() override
     {
         MillDatabase::SetUp();
+        if (IsSkipped())
+            return;
         db.execute(
             "insert into JYOrder_Main(MainId,OrderNo,ConNo,OrdDate,DlyDate,CustomerNo,CustomerNoName,Filler,OrdPerson1,"
             "OrdDefStr1,OrdDefStr2,JGFactoryName,MPRTCodeName,MPRTSpec,MPRTCF,MPRTMF,MPRTKZ,MPRTColor,Note,"

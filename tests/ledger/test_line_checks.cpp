@@ -95,8 +95,9 @@ TEST_F(LineChecks, AnIssueDrawsOnlyOnAReceiptParcelOfItsWarehouse)
     }
 }
 
-// A delete goes by the stored row's direction: a receipt with issues is not
-// removed by a delete of an issue.
+// A delete goes by the stored row's direction and warehouse: a receipt with
+// issues is not removed by a delete of an issue, nor an issue by the delete of
+// another warehouse's issue.
 TEST_F(LineChecks, ADeleteOfAnotherKindLeavesTheStoredRow)
 {
     insertParcel("D1", "待检布", 100);
@@ -114,6 +115,8 @@ TEST_F(LineChecks, ADeleteOfAnotherKindLeavesTheStoredRow)
         {movement::kGreyClothIssue, "D1", "记录D1不是出库记录，不能删除!"},
         {movement::kAwaitingReceipt, "X1", "记录X1不是入库记录，不能删除!"},
         {movement::kAwaitingReceipt, "D1", "已有出库记录，不能删除!"},
+        {movement::kGreyClothIssue, "X1", "记录X1不是坯布仓库记录，不能删除!"},
+        {movement::kOutsourcedIssue, "X1", "记录X1不是外加工仓库记录，不能删除!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind.warehouse) + " " + c.number);
