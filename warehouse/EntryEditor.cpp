@@ -21,11 +21,6 @@
 
 namespace entry {
 
-std::string lineText(const data::DataSet& line, const char* field)
-{
-    return text::trim(line.value(field).asString());
-}
-
 std::vector<EditorColumn> MemberColumns(const std::vector<MemberRow>& rows, int member)
 {
     std::vector<EditorColumn> out;
@@ -323,7 +318,7 @@ void TEntryEditor::TBDelClick()
 {
     if (!CDS_Sub.isActive() || CDS_Sub.isEmpty())
         return;
-    const std::string number = entry::lineText(CDS_Sub, "SPID");
+    const std::string number = CDS_Sub.trimmedText("SPID");
     if (number.empty()) {
         CDS_Sub.remove();
         return;
@@ -390,7 +385,7 @@ namespace {
 void fillFrom(data::DataSet& line, data::DataSet& chosen, const std::vector<entry::Fill>& fills)
 {
     for (const entry::Fill& f : fills)
-        line.setValue(f.line, Value(entry::lineText(chosen, f.chosen)));
+        line.setValue(f.line, Value(chosen.trimmedText(f.chosen)));
 }
 
 // The focused line's value that a replace box writes into every line.

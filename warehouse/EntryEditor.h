@@ -167,9 +167,6 @@ struct ListPick {
     const char* noteCaption = nullptr;
 };
 
-// Trimmed text of a field of the data set's current row.
-std::string lineText(const data::DataSet& line, const char* field);
-
 }  // namespace entry
 
 class TEntryEditor : public ui::Dialog {

@@ -95,7 +95,7 @@ const std::vector<MemberRow>& rows()
     return all;
 }
 
-bool typeIs(const data::DataSet& line, const char* type) { return entry::lineText(line, "CRType") == type; }
+bool typeIs(const data::DataSet& line, const char* type) { return line.trimmedText("CRType") == type; }
 
 // Members as bits, for the table of parcel values.
 enum : unsigned { Grey = 1, Outsourced = 2, Awaiting = 4, All = 7, Destination = Outsourced | Awaiting };
@@ -309,7 +309,7 @@ void TIssueEditor::applyTypeLock()
         return;
     bool stored = false;
     if (!CDS_Sub.isEmpty()) {
-        const std::string number = entry::lineText(CDS_Sub, "SPID");
+        const std::string number = CDS_Sub.trimmedText("SPID");
         if (!number.empty() && ADOQueryTemp.connection()) {
             data::Query q(ADOQueryTemp.connection());
             q.setSql("select top 1 SPID from CK_SXPB_CR where SPID=:SPID");

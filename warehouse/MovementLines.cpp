@@ -34,7 +34,6 @@ struct SaveStopped {
     std::string message;
 };
 
-std::string lineText(const data::DataSet& ds, std::string_view field) { return trim(ds.value(field).asString()); }
 
 bool editing(const data::DataSet& ds)
 {
@@ -57,7 +56,7 @@ bool storedRowOfLine(const LineKind& kind, data::Connection& c, const std::strin
     bool same = trim(q.value("CKName").asString()) == kind.warehouse
         && trim(q.value("CRFlag").asString()) == flagOf(kind.direction);
     if (kind.direction == Direction::Issue)
-        same = same && text::equalsNoCase(trim(q.value("FZSPID").asString()), lineText(line, "FZSPID"));
+        same = same && text::equalsNoCase(trim(q.value("FZSPID").asString()), line.trimmedText("FZSPID"));
     return same;
 }
 
@@ -67,10 +66,10 @@ void writeFixedColumns(const LineKind& kind, data::DataSet& row, const data::Dat
     if (kind.direction == Direction::Receipt) {
         row.setValue("FZSPID", Value(number));
         for (const char* key : kReceiptKeys)
-            row.setValue(key, Value(lineText(line, key)));
+            row.setValue(key, Value(line.trimmedText(key)));
     } else {
         for (const char* key : kIssueKeys)
-            row.setValue(key, Value(lineText(line, key)));
+            row.setValue(key, Value(line.trimmedText(key)));
     }
     row.setValue("CKName", Value(kind.warehouse));
     row.setValue("CRFlag", Value(flagOf(kind.direction)));
@@ -82,18 +81,18 @@ void writeExtraColumns(const LineKind& kind, data::DataSet& row, const data::Dat
     for (const ExtraColumn& x : kind.extras) {
         switch (x.rule) {
         case ColumnRule::Text:
-            row.setValue(x.column, Value(lineText(line, x.source)));
+            row.setValue(x.column, Value(line.trimmedText(x.source)));
             break;
         case ColumnRule::Number:
             row.setValue(x.column, Value(data::round4(line.value(x.source).asFloat())));
             break;
         case ColumnRule::TextWhenNotBlank:
-            if (const std::string t = lineText(line, x.source); !t.empty())
+            if (const std::string t = line.trimmedText(x.source); !t.empty())
                 row.setValue(x.column, Value(t));
             break;
         }
     }
-    if (kind.direction == Direction::Issue && lineText(line, "CRType") == kTransferIssue)
+    if (kind.direction == Direction::Issue && line.trimmedText("CRType") == kTransferIssue)
         row.setValue("PYID", Value(number));
 }
 
@@ -106,7 +105,7 @@ void saveLine(const LineSave& s, std::vector<int>& numbered, frame::Outcome& out
     if (std::string refusal = CheckLine(kind, c, line); !refusal.empty())
         throw SaveStopped{refusal};
 
-    std::string number = lineText(line, "SPID");
+    std::string number = line.trimmedText("SPID");
     const bool insert = number.empty() || !storedRowOfLine(kind, c, number, line);
     if (insert && !NextLineNo(s.cmd, kind.numbering, number, out))
         throw SaveStopped{};
@@ -120,7 +119,7 @@ void saveLine(const LineSave& s, std::vector<int>& numbered, frame::Outcome& out
         writeExtraColumns(kind, row, line, number);
     });
 
-    const std::string parcel = kind.direction == Direction::Receipt ? number : lineText(line, "FZSPID");
+    const std::string parcel = kind.direction == Direction::Receipt ? number : line.trimmedText("FZSPID");
     RecomputeParcel(s.cmd, parcel);
     if (kind.checkParcel) {
         const std::optional<double> balance = ParcelBalance(s.temp, parcel);
@@ -140,7 +139,7 @@ void saveLine(const LineSave& s, std::vector<int>& numbered, frame::Outcome& out
     if (insert)
         numbered.push_back(line.recNo());
 
-    if (kind.receivableType && s.receivable && lineText(line, "CRType") == kind.receivableType) {
+    if (kind.receivableType && s.receivable && line.trimmedText("CRType") == kind.receivableType) {
         frame::Outcome step = s.receivable();
         out.messages.insert(out.messages.end(), step.messages.begin(), step.messages.end());
         if (!step)

@@ -75,7 +75,7 @@ const std::vector<MemberRow>& rows()
     return all;
 }
 
-bool typeIs(const data::DataSet& line, const char* type) { return entry::lineText(line, "CRType") == type; }
+bool typeIs(const data::DataSet& line, const char* type) { return line.trimmedText("CRType") == type; }
 
 }  // namespace
 

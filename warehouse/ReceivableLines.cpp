@@ -12,7 +12,6 @@ namespace {
 using data::Value;
 using text::trim;
 
-std::string lineText(const data::DataSet& line, std::string_view field) { return trim(line.value(field).asString()); }
 
 // The line's date without its time; null when it has none.
 Value lineDate(const data::DataSet& line)
@@ -28,10 +27,10 @@ Value lineDate(const data::DataSet& line)
 std::string lineColour(data::Connection& c, const data::DataSet& line)
 {
     if (line.fieldIndex("PRTColor") >= 0)
-        return lineText(line, "PRTColor");
+        return line.trimmedText("PRTColor");
     data::Query q(&c);
     q.setSql("select PRTColor from JYOrder_Sub where SubId=:SubId");
-    q.setParam("SubId", Value(lineText(line, "ORDSubIdRK")));
+    q.setParam("SubId", Value(line.trimmedText("ORDSubIdRK")));
     q.open();
     return q.isEmpty() ? std::string() : trim(q.value("PRTColor").asString());
 }
@@ -64,7 +63,7 @@ struct AutoRow {
 
 void insertAutoRow(data::Connection& c, const data::DataSet& line, const AutoRow& r, const std::string& userName)
 {
-    const std::string number = lineText(line, "SPID");
+    const std::string number = line.trimmedText("SPID");
     data::Params params = {
         {"YFID", Value(r.yfid)},
         {"YFTypeId", Value(number)},
@@ -84,12 +83,12 @@ void insertAutoRow(data::Connection& c, const data::DataSet& line, const AutoRow
         {"BBMoney", Value(0)},
         {"HuiLv", Value(data::round4(r.huiLv))},
         {"BZType", Value(r.bzType)},
-        {"QtyUnit", Value(lineText(line, "QtyUnit"))},
+        {"QtyUnit", Value(line.trimmedText("QtyUnit"))},
         {"YFName", Value(r.yfName)},
         {"MainId", Value(number)},
         {"subID", Value("")},
-        {"P_CodeName", Value(lineText(line, "SPName"))},
-        {"P_Spec", Value(lineText(line, "SPSpec"))},
+        {"P_CodeName", Value(line.trimmedText("SPName"))},
+        {"P_Spec", Value(line.trimmedText("SPSpec"))},
         {"P_Color", Value(r.colour)},
         {"status", Value("0")},
     };
@@ -126,11 +125,11 @@ struct QuantityWriter {
 frame::Outcome writeQuantityRow(const QuantityWriter& w, data::Query& cmd, data::DataSet& line, const std::string& userName)
 {
     data::Connection& c = QueryConnection(cmd);
-    const std::string customer = lineText(line, w.counterparty);
+    const std::string customer = line.trimmedText(w.counterparty);
     AutoRow r;
     r.crid = OpenAccount(cmd, std::nullopt, customer, kReceivableSide);
     frame::Outcome out;
-    if (existingRow(c, lineText(line, "SPID"), w.yfName))
+    if (existingRow(c, line.trimmedText("SPID"), w.yfName))
         return out;
     if (!newNumber(cmd, r.yfid, "取应收最大号失败!", out))
         return out;
@@ -196,7 +195,7 @@ frame::Outcome WriteCustomerReturnReceivable(data::Query& cmd, data::DataSet& li
 
     q.setSql("select B.PriceUnit, B.Huilv, fPrice=dbo.F_Get_Order_Price(B.MainId,B.SubId), A.CustomerNoName "
              "from JYOrder_Sub B inner join JYOrder_Main A on A.MainId=B.MainId where B.SubId=:SubId");
-    q.setParam("SubId", Value(lineText(line, "ORDSubIdRK")));
+    q.setParam("SubId", Value(line.trimmedText("ORDSubIdRK")));
     q.open();
     if (!q.isEmpty()) {
         r.bzType = trim(q.value("PriceUnit").asString());
@@ -207,14 +206,14 @@ frame::Outcome WriteCustomerReturnReceivable(data::Query& cmd, data::DataSet& li
     if (data::round4(r.huiLv) == 0)
         r.huiLv = 1;
 
-    const std::string number = lineText(line, "SPID");
+    const std::string number = line.trimmedText("SPID");
     if (auto found = existingRow(c, number, kCustomerReturnName)) {
         r.yfid = *found;
     } else {
         if (!newNumber(cmd, r.yfid, "取成品应收最大号失败!", out))
             return out;
-        r.orderNo = lineText(line, "OrderNo");
-        r.colour = lineText(line, "SPColor");
+        r.orderNo = line.trimmedText("OrderNo");
+        r.colour = line.trimmedText("SPColor");
         insertAutoRow(c, line, r, userName);
     }
     data::Query amounts(&c);

@@ -13,7 +13,6 @@ using text::trim;
 
 constexpr const char* kFactoryCodes[] = {"FactoryNo", "FromFactoryNo", "ToFactoryNo"};
 
-std::string lineText(const data::DataSet& line, std::string_view field) { return trim(line.value(field).asString()); }
 
 // The issue writes a conversion factor: its receipt carries 0 there.
 bool writesFactor(const movement::LineKind& kind)
@@ -28,11 +27,11 @@ void writeReceipt(const LineSave& s, const std::string& issue, const std::string
     const data::DataSet& line = s.lines;
     movement::WriteLineRow(s.cmd, s.temp, number, insert, s.userName, out, [&](data::DataSet& row) {
         row.setValue("SPID", Value(number));
-        row.setValue("ORDMainIdRK", Value(lineText(line, "ORDMainIdCK")));
-        row.setValue("ORDSubIdRK", Value(lineText(line, "ORDSubIdCK")));
+        row.setValue("ORDMainIdRK", Value(line.trimmedText("ORDMainIdCK")));
+        row.setValue("ORDSubIdRK", Value(line.trimmedText("ORDSubIdCK")));
         row.setValue("FZSPID", Value(number));
         for (const char* code : kFactoryCodes)
-            row.setValue(code, Value(lineText(line, code)));
+            row.setValue(code, Value(line.trimmedText(code)));
         row.setValue("CRFlag", Value(movement::kReceiptFlag));
         row.setValue("CRQtyFlag", Value(1));
         if (!AssignSavedFields(row, s.lines, s.saved, out))
@@ -86,14 +85,14 @@ frame::Outcome releasePair(const LineSave& s, const SavedLine& issue)
 
 bool IsSameOrderTransfer(const data::DataSet& line)
 {
-    return lineText(line, "CRType") == movement::kTransferIssue
-        && lineText(line, "FromFactoryName") == lineText(line, "ToFactoryName")
-        && lineText(line, "ORDSubIdRK") == lineText(line, "ORDSubIdCK");
+    return line.trimmedText("CRType") == movement::kTransferIssue
+        && line.trimmedText("FromFactoryName") == line.trimmedText("ToFactoryName")
+        && line.trimmedText("ORDSubIdRK") == line.trimmedText("ORDSubIdCK");
 }
 
 frame::Outcome AfterIssueParcel(const LineSave& save, const SavedLine& issue)
 {
-    if (lineText(save.lines, "CRType") == movement::kTransferIssue)
+    if (save.lines.trimmedText("CRType") == movement::kTransferIssue)
         return writePair(save, issue);
     return releasePair(save, issue);
 }

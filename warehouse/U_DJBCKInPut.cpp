@@ -87,7 +87,7 @@ void TfrmDJBCKInPut::ToolButton1Click()
         appendLine([&](data::DataSet& line) {
             line.setValue("CRTime", data::Value(text::DateTime::today()));
             for (const entry::Fill& f : receiptKind().orderFills)
-                line.setValue(f.line, data::Value(entry::lineText(chosen, f.chosen)));
+                line.setValue(f.line, data::Value(chosen.trimmedText(f.chosen)));
         });
     }
 }

@@ -65,7 +65,7 @@ void TfrmSXCKInPut::Tv1MouseDown()
 
 void TfrmSXCKInPut::v1Column14PropertiesButtonClick()
 {
-    const bool saleReturn = entry::lineText(CDS_Sub, "CRType") == receivable::kSaleReturnType;
+    const bool saleReturn = CDS_Sub.trimmedText("CRType") == receivable::kSaleReturnType;
     pickCatalog(saleReturn ? Catalog::Customers : Catalog::Suppliers, receiptKind().factoryFills);
 }
 

@@ -32,7 +32,7 @@ TfrmSXCKOutPut::TfrmSXCKOutPut(ui::Application& app)
 
 void TfrmSXCKOutPut::v1Column11PropertiesButtonClick()
 {
-    const bool sale = entry::lineText(CDS_Sub, "CRType") == receivable::kSaleType;
+    const bool sale = CDS_Sub.trimmedText("CRType") == receivable::kSaleType;
     pickCatalog(sale ? Catalog::Customers : Catalog::Suppliers,
                 {{"ToFactoryNo", "ZdyCode"}, {"ToFactoryName", "ZdyName"}});
 }

@@ -2,6 +2,8 @@
 
 #include "filter.h"
 
+#include "text/text.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -465,6 +467,11 @@ Value DataSet::value(std::string_view name) const
     if (i < 0)
         throw Error("Field '" + std::string(name) + "' not found");
     return value(i);
+}
+
+std::string DataSet::trimmedText(std::string_view name) const
+{
+    return text::trim(value(name).asString());
 }
 
 void DataSet::setValue(int field, const Value& v)

@@ -106,6 +106,8 @@ public:
     // ---- values of the current row (the edit buffer while editing)
     Value value(int field) const;
     Value value(std::string_view name) const;
+    // The field's value as text without leading and trailing blanks.
+    std::string trimmedText(std::string_view name) const;
     void setValue(int field, const Value& v);      // starts Edit in Browse state
     void setValue(std::string_view name, const Value& v);
     // Values of any row of the view without moving the cursor.

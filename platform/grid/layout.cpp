@@ -1,9 +1,16 @@
 #include "layout.h"
 
 #include "gridview.h"
-#include "inifile.h"
+
+#include "ui/IniFile.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
 
 namespace grid {
 
@@ -68,9 +75,44 @@ std::optional<bool> boolFrom(const QString& s)
     return std::nullopt;
 }
 
+// Layout files through the shared INI reader, in QString terms.
+class LayoutIni {
+public:
+    explicit LayoutIni(const QString& path)
+        : ini_(path.toStdString())
+    {
+    }
+
+    bool hasSection(const QString& section) const { return ini_.sectionExists(section.toStdString()); }
+    QString value(const QString& section, const QString& key, const QString& fallback = QString()) const
+    {
+        if (!ini_.valueExists(section.toStdString(), key.toStdString()))
+            return fallback;
+        return QString::fromStdString(ini_.readString(section.toStdString(), key.toStdString(), ""));
+    }
+    int intValue(const QString& section, const QString& key, int fallback) const
+    {
+        bool ok = false;
+        const int v = value(section, key).toInt(&ok);
+        return ok ? v : fallback;
+    }
+    // Values with blanks at an end or quotes around them are written quoted,
+    // so that reading them back (which trims and drops one pair) is exact.
+    void setValue(const QString& section, const QString& key, const QString& v)
+    {
+        const bool edge = !v.isEmpty() && (v.front().isSpace() || v.back().isSpace());
+        const bool quotes = v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front();
+        const QString stored = edge || quotes ? QStringLiteral("\"") + v + u'"' : v;
+        ini_.writeString(section.toStdString(), key.toStdString(), stored.toStdString());
+    }
+
+private:
+    ui::IniFile ini_;
+};
+
 // Columns in a new order: those of the file by their stored position, the
 // others kept at their present place.
-QList<Column*> restoredOrder(const QList<Column*>& current, const IniFile& ini)
+QList<Column*> restoredOrder(const QList<Column*>& current, const LayoutIni& ini)
 {
     struct Stored {
         Column* column;
@@ -96,7 +138,7 @@ QList<Column*> restoredOrder(const QList<Column*>& current, const IniFile& ini)
 // Grouping levels or sort keys: the file's columns by their stored index,
 // then the columns the file lacks in their present order.
 template <typename Get>
-QList<Column*> restoredKeys(const QList<Column*>& current, const IniFile& ini, const QString& key, Get present)
+QList<Column*> restoredKeys(const QList<Column*>& current, const LayoutIni& ini, const QString& key, Get present)
 {
     std::vector<std::pair<int, Column*>> stored;
     QList<Column*> kept;
@@ -120,9 +162,13 @@ QList<Column*> restoredKeys(const QList<Column*>& current, const IniFile& ini, c
 
 }  // namespace
 
+// Written whole beside the file and renamed over it, so a failed save keeps
+// the old layout.
 void saveLayout(const GridView& view, const QString& path)
 {
-    IniFile ini;
+    const QString staging = path + QStringLiteral(".new");
+    QFile::remove(staging);
+    LayoutIni ini(staging);
     ini.setValue(kView, QStringLiteral("Name"), view.objectName());
     ini.setValue(kView, QStringLiteral("Format"), QStringLiteral("1"));
     const QList<Column*> cols = view.columns();
@@ -143,14 +189,22 @@ void saveLayout(const GridView& view, const QString& path)
         ini.setValue(sec, QStringLiteral("GroupFooterKind"), kindName(c->groupFooterKind()));
         ini.setValue(sec, QStringLiteral("GroupFooterFormat"), c->groupFooterFormat());
     }
-    ini.write(path);
+    std::error_code ec;
+    std::filesystem::rename(staging.toStdString(), path.toStdString(), ec);
+    if (ec) {
+        QFile::remove(staging);
+        throw std::runtime_error("cannot write " + path.toStdString() + ": " + ec.message());
+    }
 }
 
 bool restoreLayout(GridView& view, const QString& path)
 {
-    IniFile ini;
-    if (!ini.read(path))
+    const QFileInfo file(path);
+    if (!file.exists())
         return false;
+    if (!file.isReadable())
+        throw std::runtime_error("cannot read " + path.toStdString());
+    const LayoutIni ini(path);
     const QList<Column*> current = view.columns();
     view.beginUpdate();
     for (Column* c : current) {

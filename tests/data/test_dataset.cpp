@@ -83,6 +83,20 @@ TEST(DataSet, CursorEditingAndCancel)
     EXPECT_THROW(ds["Qty"] = "abc", Error);
 }
 
+TEST(DataSet, TrimmedTextReadsTheEditBufferWithoutBlanks)
+{
+    DataSet ds;
+    fill(ds);
+    ds.edit();
+    ds["SPID"] = "  PR009 \t";
+    EXPECT_EQ(ds.trimmedText("SPID"), "PR009");
+    EXPECT_EQ(ds.trimmedText("spname"), "坯布白");
+    EXPECT_EQ(ds.trimmedText("Qty"), "10.5");
+    ds["SPName"] = Value();
+    EXPECT_EQ(ds.trimmedText("SPName"), "");
+    EXPECT_THROW(ds.trimmedText("NoSuchField"), Error);
+}
+
 TEST(DataSet, FilterNarrowsTheViewAndEditsStayInStorage)
 {
     DataSet ds;

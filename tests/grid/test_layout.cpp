@@ -87,6 +87,30 @@ TEST_F(LayoutTest, NamesInTheFileIgnoreLetterCaseAndBadValuesAreSkipped)
     EXPECT_EQ(spid->footerKind(), SummaryKind::Count);
 }
 
+TEST_F(LayoutTest, SavingReplacesTheOldFileAndFormatsComeBackExactly)
+{
+    // An older layout with a column this view no longer has.
+    QFile f(file());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Column v1Gone]\nIndex=0\nWidth=55\n");
+    f.close();
+
+    const QStringList formats{QStringLiteral(" 合计 "), QStringLiteral("\"0.00\""), QStringLiteral("'件'"),
+                              QStringLiteral("\"x'"), QString()};
+    for (const QString& format : formats) {
+        SCOPED_TRACE(format.toStdString());
+        qty->setFooterFormat(format);
+        ASSERT_NO_THROW(grid::saveLayout(*view, file()));
+        qty->setFooterFormat(QStringLiteral("changed"));
+        ASSERT_TRUE(grid::restoreLayout(*view, file()));
+        EXPECT_EQ(qty->footerFormat(), format);
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray saved = f.readAll();
+    EXPECT_FALSE(saved.contains("v1Gone"));
+    EXPECT_FALSE(QFile::exists(file() + QStringLiteral(".new")));
+}
+
 TEST_F(LayoutTest, MissingFileChangesNothingAndUnwritableFileThrows)
 {
     qty->setWidth(77);

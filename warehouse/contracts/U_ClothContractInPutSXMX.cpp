@@ -380,16 +380,15 @@ void TfrmClothContractInPutSXMX::ToolButton1Click()
     Order_Sub.post();
     if (Order_Sub.recordCount() != 1 || !openOrder())
         return;
-    auto order = [this](const char* field) { return trim(ADOQueryTemp.value(field).asString()); };
     Order_Sub.edit();
-    Order_Sub.setValue("C_Code", Value(order("MPRTCode")));
-    Order_Sub.setValue("C_CodeName", Value(order("MPRTCodeName")));
-    Order_Sub.setValue("C_Spec", Value(order("MPRTSpec")));
-    Order_Sub.setValue("JGGY", Value(order("MPRTGYHZ")));
-    Order_Sub.setValue("MFQty", leadingNumber(order("MPRTMF")));
-    Order_Sub.setValue("KZQty", leadingNumber(order("MPRTKZ")));
-    Order_Sub.setValue("C_CF", Value(order("MPRTSpec")));
-    Order_Sub.setValue("C_Note", Value(order("MPRTCF")));
+    Order_Sub.setValue("C_Code", Value(ADOQueryTemp.trimmedText("MPRTCode")));
+    Order_Sub.setValue("C_CodeName", Value(ADOQueryTemp.trimmedText("MPRTCodeName")));
+    Order_Sub.setValue("C_Spec", Value(ADOQueryTemp.trimmedText("MPRTSpec")));
+    Order_Sub.setValue("JGGY", Value(ADOQueryTemp.trimmedText("MPRTGYHZ")));
+    Order_Sub.setValue("MFQty", leadingNumber(ADOQueryTemp.trimmedText("MPRTMF")));
+    Order_Sub.setValue("KZQty", leadingNumber(ADOQueryTemp.trimmedText("MPRTKZ")));
+    Order_Sub.setValue("C_CF", Value(ADOQueryTemp.trimmedText("MPRTSpec")));
+    Order_Sub.setValue("C_Note", Value(ADOQueryTemp.trimmedText("MPRTCF")));
     Order_Sub.post();
 }
 
@@ -412,13 +411,12 @@ void TfrmClothContractInPutSXMX::v1Column3PropertiesEditValueChanged()
     ADOQueryTemp.open();
     if (ADOQueryTemp.isEmpty())
         return;
-    auto order = [this](const char* field) { return trim(ADOQueryTemp.value(field).asString()); };
     Order_Sub.edit();
-    Order_Sub.setValue("JGGY", Value(order("MPRTGYHZ")));
-    Order_Sub.setValue("MFQty", leadingNumber(order("MPRTMF")));
-    Order_Sub.setValue("KZQty", leadingNumber(order("MPRTKZ")));
-    Order_Sub.setValue("C_CF", Value(order("MPRTSpec")));
-    Order_Sub.setValue("C_Note", Value(order("MPRTCF")));
+    Order_Sub.setValue("JGGY", Value(ADOQueryTemp.trimmedText("MPRTGYHZ")));
+    Order_Sub.setValue("MFQty", leadingNumber(ADOQueryTemp.trimmedText("MPRTMF")));
+    Order_Sub.setValue("KZQty", leadingNumber(ADOQueryTemp.trimmedText("MPRTKZ")));
+    Order_Sub.setValue("C_CF", Value(ADOQueryTemp.trimmedText("MPRTSpec")));
+    Order_Sub.setValue("C_Note", Value(ADOQueryTemp.trimmedText("MPRTCF")));
     Order_Sub.post();
 }
 
