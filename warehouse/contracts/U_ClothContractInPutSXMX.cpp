@@ -380,16 +380,7 @@ void TfrmClothContractInPutSXMX::ToolButton1Click()
     Order_Sub.post();
     if (Order_Sub.recordCount() != 1 || !openOrder())
         return;
-    Order_Sub.edit();
-    Order_Sub.setValue("C_Code", Value(ADOQueryTemp.trimmedText("MPRTCode")));
-    Order_Sub.setValue("C_CodeName", Value(ADOQueryTemp.trimmedText("MPRTCodeName")));
-    Order_Sub.setValue("C_Spec", Value(ADOQueryTemp.trimmedText("MPRTSpec")));
-    Order_Sub.setValue("JGGY", Value(ADOQueryTemp.trimmedText("MPRTGYHZ")));
-    Order_Sub.setValue("MFQty", leadingNumber(ADOQueryTemp.trimmedText("MPRTMF")));
-    Order_Sub.setValue("KZQty", leadingNumber(ADOQueryTemp.trimmedText("MPRTKZ")));
-    Order_Sub.setValue("C_CF", Value(ADOQueryTemp.trimmedText("MPRTSpec")));
-    Order_Sub.setValue("C_Note", Value(ADOQueryTemp.trimmedText("MPRTCF")));
-    Order_Sub.post();
+    takeOrderTexts(true);
 }
 
 void TfrmClothContractInPutSXMX::v1Column3PropertiesEditValueChanged()
@@ -411,7 +402,19 @@ void TfrmClothContractInPutSXMX::v1Column3PropertiesEditValueChanged()
     ADOQueryTemp.open();
     if (ADOQueryTemp.isEmpty())
         return;
+    takeOrderTexts(false);
+}
+
+// The current line takes the order's product texts from ADOQueryTemp; with
+// withProduct also its code, name and spec.
+void TfrmClothContractInPutSXMX::takeOrderTexts(bool withProduct)
+{
     Order_Sub.edit();
+    if (withProduct) {
+        Order_Sub.setValue("C_Code", Value(ADOQueryTemp.trimmedText("MPRTCode")));
+        Order_Sub.setValue("C_CodeName", Value(ADOQueryTemp.trimmedText("MPRTCodeName")));
+        Order_Sub.setValue("C_Spec", Value(ADOQueryTemp.trimmedText("MPRTSpec")));
+    }
     Order_Sub.setValue("JGGY", Value(ADOQueryTemp.trimmedText("MPRTGYHZ")));
     Order_Sub.setValue("MFQty", leadingNumber(ADOQueryTemp.trimmedText("MPRTMF")));
     Order_Sub.setValue("KZQty", leadingNumber(ADOQueryTemp.trimmedText("MPRTKZ")));

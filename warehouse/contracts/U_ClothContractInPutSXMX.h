@@ -90,6 +90,7 @@ private:
     // The production order whose OrderNo is the contract number, on
     // ADOQueryTemp; false when there is none.
     bool openOrder();
+    void takeOrderTexts(bool withProduct);
     void fillOrderPanel();
     bool checkInput();
     template <class F>
