@@ -23,7 +23,7 @@ std::string trimmedText(QWidget* w)
 
 }  // namespace
 
-TReceivableDetail::TReceivableDetail(ui::Application& app, QWidget* owner, const ysdetail::DetailDef& def)
+TReceivableDetail::TReceivableDetail(ui::Application& app, QWidget* owner, const ysdetail::DetailKind& def)
     : TMoneyList(app, owner, def.caption, {ysdetail::kLayoutGroup, def.layoutName})
     , def_(def)
 {

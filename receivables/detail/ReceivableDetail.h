@@ -6,7 +6,7 @@
 // window class; each window is a row of differences held by its own unit.
 #pragma once
 
-#include "DetailDef.h"
+#include "DetailKind.h"
 #include "MoneyList.h"
 
 #include "frame/Outcome.h"
@@ -16,10 +16,10 @@
 class TReceivableDetail : public TMoneyList {
     Q_OBJECT
 public:
-    TReceivableDetail(ui::Application& app, QWidget* owner, const ysdetail::DetailDef& def);
+    TReceivableDetail(ui::Application& app, QWidget* owner, const ysdetail::DetailKind& def);
     ~TReceivableDetail() override;
 
-    const ysdetail::DetailDef& definition() const { return def_; }
+    const ysdetail::DetailKind& definition() const { return def_; }
 
     // Runs the list statement over the date range and refills the grid.
     void InitGrid();
@@ -62,7 +62,7 @@ private:
     void editFailed(grid::Column* column, const QString& message);
     const grid::Style* ageingStyle(int row) const;
 
-    const ysdetail::DetailDef& def_;
+    const ysdetail::DetailKind& def_;
     std::map<std::string, QWidget*> controls_;
     StoredRow stored_;
     bool writing_ = false;

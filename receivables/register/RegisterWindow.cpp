@@ -56,7 +56,7 @@ bool moneyKind(CellKind k)
 
 }  // namespace
 
-TRegisterWindow::TRegisterWindow(ui::Application& app, QWidget* owner, const regwin::WindowDef& def)
+TRegisterWindow::TRegisterWindow(ui::Application& app, QWidget* owner, const regwin::WindowKind& def)
     : ui::Form(app, owner)
     , def_(def)
     , core_(*this, *DataLink_Dalvren, {kLayoutGroup, def.layout}, 16)

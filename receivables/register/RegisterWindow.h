@@ -2,10 +2,10 @@
 // through the counterparty list, edited cell by cell (or, in the payable
 // window, kept until 保存) and deleted, each change going to the database
 // with its account. One class for every register window; a row of the table
-// of differences (RegisterDef.h) says how each one differs.
+// of differences (WindowKind.h) says how each one differs.
 #pragma once
 
-#include "RegisterDef.h"
+#include "WindowKind.h"
 #include "RegisterEdits.h"
 
 #include "CustomLists.h"
@@ -23,13 +23,13 @@
 class TRegisterWindow : public ui::Form {
     Q_OBJECT
 public:
-    TRegisterWindow(ui::Application& app, QWidget* owner, const regwin::WindowDef& def);
+    TRegisterWindow(ui::Application& app, QWidget* owner, const regwin::WindowKind& def);
     ~TRegisterWindow() override;
 
-    const regwin::WindowDef& definition() const { return def_; }
+    const regwin::WindowKind& definition() const { return def_; }
 
 private:
-    const regwin::WindowDef& def_;
+    const regwin::WindowKind& def_;
     frame::ListCore core_;   // tool bar, filter panel, grid, list query and client data set
 
 public:

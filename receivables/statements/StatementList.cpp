@@ -12,7 +12,7 @@ QString u8(const char* s) { return QString::fromUtf8(s); }
 
 }  // namespace
 
-TStatementList::TStatementList(ui::Application& app, QWidget* owner, const statement::StatementDef& def)
+TStatementList::TStatementList(ui::Application& app, QWidget* owner, const statement::StatementKind& def)
     : TMoneyList(app, owner, def.caption, {statement::kLayoutGroup, def.layoutName})
     , def_(def)
 {

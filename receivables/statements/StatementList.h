@@ -5,14 +5,14 @@
 #pragma once
 
 #include "MoneyList.h"
-#include "StatementDef.h"
+#include "StatementKind.h"
 
 class TStatementList : public TMoneyList {
     Q_OBJECT
 public:
-    TStatementList(ui::Application& app, QWidget* owner, const statement::StatementDef& def);
+    TStatementList(ui::Application& app, QWidget* owner, const statement::StatementKind& def);
 
-    const statement::StatementDef& definition() const { return def_; }
+    const statement::StatementKind& definition() const { return def_; }
 
     // Runs the statement over the date range and refills the grid.
     void InitGrid();
@@ -39,5 +39,5 @@ private:
     void buildPanel();
     void buildColumns();
 
-    const statement::StatementDef& def_;
+    const statement::StatementKind& def_;
 };

@@ -3,9 +3,9 @@
 // the counterparty name filter and the statements' procedure.
 #include "PartyFilter.h"
 #include "detail/Ageing.h"
-#include "detail/DetailDef.h"
+#include "detail/DetailKind.h"
 #include "detail/OrderWriteBack.h"
-#include "statements/StatementDef.h"
+#include "statements/StatementKind.h"
 
 #include "database/fixture.h"
 

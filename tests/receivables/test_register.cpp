@@ -4,7 +4,7 @@
 
 #include "U_ProductOrderNewList.h"
 #include "U_SelExportField.h"
-#include "register/RegisterDef.h"
+#include "register/WindowKind.h"
 
 #include <random>
 
@@ -46,7 +46,7 @@ TEST(RegisterWindowTable, SevenWindowsWithTheirKindsListsLayoutsAndRanges)
     ASSERT_EQ(regwin::RegisterWindows().size(), std::size(rows));
     for (const Expected& e : rows) {
         SCOPED_TRACE(e.code);
-        const regwin::WindowDef& d = regwin::RegisterWindow(e.code);
+        const regwin::WindowKind& d = regwin::RegisterWindow(e.code);
         EXPECT_STREQ(d.caption, e.caption);
         EXPECT_STREQ(d.kind->crType, e.crType);
         EXPECT_EQ(d.party, e.party);

@@ -170,8 +170,8 @@ constexpr char kTransferNoEdit[] = "平移入库的数据为自动生成，不�
 constexpr char kTransferNoDelete[] = "平移入库的数据为自动生成，不能删除!";
 constexpr char kAskDelete[] = "确定要删除数据吗？";
 
-bool isReceipts(const ListDef& def) { return def.family == Family::Receipts; }
-const char* directionOf(const ListDef& def)
+bool isReceipts(const ListKind& def) { return def.family == Family::Receipts; }
+const char* directionOf(const ListKind& def)
 {
     return isReceipts(def) ? movement::kReceiptFlag : movement::kIssueFlag;
 }
@@ -201,7 +201,7 @@ const char* warehouseName(Store store)
     }
 }
 
-std::string listSql(const ListDef& def)
+std::string listSql(const ListKind& def)
 {
     lists::MovementSelect select;
     if (isReceipts(def)) {
@@ -222,7 +222,7 @@ std::string listSql(const ListDef& def)
         + "' and A.CRFlag='" + directionOf(def) + "'";
 }
 
-std::vector<lists::ColumnDef> columns(const ListDef& def)
+std::vector<lists::ColumnDef> columns(const ListKind& def)
 {
     const size_t w = at(def.store);
     std::vector<lists::ColumnDef> out;
@@ -238,7 +238,7 @@ std::vector<lists::ColumnDef> columns(const ListDef& def)
     return out;
 }
 
-std::vector<lists::FilterControl> filters(const ListDef& def)
+std::vector<lists::FilterControl> filters(const ListKind& def)
 {
     const size_t w = at(def.store);
     std::vector<lists::FilterControl> out;
@@ -254,7 +254,7 @@ using data::Value;
 using movelist::Family;
 using text::trim;
 
-TMovementList::TMovementList(ui::Application& app, QWidget* owner, const movelist::ListDef& def)
+TMovementList::TMovementList(ui::Application& app, QWidget* owner, const movelist::ListKind& def)
     : TListWindow(app, owner, def.caption, def.layout)
     , def_(def)
     , accessMode_(AccessMode)

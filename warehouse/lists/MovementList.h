@@ -38,7 +38,7 @@ std::unique_ptr<TEntryEditor> makeEditor(ui::Application& app, const QString& /*
     return editor;
 }
 
-struct ListDef {
+struct ListKind {
     Family family;
     Store store;
     const char* caption;          // while the window is built; the export sets the host's
@@ -56,9 +56,9 @@ struct ListDef {
 
 // The list statement (parameters :BegDate and :EndDate, "yyyy-MM-dd", the
 // range ending before :EndDate), the grid columns and the filter controls.
-std::string listSql(const ListDef& def);
-std::vector<lists::ColumnDef> columns(const ListDef& def);
-std::vector<lists::FilterControl> filters(const ListDef& def);
+std::string listSql(const ListKind& def);
+std::vector<lists::ColumnDef> columns(const ListKind& def);
+std::vector<lists::FilterControl> filters(const ListKind& def);
 
 // CKName of the store.
 const char* warehouseName(Store store);
@@ -68,9 +68,9 @@ const char* warehouseName(Store store);
 class TMovementList : public TListWindow {
     Q_OBJECT
 public:
-    TMovementList(ui::Application& app, QWidget* owner, const movelist::ListDef& def);
+    TMovementList(ui::Application& app, QWidget* owner, const movelist::ListKind& def);
 
-    const movelist::ListDef& definition() const { return def_; }
+    const movelist::ListKind& definition() const { return def_; }
 
     // Runs the list statement over the date range and refills CDS_Main.
     void InitGrid();
@@ -118,7 +118,7 @@ private:
     void openEditor(const std::string& spid, bool stored);
     bool refusesEdit(const std::string& spid, const std::string& crType);
 
-    const movelist::ListDef& def_;
+    const movelist::ListKind& def_;
     const std::string accessMode_;
     const std::string catalogMode_;
 };

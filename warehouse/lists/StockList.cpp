@@ -171,7 +171,7 @@ std::vector<FilterDef> filters(Content content)
 
 }  // namespace stock
 
-TStockList::TStockList(ui::Application& app, QWidget* owner, const stock::ListDef& def)
+TStockList::TStockList(ui::Application& app, QWidget* owner, const stock::ListKind& def)
     : TListWindow(app, owner, def.caption, {def.layoutGroup, def.layoutName})
     , def_(def)
 {

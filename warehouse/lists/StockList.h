@@ -14,7 +14,7 @@ namespace stock {
 // What a list shows: the parcels of one warehouse, or the summary.
 enum class Content { GreyCloth, Outsourced, Inspection, InspectionSummary };
 
-struct ListDef {
+struct ListKind {
     Content content;
     const char* caption;       // while the window is built; the export sets the host's
     const char* layoutGroup;   // Layout/<group>/<name>.dbg
@@ -43,9 +43,9 @@ std::vector<FilterDef> filters(Content content);
 class TStockList : public TListWindow {
     Q_OBJECT
 public:
-    TStockList(ui::Application& app, QWidget* owner, const stock::ListDef& def);
+    TStockList(ui::Application& app, QWidget* owner, const stock::ListKind& def);
 
-    const stock::ListDef& definition() const { return def_; }
+    const stock::ListKind& definition() const { return def_; }
 
     // Runs the stock statement and refills CDS_Main.
     void InitGrid();
@@ -65,5 +65,5 @@ protected:
     void FormShow() override;
 
 private:
-    const stock::ListDef& def_;
+    const stock::ListKind& def_;
 };

@@ -3,7 +3,7 @@
 QPointer<TfrmDJBCKKCHZList> frmDJBCKKCHZList;
 
 namespace {
-constexpr stock::ListDef kList{stock::Content::InspectionSummary,
+constexpr stock::ListKind kList{stock::Content::InspectionSummary,
                                "待检汇总库存列表", "待检布仓库", "待检汇总库存列表", "待检布库存"};
 }  // namespace
 

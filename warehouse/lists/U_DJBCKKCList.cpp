@@ -3,7 +3,7 @@
 QPointer<TfrmDJBCKKCList> frmDJBCKKCList;
 
 namespace {
-constexpr stock::ListDef kList{stock::Content::Inspection,
+constexpr stock::ListKind kList{stock::Content::Inspection,
                                "待检布库存列表", "待检布仓库", "待检布库存列表", "待检布库存"};
 }  // namespace
 

@@ -13,7 +13,7 @@ namespace {
 using movelist::Family;
 using movelist::Store;
 
-const movelist::ListDef kList{
+const movelist::ListKind kList{
     .family = Family::Issues,
     .store = Store::AwaitingInspection,
     .caption = "待检布出库列表",

@@ -10,7 +10,7 @@ namespace {
 using movelist::Family;
 using movelist::Store;
 
-const movelist::ListDef kList{
+const movelist::ListKind kList{
     .family = Family::Receipts,
     .store = Store::AwaitingInspection,
     .caption = "待检布入库列表",

@@ -3,7 +3,7 @@
 QPointer<TfrmPBCKKCList> frmPBCKKCList;
 
 namespace {
-constexpr stock::ListDef kList{stock::Content::GreyCloth,
+constexpr stock::ListKind kList{stock::Content::GreyCloth,
                                "坯布库存列表", "坯布仓库", "坯布库存列表", "坯布库存列表"};
 }  // namespace
 

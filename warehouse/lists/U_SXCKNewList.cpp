@@ -18,7 +18,7 @@ std::unique_ptr<TEntryEditor> catalogEditor(ui::Application& app, const QString&
     return form;
 }
 
-const movelist::ListDef kList{
+const movelist::ListKind kList{
     .family = Family::Receipts,
     .store = Store::GreyCloth,
     .caption = "坯布入库列表",

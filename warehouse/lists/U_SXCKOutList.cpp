@@ -10,7 +10,7 @@ namespace {
 using movelist::Family;
 using movelist::Store;
 
-const movelist::ListDef kList{
+const movelist::ListKind kList{
     .family = Family::Issues,
     .store = Store::GreyCloth,
     .caption = "坯布出库列表",

@@ -3,7 +3,7 @@
 QPointer<TfrmWJGCKKCList> frmWJGCKKCList;
 
 namespace {
-constexpr stock::ListDef kList{stock::Content::Outsourced,
+constexpr stock::ListKind kList{stock::Content::Outsourced,
                                "外加工库存列表", "外加工仓库", "外加工库存列表", "外加工库存列表"};
 }  // namespace
 

@@ -9,7 +9,7 @@ namespace {
 using movelist::Family;
 using movelist::Store;
 
-const movelist::ListDef kList{
+const movelist::ListKind kList{
     .family = Family::Issues,
     .store = Store::Outsourced,
     .caption = "外加工出库列表",

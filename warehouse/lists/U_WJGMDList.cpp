@@ -9,7 +9,7 @@ namespace {
 using movelist::Family;
 using movelist::Store;
 
-const movelist::ListDef kList{
+const movelist::ListKind kList{
     .family = Family::Receipts,
     .store = Store::Outsourced,
     .caption = "外加工入库列表",

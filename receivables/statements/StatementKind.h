@@ -14,7 +14,7 @@ struct ColumnDef {
     bool sum;   // footer sum
 };
 
-struct StatementDef {
+struct StatementKind {
     const char* caption;       // design caption
     const char* procedure;     // own procedure
     const char* layoutName;    // in the folder "财务管理"
@@ -22,8 +22,8 @@ struct StatementDef {
     std::vector<ColumnDef> columns;
 };
 
-extern const StatementDef kPayables;      // code 3
-extern const StatementDef kReceivables;   // code 6
+extern const StatementKind kPayables;      // code 3
+extern const StatementKind kReceivables;   // code 6
 
 inline constexpr char kLayoutGroup[] = "财务管理";
 // Columns that only the option words show.
@@ -32,6 +32,6 @@ inline constexpr char kHeaderField[] = "ComTaiTou";
 
 // " exec <procedure> :begdate,:Enddate": the procedure the host names
 // (trimmed) in place of the statement's own one when it is not blank.
-std::string StatementSql(const StatementDef& def, const std::string& hostProcedure);
+std::string StatementSql(const StatementKind& def, const std::string& hostProcedure);
 
 }  // namespace statement

@@ -39,7 +39,7 @@ enum class Search {
     AllDates,      // from 3 characters, every date
 };
 
-struct DetailDef {
+struct DetailKind {
     const char* caption;       // design caption
     const char* listSql;
     const char* layoutName;    // in the folder "财务管理"
@@ -52,10 +52,10 @@ struct DetailDef {
     std::vector<ColumnDef> columns;
 };
 
-extern const DetailDef kYSHZMX;       // code 10
-extern const DetailDef kYSHZMXPesk;   // code 101
-extern const DetailDef kYSHZMXDL;     // code 102
-extern const DetailDef kYSHZMXView;   // code 103
+extern const DetailKind kYSHZMX;       // code 10
+extern const DetailKind kYSHZMXPesk;   // code 101
+extern const DetailKind kYSHZMXDL;     // code 102
+extern const DetailKind kYSHZMXView;   // code 103
 
 inline constexpr char kLayoutGroup[] = "财务管理";
 inline constexpr char kOrderNoBox[] = "OrderNo";

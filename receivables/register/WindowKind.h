@@ -74,7 +74,7 @@ enum class ListSource {
 // Which host word hides the payment-header column, its label and its edit.
 enum class HeaderRule { None, PayableNoHeader, InputInvoiceNoHeader };
 
-struct WindowDef {
+struct WindowKind {
     int code;
     const char* formClass;
     const char* caption;
@@ -114,11 +114,11 @@ struct WindowDef {
     bool dropEmptyAccount = true;
 };
 
-const std::vector<WindowDef>& RegisterWindows();
+const std::vector<WindowKind>& RegisterWindows();
 // The row of a form code; throws std::out_of_range for a code without one.
-const WindowDef& RegisterWindow(int code);
+const WindowKind& RegisterWindow(int code);
 
 // The side word ("收款" or "付款") of the window's lists.
-const char* SideWord(const WindowDef& def);
+const char* SideWord(const WindowKind& def);
 
 }  // namespace regwin

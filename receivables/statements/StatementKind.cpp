@@ -1,10 +1,10 @@
-#include "StatementDef.h"
+#include "StatementKind.h"
 
 #include "text/text.h"
 
 namespace statement {
 
-const StatementDef kPayables{
+const StatementKind kPayables{
     "应付款管理",
     "P_YFFK_List",
     "应付付款统计",
@@ -22,7 +22,7 @@ const StatementDef kPayables{
     },
 };
 
-const StatementDef kReceivables{
+const StatementKind kReceivables{
     "应收款管理",
     "P_YSSK_List",
     "应收收款统计",
@@ -43,7 +43,7 @@ const StatementDef kReceivables{
     },
 };
 
-std::string StatementSql(const StatementDef& def, const std::string& hostProcedure)
+std::string StatementSql(const StatementKind& def, const std::string& hostProcedure)
 {
     const std::string named = text::trim(hostProcedure);
     return " exec " + (named.empty() ? std::string(def.procedure) : named) + " :begdate,:Enddate";

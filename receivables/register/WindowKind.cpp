@@ -1,4 +1,4 @@
-#include "RegisterDef.h"
+#include "WindowKind.h"
 
 #include <stdexcept>
 
@@ -88,9 +88,9 @@ std::vector<PanelEdit> panel(const char* partyLabel, bool withHeader)
     return p;
 }
 
-WindowDef receipt()
+WindowKind receipt()
 {
-    return WindowDef{.code = 5,
+    return WindowKind{.code = 5,
                      .formClass = "TfrmSKCR",
                      .caption = "收款管理",
                      .kind = &kReceiptRegister,
@@ -105,9 +105,9 @@ WindowDef receipt()
                      .columns = receiptColumns()};
 }
 
-WindowDef receiptByOrder()
+WindowKind receiptByOrder()
 {
-    WindowDef d = receipt();
+    WindowKind d = receipt();
     d.code = 52;
     d.formClass = "TfrmSKCRMivo";
     d.loadOnShow = false;
@@ -124,9 +124,9 @@ WindowDef receiptByOrder()
     return d;
 }
 
-WindowDef payment()
+WindowKind payment()
 {
-    WindowDef d = receipt();
+    WindowKind d = receipt();
     d.code = 21;
     d.formClass = "TfrmFKCRMivo";
     d.caption = "付款登记";
@@ -146,13 +146,13 @@ WindowDef payment()
     return d;
 }
 
-WindowDef payable()
+WindowKind payable()
 {
     ColumnDef money{"VYB", "应付金额", "Money", K::Amount, 2, true, true, true};
     ColumnDef head = tagged(header(K::Plain, "v2Column3"));
     head.headerColumn = true;
     ColumnDef order15 = order();
-    return WindowDef{
+    return WindowKind{
         .code = 15,
         .formClass = "TfrmYFCRMivo",
         .caption = "应付款管理",
@@ -196,11 +196,11 @@ WindowDef payable()
         .askTwiceOnAutomatic = true};
 }
 
-WindowDef receivable()
+WindowKind receivable()
 {
     ColumnDef pieces{"v2PS", "匹数", "PS", K::Pieces, 0, true, true};
     pieces.piecesColumn = true;
-    return WindowDef{
+    return WindowKind{
         .code = 43,
         .formClass = "TfrmYSCRTolu",
         .caption = "应收款管理",
@@ -247,13 +247,13 @@ WindowDef receivable()
         .askTwiceOnAutomatic = true};
 }
 
-WindowDef inputInvoice()
+WindowKind inputInvoice()
 {
     ColumnDef head = header(K::Plain);
     head.headerColumn = true;
     ColumnDef rate8 = rate();
     ColumnDef currency8 = currency();
-    return WindowDef{
+    return WindowKind{
         .code = 8,
         .formClass = "TfrmYFFP",
         .caption = "进项发票管理",
@@ -295,9 +295,9 @@ WindowDef inputInvoice()
         .dropEmptyAccount = false};
 }
 
-WindowDef outputInvoice()
+WindowKind outputInvoice()
 {
-    WindowDef d = inputInvoice();
+    WindowKind d = inputInvoice();
     d.code = 9;
     d.formClass = "TfrmYSFP";
     d.caption = "销项发票管理";
@@ -317,21 +317,21 @@ WindowDef outputInvoice()
 
 }  // namespace
 
-const std::vector<WindowDef>& RegisterWindows()
+const std::vector<WindowKind>& RegisterWindows()
 {
-    static const std::vector<WindowDef> rows = {receipt(),    receiptByOrder(), payment(),      payable(),
+    static const std::vector<WindowKind> rows = {receipt(),    receiptByOrder(), payment(),      payable(),
                                                 receivable(), inputInvoice(),   outputInvoice()};
     return rows;
 }
 
-const WindowDef& RegisterWindow(int code)
+const WindowKind& RegisterWindow(int code)
 {
-    for (const WindowDef& d : RegisterWindows())
+    for (const WindowKind& d : RegisterWindows())
         if (d.code == code)
             return d;
     throw std::out_of_range("no register window of code " + std::to_string(code));
 }
 
-const char* SideWord(const WindowDef& def) { return def.party == Party::Customers ? "收款" : "付款"; }
+const char* SideWord(const WindowKind& def) { return def.party == Party::Customers ? "收款" : "付款"; }
 
 }  // namespace regwin

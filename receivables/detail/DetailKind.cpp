@@ -1,4 +1,4 @@
-#include "DetailDef.h"
+#include "DetailKind.h"
 
 #include "frame/RTFunData.h"
 #include "text/text.h"
@@ -11,7 +11,7 @@ const FilterDef kStatusFilter{"OrdDefNote3", "收款进度", 1, true};
 
 }  // namespace
 
-const DetailDef kYSHZMX{
+const DetailKind kYSHZMX{
     "应收账款明细",
     " exec  P_OrderNo_YSK :begdate,:enddate,1,'' ",
     "应收账款明细",
@@ -44,7 +44,7 @@ const DetailDef kYSHZMX{
     },
 };
 
-const DetailDef kYSHZMXPesk{
+const DetailKind kYSHZMXPesk{
     "应收账款明细",
     " exec  P_OrderNo_YSK :begdate,:enddate",
     "应收账款明细",
@@ -77,7 +77,7 @@ const DetailDef kYSHZMXPesk{
     },
 };
 
-const DetailDef kYSHZMXDL{
+const DetailKind kYSHZMXDL{
     "应收账款明细(代理)",
     " exec  P_OrderNo_YSKDL :begdate,:enddate",
     "应收账款明细DL",
@@ -108,7 +108,7 @@ const DetailDef kYSHZMXDL{
     },
 };
 
-const DetailDef kYSHZMXView{
+const DetailKind kYSHZMXView{
     "应收账款查询",
     " exec  P_OrderNo_YSK_View :begdate,:enddate,:WSql",
     "应收账款明细查询",
