@@ -20,6 +20,7 @@
 #pragma once
 
 #include "DataModule.h"
+#include "Specs.h"
 
 #include "data/query.h"
 #include "grid/gridview.h"
@@ -36,24 +37,6 @@
 #include <vector>
 
 namespace frame {
-
-// A grid column: field, caption, width, shown by design.
-struct ColumnSpec {
-    const char* field;
-    const char* caption;
-    int width = 80;
-    bool visible = true;
-};
-
-// A filter control of the panel: an edit, or a drop-down list of the items
-// with an empty entry first when it has items. Its tag says how
-// BuildPanelFilter reads it (1 equality, 2 substring).
-struct FilterSpec {
-    const char* name;    // objectName: the field it filters
-    const char* label;
-    std::vector<const char*> items = {};
-    int tag = 2;
-};
 
 // Layout/<group>/<name>.dbg
 struct LayoutFile {

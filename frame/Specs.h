@@ -1,0 +1,84 @@
+// The one description of a grid column and of a filter control, used by
+// every window's table of differences. Plain data (no widget), so the
+// services' descriptors can hold their columns too. Tables whose rows
+// differ per kind (a caption per warehouse, say) write a KindColumn or
+// KindFilter row and take the kind's list with ColumnsOf / FiltersOf.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+namespace frame {
+
+enum class Footer { None, Sum, Count };
+
+// A grid column: field, caption, width, shown by design, footer summary.
+// name is the column's objectName where the window names it (else "v1" +
+// field).
+struct ColumnSpec {
+    const char* field;
+    const char* caption;
+    int width = 80;
+    bool visible = true;
+    Footer footer = Footer::None;
+    bool blankIsZero = false;   // group-footer format "0": a blank cell reads as 0
+    const char* name = nullptr;
+};
+
+// A filter control of the panel: an edit, or a drop-down list of the items
+// with an empty entry first when it has items. Its tag says how
+// BuildPanelFilter reads it (1 equality, 2 substring); an immediate filter
+// narrows the rows as its text changes.
+struct FilterSpec {
+    const char* name;    // objectName: the field it filters
+    const char* label;
+    std::vector<const char*> items = {};
+    int tag = 2;
+    bool immediate = true;
+};
+
+// A column row of a table over N kinds: a caption per kind (nullptr: the
+// kind has no such column), hidden by design in some kinds.
+template <std::size_t N>
+struct KindColumn {
+    const char* field;
+    std::array<const char*, N> caption;
+    int width = 80;
+    std::array<bool, N> hidden = {};
+};
+
+// A filter row of a table over N kinds: a label per kind (nullptr: not in
+// that kind) and the drop-down items per kind.
+template <std::size_t N>
+struct KindFilter {
+    const char* name;
+    std::array<const char*, N> label;
+    std::array<std::vector<const char*>, N> items = {};
+    int tag = 2;
+    bool immediate = true;
+};
+
+// The columns of one kind, in the table's order.
+template <std::size_t N, class Table>
+std::vector<ColumnSpec> ColumnsOf(const Table& table, std::size_t kind)
+{
+    std::vector<ColumnSpec> out;
+    for (const KindColumn<N>& c : table)
+        if (c.caption[kind])
+            out.push_back({c.field, c.caption[kind], c.width, !c.hidden[kind]});
+    return out;
+}
+
+// The filters of one kind, in the table's order.
+template <std::size_t N, class Table>
+std::vector<FilterSpec> FiltersOf(const Table& table, std::size_t kind)
+{
+    std::vector<FilterSpec> out;
+    for (const KindFilter<N>& f : table)
+        if (f.label[kind])
+            out.push_back({f.name, f.label[kind], f.items[kind], f.tag, f.immediate});
+    return out;
+}
+
+}  // namespace frame
