@@ -16,20 +16,19 @@
 #include <functional>
 #include <memory>
 
-using issue::Member;
 using Strings = std::vector<std::string>;
 
-inline const char* memberName(Member m)
+inline const char* memberName(Store m)
 {
     switch (m) {
-    case Member::GreyCloth: return "坯布";
-    case Member::Outsourced: return "外加工";
-    case Member::Awaiting: return "待检布";
+    case Store::GreyCloth: return "坯布";
+    case Store::Outsourced: return "外加工";
+    case Store::AwaitingInspection: return "待检布";
     }
     return "";
 }
 
-inline constexpr Member kMembers[] = {Member::GreyCloth, Member::Outsourced, Member::Awaiting};
+inline constexpr Store kMembers[] = {Store::GreyCloth, Store::Outsourced, Store::AwaitingInspection};
 
 class IssueTest : public PickerTest {
 protected:
@@ -45,7 +44,7 @@ protected:
         orderLine("S1", "M1", "大红", "花A", "R01");
         orderLine("S2", "M2", "藏青", "花B", "N02");
         orderLine("S3", "M2", "白", "花C", "W03");
-        for (Member m : kMembers)
+        for (Store m : kMembers)
             parcel(parcelOf(m), memberName(m), 100, 10);
     }
     void TearDown() override
@@ -63,12 +62,12 @@ protected:
                                {"SOrddefstr1", colourNo}});
     }
 
-    static std::string parcelOf(Member m)
+    static std::string parcelOf(Store m)
     {
         switch (m) {
-        case Member::GreyCloth: return "PR-1";
-        case Member::Outsourced: return "WR-1";
-        case Member::Awaiting: break;
+        case Store::GreyCloth: return "PR-1";
+        case Store::Outsourced: return "WR-1";
+        case Store::AwaitingInspection: break;
         }
         return "DR-1";
     }
@@ -88,12 +87,12 @@ protected:
         movement::RecomputeParcel(q, id);
     }
 
-    std::unique_ptr<TIssueEditor> create(Member m)
+    std::unique_ptr<TIssueEditor> create(Store m)
     {
         switch (m) {
-        case Member::GreyCloth: return std::make_unique<TfrmSXCKOutPut>(app);
-        case Member::Outsourced: return std::make_unique<TfrmWJGCKOutPut>(app);
-        case Member::Awaiting: break;
+        case Store::GreyCloth: return std::make_unique<TfrmSXCKOutPut>(app);
+        case Store::Outsourced: return std::make_unique<TfrmWJGCKOutPut>(app);
+        case Store::AwaitingInspection: break;
         }
         return std::make_unique<TfrmDJBCKOutPut>(app);
     }

@@ -130,7 +130,7 @@ void TfrmDDDJBCKKCSelList::buildParcelSide(QWidget* parent)
 
     Tv1 = new grid::GridView(Panel4);
     Tv1->setObjectName(QStringLiteral("Tv1"));
-    addParcelColumns(*Tv1, Stock::AwaitingInspection);
+    addParcelColumns(*Tv1, Store::AwaitingInspection);
     grid::Column* tick = Tv1->columnByField(QStringLiteral("Ssel"));
     tick->setVisible(false);
     tick->setVisibleForCustomization(false);
@@ -161,7 +161,7 @@ void TfrmDDDJBCKKCSelList::InitStockGrid()
     ADOQueryMain.close();
     ADOQueryMain.sql().clear();
     ADOQueryMain.clearParams();
-    addParcelQuery(ADOQueryMain.sql(), Stock::AwaitingInspection);
+    addParcelQuery(ADOQueryMain.sql(), Store::AwaitingInspection);
     // The order number, colour and pattern are those the grid shows: of the
     // parcel's order (M) and order line (S).
     picker::addLikeCondition(ADOQueryMain, "A.SPCode", "SPCode", Edit7);
