@@ -130,11 +130,11 @@ std::vector<const char*> KeyFields(Store store)
     return keys;
 }
 
-std::vector<const char*> LoadSql(bool orderLineColumns)
+std::vector<const char*> LoadSql(Store store)
 {
     std::vector<const char*> sql = {
         "select A.*,OrderNo=(select top 1 B.OrderNo from JYOrder_Main B where B.MainId=A.ORDMainIdRK)"};
-    if (orderLineColumns) {
+    if (Info(store).parcelOrderLine) {
         sql.push_back(",SOrddefstr1=(select top 1 C.SOrddefstr1 from JYOrder_Sub C where C.SubId=A.ORDSubIdRK)");
         sql.push_back(",PRTColor=(select top 1 C.PRTColor from JYOrder_Sub C where C.SubId=A.ORDSubIdRK)");
         sql.push_back(",PRTHX=(select top 1 C.PRTHX from JYOrder_Sub C where C.SubId=A.ORDSubIdRK)");

@@ -16,9 +16,9 @@ std::vector<entry::EditorColumn> Columns(Store store);
 std::vector<entry::LineCheck> Checks(Store store);
 // The key columns locked while the opened parcel has issue lines.
 std::vector<const char*> KeyFields(Store store);
-// Every column of the line of :SPID, its order number and, with
-// orderLineColumns, 色号, 颜色 and 花型花号 of its order line.
-std::vector<const char*> LoadSql(bool orderLineColumns);
+// Every column of the line of :SPID, its order number and, where the
+// warehouse shows its parcels' order line, 色号, 颜色 and 花型花号 of it.
+std::vector<const char*> LoadSql(Store store);
 // 保存 新增 删除 关闭.
 std::vector<entry::ToolDef> BasicTools();
 

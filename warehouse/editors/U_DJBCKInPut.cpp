@@ -28,7 +28,7 @@ const ReceiptKind& awaitingKind()
           {"ToolButton2", "一键替换", frame::GlyphReplace, entry::Tool::Replace},
           {"TBClose", "关闭", frame::GlyphClose, entry::Tool::Close}},
          receipt::Columns(Store::AwaitingInspection),
-         receipt::LoadSql(true),
+         receipt::LoadSql(Store::AwaitingInspection),
          receipt::Checks(Store::AwaitingInspection),
          {{"入库类型", "CRType", ReplaceValue::Text},
           {"加 工 厂", "FactoryName", ReplaceValue::Text},

@@ -14,7 +14,7 @@ const ReceiptKind& greyClothKind()
     static const ReceiptKind kind{
         Store::GreyCloth,
         {"frmSXCKInPut", "坯布入库", movement::kGreyClothReceipt, receipt::BasicTools(),
-         receipt::Columns(Store::GreyCloth), receipt::LoadSql(false), receipt::Checks(Store::GreyCloth),
+         receipt::Columns(Store::GreyCloth), receipt::LoadSql(Store::GreyCloth), receipt::Checks(Store::GreyCloth),
          {}, "坯布仓库", "坯布入库登记"},
         {{"ORDMainIdRK", "MainId"}, {"ORDSubIdRK", "SubId"}, {"OrderNo", "OrderNo"}},
         {{"FactoryNo", "ZdyCode"}, {"FactoryName", "ZdyName"}},

@@ -16,17 +16,18 @@
 #include <vector>
 
 // The parcel query of a warehouse: A.* of CK_SXPB_CR, the order number of
-// the parcel's order, and for the outsourced and awaiting-inspection
-// warehouses SOrddefstr1, PRTColor and PRTHX of its order line; only receipt
+// the parcel's order, and where the warehouse shows its parcels' order line
+// (outsourced, awaiting inspection) SOrddefstr1, PRTColor and PRTHX; only receipt
 // lines that pass the warehouse's stock rule (grey cloth: remaining quantity
 // not zero, negatives included; the others: above zero). The order's columns
 // come from M (JYOrder_Main), the line's from S (JYOrder_Sub), so a caller
 // may add conditions on them.
 void addParcelQuery(data::SqlLines& sql, Store store);
 
-// The parcel grid's columns: the tick "选择", then those of the warehouse
-// (StoreInfo::pickerColumns), with footer sums of 库存数量 and 库存匹数. Only the tick and, in the
-// awaiting-inspection warehouse, 客户 and 编号 accept typing.
+// The parcel grid's columns: the tick "选择", then the warehouse's
+// (StoreInfo::pickerColumns), with footer sums of 库存数量 and 库存匹数.
+// Only the tick and, in the awaiting-inspection warehouse, 客户 and 编号
+// accept typing.
 void addParcelColumns(grid::GridView& view, Store store);
 
 // What sets the parcel pickers apart, besides the warehouse's parcel columns.
@@ -73,7 +74,6 @@ public:
     void N2Click();
     void TBCloseClick();
 
-    Store store() const { return store_; }
     const StockKind& kind() const { return kind_; }
 
 protected:
