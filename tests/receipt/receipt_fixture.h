@@ -16,16 +16,6 @@
 #include <memory>
 
 
-inline const char* memberName(Store m)
-{
-    switch (m) {
-    case Store::GreyCloth: return "坯布";
-    case Store::Outsourced: return "外加工";
-    case Store::AwaitingInspection: return "待检布";
-    }
-    return "";
-}
-
 class ReceiptTest : public PickerTest {
 protected:
     void SetUp() override
@@ -44,11 +34,6 @@ protected:
                                 {"MPRTSpec", "40x40"}, {"MPRTCF", "棉"}, {"MPRTMF", "150"}, {"MPRTKZ", "120"}});
         orderLine("L1", "红", "H1", "R1");
         orderLine("L2", "蓝", "H2", "B2");
-    }
-    void TearDown() override
-    {
-        UserName.clear();
-        PickerTest::TearDown();
     }
 
     void orderLine(const char* id, const char* colour, const char* pattern, const char* colourNo)
