@@ -1,5 +1,6 @@
 #include "gridmodel.h"
 
+#include "gridtree.h"
 #include "gridview_p.h"
 
 #include "format.h"
@@ -229,14 +230,33 @@ void GridModel::install(std::unique_ptr<Node> root)
 
 void GridModel::rebuild()
 {
+    std::vector<int> fields;
+    for (Column* c : d_->columns_)
+        fields.push_back(ds_ && ds_->isActive() ? ds_->fieldIndex(c->fieldName().toStdString()) : -1);
+    if (fields == fields_ && keepsRows()) {
+        // The rows stay where they are: the tree keeps its layout (a reset
+        // would have it lay out every row again) and repaints their values.
+        ++generation_;
+        d_->tree_->viewport()->update();
+        d_->syncCurrentFromDataSet(false);
+        d_->updateFooter();
+        return;
+    }
     d_->beforeRebuild();
     beginResetModel();
-    fields_.clear();
-    for (Column* c : d_->columns_)
-        fields_.push_back(ds_ && ds_->isActive() ? ds_->fieldIndex(c->fieldName().toStdString()) : -1);
+    fields_ = std::move(fields);
     install(buildTree());
     endResetModel();
     d_->afterRebuild();
+}
+
+// A flat, unsorted view of as many rows as before shows each row where it
+// was: row i is the data set's row i.
+bool GridModel::keepsRows() const
+{
+    const size_t n = ds_ && ds_->isActive() ? size_t(ds_->recordCount()) : 0;
+    return root_->groups.empty() && !root_->sorted && root_->all.size() == n && !d_->q->isGrouped()
+           && d_->q->sortedColumns().isEmpty();
 }
 
 RowKind GridModel::kind(const QModelIndex& index) const

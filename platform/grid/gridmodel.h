@@ -66,6 +66,7 @@ public:
 private:
     std::unique_ptr<Node> buildTree() const;
     void install(std::unique_ptr<Node> root);
+    bool keepsRows() const;
     static bool sameShape(const Node& a, const Node& b);
     Node* nodeOf(const QModelIndex& index) const;
     Node* childNode(const QModelIndex& parent) const;
