@@ -355,15 +355,18 @@ private:
         return n == 2 || (static_cast<unsigned char>(pattern_[1]) & 0xC0) != 0x80;
     }
 
+    // Field texts are short: a plain loop beats the library's search.
     bool contains(std::string_view s) const
     {
-        if (!foldCase_)
-            return s.find(needle_) != std::string_view::npos;
         const size_t n = needle_.size();
         for (size_t at = 0; at + n <= s.size(); ++at) {
             size_t i = 0;
-            while (i < n && lower(s[at + i]) == static_cast<unsigned char>(needle_[i]))
-                ++i;
+            if (foldCase_)
+                while (i < n && lower(s[at + i]) == static_cast<unsigned char>(needle_[i]))
+                    ++i;
+            else
+                while (i < n && s[at + i] == needle_[i])
+                    ++i;
             if (i == n)
                 return true;
         }
