@@ -128,8 +128,10 @@ void ListCore::reloadCds()
 {
     CDS_Main.disableControls();
     const auto enable = qScopeGuard([this] { CDS_Main.enableControls(); });
-    PrepareCdsFields(ADOQueryMain, CDS_Main);
-    CopyQueryToCds(ADOQueryMain, CDS_Main);
+    if (!FollowQueryView(ADOQueryMain, CDS_Main)) {
+        PrepareCdsFields(ADOQueryMain, CDS_Main);
+        CopyQueryToCds(ADOQueryMain, CDS_Main);
+    }
     if (dropped_.empty() || CDS_Main.fieldIndex(rowKey_) < 0)
         return;
     for (CDS_Main.first(); !CDS_Main.eof();) {

@@ -1,5 +1,6 @@
 #include "RTFunData.h"
 
+#include <algorithm>
 #include <exception>
 
 using data::DataSet;
@@ -117,9 +118,10 @@ void ApplyQueryFilter(DataSet& dataSet, const std::string& filter)
     }
 }
 
-void PrepareCdsFields(DataSet& query, DataSet& cds)
+namespace {
+
+void addCdsFieldDefs(DataSet& query, DataSet& cds)
 {
-    cds.clearFieldDefs();
     for (const data::FieldDef& def : query.fieldDefs()) {
         data::FieldDef copy(trim(def.name), def.type, def.size);
         if (def.type == data::FieldType::Text && def.size == 0)
@@ -130,13 +132,57 @@ void PrepareCdsFields(DataSet& query, DataSet& cds)
     cds.addFieldDef({"Sindex", data::FieldType::Integer});
     cds.addFieldDef({"Ssel", data::FieldType::Boolean});
     cds.addFieldDef({"SDefNote", data::FieldType::Text, 10});
+}
+
+// What a copied row holds in the fields after the query's, and the field
+// that numbers the rows.
+const std::vector<std::pair<std::string_view, Value>>& cdsFixedValues()
+{
+    static const std::vector<std::pair<std::string_view, Value>> fixed = {
+        {"Sflag", Value("1")}, {"Ssel", Value(false)}, {"SDefNote", Value("")}};
+    return fixed;
+}
+constexpr std::string_view kCdsNumber = "Sindex";
+
+bool sameDefs(const std::vector<data::FieldDef>& a, const std::vector<data::FieldDef>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const data::FieldDef& x, const data::FieldDef& y) {
+        return x.name == y.name && x.type == y.type && x.size == y.size && x.readOnly == y.readOnly
+               && x.origin == y.origin;
+    });
+}
+
+}  // namespace
+
+void PrepareCdsFields(DataSet& query, DataSet& cds)
+{
+    cds.clearFieldDefs();
+    addCdsFieldDefs(query, cds);
     cds.close();
     cds.createDataSet();
 }
 
 void CopyQueryToCds(DataSet& query, DataSet& cds)
 {
-    data::copyRows(query, cds, {{"Sflag", Value("1")}, {"Ssel", Value(false)}, {"SDefNote", Value("")}}, "Sindex");
+    data::copyRows(query, cds, cdsFixedValues(), kCdsNumber);
+}
+
+bool FollowQueryView(DataSet& query, DataSet& cds)
+{
+    DataSet fresh;
+    addCdsFieldDefs(query, fresh);
+    if (!cds.isActive() || !query.isActive() || !sameDefs(cds.fieldDefs(), fresh.fieldDefs()))
+        return false;
+    std::vector<Value> tail(size_t(cds.fieldCount()));
+    for (const auto& [name, value] : cdsFixedValues())
+        tail[size_t(cds.fieldIndex(name))] = value;
+    if (!cds.followViewOf(query, tail, cds.fieldIndex(kCdsNumber)))
+        return false;
+    if (!query.isEmpty()) {   // where copying leaves it
+        query.last();
+        query.next();
+    }
+    return true;
 }
 
 void AppendRowTexts(DataSet& ds, const std::vector<std::string>& fields)

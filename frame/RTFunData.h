@@ -67,6 +67,11 @@ void ApplyQueryFilter(data::DataSet& dataSet, const std::string& filter);
 void PrepareCdsFields(data::DataSet& query, data::DataSet& cds);
 // Copies the query's rows (those passing its filter) into the client data set.
 void CopyQueryToCds(data::DataSet& query, data::DataSet& cds);
+// What PrepareCdsFields and CopyQueryToCds would leave, done in place when
+// the client data set's fields are still the query's: the query's rows stay
+// shared, those its filter passes show, edits and ticks made since go.
+// False, with nothing done, when the fields differ.
+bool FollowQueryView(data::DataSet& query, data::DataSet& cds);
 
 // Appends a row holding the current row's trimmed texts of the fields (a
 // blank name or text sets nothing).

@@ -316,6 +316,7 @@ void DataSet::setFields(std::vector<FieldDef> defs)
 void DataSet::createDataSet()
 {
     rows_.clear();
+    unseen_ = false;
     tail_.clear();
     numbered_ = -1;
     view_.clear();
@@ -338,6 +339,7 @@ void DataSet::close()
     view_.clear();
     buffer_.clear();
     state_ = State::Inactive;
+    unseen_ = false;
     cursor_ = -1;
     eof_ = bof_ = true;
     notifyChanged();
@@ -669,6 +671,7 @@ void DataSet::emptyDataSet()
     if (state_ != State::Browse)
         cancel();
     rows_.clear();
+    unseen_ = false;
     view_.clear();
     setCursor(-1);
     notifyChanged();
@@ -765,6 +768,58 @@ void DataSet::appendRowsOf(const DataSet& source, const std::vector<Value>& tail
     notifyChanged();
 }
 
+bool DataSet::followViewOf(const DataSet& source, const std::vector<Value>& tail, int numbered,
+                           std::int64_t firstNumber)
+{
+    const int from = source.fieldCount();
+    if (state_ == State::Inactive || &source == this || filtered_ || source.state_ == State::Edit
+        || source.state_ == State::Insert || !compatibleWith(source) || (numbered >= 0 && numbered < from))
+        return false;
+    std::vector<Value> typedTail(fields_.size());
+    for (size_t i = 0; i < typedTail.size() && i < tail.size(); ++i) {
+        if (int(i) < from && !tail[i].isNull())
+            return false;
+        typedTail[i] = coerce(tail[i], fields_[i].type);
+    }
+    buffer_.clear();
+    insertAt_ = -1;
+    state_ = State::Browse;
+    const size_t n = source.rows_.size();
+    if (rows_.size() > n)
+        rows_.resize(n);
+    rows_.reserve(n);
+    for (size_t r = 0; r < rows_.size(); ++r)
+        if (!rows_[r].row.sameAs(source.rows_[r].row))
+            rows_[r].row = source.rows_[r].row;
+    for (size_t r = rows_.size(); r < n; ++r)
+        rows_.push_back({source.rows_[r].row, 0});
+    tail_ = std::move(typedTail);
+    numbered_ = numbered;
+    view_ = source.view_;
+    for (size_t v = 0; v < view_.size(); ++v)
+        rows_[size_t(view_[v])].number = firstNumber + std::int64_t(v);
+    unseen_ = view_.size() != rows_.size();
+    setCursor(0);
+    notifyChanged();
+    return true;
+}
+
+// Rows held outside the view are let go before a filter of this set
+// chooses among its rows.
+void DataSet::dropUnseenRows()
+{
+    if (!unseen_)
+        return;
+    std::vector<Slot> seen;
+    seen.reserve(view_.size());
+    for (int r : view_)
+        seen.push_back(std::move(rows_[size_t(r)]));
+    rows_ = std::move(seen);
+    for (size_t v = 0; v < view_.size(); ++v)
+        view_[v] = int(v);
+    unseen_ = false;
+}
+
 // ---- filter
 
 class DataSet::RowReader : public FieldReader {
@@ -806,11 +861,23 @@ bool DataSet::passes(int storageRow) const
 
 void DataSet::rebuildView()
 {
+    dropUnseenRows();
     view_.clear();
     view_.reserve(rows_.size());
-    for (int r = 0; r < int(rows_.size()); ++r)
+    if (!filterExpr_) {
+        for (int r = 0; r < int(rows_.size()); ++r)
+            view_.push_back(r);
+        return;
+    }
+    // Rows lie apart in memory: ask for the ones ahead while testing this one.
+    constexpr int kAhead = 8;
+    const int n = int(rows_.size());
+    for (int r = 0; r < n; ++r) {
+        if (r + kAhead < n)
+            __builtin_prefetch(rows_[size_t(r + kAhead)].row.get());
         if (passes(r))
             view_.push_back(r);
+    }
 }
 
 void DataSet::setFilter(std::string text)

@@ -167,6 +167,19 @@ public:
     void appendRowsOf(const DataSet& source, const std::vector<Value>& tail, int numbered = -1,
                       std::int64_t firstNumber = 1);
 
+    // Makes this set's rows the source's rows, shared in place, and shows
+    // those the source's view shows, in its order: the state appendRowsOf
+    // leaves in an emptied set, except that rows the source's view leaves
+    // out stay held here, unseen. Only rows that differ from the source's
+    // are touched (those edited or removed here), so following a source's
+    // new filter reads no row. An open edit is dropped, the cursor goes to
+    // the first row, controls are told. False, with nothing done, unless
+    // this set's first fields are the source's, `tail` leaves them null,
+    // `numbered` lies after them, this set is unfiltered and the source
+    // is not editing.
+    bool followViewOf(const DataSet& source, const std::vector<Value>& tail, int numbered,
+                      std::int64_t firstNumber = 1);
+
 protected:
     // A query writes the row to the database here; throwing keeps the edit.
     virtual void beforePost(const std::vector<Value>& /*oldValues*/, std::vector<Value>& /*newValues*/,
@@ -186,6 +199,7 @@ private:
         ~RowRef();
         const std::uint8_t* get() const;
         std::uint8_t* data();
+        bool sameAs(const RowRef& o) const { return p_ == o.p_; }
 
     private:
         void* p_ = nullptr;
@@ -201,6 +215,7 @@ private:
     RowRef encodeRow(const std::vector<Value>& values) const;
     template <typename Cells> static RowRef encodeCells(const Cells& cells, int n);
     bool compatibleWith(const DataSet& source) const;
+    void dropUnseenRows();
     void rebuildView();
     bool passes(int storageRow) const;
     void setCursor(int viewRow);
@@ -214,6 +229,7 @@ private:
     std::vector<Value> tail_;     // fields a shared row does not hold
     int numbered_ = -1;           // the field of a shared row's running number
     std::vector<int> view_;
+    bool unseen_ = false;         // rows held outside the view that no filter of this set hides
     int cursor_ = -1;
     bool eof_ = true;
     bool bof_ = true;

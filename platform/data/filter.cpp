@@ -317,6 +317,11 @@ public:
             pattern_ += c == '*' ? '%' : c;
             literal_.push_back(false);
         }
+        findOnly_ = containsPattern();
+        if (findOnly_) {
+            needle_ = pattern_.substr(1, pattern_.size() - 2);
+            foldCase_ = std::any_of(needle_.begin(), needle_.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+        }
     }
 
     bool eval(const FieldReader& row) const override
@@ -337,8 +342,41 @@ private:
         return pi < pattern_.size() && pattern_[pi] == wildcard && !literal_[pi];
     }
 
+    // '%text%' with no other wildcard and text starting a character: a
+    // search for the text, which can only find it where a character starts.
+    bool containsPattern() const
+    {
+        const size_t n = pattern_.size();
+        if (n < 2 || !is(0, '%') || !is(n - 1, '%'))
+            return false;
+        for (size_t i = 1; i + 1 < n; ++i)
+            if (is(i, '%') || is(i, '_'))
+                return false;
+        return n == 2 || (static_cast<unsigned char>(pattern_[1]) & 0xC0) != 0x80;
+    }
+
+    // Field texts are short: a plain loop beats the library's search.
+    bool contains(std::string_view s) const
+    {
+        const size_t n = needle_.size();
+        for (size_t at = 0; at + n <= s.size(); ++at) {
+            size_t i = 0;
+            if (foldCase_)
+                while (i < n && lower(s[at + i]) == static_cast<unsigned char>(needle_[i]))
+                    ++i;
+            else
+                while (i < n && s[at + i] == needle_[i])
+                    ++i;
+            if (i == n)
+                return true;
+        }
+        return false;
+    }
+
     bool match(std::string_view s) const
     {
+        if (findOnly_)
+            return contains(s);
         const std::string& p = pattern_;
         size_t pi = 0, si = 0;
         size_t starP = std::string::npos, starS = 0;
@@ -368,6 +406,9 @@ private:
     int field_;
     std::string pattern_;
     std::vector<bool> literal_;  // per byte of pattern_: escaped, not a wildcard
+    bool findOnly_ = false;      // see containsPattern
+    bool foldCase_ = false;      // the text to find has letters
+    std::string needle_;
 };
 
 // ---- parser: or < and < not < condition

@@ -1,5 +1,6 @@
 #include "gridmodel.h"
 
+#include "gridtree.h"
 #include "gridview_p.h"
 
 #include "format.h"
@@ -74,6 +75,37 @@ int GridModel::fieldIndex(const Column* column) const
 
 // ---- structure
 
+namespace {
+
+// A sort key read once per rebuild. Texts are copied side by side with their
+// letters lowered, so comparing them is comparing bytes; their first eight
+// bytes, big-endian, decide most comparisons without reading the text.
+struct SortKey {
+    data::DataSet::Key key;
+    std::uint64_t prefix = 0;
+};
+
+std::uint64_t prefixOf(std::string_view s)
+{
+    std::uint64_t p = 0;
+    for (size_t i = 0; i < 8; ++i)
+        p = (p << 8) | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
+    return p;
+}
+
+int compareSortKeys(const SortKey& x, const SortKey& y)
+{
+    if (x.key.type == data::FieldType::Text && y.key.type == data::FieldType::Text) {
+        if (x.prefix != y.prefix)
+            return x.prefix < y.prefix ? -1 : 1;
+        const int c = x.key.text.compare(y.key.text);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    return compareKeys(x.key, y.key);
+}
+
+}  // namespace
+
 std::unique_ptr<GridModel::Node> GridModel::buildTree() const
 {
     auto root = std::make_unique<Node>();
@@ -95,15 +127,29 @@ std::unique_ptr<GridModel::Node> GridModel::buildTree() const
 
     // Keys read once per rebuild, compared without copies.
     const size_t nk = keys.size();
-    std::vector<data::DataSet::Key> vals(nk * size_t(n));
+    std::vector<SortKey> vals(nk * size_t(n));
+    std::string texts;
     for (int r = 0; r < n; ++r)
-        for (size_t k = 0; k < nk; ++k)
-            if (keys[k].field >= 0)
-                vals[size_t(r) * nk + k] = ds_->keyAt(r, keys[k].field);
+        for (size_t k = 0; k < nk; ++k) {
+            if (keys[k].field < 0)
+                continue;
+            SortKey& v = vals[size_t(r) * nk + k];
+            v.key = ds_->keyAt(r, keys[k].field);
+            if (v.key.type == data::FieldType::Text) {
+                const size_t at = texts.size();
+                for (char c : v.key.text)
+                    texts += (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+                v.key.text = std::string_view(nullptr, at);   // its offset until the texts stop growing
+                v.prefix = texts.size() - at;                  // and its size
+            }
+        }
+    for (SortKey& v : vals)
+        if (v.key.type == data::FieldType::Text) {
+            v.key.text = std::string_view(texts).substr(v.key.text.size(), size_t(v.prefix));
+            v.prefix = prefixOf(v.key.text);
+        }
     auto compare = [&](int a, int b, size_t k) {
-        const data::DataSet::Key& x = vals[size_t(a) * nk + k];
-        const data::DataSet::Key& y = vals[size_t(b) * nk + k];
-        const int c = compareKeys(x, y);
+        const int c = compareSortKeys(vals[size_t(a) * nk + k], vals[size_t(b) * nk + k]);
         return c != kMixed ? c : data::compareValues(ds_->valueAt(a, keys[k].field), ds_->valueAt(b, keys[k].field));
     };
     if (nk > 0) {
@@ -116,13 +162,12 @@ std::unique_ptr<GridModel::Node> GridModel::buildTree() const
             return false;
         });
     }
+    root->sorted = nk > 0;
 
     const int levels = int(grouped.size());
     auto split = [&](auto& self, Node* node, int level) -> void {
-        if (level == levels) {
-            node->rows = node->all;
+        if (level == levels)
             return;
-        }
         const std::vector<int>& rows = node->all;
         for (size_t i = 0; i < rows.size();) {
             size_t j = i + 1;
@@ -147,7 +192,7 @@ std::unique_ptr<GridModel::Node> GridModel::buildTree() const
 
 bool GridModel::sameShape(const Node& a, const Node& b)
 {
-    if (a.rows != b.rows || a.groups.size() != b.groups.size())
+    if (a.groups.size() != b.groups.size() || (a.groups.empty() && a.all != b.all))
         return false;
     for (size_t i = 0; i < a.groups.size(); ++i) {
         const Node& x = *a.groups[i];
@@ -158,30 +203,60 @@ bool GridModel::sameShape(const Node& a, const Node& b)
     return true;
 }
 
+// Where each data row sits: in a grouped view its node and row there, in a
+// sorted one its row; an unsorted flat view needs no table.
 void GridModel::install(std::unique_ptr<Node> root)
 {
     root_ = std::move(root);
-    where_.assign(root_->all.size(), {nullptr, 0});
-    auto walk = [&](auto& self, Node* node) -> void {
-        for (size_t i = 0; i < node->rows.size(); ++i)
-            where_[size_t(node->rows[i])] = {node, int(i)};
-        for (auto& g : node->groups)
-            self(self, g.get());
-    };
-    walk(walk, root_.get());
+    where_.clear();
+    position_.clear();
+    if (!root_->groups.empty()) {
+        where_.assign(root_->all.size(), {nullptr, 0});
+        auto walk = [&](auto& self, Node* node) -> void {
+            if (node->groups.empty())
+                for (size_t i = 0; i < node->all.size(); ++i)
+                    where_[size_t(node->all[i])] = {node, int(i)};
+            for (auto& g : node->groups)
+                self(self, g.get());
+        };
+        walk(walk, root_.get());
+    } else if (root_->sorted) {
+        position_.resize(root_->all.size());
+        for (size_t i = 0; i < root_->all.size(); ++i)
+            position_[size_t(root_->all[i])] = int(i);
+    }
     ++generation_;
 }
 
 void GridModel::rebuild()
 {
+    std::vector<int> fields;
+    for (Column* c : d_->columns_)
+        fields.push_back(ds_ && ds_->isActive() ? ds_->fieldIndex(c->fieldName().toStdString()) : -1);
+    if (fields == fields_ && keepsRows()) {
+        // The rows stay where they are: the tree keeps its layout (a reset
+        // would have it lay out every row again) and repaints their values.
+        ++generation_;
+        d_->tree_->viewport()->update();
+        d_->syncCurrentFromDataSet(false);
+        d_->updateFooter();
+        return;
+    }
     d_->beforeRebuild();
     beginResetModel();
-    fields_.clear();
-    for (Column* c : d_->columns_)
-        fields_.push_back(ds_ && ds_->isActive() ? ds_->fieldIndex(c->fieldName().toStdString()) : -1);
+    fields_ = std::move(fields);
     install(buildTree());
     endResetModel();
     d_->afterRebuild();
+}
+
+// A flat, unsorted view of as many rows as before shows each row where it
+// was: row i is the data set's row i.
+bool GridModel::keepsRows() const
+{
+    const size_t n = ds_ && ds_->isActive() ? size_t(ds_->recordCount()) : 0;
+    return root_->groups.empty() && !root_->sorted && root_->all.size() == n && !d_->q->isGrouped()
+           && d_->q->sortedColumns().isEmpty();
 }
 
 RowKind GridModel::kind(const QModelIndex& index) const
@@ -192,7 +267,7 @@ RowKind GridModel::kind(const QModelIndex& index) const
     const size_t row = size_t(index.row());
     if (!node->groups.empty())
         return row < node->groups.size() ? RowKind::Group : RowKind::GroupFooter;
-    return row < node->rows.size() ? RowKind::Data : RowKind::GroupFooter;
+    return row < node->all.size() ? RowKind::Data : RowKind::GroupFooter;
 }
 
 int GridModel::dataRow(const QModelIndex& index) const
@@ -200,7 +275,7 @@ int GridModel::dataRow(const QModelIndex& index) const
     const Node* node = nodeOf(index);
     if (!node || kind(index) != RowKind::Data)
         return -1;
-    return node->rows[size_t(index.row())];
+    return node->all[size_t(index.row())];
 }
 
 const GridModel::Node* GridModel::groupNode(const QModelIndex& index) const
@@ -217,7 +292,11 @@ const GridModel::Node* GridModel::groupNode(const QModelIndex& index) const
 
 QModelIndex GridModel::indexOfRow(int row, int column) const
 {
-    if (row < 0 || row >= int(where_.size()) || !where_[size_t(row)].first)
+    if (row < 0 || row >= int(root_->all.size()))
+        return QModelIndex();
+    if (root_->groups.empty())
+        return createIndex(position_.empty() ? row : position_[size_t(row)], column, root_.get());
+    if (!where_[size_t(row)].first)
         return QModelIndex();
     return createIndex(where_[size_t(row)].second, column, where_[size_t(row)].first);
 }
@@ -240,7 +319,7 @@ bool GridModel::hasFooter(const Node* node) const { return node != root_.get() &
 
 int GridModel::childCount(const Node* node) const
 {
-    const size_t n = node->groups.empty() ? node->rows.size() : node->groups.size();
+    const size_t n = node->groups.empty() ? node->all.size() : node->groups.size();
     return int(n) + (hasFooter(node) ? 1 : 0);
 }
 
@@ -412,9 +491,12 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
     case RowKind::Group:
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     case RowKind::GroupFooter:
-        return Qt::NoItemFlags;
+        return Qt::ItemNeverHasChildren;
     case RowKind::Data: {
-        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        // The tree asks every row when it lays them out: keep this cheap.
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+        if (!d_->editable_ || !d_->cellSelect_)
+            return f;
         const Column* col = d_->logicalColumn(index.column());
         if (col && col->editor() != Editor::Check && d_->canOpenEditor(dataRow(index), col))
             f |= Qt::ItemIsEditable;
@@ -456,7 +538,7 @@ void GridModel::recordChanged(data::DataSet& ds, int row)
         d_->rebuildPending_ = true;
         return;
     }
-    if (row < 0 || row >= int(where_.size()) || ds.recordCount() != int(where_.size())) {
+    if (row < 0 || row >= int(root_->all.size()) || ds.recordCount() != int(root_->all.size())) {
         rebuild();
         return;
     }

@@ -22,8 +22,8 @@ public:
         int rowInParent = 0;
         data::Value key;
         std::vector<std::unique_ptr<Node>> groups;
-        std::vector<int> rows;       // data rows directly below (innermost level or ungrouped root)
-        std::vector<int> all;        // every data row below
+        std::vector<int> all;        // every data row below, in order; without groups the rows directly below
+        bool sorted = false;         // root: rows sorted by keys (else in the data set's order)
         mutable int cacheGen = -1;   // group row text cache
         mutable QString text;
     };
@@ -66,6 +66,7 @@ public:
 private:
     std::unique_ptr<Node> buildTree() const;
     void install(std::unique_ptr<Node> root);
+    bool keepsRows() const;
     static bool sameShape(const Node& a, const Node& b);
     Node* nodeOf(const QModelIndex& index) const;
     Node* childNode(const QModelIndex& parent) const;
@@ -77,7 +78,8 @@ private:
     GridViewPrivate* d_;
     data::DataSet* ds_ = nullptr;
     std::unique_ptr<Node> root_;
-    std::vector<std::pair<Node*, int>> where_;   // data row -> node and row within it
+    std::vector<std::pair<Node*, int>> where_;   // grouped: data row -> node and row within it
+    std::vector<int> position_;                  // ungrouped and sorted: data row -> row of the root
     std::vector<int> fields_;                    // field index per logical column
     int generation_ = 0;
 };

@@ -21,6 +21,16 @@ void GridTree::currentChanged(const QModelIndex& current, const QModelIndex& pre
     d_->currentIndexChanged(current);
 }
 
+void GridTree::doItemsLayout()
+{
+    QTreeView::doItemsLayout();
+    if (revealPending_) {
+        revealPending_ = false;
+        if (currentIndex().isValid())
+            scrollTo(currentIndex());
+    }
+}
+
 void GridTree::keyPressEvent(QKeyEvent* e)
 {
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;

@@ -49,6 +49,10 @@ protected:
 public:
     bool isEditing() const { return state() == EditingState; }
 
+    // The current row is scrolled into sight when the rows are next laid out.
+    void revealCurrentOnLayout() { revealPending_ = hasAutoScroll(); }
+    void doItemsLayout() override;
+
     // Posts what the open editor holds and closes it.
     void finishEditing();
 
@@ -57,6 +61,7 @@ protected:
 
 private:
     GridViewPrivate* d_;
+    bool revealPending_ = false;
 };
 
 }  // namespace grid

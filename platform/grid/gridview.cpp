@@ -437,13 +437,13 @@ void GridViewPrivate::afterRebuild()
     if (q->isGrouped())
         walk(walk, QModelIndex(), QString());
     applyColumnSections(q->columns());
-    syncCurrentFromDataSet(false);
+    syncCurrentFromDataSet(false, true);
     updateFooter();
 }
 
 // ---- focus: the data set's cursor
 
-void GridViewPrivate::syncCurrentFromDataSet(bool reveal)
+void GridViewPrivate::syncCurrentFromDataSet(bool reveal, bool afterReset)
 {
     if (syncing_)
         return;
@@ -466,7 +466,19 @@ void GridViewPrivate::syncCurrentFromDataSet(bool reveal)
         return;
     ++syncing_;
     const auto flags = QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
-    if (target.isValid()) {
+    if (target.isValid() && afterReset) {
+        // Told of a new current row, the tree lays out every row at once.
+        // After a reset it learns of it when it next lays the rows out, as
+        // it would anyway before painting, and brings the row into sight then.
+        {
+            const QSignalBlocker quiet(tree_->selectionModel());
+            tree_->selectionModel()->setCurrentIndex(target, flags);
+        }
+        currentIndexChanged(target);
+        tree_->revealCurrentOnLayout();
+        tree_->setAttribute(Qt::WA_InputMethodEnabled, bool(model_->flags(target) & Qt::ItemIsEditable));
+        tree_->viewport()->update();
+    } else if (target.isValid()) {
         tree_->selectionModel()->setCurrentIndex(target, flags);
         if (reveal)
             tree_->scrollTo(target);

@@ -38,7 +38,7 @@ public:
     void applyPalette();
     void beforeRebuild();
     void afterRebuild();
-    void syncCurrentFromDataSet(bool reveal);
+    void syncCurrentFromDataSet(bool reveal, bool afterReset = false);
     void currentIndexChanged(const QModelIndex& current);
     void moveToNextCell();
     bool canOpenEditor(int row, const Column* column) const;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace data;
 
 namespace {
@@ -265,4 +267,83 @@ TEST(SharedRows, KeysReadTextsTrimmedAndTheEditBuffer)
     ds.first();
     ds.setValue("T", Value("x "));
     EXPECT_EQ(ds.keyAt(0, 0).text, "x");
+}
+
+// Following a source's filter: its rows shared in place, the ones it shows
+// shown and numbered, edits, ticks and removals made here gone; rows the
+// source hides stay out of this set's own filter too.
+TEST(SharedRows, FollowingTheSourcesViewShowsItsRowsAsANewCopyWould)
+{
+    DataSet source;
+    fill(source);
+    DataSet cds;
+    clientOf(source, cds);
+    const std::vector<Value> tail = {Value(), Value(), Value(), Value(), Value(), "1", Value(), false};
+    ASSERT_TRUE(cds.followViewOf(source, tail, 6));
+    EXPECT_EQ(texts(cds, 0), (std::vector<std::string>{"PR001", "PR002", "PR003"}));
+    EXPECT_EQ(texts(cds, 6), (std::vector<std::string>{"1", "2", "3"}));
+
+    cds.moveTo(1);
+    cds.setValue("Tick", Value(true));
+    cds.setValue("SPName", Value("改"));
+    cds.post();
+    cds.first();
+    cds.remove();
+    cds.moveTo(1);
+    cds.setValue("Tick", Value(true));   // left open
+    source.setFilter("SPID <> 'PR001'");
+    source.setFiltered(true);
+    ASSERT_TRUE(cds.followViewOf(source, tail, 6));
+    EXPECT_EQ(cds.state(), DataSet::State::Browse);
+    EXPECT_EQ(cds.recNo(), 0);
+    EXPECT_EQ(texts(cds, 0), (std::vector<std::string>{"PR002", "PR003"}));
+    EXPECT_EQ(texts(cds, 1), (std::vector<std::string>{"坯布红", "Cotton it's"}));
+    EXPECT_EQ(texts(cds, 5), (std::vector<std::string>{"1", "1"}));
+    EXPECT_EQ(texts(cds, 6), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(texts(cds, 7), (std::vector<std::string>{"False", "False"}));
+
+    // This set's own filter chooses among the rows it shows.
+    cds.setFilter("SPName like '%布%' or SPName like '%坯%'");
+    cds.setFiltered(true);
+    EXPECT_EQ(texts(cds, 0), std::vector<std::string>{"PR002"});
+    cds.setFiltered(false);
+    EXPECT_EQ(texts(cds, 0), (std::vector<std::string>{"PR002", "PR003"}));
+    EXPECT_EQ(cds.totalCount(), 2);
+
+    source.setFiltered(false);
+    ASSERT_TRUE(cds.followViewOf(source, tail, 6));
+    EXPECT_EQ(texts(cds, 0), (std::vector<std::string>{"PR001", "PR002", "PR003"}));
+    EXPECT_EQ(texts(cds, 6), (std::vector<std::string>{"1", "2", "3"}));
+}
+
+TEST(SharedRows, FollowingIsRefusedWhereACopyWouldDiffer)
+{
+    DataSet source;
+    fill(source);
+    const std::vector<Value> tail = {Value(), Value(), Value(), Value(), Value(), "1", Value(), false};
+    struct Case {
+        const char* what;
+        std::function<void(DataSet& cds)> prepare;
+        std::vector<Value> tail;
+        int numbered;
+    };
+    const Case cases[] = {
+        {"a source field in the tail", [](DataSet&) {}, {Value(), "x"}, 6},
+        {"the number on a source field", [](DataSet&) {}, tail, 0},
+        {"this set filtered", [](DataSet& cds) { cds.setFiltered(true); }, tail, 6},
+        {"other types", [&](DataSet& cds) {
+             std::vector<FieldDef> defs = source.fieldDefs();
+             defs[2].type = FieldType::Text;
+             cds.setFields(defs);
+         }, {}, -1},
+        {"the source editing", [&](DataSet&) { source.edit(); }, tail, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataSet cds;
+        clientOf(source, cds);
+        c.prepare(cds);
+        EXPECT_FALSE(cds.followViewOf(source, c.tail, c.numbered));
+        EXPECT_EQ(cds.recordCount(), 0);
+    }
 }

@@ -79,6 +79,12 @@ const Case kCases[] = {
     {"Note like 'It''s%'", "1000"},
     {"Note like '%B%'", "0010"},
     {"Note like 'abc '", "0000"},
+    // like '%text%': a search for the text, letters of any case
+    {"SPName like '%YARN%'", "0010"},
+    {"SPName like '%布 (%'", "0100"},
+    {"Note like '%''S O%'", "1000"},
+    {"Note like '%ok %'", "0000"},
+    {"SPName like '%%'", "1111"},
     // escape: the next character stands for itself
     {"SPName like '%n\\_y%' escape '\\'", "0000"},
     {"SPName like '%n_y%' escape '\\'", "0010"},
