@@ -139,6 +139,24 @@ void CopyQueryToCds(DataSet& query, DataSet& cds)
     data::copyRows(query, cds, {{"Sflag", Value("1")}, {"Ssel", Value(false)}, {"SDefNote", Value("")}}, "Sindex");
 }
 
+void RebuildCds(DataSet& query, DataSet& cds)
+{
+    ControlsDisabled guard(cds);
+    PrepareCdsFields(query, cds);
+    CopyQueryToCds(query, cds);
+}
+
+void Requery(data::Query& query, DataSet& cds, const std::function<void(data::Query&)>& build)
+{
+    ControlsDisabled guard(query);
+    query.close();
+    query.sql().clear();
+    query.clearParams();
+    build(query);
+    query.open();
+    RebuildCds(query, cds);
+}
+
 void AppendRowTexts(DataSet& ds, const std::vector<std::string>& fields)
 {
     std::vector<std::string> texts;

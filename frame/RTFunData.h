@@ -10,6 +10,7 @@
 #include "data/query.h"
 #include "text/text.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,12 @@ void ApplyQueryFilter(data::DataSet& dataSet, const std::string& filter);
 void PrepareCdsFields(data::DataSet& query, data::DataSet& cds);
 // Copies the query's rows (those passing its filter) into the client data set.
 void CopyQueryToCds(data::DataSet& query, data::DataSet& cds);
+// Both steps, the client data set's controls disabled meanwhile.
+void RebuildCds(data::DataSet& query, data::DataSet& cds);
+// Runs the query anew: closes it, clears its statement and parameters, lets
+// build add them, opens it and rebuilds the client data set from the rows
+// that pass its filter (the filter stays as it was).
+void Requery(data::Query& query, data::DataSet& cds, const std::function<void(data::Query&)>& build);
 
 // Appends a row holding the current row's trimmed texts of the fields (a
 // blank name or text sets nothing).

@@ -27,7 +27,8 @@ struct ColumnSpec {
 };
 
 // A filter control of the panel: an edit, or a drop-down list of the items
-// with an empty entry first when it has items. Its tag says how
+// with an empty entry (first, unless the items place one "") when it has
+// items. Its tag says how
 // BuildPanelFilter reads it (1 equality, 2 substring); an immediate filter
 // narrows the rows as its text changes.
 struct FilterSpec {

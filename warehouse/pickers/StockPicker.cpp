@@ -6,13 +6,15 @@
 #include "frame/DataModule.h"
 #include "frame/U_RTFun.h"
 
+#include "ui/Utf8.h"
+
 #include <QVBoxLayout>
 
 #include <array>
 
 namespace {
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
+using ui::u8;
 
 // The parcel grid's columns; a caption per warehouse (grey cloth,
 // outsourced, awaiting inspection), none where the warehouse lacks the column.
@@ -147,7 +149,6 @@ void addParcelColumns(grid::GridView& view, Stock stock)
         view.columnByField(u8(sum))->setFooterKind(grid::SummaryKind::Sum);
     view.setFooterVisible(true);
     view.setUserGrouping(false);
-    picker::styleGrid(view, "Default");
 }
 
 const StockKind& stockKind(Stock stock)
@@ -219,17 +220,12 @@ void TStockPicker::FormClose(ui::CloseAction& action)
 
 void TStockPicker::InitGrid()
 {
-    picker::ControlsDisabled guard(ADOQueryMain);
-    ADOQueryMain.close();
-    ADOQueryMain.sql().clear();
-    addParcelQuery(ADOQueryMain.sql(), kind_.stock);
-    ADOQueryMain.open();
-    picker::rebuildCds(ADOQueryMain, CDS_Main);
+    core_.runQuery([this](data::Query& query) { addParcelQuery(query.sql(), kind_.stock); });
 }
 
 void TStockPicker::TBRafreshClick() { InitGrid(); }
 
-void TStockPicker::TBFindClick() { picker::filterFromPanel(Panel1, ADOQueryMain, CDS_Main); }
+void TStockPicker::TBFindClick() { core_.filterRows(); }
 
 void TStockPicker::FactoryNameChange() { TBFind->click(); }
 
