@@ -1,13 +1,12 @@
 #include "ListCore.h"
 
+#include "SpecControls.h"
 #include "U_RTFun.h"
 
 #include "ui/Utf8.h"
 
 #include <QComboBox>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace frame {
 
@@ -20,22 +19,6 @@ void RunGuarded(const ui::Form& window, const std::function<void()>& handler)
     } catch (const std::exception& e) {
         window.application().showException(e);
     }
-}
-
-grid::Column* AddColumn(grid::GridView& view, const ColumnSpec& column)
-{
-    const QString field = u8(column.field);
-    grid::Column* col = view.addColumn(field, u8(column.caption),
-                                       column.name ? u8(column.name) : QStringLiteral("v1") + field);
-    col->setWidth(column.width);
-    col->setVisible(column.visible);
-    if (column.footer == Footer::Sum)
-        col->setFooterKind(grid::SummaryKind::Sum);
-    else if (column.footer == Footer::Count)
-        col->setFooterKind(grid::SummaryKind::Count);
-    if (column.blankIsZero)
-        col->setGroupFooterFormat(QStringLiteral("0"));
-    return col;
 }
 
 void ApplyColumns(grid::GridView& view, const std::vector<ColumnSpec>& columns)
@@ -71,26 +54,10 @@ void FilterPanel::addControl(const QString& label, QWidget* control, int width)
     ++count_;
 }
 
-// A list with items has an empty entry (no condition), first unless the
-// items place it; it starts on that entry.
 QWidget* FilterPanel::addFilter(const FilterSpec& filter, std::function<void()> onChangeHandler)
 {
-    QWidget* control;
-    if (filter.items.empty()) {
-        control = new ui::Edit(panel_);
-    } else {
-        auto* combo = new ui::ComboBox(panel_, ui::ComboBox::Style::DropDownList);
-        const bool placed = std::any_of(filter.items.begin(), filter.items.end(), [](const char* i) { return !*i; });
-        if (!placed)
-            combo->addItem(QString());
-        for (const char* item : filter.items)
-            combo->addItem(u8(item));
-        combo->setCurrentIndex(combo->findText(QString()));
-        control = combo;
-    }
-    control->setObjectName(u8(filter.name));
-    ui::setTag(control, filter.tag);
-    addControl(u8(filter.label), control);
+    QWidget* control = NewFilterControl(filter, panel_);
+    addControl(u8(filter.label), control, filter.width);
     if (onChangeHandler)
         onChange(control, std::move(onChangeHandler));
     return control;

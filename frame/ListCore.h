@@ -22,6 +22,7 @@
 #pragma once
 
 #include "DataModule.h"
+#include "SpecControls.h"
 #include "Specs.h"
 
 #include "data/query.h"
@@ -56,11 +57,7 @@ struct PanelLook {
 // Runs the handler; an exception goes to the window's error display.
 void RunGuarded(const ui::Form& window, const std::function<void()>& handler);
 
-// A column of the view from its spec: named by the spec or "v1" + field,
-// with its width, design visibility, footer summary and blank-as-0 group
-// footer.
-grid::Column* AddColumn(grid::GridView& view, const ColumnSpec& column);
-// The columns in order, read-only.
+// The columns in order (AddColumn), read-only.
 void ApplyColumns(grid::GridView& view, const std::vector<ColumnSpec>& columns);
 
 // Lays labelled controls out on a panel of its own, in the order added (as
@@ -73,7 +70,8 @@ public:
     ui::Panel* panel() const { return panel_; }
     // A labelled control, after those placed before.
     void addControl(const QString& label, QWidget* control, int width = 110);
-    // The filter control; with a handler, every change of its text runs it.
+    // The filter's control (NewFilterControl); with a handler, every change
+    // of its text runs it.
     QWidget* addFilter(const FilterSpec& filter, std::function<void()> onChange = {});
     // A filter edit (no items).
     ui::Edit* addEdit(const char* name, const char* label, std::function<void()> onChange = {});
@@ -133,6 +131,8 @@ public:
     void onEnter(QLineEdit* edit, std::function<void()> handler) { filters_.onEnter(edit, std::move(handler)); }
 
     // ---- columns
+    // The spec's column of Tv1 (AddColumn: named "v1" + field unless the
+    // spec names it).
     grid::Column* addColumn(const ColumnSpec& column) { return AddColumn(*Tv1, column); }
     void applyColumns(const std::vector<ColumnSpec>& columns) { ApplyColumns(*Tv1, columns); }
 

@@ -55,11 +55,11 @@ TEST(RegisterWindowTable, SevenWindowsWithTheirKindsListsLayoutsAndRanges)
         EXPECT_STREQ(d.exportTitle, e.exportTitle);
         EXPECT_EQ(d.rangeDays, e.rangeDays);
         EXPECT_EQ(d.loadOnShow, e.loadOnShow);
-        EXPECT_STREQ(d.columns.front().caption, e.firstColumn);
+        EXPECT_STREQ(d.columns.front().column.caption, e.firstColumn);
         // Every column a cell writes is one the edits may write.
-        for (const regwin::ColumnDef& c : d.columns) {
+        for (const regwin::RegisterColumn& c : d.columns) {
             if (c.kind != regwin::CellKind::Fixed && c.kind != regwin::CellKind::Order) {
-                EXPECT_TRUE(regedit::IsWritableColumn(c.field)) << c.field;
+                EXPECT_TRUE(regedit::IsWritableColumn(c.column.field)) << c.column.field;
             }
         }
     }

@@ -20,7 +20,7 @@ namespace {
 
 using data::Value;
 using entry::Entry;
-using entry::Footer;
+using frame::Footer;
 using entry::cell;
 using entry::kAbsent;
 using entry::MemberCell;
