@@ -97,7 +97,7 @@ std::string dbFile()
 // The list's statement as the data layer hands it to SQLite, stepped bare.
 void BareSqlite(benchmark::State& state)
 {
-    const std::string sql = data::dialect::toSqlite(stock::stockSql(stock::Content::GreyCloth));
+    const std::string sql = data::dialect::toSqlite(stock::stockSql({.store = Store::GreyCloth}));
     sqlite3* db = nullptr;
     sqlite3_open_v2(dbFile().c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     data::registerServerCollation(db);
@@ -179,7 +179,7 @@ std::string postgresCs()
 
 void BarePostgres(benchmark::State& state)
 {
-    bench::barePostgres(state, postgresCs(), data::dialect::toPostgres(stock::stockSql(stock::Content::GreyCloth)).sql,
+    bench::barePostgres(state, postgresCs(), data::dialect::toPostgres(stock::stockSql({.store = Store::GreyCloth})).sql,
                         kInStock);
 }
 

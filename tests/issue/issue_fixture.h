@@ -16,10 +16,9 @@
 #include <functional>
 #include <memory>
 
-using issue::Member;
 using Strings = std::vector<std::string>;
 
-inline constexpr Member kMembers[] = {Member::GreyCloth, Member::Outsourced, Member::Awaiting};
+inline constexpr Store kMembers[] = {Store::GreyCloth, Store::Outsourced, Store::AwaitingInspection};
 
 class IssueTest : public PickerTest {
 protected:
@@ -35,7 +34,7 @@ protected:
         orderLine("S1", "M1", "大红", "花A", "R01");
         orderLine("S2", "M2", "藏青", "花B", "N02");
         orderLine("S3", "M2", "白", "花C", "W03");
-        for (Member m : kMembers)
+        for (Store m : kMembers)
             parcel(parcelOf(m), memberName(m), 100, 10);
     }
     void order(const char* id, const char* no, const char* customer)
@@ -48,12 +47,12 @@ protected:
                                {"SOrddefstr1", colourNo}});
     }
 
-    static std::string parcelOf(Member m)
+    static std::string parcelOf(Store m)
     {
         switch (m) {
-        case Member::GreyCloth: return "PR-1";
-        case Member::Outsourced: return "WR-1";
-        case Member::Awaiting: break;
+        case Store::GreyCloth: return "PR-1";
+        case Store::Outsourced: return "WR-1";
+        case Store::AwaitingInspection: break;
         }
         return "DR-1";
     }
@@ -73,12 +72,12 @@ protected:
         movement::RecomputeParcel(q, id);
     }
 
-    std::unique_ptr<TIssueEditor> create(Member m)
+    std::unique_ptr<TIssueEditor> create(Store m)
     {
         switch (m) {
-        case Member::GreyCloth: return std::make_unique<TfrmSXCKOutPut>(app);
-        case Member::Outsourced: return std::make_unique<TfrmWJGCKOutPut>(app);
-        case Member::Awaiting: break;
+        case Store::GreyCloth: return std::make_unique<TfrmSXCKOutPut>(app);
+        case Store::Outsourced: return std::make_unique<TfrmWJGCKOutPut>(app);
+        case Store::AwaitingInspection: break;
         }
         return std::make_unique<TfrmDJBCKOutPut>(app);
     }
@@ -149,7 +148,7 @@ protected:
     std::string issueOnward(const std::string& parcel, const char* qty)
     {
         std::string number;
-        auto editor = create(Member::GreyCloth);
+        auto editor = create(Store::GreyCloth);
         work<TIssueEditor>(*editor, [&](TIssueEditor& e) {
             addFromStock(e, {parcel});
             makeSavable(e, 0, "损耗出库");

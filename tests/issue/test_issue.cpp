@@ -16,12 +16,12 @@ using IssueEditors = IssueTest;
 namespace {
 
 // A type each editor saves without further rule.
-const char* plainType(Member m)
+const char* plainType(Store m)
 {
     switch (m) {
-    case Member::GreyCloth: return "损耗出库";
-    case Member::Outsourced: return "加工出库";
-    case Member::Awaiting: break;
+    case Store::GreyCloth: return "损耗出库";
+    case Store::Outsourced: return "加工出库";
+    case Store::AwaitingInspection: break;
     }
     return "检验出库";
 }
@@ -33,15 +33,15 @@ TEST_F(IssueEditors, TicksOfTheStockPickerBecomeLinesThatIssueTheWholeParcel)
     parcel("PR-2", "坯布", 30.5, 2);
     parcel("WR-2", "外加工", 30.5, 2);
     struct Expect {
-        Member member;
+        Store member;
         const char* second;
         const char* destination;      // ToFactoryName of a new line
         const char* destinationOrder; // ORDSubIdCK / CKOrderNo
         const char* orderNo;
     };
     const Expect cases[] = {
-        {Member::GreyCloth, "PR-2", "", "", ""},
-        {Member::Outsourced, "WR-2", "一厂", "S1", "DD-001"},
+        {Store::GreyCloth, "PR-2", "", "", ""},
+        {Store::Outsourced, "WR-2", "一厂", "S1", "DD-001"},
     };
     for (const Expect& c : cases) {
         SCOPED_TRACE(memberName(c.member));
@@ -67,22 +67,22 @@ TEST_F(IssueEditors, TicksOfTheStockPickerBecomeLinesThatIssueTheWholeParcel)
             EXPECT_EQ(cell(e, 0, "ToFactoryName"), c.destination);
             EXPECT_EQ(cell(e, 0, "ORDSubIdCK"), c.destinationOrder);
             EXPECT_EQ(cell(e, 0, "CKOrderNo"), c.orderNo);
-            EXPECT_EQ(cell(e, 0, "SSType"), c.member == Member::GreyCloth ? "自己" : "");
+            EXPECT_EQ(cell(e, 0, "SSType"), c.member == Store::GreyCloth ? "自己" : "");
 
             // A picker closed without 确定 adds nothing.
             answerWith<TStockPicker>([](TStockPicker& p) { clerk::press(p, "TBClose"); });
             clerk::press(e, "TBAdd");
             EXPECT_EQ(e.CDS_Sub.recordCount(), 2);
         });
-        EXPECT_EQ(dialogs().front(), c.member == Member::GreyCloth ? "frmSXCKOutPut" : "frmWJGCKOutPut");
-        EXPECT_EQ(dialogs()[1], c.member == Member::GreyCloth ? "frmSXCKKCSelList" : "frmWJGCKKCSelList");
+        EXPECT_EQ(dialogs().front(), c.member == Store::GreyCloth ? "frmSXCKOutPut" : "frmWJGCKOutPut");
+        EXPECT_EQ(dialogs()[1], c.member == Store::GreyCloth ? "frmSXCKKCSelList" : "frmWJGCKKCSelList");
         EXPECT_EQ(issueLines(), 0) << "nothing is stored before 保存";
     }
 }
 
 TEST_F(IssueEditors, TwoLinesOfSixtyFromAParcelOfHundredAreRefusedAndNeitherIsStored)
 {
-    for (Member m : kMembers) {
+    for (Store m : kMembers) {
         SCOPED_TRACE(memberName(m));
         app.clearPrompts();
         auto editor = create(m);
@@ -106,31 +106,31 @@ TEST_F(IssueEditors, TwoLinesOfSixtyFromAParcelOfHundredAreRefusedAndNeitherIsSt
 TEST_F(IssueEditors, EachEditorChecksItsLinesBeforeSaving)
 {
     struct Case {
-        Member member;
+        Store member;
         const char* what;
         std::function<void(TIssueEditor&)> spoil;   // on the second line
         const char* message;                        // empty: the save passes
     };
     using E = TIssueEditor;
     const Case cases[] = {
-        {Member::GreyCloth, "no date", [](E& e) { set(e, 1, "CRTime", Value()); }, "出库时间不能为空!"},
-        {Member::GreyCloth, "no type", [](E& e) { set(e, 1, "CRType", Value()); }, "出库类型不能为空!"},
-        {Member::GreyCloth, "blank destination", [](E& e) { set(e, 1, "ToFactoryName", Value("  ")); },
+        {Store::GreyCloth, "no date", [](E& e) { set(e, 1, "CRTime", Value()); }, "出库时间不能为空!"},
+        {Store::GreyCloth, "no type", [](E& e) { set(e, 1, "CRType", Value()); }, "出库类型不能为空!"},
+        {Store::GreyCloth, "blank destination", [](E& e) { set(e, 1, "ToFactoryName", Value("  ")); },
          "出到加工厂不能为空!"},
-        {Member::GreyCloth, "no quantity", [](E& e) { set(e, 1, "Qty", Value()); }, "数量不能为空!"},
-        {Member::GreyCloth, "no pieces", [](E& e) { set(e, 1, "PiQty", Value()); }, "匹数不能为空!"},
-        {Member::GreyCloth, "processing without order",
+        {Store::GreyCloth, "no quantity", [](E& e) { set(e, 1, "Qty", Value()); }, "数量不能为空!"},
+        {Store::GreyCloth, "no pieces", [](E& e) { set(e, 1, "PiQty", Value()); }, "匹数不能为空!"},
+        {Store::GreyCloth, "processing without order",
          [](E& e) { set(e, 1, "CRType", Value("加工出库")); set(e, 1, "CKOrderNo", Value("")); },
          "加工出库的数据出到订单号不能为空!"},
-        {Member::GreyCloth, "another type without order", [](E& e) { set(e, 1, "CRType", Value("退货出库")); }, ""},
-        {Member::GreyCloth, "zero quantity", [](E& e) { type(e, 1, "Qty", "0"); }, ""},
-        {Member::Outsourced, "no order to go to", [](E& e) { set(e, 1, "CKOrderNo", Value("")); },
+        {Store::GreyCloth, "another type without order", [](E& e) { set(e, 1, "CRType", Value("退货出库")); }, ""},
+        {Store::GreyCloth, "zero quantity", [](E& e) { type(e, 1, "Qty", "0"); }, ""},
+        {Store::Outsourced, "no order to go to", [](E& e) { set(e, 1, "CKOrderNo", Value("")); },
          "出到订单号不能为空!"},
-        {Member::Outsourced, "transfer to its own order line and factory",
+        {Store::Outsourced, "transfer to its own order line and factory",
          [](E& e) { set(e, 1, "CRType", Value("平移出库")); set(e, 1, "ToFactoryName", Value("一厂")); },
          "同一单号，同一工厂不能平移数据!"},
-        {Member::Awaiting, "no order to go to", [](E& e) { set(e, 1, "CKOrderNo", Value()); }, "出到订单号不能为空!"},
-        {Member::Awaiting, "no pieces", [](E& e) { set(e, 1, "PiQty", Value()); }, "匹数不能为空!"},
+        {Store::AwaitingInspection, "no order to go to", [](E& e) { set(e, 1, "CKOrderNo", Value()); }, "出到订单号不能为空!"},
+        {Store::AwaitingInspection, "no pieces", [](E& e) { set(e, 1, "PiQty", Value()); }, "匹数不能为空!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(memberName(c.member)) + ": " + c.what);
@@ -165,7 +165,7 @@ TEST_F(IssueEditors, EachEditorChecksItsLinesBeforeSaving)
 
 TEST_F(IssueEditors, SaveWithoutLinesDoesNothing)
 {
-    auto editor = create(Member::Awaiting);
+    auto editor = create(Store::AwaitingInspection);
     work<TIssueEditor>(*editor, [](TIssueEditor& e) { clerk::press(e, "TBSave"); });
     EXPECT_TRUE(messages().empty());
 }
@@ -173,10 +173,10 @@ TEST_F(IssueEditors, SaveWithoutLinesDoesNothing)
 TEST_F(IssueEditors, ASecondSaveDrawsNoNumbersAndSignsTheUpdate)
 {
     parcel("PR-2", "坯布", 50, 5);
-    auto editor = create(Member::GreyCloth);
+    auto editor = create(Store::GreyCloth);
     Strings first, second;
     work<TIssueEditor>(*editor, [&](TIssueEditor& e) {
-        addFromStock(e, {parcelOf(Member::GreyCloth), "PR-2"});
+        addFromStock(e, {parcelOf(Store::GreyCloth), "PR-2"});
         makeSavable(e, 0, "损耗出库");
         makeSavable(e, 1, "退货出库");
         type(e, 0, "Qty", "40");
@@ -204,19 +204,19 @@ TEST_F(IssueEditors, ASecondSaveDrawsNoNumbersAndSignsTheUpdate)
                   text::DateTime::today().toDateString());
         EXPECT_EQ(textOf("select CKName||CRFlag||CRQtyFlag from CK_SXPB_CR where SPID='" + n + "'"), "坯布出库-1");
     }
-    EXPECT_EQ(balance(parcelOf(Member::GreyCloth)), 55);
+    EXPECT_EQ(balance(parcelOf(Store::GreyCloth)), 55);
     EXPECT_EQ(number("select xs from CK_SXPB_CR where SPID='" + first[1] + "'"), 0) << "an empty factor is stored as 0";
 }
 
 TEST_F(IssueEditors, AGreyClothSaleKeepsOneReceivableRowUntilItsTypeChanges)
 {
-    auto editor = create(Member::GreyCloth);
+    auto editor = create(Store::GreyCloth);
     std::string issue;
     auto receivables = [&] {
         return count("select count(*) from YF_Money_CR where MainId='" + issue + "' and YFName='坯布销售'");
     };
     work<TIssueEditor>(*editor, [&](TIssueEditor& e) {
-        addFromStock(e, {parcelOf(Member::GreyCloth)});
+        addFromStock(e, {parcelOf(Store::GreyCloth)});
         set(e, 0, "CRType", Value("销售出库"));
         set(e, 0, "ToFactoryNo", Value("K001"));
         set(e, 0, "ToFactoryName", Value("东方服饰"));
@@ -239,10 +239,10 @@ TEST_F(IssueEditors, AGreyClothSaleKeepsOneReceivableRowUntilItsTypeChanges)
 
 TEST_F(IssueEditors, DeletingAGreyClothSaleTakesOnlyItsOwnAutomaticRow)
 {
-    auto editor = create(Member::GreyCloth);
+    auto editor = create(Store::GreyCloth);
     std::string number;
     work<TIssueEditor>(*editor, [&](TIssueEditor& e) {
-        addFromStock(e, {parcelOf(Member::GreyCloth)});
+        addFromStock(e, {parcelOf(Store::GreyCloth)});
         set(e, 0, "CRType", Value("销售出库"));
         set(e, 0, "ToFactoryName", Value("东方服饰"));
         type(e, 0, "Qty", "40");
@@ -257,23 +257,23 @@ TEST_F(IssueEditors, DeletingAGreyClothSaleTakesOnlyItsOwnAutomaticRow)
     });
     EXPECT_EQ(messages(), (Strings{"保存成功!", "确定要删除数据吗？"}));
     EXPECT_EQ(issueLines(), 0);
-    EXPECT_EQ(balance(parcelOf(Member::GreyCloth)), 100);
+    EXPECT_EQ(balance(parcelOf(Store::GreyCloth)), 100);
     EXPECT_EQ(count("select count(*) from YF_Money_CR where MainId='" + number + "'"), 1);
     EXPECT_EQ(textOf("select YFID from YF_Money_CR where MainId='" + number + "'"), "YS-9");
 }
 
 TEST_F(IssueEditors, DeleteAsksForStoredLinesOnlyAndRefusesAnInspectedLine)
 {
-    auto editor = create(Member::Awaiting);
+    auto editor = create(Store::AwaitingInspection);
     work<TIssueEditor>(*editor, [&](TIssueEditor& e) {
         clerk::press(e, "TBDel");   // nothing on an empty grid
-        addFromStock(e, {parcelOf(Member::Awaiting)});
+        addFromStock(e, {parcelOf(Store::AwaitingInspection)});
         clerk::press(e, "TBDel");   // never saved: gone without a question
         EXPECT_TRUE(e.CDS_Sub.isEmpty());
         EXPECT_TRUE(messages().empty());
 
-        addFromStock(e, {parcelOf(Member::Awaiting)});
-        addFromStock(e, {parcelOf(Member::Awaiting)});
+        addFromStock(e, {parcelOf(Store::AwaitingInspection)});
+        addFromStock(e, {parcelOf(Store::AwaitingInspection)});
         for (int row : {0, 1}) {
             makeSavable(e, row, "检验出库");
             type(e, row, "Qty", "20");
@@ -294,15 +294,15 @@ TEST_F(IssueEditors, DeleteAsksForStoredLinesOnlyAndRefusesAnInspectedLine)
               (Strings{"保存成功!", "已检验不能删除数据!", "确定要删除数据吗？", "确定要删除数据吗？"}));
     EXPECT_EQ(app.prompts()[app.prompts().size() - 2].icon, ui::MsgIcon::Question);
     EXPECT_EQ(issueLines(), 1);
-    EXPECT_EQ(balance(parcelOf(Member::Awaiting)), 80);
+    EXPECT_EQ(balance(parcelOf(Store::AwaitingInspection)), 80);
 }
 
 TEST_F(IssueEditors, TheOutsourcedEditorShowsCustomerAndCodeButNeverSavesThem)
 {
     std::string number;
-    auto editor = create(Member::Outsourced);
+    auto editor = create(Store::Outsourced);
     work<TIssueEditor>(*editor, [&](TIssueEditor& e) {
-        addFromStock(e, {parcelOf(Member::Outsourced)});
+        addFromStock(e, {parcelOf(Store::Outsourced)});
         EXPECT_EQ(cell(e, 0, "CustomerNoName"), "东方服饰");
         EXPECT_EQ(cell(e, 0, "SPCode"), "CP-1");
         for (const char* f : {"CustomerNoName", "SPCode"})
@@ -318,7 +318,7 @@ TEST_F(IssueEditors, TheOutsourcedEditorShowsCustomerAndCodeButNeverSavesThem)
     EXPECT_EQ(textOf("select GX from CK_SXPB_CR where SPID='" + number + "'"), "染色");
 
     // Opened again: the stored line with its orders' numbers and colours.
-    auto again = create(Member::Outsourced);
+    auto again = create(Store::Outsourced);
     again->EditSPID = QString::fromStdString(number);
     work<TIssueEditor>(*again, [&](TIssueEditor& e) {
         ASSERT_EQ(e.CDS_Sub.recordCount(), 1);
@@ -331,9 +331,9 @@ TEST_F(IssueEditors, TheOutsourcedEditorShowsCustomerAndCodeButNeverSavesThem)
     });
 
     // The awaiting-inspection editor takes and saves both.
-    auto awaiting = create(Member::Awaiting);
+    auto awaiting = create(Store::AwaitingInspection);
     work<TIssueEditor>(*awaiting, [&](TIssueEditor& e) {
-        addFromStock(e, {parcelOf(Member::Awaiting)});
+        addFromStock(e, {parcelOf(Store::AwaitingInspection)});
         type(e, 0, "CustomerNoName", "新客户");
         type(e, 0, "Qty", "5");
         makeSavable(e, 0, "检验出库");
@@ -345,9 +345,9 @@ TEST_F(IssueEditors, TheOutsourcedEditorShowsCustomerAndCodeButNeverSavesThem)
 
 TEST_F(IssueEditors, ColumnButtonsFillTheDestination)
 {
-    auto editor = create(Member::GreyCloth);
+    auto editor = create(Store::GreyCloth);
     work<TIssueEditor>(*editor, [&](TIssueEditor& e) {
-        addFromStock(e, {parcelOf(Member::GreyCloth)});
+        addFromStock(e, {parcelOf(Store::GreyCloth)});
         auto choose = [&](const char* code) {
             answerWith<TCatalogPicker>([code](TCatalogPicker& p) {
                 ASSERT_TRUE(p.CDS_HZ.locate("ZdyCode", Value(code)));
@@ -397,7 +397,7 @@ TEST_F(IssueEditors, ColumnButtonsFillTheDestination)
 TEST_F(IssueEditors, SeveralLinesFromOrderLinesDrawOnOneParcel)
 {
     parcel("DR-2", "待检布", 40, 4);
-    auto editor = create(Member::Awaiting);
+    auto editor = create(Store::AwaitingInspection);
     work<TIssueEditor>(*editor, [&](TIssueEditor& e) {
         answerWith<TfrmDDDJBCKKCSelList>([](TfrmDDDJBCKKCSelList& p) {
             EXPECT_TRUE(p.ToolButton1->isVisibleTo(&p));
@@ -434,10 +434,10 @@ TEST_F(IssueEditors, SeveralLinesFromOrderLinesDrawOnOneParcel)
 
 TEST_F(IssueEditors, OneKeyReplaceCopiesTheTickedFieldsOfTheFocusedLine)
 {
-    auto editor = create(Member::Awaiting);
+    auto editor = create(Store::AwaitingInspection);
     work<TIssueEditor>(*editor, [&](TIssueEditor& e) {
         for (int i = 0; i < 3; ++i)
-            addFromStock(e, {parcelOf(Member::Awaiting)});
+            addFromStock(e, {parcelOf(Store::AwaitingInspection)});
         type(e, 1, "PiQty", "3");
         type(e, 1, "Qty", "7");
         set(e, 1, "RCGangNo", Value(" G777 "));
@@ -465,13 +465,13 @@ TEST_F(IssueEditors, OneKeyReplaceCopiesTheTickedFieldsOfTheFocusedLine)
 
 TEST_F(IssueEditors, AStoredLineKeepsItsTypeInTheOutsourcedEditor)
 {
-    auto editor = create(Member::Outsourced);
+    auto editor = create(Store::Outsourced);
     work<TIssueEditor>(*editor, [&](TIssueEditor& e) {
-        addFromStock(e, {parcelOf(Member::Outsourced)});
+        addFromStock(e, {parcelOf(Store::Outsourced)});
         makeSavable(e, 0, "加工出库");
         type(e, 0, "Qty", "10");
         clerk::press(e, "TBSave");
-        addFromStock(e, {parcelOf(Member::Outsourced)});
+        addFromStock(e, {parcelOf(Store::Outsourced)});
         grid::Column* type = e.Tv1->columnByField(QStringLiteral("CRType"));
         auto press = [&](int row) {
             QTest::mousePress(e.Tv1->treeView()->viewport(), Qt::LeftButton, {},
@@ -488,9 +488,9 @@ TEST_F(IssueEditors, AStoredLineKeepsItsTypeInTheOutsourcedEditor)
     });
 
     // The grey-cloth editor never locks it.
-    auto grey = create(Member::GreyCloth);
+    auto grey = create(Store::GreyCloth);
     work<TIssueEditor>(*grey, [&](TIssueEditor& e) {
-        addFromStock(e, {parcelOf(Member::GreyCloth)});
+        addFromStock(e, {parcelOf(Store::GreyCloth)});
         makeSavable(e, 0, "损耗出库");
         type(e, 0, "Qty", "10");
         clerk::press(e, "TBSave");

@@ -46,9 +46,9 @@ protected:
     std::string transferWithOnwardIssue()
     {
         std::string issue;
-        auto editor = create(Member::GreyCloth);
+        auto editor = create(Store::GreyCloth);
         work<TIssueEditor>(*editor, [&](TIssueEditor& e) {
-            addFromStock(e, {parcelOf(Member::GreyCloth)});
+            addFromStock(e, {parcelOf(Store::GreyCloth)});
             makeTransfer(e, 0, "40");
             clerk::press(e, "TBSave");
             issue = cell(e, 0, "SPID");
@@ -58,7 +58,7 @@ protected:
     }
     void onLine(const std::string& number, const std::function<void(TIssueEditor&)>& fn)
     {
-        auto editor = create(Member::GreyCloth);
+        auto editor = create(Store::GreyCloth);
         editor->EditSPID = QString::fromStdString(number);
         work<TIssueEditor>(*editor, fn);
     }
@@ -108,9 +108,9 @@ TEST_F(Refusals, EveryMessageOfARefusedSaveComesAfterTheRollback)
         {"no transfer receipt number",
          [&] {
              failNumbers("YR");
-             auto editor = create(Member::GreyCloth);
+             auto editor = create(Store::GreyCloth);
              work<TIssueEditor>(*editor, [&](TIssueEditor& e) {
-                 addFromStock(e, {parcelOf(Member::GreyCloth)});
+                 addFromStock(e, {parcelOf(Store::GreyCloth)});
                  makeTransfer(e, 0, "40");
                  clerk::press(e, "TBSave");
              });
@@ -119,9 +119,9 @@ TEST_F(Refusals, EveryMessageOfARefusedSaveComesAfterTheRollback)
         {"no receivable number",
          [&] {
              failNumbers("CS");
-             auto editor = create(Member::GreyCloth);
+             auto editor = create(Store::GreyCloth);
              work<TIssueEditor>(*editor, [&](TIssueEditor& e) {
-                 addFromStock(e, {parcelOf(Member::GreyCloth)});
+                 addFromStock(e, {parcelOf(Store::GreyCloth)});
                  makeSavable(e, 0, "销售出库");
                  type(e, 0, "Qty", "10");
                  clerk::press(e, "TBSave");
@@ -134,7 +134,7 @@ TEST_F(Refusals, EveryMessageOfARefusedSaveComesAfterTheRollback)
         db.executeNative("delete from CK_SXPB_CR where SPID not in ('PR-1','WR-1','DR-1')");
         db.executeNative("drop trigger if exists NoNumber");
         data::Query q(&db);
-        movement::RecomputeParcel(q, parcelOf(Member::GreyCloth));
+        movement::RecomputeParcel(q, parcelOf(Store::GreyCloth));
         app.clearPrompts();
         writes.clear();
         c.run();

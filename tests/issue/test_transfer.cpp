@@ -18,7 +18,7 @@ protected:
     }
 
     // A new editor on one stored line; the clerk works in it.
-    void onLine(Member m, const std::string& number, const std::function<void(TIssueEditor&)>& fn)
+    void onLine(Store m, const std::string& number, const std::function<void(TIssueEditor&)>& fn)
     {
         auto editor = create(m);
         editor->EditSPID = QString::fromStdString(number);
@@ -40,11 +40,11 @@ protected:
 
 TEST_F(Transfers, ThePairIsWrittenRewrittenGuardedAndDeletedTogether)
 {
-    const std::string source = parcelOf(Member::GreyCloth);
+    const std::string source = parcelOf(Store::GreyCloth);
     std::string issue, receipt;
 
     // 40 of 100: the issue and its receipt, a parcel of its own under S2.
-    auto editor = create(Member::GreyCloth);
+    auto editor = create(Store::GreyCloth);
     work<TIssueEditor>(*editor, [&](TIssueEditor& e) {
         addFromStock(e, {source});
         makeTransfer(e, 0, "40");
@@ -87,7 +87,7 @@ TEST_F(Transfers, ThePairIsWrittenRewrittenGuardedAndDeletedTogether)
 
     // Now a re-save at 30 would leave the receipt below 0: nothing of it stays.
     app.clearPrompts();
-    onLine(Member::GreyCloth, issue, [&](TIssueEditor& e) {
+    onLine(Store::GreyCloth, issue, [&](TIssueEditor& e) {
         type(e, 0, "Qty", "30");
         type(e, 0, "Note", "改");
         clerk::press(e, "TBSave");
@@ -106,11 +106,11 @@ TEST_F(Transfers, ThePairIsWrittenRewrittenGuardedAndDeletedTogether)
     EXPECT_EQ(balance(receipt), 5);
 
     // Without onward issues the pair is deleted together.
-    onLine(Member::GreyCloth, onward, [&](TIssueEditor& e) {
+    onLine(Store::GreyCloth, onward, [&](TIssueEditor& e) {
         app.scriptAnswer(ui::ModalResult::Yes);
         clerk::press(e, "TBDel");
     });
-    onLine(Member::GreyCloth, issue, [&](TIssueEditor& e) {
+    onLine(Store::GreyCloth, issue, [&](TIssueEditor& e) {
         app.scriptAnswer(ui::ModalResult::Yes);
         clerk::press(e, "TBDel");
         EXPECT_TRUE(e.CDS_Sub.isEmpty());
@@ -123,9 +123,9 @@ TEST_F(Transfers, ThePairIsWrittenRewrittenGuardedAndDeletedTogether)
 TEST_F(Transfers, AStoredTransferChangedToAnotherTypeGivesUpItsReceipt)
 {
     std::string issue;
-    auto editor = create(Member::GreyCloth);
+    auto editor = create(Store::GreyCloth);
     work<TIssueEditor>(*editor, [&](TIssueEditor& e) {
-        addFromStock(e, {parcelOf(Member::GreyCloth)});
+        addFromStock(e, {parcelOf(Store::GreyCloth)});
         makeTransfer(e, 0, "40");
         clerk::press(e, "TBSave");
         issue = cell(e, 0, "SPID");
@@ -136,19 +136,19 @@ TEST_F(Transfers, AStoredTransferChangedToAnotherTypeGivesUpItsReceipt)
     EXPECT_EQ(messages(), (Strings{"保存成功!", "保存成功!"}));
     EXPECT_EQ(count("select count(*) from CK_SXPB_CR where CRType='平移入库'"), 0);
     EXPECT_TRUE(scalar("select PYID from CK_SXPB_CR where SPID='" + issue + "'").isNull());
-    EXPECT_EQ(balance(parcelOf(Member::GreyCloth)), 60);
+    EXPECT_EQ(balance(parcelOf(Store::GreyCloth)), 60);
 }
 
 TEST_F(Transfers, SameOrderAndFactoryIsRefusedOnlyInTheOutsourcedEditor)
 {
     struct Case {
-        Member member;
+        Store member;
         const char* message;
         std::int64_t receipts;
     };
     const Case cases[] = {
-        {Member::Outsourced, "同一单号，同一工厂不能平移数据!", 0},
-        {Member::GreyCloth, "保存成功!", 1},
+        {Store::Outsourced, "同一单号，同一工厂不能平移数据!", 0},
+        {Store::GreyCloth, "保存成功!", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(memberName(c.member));
@@ -174,9 +174,9 @@ TEST_F(Transfers, SameOrderAndFactoryIsRefusedOnlyInTheOutsourcedEditor)
 
     // To another factory the outsourced transfer saves with its receipt.
     app.clearPrompts();
-    auto editor = create(Member::Outsourced);
+    auto editor = create(Store::Outsourced);
     work<TIssueEditor>(*editor, [&](TIssueEditor& e) {
-        addFromStock(e, {parcelOf(Member::Outsourced)});
+        addFromStock(e, {parcelOf(Store::Outsourced)});
         makeTransfer(e, 0, "25");
         set(e, 0, "ORDSubIdCK", Value("S1"));
         type(e, 0, "gx", "印花");
@@ -194,9 +194,9 @@ TEST_F(Transfers, NoReceiptNumberRollsTheWholeSaveBack)
     db.executeNative("create trigger NoNumber before insert on SY_MaxBH when NEW.Prefix like 'YR%' "
                      "begin select raise(abort, 'no number'); end");
     parcel("PR-2", "坯布", 50, 5);
-    auto editor = create(Member::GreyCloth);
+    auto editor = create(Store::GreyCloth);
     work<TIssueEditor>(*editor, [&](TIssueEditor& e) {
-        addFromStock(e, {"PR-2", parcelOf(Member::GreyCloth)});
+        addFromStock(e, {"PR-2", parcelOf(Store::GreyCloth)});
         makeSavable(e, 0, "损耗出库");   // an earlier line of the same save
         type(e, 0, "Qty", "5");
         makeTransfer(e, 1, "40");
@@ -206,5 +206,5 @@ TEST_F(Transfers, NoReceiptNumberRollsTheWholeSaveBack)
     EXPECT_EQ(messages(), (Strings{"无法生成流水号(YR)", "取坯布平移入库编号失败!"}));
     EXPECT_EQ(count("select count(*) from CK_SXPB_CR where SPID not in ('PR-1','PR-2','WR-1','DR-1')"), 0);
     EXPECT_EQ(balance("PR-2"), 50);
-    EXPECT_EQ(balance(parcelOf(Member::GreyCloth)), 100);
+    EXPECT_EQ(balance(parcelOf(Store::GreyCloth)), 100);
 }

@@ -106,7 +106,7 @@ protected:
     bool save(const movement::LineKind& kind) { return saveWith(saver(kind)); }
     bool deleteLine(const movement::LineKind& kind, const std::string& number)
     {
-        return keep(movement::DeleteMovementLine(kind.warehouse, kind.direction, kind.onDelete, cmd, number));
+        return keep(movement::DeleteMovementLine(kind.store, kind.direction, kind.onDelete, cmd, number));
     }
 
     // Get_SY_MaxBH gives no number for the prefix.

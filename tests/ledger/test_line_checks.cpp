@@ -119,7 +119,7 @@ TEST_F(LineChecks, ADeleteOfAnotherKindLeavesTheStoredRow)
         {movement::kOutsourcedIssue, "X1", "记录X1不是外加工仓库记录，不能删除!"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.kind.warehouse) + " " + c.number);
+        SCOPED_TRACE(std::string(c.kind.warehouse()) + " " + c.number);
         EXPECT_FALSE(deleteLine(c.kind, c.number));
         EXPECT_EQ(said(), Strings{c.message});
         EXPECT_EQ(count("select count(*) from CK_SXPB_CR"), 2);

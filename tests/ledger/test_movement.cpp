@@ -74,15 +74,14 @@ TEST_F(MovementLines, StockRulePerWarehouse)
 
 TEST_F(MovementLines, ValueSetsOfTheWarehouses)
 {
-    ASSERT_EQ(movement::Warehouses().size(), 3u);
-    const movement::Warehouse* grey = movement::FindWarehouse("坯布");
-    ASSERT_TRUE(grey);
-    EXPECT_EQ(grey->issueTypes.size(), 6u);
-    EXPECT_EQ(grey->receiptTypes.back(), "销售退回");
-    const movement::Warehouse* awaiting = movement::FindWarehouse("待检布");
-    ASSERT_TRUE(awaiting);
-    EXPECT_FALSE(awaiting->transfer) << "no transfer type in the awaiting-inspection warehouse";
-    EXPECT_EQ(movement::FindWarehouse("成品"), nullptr);
+    const std::optional<Store> grey = FindStore("坯布");
+    ASSERT_EQ(grey, Store::GreyCloth);
+    EXPECT_EQ(Info(*grey).issueTypes.values.size(), 6u);
+    EXPECT_STREQ(Info(*grey).receiptTypes.values.back(), "销售退回");
+    const std::optional<Store> awaiting = FindStore("待检布");
+    ASSERT_EQ(awaiting, Store::AwaitingInspection);
+    EXPECT_FALSE(Info(*awaiting).transfer) << "no transfer type in the awaiting-inspection warehouse";
+    EXPECT_EQ(FindStore("成品"), std::nullopt);
 }
 
 TEST_F(MovementLines, NumbersPerEditorAndTheirFailureMessages)
@@ -106,7 +105,7 @@ TEST_F(MovementLines, NumbersPerEditorAndTheirFailureMessages)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failure);
         allowWrites("NoNumber", "SY_MaxBH");
-        exec("update CK_SXPB_CR set CKName=:w where SPID='PARCEL'", {{"w", Value(c.kind.warehouse)}});  // issues draw on their own warehouse
+        exec("update CK_SXPB_CR set CKName=:w where SPID='PARCEL'", {{"w", Value(c.kind.warehouse())}});  // issues draw on their own warehouse
         makeLines();
         saveFields(kSavedColumns);
         addLine({{"FZSPID", "PARCEL"}, {"Qty", 1}, {"PiQty", 1}});
@@ -196,13 +195,13 @@ TEST_F(MovementLines, LoweringAReceiptBelowItsIssuesPerWarehouse)
                           {movement::kOutsourcedReceipt, false},
                           {movement::kAwaitingReceipt, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.kind.warehouse);
+        SCOPED_TRACE(c.kind.warehouse());
         makeLines();
         saveFields(kSavedColumns);
         addLine({{"CRType", "期初入库"}, {"Qty", 100}, {"PiQty", 4}});
         ASSERT_TRUE(save(c.kind));
         const std::string parcel = lineNo(0);
-        insertLine({{"SPID", parcel + "-out"}, {"FZSPID", parcel}, {"CKName", c.kind.warehouse},
+        insertLine({{"SPID", parcel + "-out"}, {"FZSPID", parcel}, {"CKName", c.kind.warehouse()},
                     {"CRFlag", "出库"}, {"CRQtyFlag", -1}, {"Qty", 60}, {"PiQty", 6}});
         movement::RecomputeParcel(cmd, parcel);
 
@@ -215,7 +214,7 @@ TEST_F(MovementLines, LoweringAReceiptBelowItsIssuesPerWarehouse)
             EXPECT_EQ(messages(), Strings());
             EXPECT_EQ(balance(parcel), -20);
             EXPECT_EQ(number("select MXKCPiQty" + where), -2);
-            EXPECT_TRUE(movement::IsStock(c.kind.warehouse, "入库", balance(parcel)));
+            EXPECT_TRUE(movement::IsStock(c.kind.warehouse(), "入库", balance(parcel)));
         } else {
             EXPECT_EQ(messages(), Strings({"入库数小于出库数不能保存!"}));
             EXPECT_EQ(number("select Qty" + where), 100);
@@ -230,9 +229,9 @@ TEST_F(MovementLines, LoweringAReceiptBelowItsIssuesPerWarehouse)
 TEST_F(MovementLines, PiecesBelowZeroAreNotRefused)
 {
     for (const LineKind* kind : {&movement::kGreyClothIssue, &movement::kOutsourcedIssue, &movement::kAwaitingIssue}) {
-        SCOPED_TRACE(kind->warehouse);
+        SCOPED_TRACE(kind->warehouse());
         exec("delete from CK_SXPB_CR");
-        insertParcel("P100", kind->warehouse, 100, 10);
+        insertParcel("P100", kind->warehouse(), 100, 10);
         makeLines();
         saveFields(kSavedColumns);
         addLine({{"FZSPID", "P100"}, {"CRType", "加工出库"}, {"Qty", 100}, {"PiQty", 12}});
@@ -262,7 +261,7 @@ TEST_F(MovementLines, AFailureOnTheThirdLineLeavesNothingWritten)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         exec("delete from CK_SXPB_CR");
-        insertParcel("P100", c.kind.warehouse, 100, 10);
+        insertParcel("P100", c.kind.warehouse(), 100, 10);
         makeLines();
         saveFields(kSavedColumns);
         for (double qty : {30.0, 30.0, c.third})

@@ -65,8 +65,8 @@ protected:
             std::unique_ptr<TMovementList> form = wide(code);
             statements.emplace_back("list " + std::to_string(code), form->ADOQueryMain.sql().text());
         }
-        for (auto content : {stock::Content::GreyCloth, stock::Content::Outsourced, stock::Content::Inspection})
-            statements.emplace_back("stock " + std::to_string(int(content)), stock::stockSql(content));
+        for (Store store : kStores)
+            statements.emplace_back("stock " + std::to_string(int(store)), stock::stockSql({.store = store}));
         size_t total = 0;
         for (const auto& [name, sql] : statements) {
             SCOPED_TRACE(name + "\n" + sql);

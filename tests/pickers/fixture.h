@@ -2,6 +2,7 @@
 // pressing buttons and menu items by name, typing, ticking, double clicks.
 #pragma once
 
+#include "Store.h"
 #include "U_DataLink.h"
 
 #include "frame/Module.h"
@@ -19,14 +20,13 @@
 #include <utility>
 #include <vector>
 
-// The warehouse of a member of the receipt or issue editors.
-template <class Member>
-const char* memberName(Member m)
+// The CKName of a warehouse.
+inline const char* memberName(Store store)
 {
-    switch (m) {
-    case Member::GreyCloth: return "坯布";
-    case Member::Outsourced: return "外加工";
-    case Member::Awaiting: return "待检布";
+    switch (store) {
+    case Store::GreyCloth: return "坯布";
+    case Store::Outsourced: return "外加工";
+    case Store::AwaitingInspection: return "待检布";
     }
     return "";
 }

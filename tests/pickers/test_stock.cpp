@@ -73,13 +73,13 @@ protected:
                 {"SPName", goods.name}, {"KuWei", goods.place}, {"SPCode", goods.code}, {"RCGangNo", dyeLot},
                 {"CustomerNoName", "原客户"}, {"SSType", "自己"}, {"CRTime", "2024-03-02 08:00:00"}});
     }
-    std::unique_ptr<TStockPicker> create(Stock stock)
+    std::unique_ptr<TStockPicker> create(Store stock)
     {
         std::unique_ptr<TStockPicker> p;
         switch (stock) {
-        case Stock::GreyCloth: p = std::make_unique<TfrmSXCKKCSelList>(app); break;
-        case Stock::Outsourced: p = std::make_unique<TfrmWJGCKKCSelList>(app); break;
-        case Stock::AwaitingInspection: p = std::make_unique<TfrmDJBCKKCSelList>(app); break;
+        case Store::GreyCloth: p = std::make_unique<TfrmSXCKKCSelList>(app); break;
+        case Store::Outsourced: p = std::make_unique<TfrmWJGCKKCSelList>(app); break;
+        case Store::AwaitingInspection: p = std::make_unique<TfrmDJBCKKCSelList>(app); break;
         }
         p->ToolButton1->setVisible(true);  // as the issue editors do
         return p;
@@ -98,15 +98,15 @@ protected:
 TEST_F(StockPickers, EachWarehouseListsItsParcelsByItsStockRuleOnlyAfterRefresh)
 {
     struct Case {
-        Stock stock;
+        Store stock;
         const char* caption;
         Strings listed;
     };
     // Grey cloth lists negative balances too; the others only positive ones.
     const Case cases[] = {
-        {Stock::GreyCloth, "坯布库存选择列表", {"P1", "P2"}},
-        {Stock::Outsourced, "外加工库存选择列表", {"W1"}},
-        {Stock::AwaitingInspection, "待检布库存选择列表", {"D1", "D2", "D5"}},
+        {Store::GreyCloth, "坯布库存选择列表", {"P1", "P2"}},
+        {Store::Outsourced, "外加工库存选择列表", {"W1"}},
+        {Store::AwaitingInspection, "待检布库存选择列表", {"D1", "D2", "D5"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
@@ -127,7 +127,7 @@ TEST_F(StockPickers, EachWarehouseListsItsParcelsByItsStockRuleOnlyAfterRefresh)
 
 TEST_F(StockPickers, ParcelRowsCarryTheOrderNumberAndTheOrderLineValues)
 {
-    auto outsourced = create(Stock::Outsourced);
+    auto outsourced = create(Store::Outsourced);
     run(*outsourced, [](TStockPicker& p) { clerk::press(p, "TBRafresh"); });
     data::DataSet& ds = outsourced->CDS_Main;
     ASSERT_TRUE(ds.locate("SPID", data::Value("W1")));
@@ -138,7 +138,7 @@ TEST_F(StockPickers, ParcelRowsCarryTheOrderNumberAndTheOrderLineValues)
     EXPECT_EQ(field(ds, "ORDSubIdRK"), "S1");
     EXPECT_DOUBLE_EQ(ds.value("MXKCQty").asFloat(), 8);
 
-    auto grey = create(Stock::GreyCloth);
+    auto grey = create(Store::GreyCloth);
     run(*grey, [](TStockPicker& p) { clerk::press(p, "TBRafresh"); });
     EXPECT_EQ(grey->CDS_Main.fieldIndex("PRTColor"), -1);
     ASSERT_TRUE(grey->CDS_Main.locate("SPID", data::Value("P2")));
@@ -147,7 +147,7 @@ TEST_F(StockPickers, ParcelRowsCarryTheOrderNumberAndTheOrderLineValues)
 
 TEST_F(StockPickers, TheCallerTakesEveryTickedParcelInOrder)
 {
-    auto picker = create(Stock::AwaitingInspection);
+    auto picker = create(Store::AwaitingInspection);
     Strings rows;
     const ModalResult result = run(*picker, [&](TStockPicker& p) {
         clerk::press(p, "TBRafresh");
@@ -168,7 +168,7 @@ TEST_F(StockPickers, TheCallerTakesEveryTickedParcelInOrder)
 
 TEST_F(StockPickers, ConfirmWithoutATickSaysSoAndStaysOpen)
 {
-    auto picker = create(Stock::GreyCloth);
+    auto picker = create(Store::GreyCloth);
     const ModalResult result = run(*picker, [](TStockPicker& p) {
         clerk::press(p, "TBRafresh");
         clerk::press(p, "ToolButton1");
@@ -182,7 +182,7 @@ TEST_F(StockPickers, ConfirmWithoutATickSaysSoAndStaysOpen)
 
 TEST_F(StockPickers, SelectAllAndNoneAndFilterChangesClearTicks)
 {
-    auto picker = create(Stock::AwaitingInspection);
+    auto picker = create(Store::AwaitingInspection);
     run(*picker, [this](TStockPicker& p) {
         clerk::press(p, "N1");  // nothing loaded: nothing happens
         clerk::press(p, "TBRafresh");
@@ -223,7 +223,7 @@ TEST_F(StockPickers, SelectAllAndNoneAndFilterChangesClearTicks)
 
 TEST_F(StockPickers, TheGreyClothCodeEditFiltersOnlyWithTheNextFilterRun)
 {
-    auto picker = create(Stock::GreyCloth);
+    auto picker = create(Store::GreyCloth);
     run(*picker, [](TStockPicker& p) {
         clerk::press(p, "TBRafresh");
         clerk::type(p, "SPCode", "X2");
@@ -241,12 +241,12 @@ TEST_F(StockPickers, TheGreyClothCodeEditFiltersOnlyWithTheNextFilterRun)
 
 TEST_F(StockPickers, OnlyTheAwaitingInspectionPickerTakesTypedCustomerAndCode)
 {
-    for (Stock stock : {Stock::GreyCloth, Stock::AwaitingInspection}) {
+    for (Store stock : {Store::GreyCloth, Store::AwaitingInspection}) {
         auto picker = create(stock);
         run(*picker, [stock](TStockPicker& p) {
             clerk::press(p, "TBRafresh");
             grid::GridView& v = *p.Tv1;
-            const bool awaiting = stock == Stock::AwaitingInspection;
+            const bool awaiting = stock == Store::AwaitingInspection;
             EXPECT_EQ(v.setCellText(0, v.columnByField("SPCode"), "NEW-1"), awaiting);
             EXPECT_FALSE(v.setCellText(0, v.columnByField("SPName"), "x"));
             EXPECT_FALSE(v.setCellText(0, v.columnByField("MXKCQty"), "1"));
@@ -266,7 +266,7 @@ TEST_F(StockPickers, ADatabaseErrorReachesTheErrorDisplayAndTheRowsStay)
 {
     auto* gui = static_cast<ui::GuiApplication*>(QCoreApplication::instance());
     gui->setApplication(&app);
-    auto picker = create(Stock::AwaitingInspection);
+    auto picker = create(Store::AwaitingInspection);
     run(*picker, [this](TStockPicker& p) {
         clerk::press(p, "TBRafresh");
         db.executeNative("alter table CK_SXPB_CR rename to CK_SXPB_CR_Old");
@@ -283,13 +283,13 @@ TEST_F(StockPickers, ADatabaseErrorReachesTheErrorDisplayAndTheRowsStay)
 
 TEST_F(StockPickers, CloseStoresTheLayoutOfTheWarehouse)
 {
-    auto picker = create(Stock::Outsourced);
+    auto picker = create(Store::Outsourced);
     run(*picker, [](TStockPicker&) {});
     EXPECT_FALSE(layoutExists("外加工仓库", "外加工库存选择列表"));
-    picker = create(Stock::Outsourced);
+    picker = create(Store::Outsourced);
     EXPECT_EQ(run(*picker, [](TStockPicker& p) { clerk::press(p, "TBClose"); }), ModalResult::Cancel);
     EXPECT_TRUE(layoutExists("外加工仓库", "外加工库存选择列表"));
-    picker = create(Stock::GreyCloth);
+    picker = create(Store::GreyCloth);
     run(*picker, [](TStockPicker& p) { clerk::press(p, "TBClose"); });
     EXPECT_TRUE(layoutExists("纱线仓库", "纱线库存选择列表"));
 }
@@ -401,7 +401,7 @@ TEST_F(OrderParcelPicker, KeepsALayoutFileOfItsOwn)
     EXPECT_FALSE(layoutExists("待检布仓库", "待检布库存选择列表"));
 
     // The awaiting-inspection parcel picker keeps its tick column.
-    auto parcels = StockPickers::create(Stock::AwaitingInspection);
+    auto parcels = StockPickers::create(Store::AwaitingInspection);
     run(*parcels, [](TStockPicker& p) { EXPECT_TRUE(p.Tv1->columnByField("Ssel")->isVisible()); });
 }
 

@@ -15,7 +15,6 @@
 #include <map>
 #include <memory>
 
-using receipt::Member;
 
 class ReceiptTest : public PickerTest {
 protected:
@@ -43,12 +42,12 @@ protected:
                                {"SOrddefstr1", colourNo}, {"Huilv", 1}});
     }
 
-    std::unique_ptr<TReceiptEditor> create(Member m)
+    std::unique_ptr<TReceiptEditor> create(Store m)
     {
         switch (m) {
-        case Member::GreyCloth: return std::make_unique<TfrmSXCKInPut>(app);
-        case Member::Outsourced: return std::make_unique<TfrmWJGCKInPut>(app);
-        case Member::Awaiting: break;
+        case Store::GreyCloth: return std::make_unique<TfrmSXCKInPut>(app);
+        case Store::Outsourced: return std::make_unique<TfrmWJGCKInPut>(app);
+        case Store::AwaitingInspection: break;
         }
         return std::make_unique<TfrmDJBCKInPut>(app);
     }
@@ -107,10 +106,10 @@ protected:
         e.CDS_Sub.post();
     }
     // A line that passes every check of the member.
-    static std::map<std::string, data::Value> completeLine(Member m)
+    static std::map<std::string, data::Value> completeLine(Store m)
     {
         std::map<std::string, data::Value> v = {
-            {"CRType", m == Member::GreyCloth ? "采购入库" : "加工完成"},
+            {"CRType", m == Store::GreyCloth ? "采购入库" : "加工完成"},
             {"SPName", "全棉府绸"},
             {"ToFactoryNo", "G2"},
             {"ToFactoryName", "华美印染"},
@@ -120,9 +119,9 @@ protected:
             {"Qty", 120.0},
             {"QtyUnit", "M"},
         };
-        if (m == Member::GreyCloth)
+        if (m == Store::GreyCloth)
             v["SSType"] = "自己";
-        if (m == Member::Awaiting) {
+        if (m == Store::AwaitingInspection) {
             v["OrderNo"] = "XS-2024-01";
             v["ORDMainIdRK"] = "M1";
             v["ORDSubIdRK"] = "L1";
@@ -131,7 +130,7 @@ protected:
     }
 
     // A stored receipt parcel of the warehouse, and an issue line on it.
-    void storeParcel(const char* spid, Member m, double qty, const char* type = "采购入库")
+    void storeParcel(const char* spid, Store m, double qty, const char* type = "采购入库")
     {
         insert("CK_SXPB_CR", {{"SPID", spid}, {"FZSPID", spid}, {"CKName", memberName(m)}, {"CRFlag", "入库"},
                               {"CRQtyFlag", 1}, {"CRType", type}, {"SSType", "自己"},
@@ -141,7 +140,7 @@ protected:
                               {"ToFactoryName", "华美印染"}, {"PiQty", 5}, {"Qty", qty}, {"QtyUnit", "M"},
                               {"MXKCQty", qty}, {"MXKCPiQty", 5}});
     }
-    void storeIssue(const char* spid, const char* parcel, Member m, double qty)
+    void storeIssue(const char* spid, const char* parcel, Store m, double qty)
     {
         insert("CK_SXPB_CR", {{"SPID", spid}, {"FZSPID", parcel}, {"CKName", memberName(m)}, {"CRFlag", "出库"},
                               {"CRQtyFlag", -1}, {"CRType", "加工出库"}, {"PiQty", 1}, {"Qty", qty}});

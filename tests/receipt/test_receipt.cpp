@@ -9,25 +9,25 @@ using data::Value;
 using ui::ModalResult;
 using Strings = std::vector<std::string>;
 
-const Member kMembers[] = {Member::GreyCloth, Member::Outsourced, Member::Awaiting};
+const Store kMembers[] = {Store::GreyCloth, Store::Outsourced, Store::AwaitingInspection};
 
 using ReceiptEditors = ReceiptTest;
 
 TEST_F(ReceiptEditors, EachMemberShowsItsCaptionToolbarAndTypeList)
 {
     struct Case {
-        Member member;
+        Store member;
         const char* caption;
         Strings tools;
         QStringList types;
     };
     const Case cases[] = {
-        {Member::GreyCloth, "坯布入库", {"TBSave", "TBAdd", "TBDel", "TBClose"},
+        {Store::GreyCloth, "坯布入库", {"TBSave", "TBAdd", "TBDel", "TBClose"},
          {"采购入库", "加工入库", "生产退回", "期初入库", "销售退回"}},
         // No "平移入库": only transfers write it.
-        {Member::Outsourced, "外加工入库", {"TBSave", "TBAdd", "TBDel", "TBClose"},
+        {Store::Outsourced, "外加工入库", {"TBSave", "TBAdd", "TBDel", "TBClose"},
          {"加工完成", "生产退回", "成品回修", "上道工序完成"}},
-        {Member::Awaiting, "待检布入库", {"TBSave", "ToolButton1", "TBAdd", "TBDel", "ToolButton2", "TBClose"},
+        {Store::AwaitingInspection, "待检布入库", {"TBSave", "ToolButton1", "TBAdd", "TBDel", "ToolButton2", "TBClose"},
          {"加工完成", "回修完成", "检验退回", "期初入库", "客户退货", "采购入库"}},
     };
     for (const Case& c : cases) {
@@ -50,35 +50,35 @@ TEST_F(ReceiptEditors, EachMemberShowsItsCaptionToolbarAndTypeList)
 TEST_F(ReceiptEditors, EachCheckStopsTheSaveOnTheFirstLineLackingItsValue)
 {
     struct Case {
-        Member member;
+        Store member;
         const char* field;
         Value missing;
         const char* message;
         std::map<std::string, Value> also = {};
     };
     const std::vector<Case> cases = {
-        {Member::GreyCloth, "CRTime", Value(), "入库时间不能为空!"},
-        {Member::GreyCloth, "CRType", Value("  "), "入库类型不能为空!"},
-        {Member::GreyCloth, "SSType", Value(), "所属类型不能为空!"},
-        {Member::GreyCloth, "SPName", Value("   "), "品名不能为空!"},
-        {Member::GreyCloth, "ToFactoryName", Value(), "存放工厂不能为空!"},
-        {Member::GreyCloth, "FactoryName", Value(" "), "供应商不能为空!"},
-        {Member::GreyCloth, "PiQty", Value(), "匹数不能为空!"},
-        {Member::GreyCloth, "Qty", Value(), "数量不能为空!"},
-        {Member::GreyCloth, "QtyUnit", Value(), "数量单位不能为空!"},
-        {Member::GreyCloth, "FromFactoryName", Value(), "生产退回的数据，来自工厂不能为空!", {{"CRType", "生产退回"}}},
-        {Member::Outsourced, "CRTime", Value(), "入库时间不能为空!"},
-        {Member::Outsourced, "SPName", Value(), "品名不能为空!"},
-        {Member::Outsourced, "ToFactoryName", Value("  "), "存放工厂不能为空!"},
-        {Member::Outsourced, "FactoryName", Value(), "加工厂不能为空!"},
-        {Member::Outsourced, "Qty", Value(), "数量不能为空!"},
-        {Member::Outsourced, "FromFactoryName", Value(), "生产退回的数据，来自工厂不能为空!", {{"CRType", "生产退回"}}},
-        {Member::Awaiting, "CRType", Value(), "入库类型不能为空!"},
-        {Member::Awaiting, "OrderNo", Value(" "), "订单号不能为空!"},
-        {Member::Awaiting, "FactoryName", Value(), "加工厂不能为空!"},
-        {Member::Awaiting, "PiQty", Value(), "匹数不能为空!"},
-        {Member::Awaiting, "QtyUnit", Value("  "), "数量单位不能为空!"},
-        {Member::Awaiting, "FromFactoryName", Value(), "生产退回的数据，来自工厂不能为空!", {{"CRType", "生产退回"}}},
+        {Store::GreyCloth, "CRTime", Value(), "入库时间不能为空!"},
+        {Store::GreyCloth, "CRType", Value("  "), "入库类型不能为空!"},
+        {Store::GreyCloth, "SSType", Value(), "所属类型不能为空!"},
+        {Store::GreyCloth, "SPName", Value("   "), "品名不能为空!"},
+        {Store::GreyCloth, "ToFactoryName", Value(), "存放工厂不能为空!"},
+        {Store::GreyCloth, "FactoryName", Value(" "), "供应商不能为空!"},
+        {Store::GreyCloth, "PiQty", Value(), "匹数不能为空!"},
+        {Store::GreyCloth, "Qty", Value(), "数量不能为空!"},
+        {Store::GreyCloth, "QtyUnit", Value(), "数量单位不能为空!"},
+        {Store::GreyCloth, "FromFactoryName", Value(), "生产退回的数据，来自工厂不能为空!", {{"CRType", "生产退回"}}},
+        {Store::Outsourced, "CRTime", Value(), "入库时间不能为空!"},
+        {Store::Outsourced, "SPName", Value(), "品名不能为空!"},
+        {Store::Outsourced, "ToFactoryName", Value("  "), "存放工厂不能为空!"},
+        {Store::Outsourced, "FactoryName", Value(), "加工厂不能为空!"},
+        {Store::Outsourced, "Qty", Value(), "数量不能为空!"},
+        {Store::Outsourced, "FromFactoryName", Value(), "生产退回的数据，来自工厂不能为空!", {{"CRType", "生产退回"}}},
+        {Store::AwaitingInspection, "CRType", Value(), "入库类型不能为空!"},
+        {Store::AwaitingInspection, "OrderNo", Value(" "), "订单号不能为空!"},
+        {Store::AwaitingInspection, "FactoryName", Value(), "加工厂不能为空!"},
+        {Store::AwaitingInspection, "PiQty", Value(), "匹数不能为空!"},
+        {Store::AwaitingInspection, "QtyUnit", Value("  "), "数量单位不能为空!"},
+        {Store::AwaitingInspection, "FromFactoryName", Value(), "生产退回的数据，来自工厂不能为空!", {{"CRType", "生产退回"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(memberName(c.member)) + " " + c.field);
@@ -104,7 +104,7 @@ TEST_F(ReceiptEditors, EachCheckStopsTheSaveOnTheFirstLineLackingItsValue)
 // only a production return needs 来自工厂 (hidden outside grey cloth).
 TEST_F(ReceiptEditors, CustomerReturnsNeedNoFactoryAndOnlyProductionReturnsNeedFromFactory)
 {
-    for (Member m : kMembers) {
+    for (Store m : kMembers) {
         SCOPED_TRACE(memberName(m));
         app.clearPrompts();
         auto editor = create(m);
@@ -112,7 +112,7 @@ TEST_F(ReceiptEditors, CustomerReturnsNeedNoFactoryAndOnlyProductionReturnsNeedF
             clerk::press(e, "TBAdd");
             setLine(e, completeLine(m));
             setLine(e, {{"FromFactoryName", Value()}});   // another type than 生产退回
-            if (m == Member::Awaiting) {
+            if (m == Store::AwaitingInspection) {
                 clerk::press(e, "TBAdd");
                 setLine(e, {{"CRType", "客户退货"}, {"FactoryName", Value()}, {"FactoryNo", Value()}});
             }
@@ -120,7 +120,7 @@ TEST_F(ReceiptEditors, CustomerReturnsNeedNoFactoryAndOnlyProductionReturnsNeedF
             EXPECT_EQ(lastBox(), "提示|保存成功!");
         });
         EXPECT_EQ(count("select count(*) from CK_SXPB_CR where CKName=:w", {{"w", memberName(m)}}),
-                  m == Member::Awaiting ? 2 : 1);
+                  m == Store::AwaitingInspection ? 2 : 1);
     }
     // The customer return booked its receivable row, priced from nothing.
     EXPECT_EQ(count("select count(*) from YF_Money_CR A, CK_SXPB_CR B where A.MainId=B.SPID and"
@@ -130,7 +130,7 @@ TEST_F(ReceiptEditors, CustomerReturnsNeedNoFactoryAndOnlyProductionReturnsNeedF
     TfrmDJBCKInPut editor(app);
     work<TReceiptEditor>(editor, [&](TReceiptEditor& e) {
         clerk::press(e, "TBAdd");
-        setLine(e, completeLine(Member::Awaiting));
+        setLine(e, completeLine(Store::AwaitingInspection));
         setLine(e, {{"CRType", "客户退货"}, {"FactoryName", Value()}});
         clerk::press(e, "TBAdd");
         setLine(e, {{"CRType", "加工完成"}, {"FactoryName", Value()}});
@@ -150,7 +150,7 @@ TEST_F(ReceiptEditors, AddGivesTodaysLineThenCopiesTheFocusedLineWithoutItsNumbe
         clerk::press(e, "TBAdd");
         ASSERT_EQ(e.CDS_Sub.recordCount(), 1);
         EXPECT_EQ(e.CDS_Sub.value("CRTime").asDateTime(), text::DateTime::today());
-        setLine(e, completeLine(Member::GreyCloth));
+        setLine(e, completeLine(Store::GreyCloth));
         setLine(e, {{"CRTime", text::DateTime::fromParts(2024, 3, 9)}, {"ORDMainIdRK", "M1"}, {"ORDSubIdRK", "L2"},
                     {"OrderNo", "XS-2024-01"}});
         clerk::press(e, "TBSave");
@@ -183,7 +183,7 @@ TEST_F(ReceiptEditors, ASecondSaveUpdatesTheSameRowsAndWritesTheEditor)
     TfrmWJGCKInPut editor(app);
     work<TReceiptEditor>(editor, [&](TReceiptEditor& e) {
         clerk::press(e, "TBAdd");
-        setLine(e, completeLine(Member::Outsourced));
+        setLine(e, completeLine(Store::Outsourced));
         setLine(e, {{"FromFactoryNo", "G001"}, {"FromFactoryName", "华纺织造 "}});
         clerk::press(e, "TBSave");
         ASSERT_TRUE(typeCell(e, 0, "Qty", "80"));
@@ -204,7 +204,7 @@ TEST_F(ReceiptEditors, ASecondSaveUpdatesTheSameRowsAndWritesTheEditor)
 // the warehouse checks its parcels.
 TEST_F(ReceiptEditors, AParcelWithIssuesLocksItsKeysAndOnlyGreyClothSavesItBelowItsIssues)
 {
-    for (Member m : kMembers) {
+    for (Store m : kMembers) {
         SCOPED_TRACE(memberName(m));
         const std::string parcel = std::string("R-") + memberName(m);
         storeParcel(parcel.c_str(), m, 100);
@@ -220,14 +220,14 @@ TEST_F(ReceiptEditors, AParcelWithIssuesLocksItsKeysAndOnlyGreyClothSavesItBelow
                 EXPECT_FALSE(e.Tv1->canEdit(0, col(e, key))) << key;
                 EXPECT_FALSE(pressButton(e, 0, key)) << key;
             }
-            if (m == Member::GreyCloth) {
+            if (m == Store::GreyCloth) {
                 EXPECT_FALSE(e.Tv1->canEdit(0, col(e, "SSType")));
             }
             ASSERT_TRUE(typeCell(e, 0, "Qty", "40"));
             ASSERT_TRUE(typeCell(e, 0, "Note", "改数"));
             clerk::press(e, "TBSave");
         });
-        if (m == Member::GreyCloth) {
+        if (m == Store::GreyCloth) {
             EXPECT_EQ(lastBox(), "提示|保存成功!");
             EXPECT_EQ(stored(parcel, "MXKCQty").asFloat(), -20);
         } else {
@@ -237,7 +237,7 @@ TEST_F(ReceiptEditors, AParcelWithIssuesLocksItsKeysAndOnlyGreyClothSavesItBelow
         }
     }
     // Without issues the same columns are open.
-    storeParcel("R-free", Member::Outsourced, 50);
+    storeParcel("R-free", Store::Outsourced, 50);
     TfrmWJGCKInPut editor(app);
     editor.EditSPID = " R-free ";
     work<TReceiptEditor>(editor, [&](TReceiptEditor& e) {
@@ -257,7 +257,7 @@ TEST_F(ReceiptEditors, ASaleReturnLineKeepsItsReceivableRowOnlyWhileItIsOne)
     std::string spid;
     work<TReceiptEditor>(editor, [&](TReceiptEditor& e) {
         clerk::press(e, "TBAdd");
-        setLine(e, completeLine(Member::GreyCloth));
+        setLine(e, completeLine(Store::GreyCloth));
         setLine(e, {{"FactoryName", Value()}, {"FactoryNo", Value()}, {"PiQty", 2.0}, {"Qty", 80.0}});
         ASSERT_TRUE(typeCell(e, 0, "CRType", "销售退回"));
         // A sale return's 坯布供应商/客户 comes from the customer catalog.
@@ -296,9 +296,9 @@ TEST_F(ReceiptEditors, ASaleReturnLineKeepsItsReceivableRowOnlyWhileItIsOne)
 
 TEST_F(ReceiptEditors, DeleteRemovesUnsavedLinesAtOnceAndRefusesParcelsWithIssues)
 {
-    storeParcel("PR-ISSUED", Member::GreyCloth, 100, "销售退回");
-    storeIssue("PC-1", "PR-ISSUED", Member::GreyCloth, 10);
-    storeParcel("PR-FREE", Member::GreyCloth, 100, "销售退回");
+    storeParcel("PR-ISSUED", Store::GreyCloth, 100, "销售退回");
+    storeIssue("PC-1", "PR-ISSUED", Store::GreyCloth, 10);
+    storeParcel("PR-FREE", Store::GreyCloth, 100, "销售退回");
     insert("YF_Money_CR", {{"YFID", "CS1"}, {"MainId", "PR-FREE"}, {"YFName", "坯布销售退回"}, {"CRID", 0}});
 
     TfrmSXCKInPut fresh(app);
@@ -348,15 +348,15 @@ TEST_F(ReceiptEditors, DeleteRemovesUnsavedLinesAtOnceAndRefusesParcelsWithIssue
 TEST_F(ReceiptEditors, DeleteTakesTheLinesRegisterRowsAsItsMemberSays)
 {
     struct Case {
-        Member member;
+        Store member;
         const char* type;
         bool rowsGo;
     };
     const Case cases[] = {
-        {Member::GreyCloth, "采购入库", true},
-        {Member::Outsourced, "加工完成", false},
-        {Member::Awaiting, "客户退货", true},
-        {Member::Awaiting, "加工完成", false},
+        {Store::GreyCloth, "采购入库", true},
+        {Store::Outsourced, "加工完成", false},
+        {Store::AwaitingInspection, "客户退货", true},
+        {Store::AwaitingInspection, "加工完成", false},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -558,7 +558,7 @@ TEST_F(ReceiptEditors, CatalogModeFillsTheProductFromTheCatalogAndLocksItsColumn
     editor.CatalogMode = "1";
     work<TReceiptEditor>(editor, [&](TReceiptEditor& e) {
         clerk::press(e, "TBAdd");
-        setLine(e, completeLine(Member::GreyCloth));
+        setLine(e, completeLine(Store::GreyCloth));
         for (const char* f : {"SPCode", "SPSpec", "SPCF", "SPName"})
             EXPECT_FALSE(e.Tv1->canEdit(0, col(e, f))) << f;
         EXPECT_FALSE(pressButton(e, 0, "SPSpec"));
@@ -599,7 +599,7 @@ TEST_F(ReceiptEditors, GreyClothEditorWithTwoLinesScreenshot)
     TfrmSXCKInPut editor(app);
     work<TReceiptEditor>(editor, [&](TReceiptEditor& e) {
         clerk::press(e, "TBAdd");
-        setLine(e, completeLine(Member::GreyCloth));
+        setLine(e, completeLine(Store::GreyCloth));
         setLine(e, {{"OrderNo", "XS-2024-01"}, {"KuWei", "A区-01"}, {"SPSpec", "40x40"}, {"Note", "首批"}});
         clerk::press(e, "TBAdd");
         setLine(e, {{"CRType", "销售退回"}, {"FactoryName", "东方服饰"}, {"Qty", 80.5}, {"PiQty", 2.0}});

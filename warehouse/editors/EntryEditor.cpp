@@ -23,6 +23,14 @@
 
 namespace entry {
 
+QStringList EntryTypes(Store store, MovementTypes StoreInfo::*types)
+{
+    QStringList out;
+    for (const char* t : (Info(store).*types).offered(TypeList::Entry))
+        out << QString::fromUtf8(t);
+    return out;
+}
+
 std::vector<EditorColumn> MemberColumns(const std::vector<MemberRow>& rows, int member)
 {
     std::vector<EditorColumn> out;
@@ -329,7 +337,7 @@ void TEntryEditor::TBDelClick()
                                  ui::MsgButtons::YesNo)
         != ui::ModalResult::Yes)
         return;
-    const frame::Outcome outcome = movement::DeleteMovementLine(kind_.line.warehouse, kind_.line.direction,
+    const frame::Outcome outcome = movement::DeleteMovementLine(kind_.line.store, kind_.line.direction,
                                                                 kind_.line.onDelete, ADOQueryCmd, number);
     ShowOutcome(outcome);   // the transaction is over
     if (outcome)

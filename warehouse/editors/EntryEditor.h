@@ -113,6 +113,9 @@ inline MemberCell cell(const char* caption, Entry entry, bool saved, QStringList
     return MemberCell{true, caption, entry, saved, std::move(items)};
 }
 
+// The entry editor's pick list of a warehouse's movement types.
+QStringList EntryTypes(Store store, MovementTypes StoreInfo::*types);
+
 // The member's columns (0, 1 or 2), in the table's order.
 std::vector<EditorColumn> MemberColumns(const std::vector<MemberRow>& rows, int member);
 

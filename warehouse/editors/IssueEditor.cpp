@@ -34,23 +34,15 @@ MemberRow common(const char* name, const char* field, const char* caption, Entry
     return MemberRow{name, field, {c, c, c}, footer, width};
 }
 
-QStringList issueTypes(const char* warehouse)
-{
-    QStringList out;
-    for (const std::string& t : movement::FindWarehouse(warehouse)->issueTypes)
-        out << QString::fromStdString(t);
-    return out;
-}
-
 const std::vector<MemberRow>& rows()
 {
     static const std::vector<MemberRow> all = {
         common("v1Column1", "SPID", "出库单号", Entry::Shown, false, Footer::None, 110),
         common("v1Column2", "CRTime", "出库时间", Entry::Date, true, Footer::None, 90),
         {"v1Column3", "CRType",
-         {cell("出库类型", Entry::List, true, issueTypes(movement::kGreyCloth)),
-          cell("出库类型", Entry::List, true, issueTypes(movement::kOutsourced)),
-          cell("出库类型", Entry::List, true, issueTypes(movement::kAwaitingInspection))}},
+         {cell("出库类型", Entry::List, true, entry::EntryTypes(Store::GreyCloth, &StoreInfo::issueTypes)),
+          cell("出库类型", Entry::List, true, entry::EntryTypes(Store::Outsourced, &StoreInfo::issueTypes)),
+          cell("出库类型", Entry::List, true, entry::EntryTypes(Store::AwaitingInspection, &StoreInfo::issueTypes))}},
         {"v1Column4", "SSType", {cell("所属类型", Entry::Shown, true), kAbsent, kAbsent}},
         common("v1Column6", "QCOrderNo", "来自订单号", Entry::Shown, true),
         {"v1Column7", "FactoryName",
@@ -96,15 +88,20 @@ const std::vector<MemberRow>& rows()
 
 bool typeIs(const data::DataSet& line, const char* type) { return line.trimmedText("CRType") == type; }
 
-// Members as bits, for the table of parcel values.
-enum : unsigned { Grey = 1, Outsourced = 2, Awaiting = 4, All = 7, Destination = Outsourced | Awaiting };
+// The stores a row of the parcel values holds in.
+constexpr StoreSet None{};
+constexpr StoreSet Grey{Store::GreyCloth};
+constexpr StoreSet Outsourced{Store::Outsourced};
+constexpr StoreSet Awaiting{Store::AwaitingInspection};
+constexpr StoreSet All{Store::GreyCloth, Store::Outsourced, Store::AwaitingInspection};
+constexpr StoreSet Destination{Store::Outsourced, Store::AwaitingInspection};
 
 // A value a new line takes from its parcel.
 struct ParcelValue {
     const char* line;
     const char* parcel;
-    unsigned members;
-    unsigned trimmedIn = 0;   // members that trim the value
+    StoreSet stores;
+    StoreSet trimmedIn = None;   // stores that trim the value
 };
 
 const ParcelValue kParcelValues[] = {
@@ -142,34 +139,32 @@ const ParcelValue kParcelValues[] = {
     {"FZSPID", "SPID", All, All},
 };
 
-unsigned bitOf(Member m) { return 1u << unsigned(m); }
-
 }  // namespace
 
-std::vector<entry::EditorColumn> Columns(Member m) { return entry::MemberColumns(rows(), int(m)); }
+std::vector<entry::EditorColumn> Columns(Store store) { return entry::MemberColumns(rows(), int(store)); }
 
-std::vector<entry::LineCheck> Checks(Member m)
+std::vector<entry::LineCheck> Checks(Store store)
 {
     std::vector<entry::LineCheck> out = {
         {"CRTime", "出库时间不能为空!"},
         {"CRType", "出库类型不能为空!"},
         {"ToFactoryName", "出到加工厂不能为空!"},
     };
-    if (m != Member::GreyCloth)
+    if (store != Store::GreyCloth)
         out.push_back({"CKOrderNo", "出到订单号不能为空!"});
     out.push_back({"Qty", "数量不能为空!"});
     out.push_back({"PiQty", "匹数不能为空!"});
-    switch (m) {
-    case Member::GreyCloth: {
+    switch (store) {
+    case Store::GreyCloth: {
         const auto processing = [](const data::DataSet& line) { return typeIs(line, "加工出库"); };
         out.push_back({"CKOrderNo", "加工出库的数据出到订单号不能为空!", processing});
         out.push_back({"ToFactoryName", "加工出库的数据出到出到加工厂不能为空!", processing});
         break;
     }
-    case Member::Outsourced:
+    case Store::Outsourced:
         out.push_back({nullptr, transfer::kSameOrderRefused, transfer::IsSameOrderTransfer});
         break;
-    case Member::Awaiting:
+    case Store::AwaitingInspection:
         break;
     }
     return out;
@@ -187,10 +182,10 @@ std::vector<const char*> LoadSql()
     };
 }
 
-std::vector<entry::ToolDef> Tools(Member m)
+std::vector<entry::ToolDef> Tools(Store store)
 {
     using entry::Tool;
-    if (m != Member::Awaiting)
+    if (store != Store::AwaitingInspection)
         return {
             {"TBSave", "保存", frame::GlyphSave, Tool::Save},
             {"TBAdd", "新增", frame::GlyphAdd, Tool::Add},
@@ -207,10 +202,10 @@ std::vector<entry::ToolDef> Tools(Member m)
     };
 }
 
-std::vector<entry::ReplaceBox> ReplaceBoxes(Member m)
+std::vector<entry::ReplaceBox> ReplaceBoxes(Store store)
 {
     using entry::ReplaceValue;
-    if (m != Member::Awaiting)
+    if (store != Store::AwaitingInspection)
         return {};
     return {
         {"出库类型", "CRType", ReplaceValue::Text},  {"本厂缸号", "GangNo", ReplaceValue::Text},
@@ -220,14 +215,14 @@ std::vector<entry::ReplaceBox> ReplaceBoxes(Member m)
     };
 }
 
-void FillFromParcel(Member m, data::DataSet& line, const data::DataSet& parcel)
+void FillFromParcel(Store store, data::DataSet& line, const data::DataSet& parcel)
 {
     line.setValue("CRTime", Value(text::DateTime::today()));
     for (const ParcelValue& v : kParcelValues) {
-        if (!(v.members & bitOf(m)))
+        if (!v.stores.has(store))
             continue;
         const Value value = parcel.value(v.parcel);
-        line.setValue(v.line, (v.trimmedIn & bitOf(m)) ? Value(text::trim(value.asString())) : value);
+        line.setValue(v.line, v.trimmedIn.has(store) ? Value(text::trim(value.asString())) : value);
     }
 }
 
@@ -239,14 +234,14 @@ namespace {
 
 using data::Value;
 
-std::unique_ptr<TStockPicker> newStockPicker(Stock stock, ui::Application& app)
+std::unique_ptr<TStockPicker> newStockPicker(Store store, ui::Application& app)
 {
-    switch (stock) {
-    case Stock::GreyCloth:
+    switch (store) {
+    case Store::GreyCloth:
         return std::make_unique<TfrmSXCKKCSelList>(app);
-    case Stock::Outsourced:
+    case Store::Outsourced:
         return std::make_unique<TfrmWJGCKKCSelList>(app);
-    case Stock::AwaitingInspection:
+    case Store::AwaitingInspection:
         break;
     }
     return std::make_unique<TfrmDJBCKKCSelList>(app);
@@ -265,13 +260,13 @@ TIssueEditor::TIssueEditor(ui::Application& app, const IssueKind& kind)
 
 void TIssueEditor::TBAddClick()
 {
-    std::unique_ptr<TStockPicker> picker = newStockPicker(issueKind_.stock, application());
+    std::unique_ptr<TStockPicker> picker = newStockPicker(issueKind_.store, application());
     picker->ToolButton1->setVisible(true);
     if (picker->showModal() != ui::ModalResult::Ok)
         return;
     ControlsDisabled guard(picker->CDS_Main);
     while (picker->CDS_Main.locate("Ssel", Value(true))) {
-        appendLine([&](data::DataSet& line) { issue::FillFromParcel(issueKind_.member, line, picker->CDS_Main); });
+        appendLine([&](data::DataSet& line) { issue::FillFromParcel(issueKind_.store, line, picker->CDS_Main); });
         picker->CDS_Main.remove();
     }
 }

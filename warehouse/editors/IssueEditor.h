@@ -18,30 +18,27 @@
 
 namespace issue {
 
-enum class Member { GreyCloth, Outsourced, Awaiting };
-
 // The member's grid columns and checks before saving, in order.
-std::vector<entry::EditorColumn> Columns(Member m);
-std::vector<entry::LineCheck> Checks(Member m);
+std::vector<entry::EditorColumn> Columns(Store store);
+std::vector<entry::LineCheck> Checks(Store store);
 // Every column of the line of :SPID with the order numbers of both orders
 // (OrderNo, OrderNoCK) and 色号, 颜色, 花型花号 of the order line it goes to.
 std::vector<const char*> LoadSql();
 // 保存 新增 删除 关闭, and for the awaiting-inspection editor 多行新增 and
 // 一键替换 with its seven boxes.
-std::vector<entry::ToolDef> Tools(Member m);
-std::vector<entry::ReplaceBox> ReplaceBoxes(Member m);
+std::vector<entry::ToolDef> Tools(Store store);
+std::vector<entry::ReplaceBox> ReplaceBoxes(Store store);
 
 // A line added from a parcel of the stock picker: the parcel's goods, order
 // and remaining quantity and pieces, and (outsourced processing, awaiting
 // inspection) the parcel's own order line and factory as destination.
-void FillFromParcel(Member m, data::DataSet& line, const data::DataSet& parcel);
+void FillFromParcel(Store store, data::DataSet& line, const data::DataSet& parcel);
 
 }  // namespace issue
 
 struct IssueKind {
-    issue::Member member;
+    Store store;          // and its stock picker for 新增
     entry::EditorKind editor;
-    Stock stock;          // the picker of 新增
     bool transfers;       // "平移出库" lines write their transfer receipt
     bool typeLock;        // a stored line keeps its type
 };

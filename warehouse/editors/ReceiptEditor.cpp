@@ -26,10 +26,9 @@ const std::vector<MemberRow>& rows()
         {"v1Column4", "CRTime", {cell("入库时间", Entry::Date, true), cell("入库时间", Entry::Date, true),
                                  cell("入库时间", Entry::Date, true)}},
         {"v1Column6", "CRType",
-         {cell("入库类型", Entry::List, true, {"采购入库", "加工入库", "生产退回", "期初入库", "销售退回"}),
-          // "平移入库" is written by transfers only
-          cell("入库类型", Entry::List, true, {"加工完成", "生产退回", "成品回修", "上道工序完成"}),
-          cell("入库类型", Entry::List, true, {"加工完成", "回修完成", "检验退回", "期初入库", "客户退货", "采购入库"})}},
+         {cell("入库类型", Entry::List, true, entry::EntryTypes(Store::GreyCloth, &StoreInfo::receiptTypes)),
+          cell("入库类型", Entry::List, true, entry::EntryTypes(Store::Outsourced, &StoreInfo::receiptTypes)),
+          cell("入库类型", Entry::List, true, entry::EntryTypes(Store::AwaitingInspection, &StoreInfo::receiptTypes))}},
         {"v1Column9", "SSType", {cell("所属类型", Entry::List, true, {"自己", "客户"}), kAbsent, kAbsent}},
         {"v1Column12", "GX", {kAbsent, cell("上道工序", Entry::Typed, true), kAbsent}},
         {"v1Column15", "ToGX", {kAbsent, cell("下道工序", Entry::Typed, true), kAbsent}},
@@ -79,37 +78,37 @@ bool typeIs(const data::DataSet& line, const char* type) { return line.trimmedTe
 
 }  // namespace
 
-std::vector<entry::EditorColumn> Columns(Member m)
+std::vector<entry::EditorColumn> Columns(Store store)
 {
-    std::vector<entry::EditorColumn> out = entry::MemberColumns(rows(), int(m));
+    std::vector<entry::EditorColumn> out = entry::MemberColumns(rows(), int(store));
     // The awaiting-inspection editor counts its lines under 入库单号.
-    if (m == Member::Awaiting)
+    if (store == Store::AwaitingInspection)
         for (entry::EditorColumn& col : out)
             if (std::string_view(col.column.field) == "SPID")
                 col.column.footer = Footer::Count;
     return out;
 }
 
-std::vector<entry::LineCheck> Checks(Member m)
+std::vector<entry::LineCheck> Checks(Store store)
 {
     std::vector<entry::LineCheck> out = {
         {"CRTime", "入库时间不能为空!"},
         {"CRType", "入库类型不能为空!"},
     };
-    if (m == Member::GreyCloth)
+    if (store == Store::GreyCloth)
         out.push_back({"SSType", "所属类型不能为空!"});
     out.push_back({"SPName", "品名不能为空!"});
-    if (m == Member::Awaiting)
+    if (store == Store::AwaitingInspection)
         out.push_back({"OrderNo", "订单号不能为空!"});
     out.push_back({"ToFactoryName", "存放工厂不能为空!"});
-    switch (m) {
-    case Member::GreyCloth:
+    switch (store) {
+    case Store::GreyCloth:
         out.push_back({"FactoryName", "供应商不能为空!"});
         break;
-    case Member::Outsourced:
+    case Store::Outsourced:
         out.push_back({"FactoryName", "加工厂不能为空!"});
         break;
-    case Member::Awaiting:
+    case Store::AwaitingInspection:
         out.push_back({"FactoryName", "加工厂不能为空!",
                        [](const data::DataSet& line) { return !typeIs(line, "客户退货"); }});
         break;
@@ -122,20 +121,20 @@ std::vector<entry::LineCheck> Checks(Member m)
     return out;
 }
 
-std::vector<const char*> KeyFields(Member m)
+std::vector<const char*> KeyFields(Store store)
 {
     std::vector<const char*> keys = {"CRType", "OrderNo", "FactoryName", "SPName", "SPSpec",
                                      "SPCF",   "SPMF",    "SPKZ",        "ToFactoryName"};
-    if (m == Member::GreyCloth)
+    if (store == Store::GreyCloth)
         keys.push_back("SSType");
     return keys;
 }
 
-std::vector<const char*> LoadSql(bool orderLineColumns)
+std::vector<const char*> LoadSql(Store store)
 {
     std::vector<const char*> sql = {
         "select A.*,OrderNo=(select top 1 B.OrderNo from JYOrder_Main B where B.MainId=A.ORDMainIdRK)"};
-    if (orderLineColumns) {
+    if (Info(store).parcelOrderLine) {
         sql.push_back(",SOrddefstr1=(select top 1 C.SOrddefstr1 from JYOrder_Sub C where C.SubId=A.ORDSubIdRK)");
         sql.push_back(",PRTColor=(select top 1 C.PRTColor from JYOrder_Sub C where C.SubId=A.ORDSubIdRK)");
         sql.push_back(",PRTHX=(select top 1 C.PRTHX from JYOrder_Sub C where C.SubId=A.ORDSubIdRK)");
@@ -184,7 +183,7 @@ void TReceiptEditor::FormShow()
     TEntryEditor::FormShow();
     const std::string number = text::trim(EditSPID.toStdString());
     keysLocked_ = !CDS_Sub.isEmpty() && movement::HasIssueLines(ADOQueryTemp, number);
-    setColumnsLocked(receipt::KeyFields(receiptKind_.member), keysLocked_);
+    setColumnsLocked(receipt::KeyFields(receiptKind_.store), keysLocked_);
 }
 
 void TReceiptEditor::TBAddClick()

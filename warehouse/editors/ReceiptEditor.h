@@ -11,16 +11,14 @@
 
 namespace receipt {
 
-enum class Member { GreyCloth, Outsourced, Awaiting };
-
 // The member's grid columns and checks before saving, in order.
-std::vector<entry::EditorColumn> Columns(Member m);
-std::vector<entry::LineCheck> Checks(Member m);
+std::vector<entry::EditorColumn> Columns(Store store);
+std::vector<entry::LineCheck> Checks(Store store);
 // The key columns locked while the opened parcel has issue lines.
-std::vector<const char*> KeyFields(Member m);
-// Every column of the line of :SPID, its order number and, with
-// orderLineColumns, 色号, 颜色 and 花型花号 of its order line.
-std::vector<const char*> LoadSql(bool orderLineColumns);
+std::vector<const char*> KeyFields(Store store);
+// Every column of the line of :SPID, its order number and, where the
+// warehouse shows its parcels' order line, 色号, 颜色 and 花型花号 of it.
+std::vector<const char*> LoadSql(Store store);
 // 保存 新增 删除 关闭.
 std::vector<entry::ToolDef> BasicTools();
 
@@ -31,7 +29,7 @@ movement::LineKind WithHiddenFromFactory(const movement::LineKind& kind);
 }  // namespace receipt
 
 struct ReceiptKind {
-    receipt::Member member;
+    Store store;
     entry::EditorKind editor;
     std::vector<entry::Fill> orderFills;       // 订单号: what the chosen order line fills
     std::vector<entry::Fill> factoryFills;     // 加工厂 / 坯布供应商/客户 from the catalog row

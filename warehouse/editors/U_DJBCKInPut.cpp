@@ -15,10 +15,9 @@ using entry::ReplaceValue;
 
 const ReceiptKind& awaitingKind()
 {
-    using receipt::Member;
     static const movement::LineKind line = receipt::WithHiddenFromFactory(movement::kAwaitingReceipt);
     static const ReceiptKind kind{
-        Member::Awaiting,
+        Store::AwaitingInspection,
         {"frmDJBCKInPut",
          "待检布入库",
          line,
@@ -28,9 +27,9 @@ const ReceiptKind& awaitingKind()
           {"TBDel", "删除", frame::GlyphDelete, entry::Tool::Delete},
           {"ToolButton2", "一键替换", frame::GlyphReplace, entry::Tool::Replace},
           {"TBClose", "关闭", frame::GlyphClose, entry::Tool::Close}},
-         receipt::Columns(Member::Awaiting),
-         receipt::LoadSql(true),
-         receipt::Checks(Member::Awaiting),
+         receipt::Columns(Store::AwaitingInspection),
+         receipt::LoadSql(Store::AwaitingInspection),
+         receipt::Checks(Store::AwaitingInspection),
          {{"入库类型", "CRType", ReplaceValue::Text},
           {"加 工 厂", "FactoryName", ReplaceValue::Text},
           {"染厂缸号", "RCGangNo", ReplaceValue::Text},

@@ -14,13 +14,11 @@ using data::Value;
 
 const IssueKind& awaitingKind()
 {
-    using issue::Member;
     static const IssueKind kind{
-        Member::Awaiting,
-        {"frmDJBCKOutPut", "待检布出库", movement::kAwaitingIssue, issue::Tools(Member::Awaiting),
-         issue::Columns(Member::Awaiting), issue::LoadSql(), issue::Checks(Member::Awaiting),
-         issue::ReplaceBoxes(Member::Awaiting), "待检布仓库", "待检布出库登记Vantro"},
-        Stock::AwaitingInspection,
+        Store::AwaitingInspection,
+        {"frmDJBCKOutPut", "待检布出库", movement::kAwaitingIssue, issue::Tools(Store::AwaitingInspection),
+         issue::Columns(Store::AwaitingInspection), issue::LoadSql(), issue::Checks(Store::AwaitingInspection),
+         issue::ReplaceBoxes(Store::AwaitingInspection), "待检布仓库", "待检布出库登记Vantro"},
         false,
         true,
     };
@@ -46,7 +44,7 @@ void TfrmDJBCKOutPut::ToolButton2Click()
     data::DataSet& order = picker.CDS_Order;
     while (order.locate("Ssel", Value(true))) {
         appendLine([&](data::DataSet& line) {
-            issue::FillFromParcel(issue::Member::Awaiting, line, picker.CDS_Main);
+            issue::FillFromParcel(Store::AwaitingInspection, line, picker.CDS_Main);
             line.setValue("ORDMainIdCK", trimmed(order, "MainId"));
             line.setValue("ORDSubIdCK", trimmed(order, "SubId"));
             line.setValue("CKOrderNo", order.value("OrderNo"));

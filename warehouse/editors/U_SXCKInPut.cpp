@@ -11,11 +11,10 @@ namespace {
 
 const ReceiptKind& greyClothKind()
 {
-    using receipt::Member;
     static const ReceiptKind kind{
-        Member::GreyCloth,
+        Store::GreyCloth,
         {"frmSXCKInPut", "坯布入库", movement::kGreyClothReceipt, receipt::BasicTools(),
-         receipt::Columns(Member::GreyCloth), receipt::LoadSql(false), receipt::Checks(Member::GreyCloth),
+         receipt::Columns(Store::GreyCloth), receipt::LoadSql(Store::GreyCloth), receipt::Checks(Store::GreyCloth),
          {}, "坯布仓库", "坯布入库登记"},
         {{"ORDMainIdRK", "MainId"}, {"ORDSubIdRK", "SubId"}, {"OrderNo", "OrderNo"}},
         {{"FactoryNo", "ZdyCode"}, {"FactoryName", "ZdyName"}},

@@ -9,13 +9,11 @@ namespace {
 
 const IssueKind& greyClothKind()
 {
-    using issue::Member;
     static const IssueKind kind{
-        Member::GreyCloth,
-        {"frmSXCKOutPut", "坯布出库", movement::kGreyClothIssue, issue::Tools(Member::GreyCloth),
-         issue::Columns(Member::GreyCloth), issue::LoadSql(), issue::Checks(Member::GreyCloth),
-         issue::ReplaceBoxes(Member::GreyCloth), "坯布仓库", "坯布出库登记Vantro"},
-        Stock::GreyCloth,
+        Store::GreyCloth,
+        {"frmSXCKOutPut", "坯布出库", movement::kGreyClothIssue, issue::Tools(Store::GreyCloth),
+         issue::Columns(Store::GreyCloth), issue::LoadSql(), issue::Checks(Store::GreyCloth),
+         issue::ReplaceBoxes(Store::GreyCloth), "坯布仓库", "坯布出库登记Vantro"},
         true,
         false,
     };

@@ -6,12 +6,11 @@ namespace {
 
 const ReceiptKind& outsourcedKind()
 {
-    using receipt::Member;
     static const movement::LineKind line = receipt::WithHiddenFromFactory(movement::kOutsourcedReceipt);
     static const ReceiptKind kind{
-        Member::Outsourced,
-        {"frmWJGCKInPut", "外加工入库", line, receipt::BasicTools(), receipt::Columns(Member::Outsourced),
-         receipt::LoadSql(true), receipt::Checks(Member::Outsourced), {}, "外加工仓库", "外加工入库登记"},
+        Store::Outsourced,
+        {"frmWJGCKInPut", "外加工入库", line, receipt::BasicTools(), receipt::Columns(Store::Outsourced),
+         receipt::LoadSql(Store::Outsourced), receipt::Checks(Store::Outsourced), {}, "外加工仓库", "外加工入库登记"},
         {{"ORDMainIdRK", "MainId"},
          {"ORDSubIdRK", "SubId"},
          {"OrderNo", "OrderNo"},

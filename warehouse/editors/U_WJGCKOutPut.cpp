@@ -6,13 +6,11 @@ namespace {
 
 const IssueKind& outsourcedKind()
 {
-    using issue::Member;
     static const IssueKind kind{
-        Member::Outsourced,
-        {"frmWJGCKOutPut", "外加工出库", movement::kOutsourcedIssue, issue::Tools(Member::Outsourced),
-         issue::Columns(Member::Outsourced), issue::LoadSql(), issue::Checks(Member::Outsourced),
-         issue::ReplaceBoxes(Member::Outsourced), "外加工仓库", "外加工出库登记Vantro"},
-        Stock::Outsourced,
+        Store::Outsourced,
+        {"frmWJGCKOutPut", "外加工出库", movement::kOutsourcedIssue, issue::Tools(Store::Outsourced),
+         issue::Columns(Store::Outsourced), issue::LoadSql(), issue::Checks(Store::Outsourced),
+         issue::ReplaceBoxes(Store::Outsourced), "外加工仓库", "外加工出库登记Vantro"},
         true,
         true,
     };

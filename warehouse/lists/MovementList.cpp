@@ -9,8 +9,6 @@
 #include "frame/DataModule.h"
 #include "frame/U_RTFun.h"
 
-#include <array>
-
 namespace movelist {
 
 namespace {
@@ -18,20 +16,12 @@ namespace {
 using data::Value;
 using text::trim;
 
-size_t at(Store s) { return size_t(s); }
-
-// A column of the receipt or issue lists: caption per warehouse (none: not
-// in that list).
-struct ListColumn {
-    const char* field;
-    std::array<const char*, 3> caption;
-    int width;
-    std::array<bool, 3> visible = {true, true, true};
-};
+using Column = frame::KindColumn<kStoreCount>;
+using Filter = frame::KindFilter<kStoreCount>;
 
 #define ALL3(x) {x, x, x}
 
-const ListColumn kReceiptColumns[] = {
+const Column kReceiptColumns[] = {
     {"SPID", ALL3("入库单号"), 100},
     {"CRTime", ALL3("入库时间"), 80},
     {"CRType", ALL3("入库类型"), 70},
@@ -57,12 +47,12 @@ const ListColumn kReceiptColumns[] = {
     {"PiQty", ALL3("匹数"), 60},
     {"Qty", ALL3("数量"), 70},
     {"QtyUnit", ALL3("数量单位"), 55},
-    {"FromFactoryName", ALL3("来自工厂"), 100, {true, false, false}},
+    {"FromFactoryName", ALL3("来自工厂"), 100, {false, true, true}},
     {"defstr1", {nullptr, "工厂单号", nullptr}, 80},
     {"Note", ALL3("备注"), 120},
 };
 
-const ListColumn kIssueColumns[] = {
+const Column kIssueColumns[] = {
     {"SPID", ALL3("出库单号"), 100},
     {"CRTime", ALL3("出库时间"), 80},
     {"CRType", ALL3("出库类型"), 70},
@@ -95,23 +85,11 @@ const ListColumn kIssueColumns[] = {
     {"FZSPID", {"入库单号", nullptr, nullptr}, 100},
 };
 
-// A filter control of the lists: label per warehouse (none: not in that
-// list) and the items of a drop-down list per warehouse.
-struct ListFilter {
-    const char* name;
-    std::array<const char*, 3> label;
-    std::array<std::vector<const char*>, 3> items = {};
-};
-
-const std::vector<ListFilter>& receiptFilters()
+const std::vector<Filter>& receiptFilters()
 {
-    static const std::vector<ListFilter> table = {
+    static const std::vector<Filter> table = {
         {"SPID", ALL3("入库单号")},
-        {"CRType",
-         ALL3("入库类型"),
-         {{{"采购入库", "加工入库", "平移入库", "生产退回", "期初入库", "销售退回"},
-           {"加工完成", "生产退回", "成品回修", "上道工序完成"},
-           {"加工完成", "回修完成", "检验退回", "期初入库", "客户退货"}}}},
+        {"CRType", ALL3("入库类型"), OfferedTypes(&StoreInfo::receiptTypes, TypeList::Movements)},
         {"SPName", ALL3("品名")},
         {"SPSpec", ALL3("规格")},
         {"FactoryName", {"坯布供应商", "加工厂", "加工厂"}},
@@ -130,15 +108,11 @@ const std::vector<ListFilter>& receiptFilters()
     return table;
 }
 
-const std::vector<ListFilter>& issueFilters()
+const std::vector<Filter>& issueFilters()
 {
-    static const std::vector<ListFilter> table = {
+    static const std::vector<Filter> table = {
         {"SPID", ALL3("出库单号")},
-        {"CRType",
-         ALL3("出库类型"),
-         {{{"加工出库", "销售出库", "退货出库", "损耗出库", "平移出库", "预计出库"},
-           {"加工出库", "平移出库", "回修出库"},
-           {"检验出库", "加工出库", "回修出库", "次布出库"}}}},
+        {"CRType", ALL3("出库类型"), OfferedTypes(&StoreInfo::issueTypes, TypeList::Movements)},
         {"SPName", ALL3("品名")},
         {"SPSpec", ALL3("规格")},
         {"FactoryName", {"坯布供应商", "加工厂", "加工厂"}},
@@ -192,60 +166,38 @@ Line currentLine(const data::DataSet& cds)
 
 }  // namespace
 
-const char* warehouseName(Store store)
-{
-    switch (store) {
-    case Store::GreyCloth: return movement::kGreyCloth;
-    case Store::Outsourced: return movement::kOutsourced;
-    default: return movement::kAwaitingInspection;
-    }
-}
-
 std::string listSql(const ListKind& def)
 {
+    const StoreInfo& store = Info(def.store);
     lists::MovementSelect select;
     if (isReceipts(def)) {
-        if (def.store != Store::AwaitingInspection)
+        if (store.englishName)
             select.add(lists::kEnglishName);
         select.add(lists::kOrderNo);
-        if (def.store != Store::GreyCloth)
+        if (store.parcelOrderLine)
             for (const lists::Companion& c : lists::kParcelOrderLine)
                 select.add(c);
     } else {
         for (const char* column : kIssueOrderLine)
             select.add(column);
         select.join("left join JYOrder_Sub B on A.ORDSubIdCK=B.SubId");
-        if (def.store != Store::AwaitingInspection)
+        if (store.englishName)
             select.add(lists::kEnglishName);
     }
-    return select.text() + "\nwhere A.CRTime>=:BegDate and A.CRTime<:EndDate and A.CKName='" + warehouseName(def.store)
+    return select.text() + "\nwhere A.CRTime>=:BegDate and A.CRTime<:EndDate and A.CKName='" + store.name
         + "' and A.CRFlag='" + directionOf(def) + "'";
 }
 
 std::vector<lists::ColumnDef> columns(const ListKind& def)
 {
-    const size_t w = at(def.store);
-    std::vector<lists::ColumnDef> out;
-    auto take = [&](const auto& table) {
-        for (const ListColumn& c : table)
-            if (c.caption[w])
-                out.push_back({c.field, c.caption[w], c.width, c.visible[w]});
-    };
-    if (isReceipts(def))
-        take(kReceiptColumns);
-    else
-        take(kIssueColumns);
-    return out;
+    const size_t store = size_t(def.store);
+    return isReceipts(def) ? frame::ColumnsOf<kStoreCount>(kReceiptColumns, store)
+                           : frame::ColumnsOf<kStoreCount>(kIssueColumns, store);
 }
 
 std::vector<lists::FilterControl> filters(const ListKind& def)
 {
-    const size_t w = at(def.store);
-    std::vector<lists::FilterControl> out;
-    for (const ListFilter& f : isReceipts(def) ? receiptFilters() : issueFilters())
-        if (f.label[w])
-            out.push_back({f.name, f.label[w], f.items[w]});
-    return out;
+    return frame::FiltersOf<kStoreCount>(isReceipts(def) ? receiptFilters() : issueFilters(), size_t(def.store));
 }
 
 }  // namespace movelist
@@ -457,7 +409,7 @@ void TMovementList::TBDelClick()
 
     // The checks run again inside the delete's transaction: what the clerk
     // was asked about is what is deleted.
-    const frame::Outcome outcome = movement::DeleteMovementLine(movelist::warehouseName(def_.store), direction,
+    const frame::Outcome outcome = movement::DeleteMovementLine(def_.store, direction,
                                                                 def_.onDelete, ADOQueryCmd, line.spid);
     ShowOutcome(outcome);
     if (outcome)

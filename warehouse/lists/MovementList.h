@@ -22,7 +22,6 @@ class TEntryEditor;
 namespace movelist {
 
 enum class Family { Receipts, Issues };
-enum class Store { GreyCloth, Outsourced, AwaitingInspection };
 
 // Creates the list's entry editor and holds it in the editor's unit
 // variable while it lives. catalogMode: the grey-cloth receipt editor's
@@ -59,9 +58,6 @@ struct ListKind {
 std::string listSql(const ListKind& def);
 std::vector<lists::ColumnDef> columns(const ListKind& def);
 std::vector<lists::FilterControl> filters(const ListKind& def);
-
-// CKName of the store.
-const char* warehouseName(Store store);
 
 }  // namespace movelist
 

@@ -1,42 +1,34 @@
 // The stock lists of the warehouses: the open parcels of one warehouse, and
 // the awaiting-inspection stock summed per order and product. One window
-// class; each list is a row of differences (its content, captions, layout
-// file and export title) held by its own unit.
+// class; each list is a row of differences (its warehouse, parcels or
+// summary, captions, layout file and export title) held by its own unit.
 #pragma once
 
 #include "ListWindow.h"
+#include "Store.h"
 
 #include <string>
 #include <vector>
 
 namespace stock {
 
-// What a list shows: the parcels of one warehouse, or the summary.
-enum class Content { GreyCloth, Outsourced, Inspection, InspectionSummary };
-
 struct ListKind {
-    Content content;
-    const char* caption;       // while the window is built; the export sets the host's
-    const char* layoutGroup;   // Layout/<group>/<name>.dbg
-    const char* layoutName;
-    const char* exportTitle;
+    Store store;
+    bool summary = false;      // the stock summed per order and product, not the parcels
+    const char* caption = nullptr;  // while the window is built; the export sets the host's
+    const char* layoutGroup = nullptr;  // Layout/<group>/<name>.dbg
+    const char* layoutName = nullptr;
+    const char* exportTitle = nullptr;
 };
 
 using lists::ColumnDef;
+using lists::FilterControl;
 
-// A filter control of a list: an edit, or a drop-down list of the items
-// (with an empty entry first) when it has items.
-struct FilterDef {
-    const char* name;    // the field it filters
-    const char* label;
-    std::vector<const char*> items;
-    bool immediate;      // filters as its text changes
-};
-
-// The stock statement, the grid columns and the filter controls of a content.
-std::string stockSql(Content content);
-std::vector<ColumnDef> columns(Content content);
-std::vector<FilterDef> filters(Content content);
+// The stock statement, the grid columns and the filter controls of a list.
+// A filter control that is not immediate runs nothing as it changes.
+std::string stockSql(const ListKind& def);
+std::vector<ColumnDef> columns(const ListKind& def);
+std::vector<FilterControl> filters(const ListKind& def);
 
 }  // namespace stock
 

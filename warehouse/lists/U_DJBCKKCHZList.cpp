@@ -3,8 +3,12 @@
 QPointer<TfrmDJBCKKCHZList> frmDJBCKKCHZList;
 
 namespace {
-constexpr stock::ListKind kList{stock::Content::InspectionSummary,
-                               "待检汇总库存列表", "待检布仓库", "待检汇总库存列表", "待检布库存"};
+constexpr stock::ListKind kList{.store = Store::AwaitingInspection,
+                               .summary = true,
+                               .caption = "待检汇总库存列表",
+                               .layoutGroup = "待检布仓库",
+                               .layoutName = "待检汇总库存列表",
+                               .exportTitle = "待检布库存"};
 }  // namespace
 
 TfrmDJBCKKCHZList::TfrmDJBCKKCHZList(ui::Application& app, QWidget* owner)

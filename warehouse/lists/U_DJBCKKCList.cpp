@@ -3,8 +3,11 @@
 QPointer<TfrmDJBCKKCList> frmDJBCKKCList;
 
 namespace {
-constexpr stock::ListKind kList{stock::Content::Inspection,
-                               "待检布库存列表", "待检布仓库", "待检布库存列表", "待检布库存"};
+constexpr stock::ListKind kList{.store = Store::AwaitingInspection,
+                               .caption = "待检布库存列表",
+                               .layoutGroup = "待检布仓库",
+                               .layoutName = "待检布库存列表",
+                               .exportTitle = "待检布库存"};
 }  // namespace
 
 TfrmDJBCKKCList::TfrmDJBCKKCList(ui::Application& app, QWidget* owner)

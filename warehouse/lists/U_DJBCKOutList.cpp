@@ -11,7 +11,6 @@ QPointer<TfrmDJBCKOutList> frmDJBCKOutList;
 namespace {
 
 using movelist::Family;
-using movelist::Store;
 
 const movelist::ListKind kList{
     .family = Family::Issues,

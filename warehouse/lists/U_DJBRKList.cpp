@@ -8,7 +8,6 @@ QPointer<TfrmDJBRKList> frmDJBRKList;
 namespace {
 
 using movelist::Family;
-using movelist::Store;
 
 const movelist::ListKind kList{
     .family = Family::Receipts,

@@ -3,8 +3,11 @@
 QPointer<TfrmPBCKKCList> frmPBCKKCList;
 
 namespace {
-constexpr stock::ListKind kList{stock::Content::GreyCloth,
-                               "坯布库存列表", "坯布仓库", "坯布库存列表", "坯布库存列表"};
+constexpr stock::ListKind kList{.store = Store::GreyCloth,
+                               .caption = "坯布库存列表",
+                               .layoutGroup = "坯布仓库",
+                               .layoutName = "坯布库存列表",
+                               .exportTitle = "坯布库存列表"};
 }  // namespace
 
 TfrmPBCKKCList::TfrmPBCKKCList(ui::Application& app, QWidget* owner)

@@ -8,7 +8,6 @@ QPointer<TfrmSXCKNewList> frmSXCKNewList;
 namespace {
 
 using movelist::Family;
-using movelist::Store;
 
 std::unique_ptr<TEntryEditor> catalogEditor(ui::Application& app, const QString& catalogMode)
 {

@@ -8,7 +8,6 @@ QPointer<TfrmSXCKOutList> frmSXCKOutList;
 namespace {
 
 using movelist::Family;
-using movelist::Store;
 
 const movelist::ListKind kList{
     .family = Family::Issues,

@@ -3,8 +3,11 @@
 QPointer<TfrmWJGCKKCList> frmWJGCKKCList;
 
 namespace {
-constexpr stock::ListKind kList{stock::Content::Outsourced,
-                               "外加工库存列表", "外加工仓库", "外加工库存列表", "外加工库存列表"};
+constexpr stock::ListKind kList{.store = Store::Outsourced,
+                               .caption = "外加工库存列表",
+                               .layoutGroup = "外加工仓库",
+                               .layoutName = "外加工库存列表",
+                               .exportTitle = "外加工库存列表"};
 }  // namespace
 
 TfrmWJGCKKCList::TfrmWJGCKKCList(ui::Application& app, QWidget* owner)

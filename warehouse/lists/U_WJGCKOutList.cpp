@@ -7,7 +7,6 @@ QPointer<TfrmWJGCKOutList> frmWJGCKOutList;
 namespace {
 
 using movelist::Family;
-using movelist::Store;
 
 const movelist::ListKind kList{
     .family = Family::Issues,

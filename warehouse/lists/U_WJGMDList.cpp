@@ -7,7 +7,6 @@ QPointer<TfrmWJGMDList> frmWJGMDList;
 namespace {
 
 using movelist::Family;
-using movelist::Store;
 
 const movelist::ListKind kList{
     .family = Family::Receipts,

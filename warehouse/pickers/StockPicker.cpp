@@ -10,138 +10,76 @@
 
 #include <QVBoxLayout>
 
-#include <array>
+#include <string_view>
 
 namespace {
 
 using ui::u8;
 
-// The parcel grid's columns; a caption per warehouse (grey cloth,
-// outsourced, awaiting inspection), none where the warehouse lacks the column.
-struct ParcelColumn {
-    const char* field;
-    std::array<const char*, 3> caption;
-    std::array<bool, 3> hidden = {};
+using Filter = frame::KindFilter<kStoreCount>;
+
+#define ALL3(x) {x, x, x}
+
+const std::vector<Filter>& filterTable()
+{
+    static const std::vector<Filter> table = {
+        {"SPID", ALL3("入库单号")},
+        {"CRType", ALL3("入库类型"), OfferedTypes(&StoreInfo::receiptTypes, TypeList::Picker)},
+        {"SPName", ALL3("品名")},
+        {"SPSpec", ALL3("规格")},
+        {"FactoryName", {"坯布供应商", "加工厂", "加工厂"}},
+        {"SPCF", {"称呼", "成分", "成分"}},
+        {"OrderNo", ALL3("订单号")},
+        {"SSType", {"所属类型", nullptr, nullptr}, {{{"自己", "客户"}, {}, {}}}},
+        {"ToFactoryName", ALL3("存放工厂")},
+        {"SPCode", {"编号", nullptr, nullptr}, {}, 2, false},
+        {"KuWei", {nullptr, nullptr, "库位"}},
+        {"RCGangNo", {nullptr, nullptr, "染厂缸号"}},
+        {"PRTColor", {nullptr, nullptr, "颜色"}},
+        {"SOrddefstr1", {nullptr, nullptr, "色号"}},
+        {"PRTHX", {nullptr, nullptr, "花型花号"}},
+    };
+    return table;
+}
+
+#undef ALL3
+
+const StockKind kKinds[] = {
+    {"frmSXCKKCSelList", "坯布库存选择列表", "纱线仓库", "纱线库存选择列表"},
+    {"frmWJGCKKCSelList", "外加工库存选择列表", "外加工仓库", "外加工库存选择列表"},
+    {"frmDJBCKKCSelList", "待检布库存选择列表", "待检布仓库", "待检布库存选择列表"},
 };
 
-const ParcelColumn kParcelColumns[] = {
-    {"SPID", {"入库单号", "入库单号", "入库单号"}},
-    {"CRTime", {"入库时间", "入库时间", "入库时间"}},
-    {"CRType", {"入库类型", "入库类型", "入库类型"}},
-    {"SSType", {"所属类型", nullptr, nullptr}},
-    {"OrderNo", {"订单号", "订单号", "订单号"}},
-    {"FactoryName", {"坯布供应商", "加工厂", "加工厂"}},
-    {"SOrddefstr1", {nullptr, "色号", "色号"}},
-    {"PRTColor", {nullptr, "颜色", "颜色"}},
-    {"PRTHX", {nullptr, "花号花型", "花号花型"}},
-    {"CustomerNoName", {nullptr, nullptr, "客户"}},
-    {"SPCode", {"编号", nullptr, "编号"}},
-    {"SPName", {"品名", "品名", "品名"}},
-    {"SPSpec", {"规格", "规格", "规格"}},
-    {"SPCF", {"称呼", "成分", "成分"}},
-    {"SPMF", {"门幅", "门幅", "门幅"}},
-    {"SPKZ", {"克重", "克重", "克重"}},
-    {"FromFactoryName", {"来自工厂", "来自工厂", "来自工厂"}, {false, true, false}},
-    {"ToFactoryName", {"存放工厂", "存放工厂", "存放工厂"}},
-    {"KuWei", {"库位", nullptr, "库位"}},
-    {"RCGangNo", {nullptr, nullptr, "染厂缸号"}},
-    {"MXKCPiQty", {"库存匹数", "库存匹数", "库存匹数"}},
-    {"MXKCQty", {"库存数量", "库存数量", "库存数量"}},
-    {"QtyUnit", {"数量单位", "数量单位", "数量单位"}},
-    {"Note", {"备注", "备注", "备注"}},
-};
-
-using Filter = StockKind::Filter;
-using OnChange = StockKind::OnChange;
-
-const StockKind kGreyCloth{
-    "frmSXCKKCSelList",
-    "坯布库存选择列表",
-    Stock::GreyCloth,
-    {
-        {{"SPID", "入库单号"}, OnChange::Find},
-        {{"CRType", "入库类型", {"采购入库", "加工入库", "生产退回", "平移入库", "期初入库"}}, OnChange::Find},
-        {{"SPName", "品名"}, OnChange::Find},
-        {{"SPSpec", "规格"}, OnChange::Find},
-        {{"FactoryName", "坯布供应商"}, OnChange::PressFind},
-        {{"SPCF", "称呼"}, OnChange::PressFind},
-        {{"OrderNo", "订单号"}, OnChange::PressFind},
-        {{"SSType", "所属类型", {"自己", "客户"}}, OnChange::Find},
-        {{"ToFactoryName", "存放工厂"}, OnChange::PressFind},
-        {{"SPCode", "编号"}, OnChange::None},
-    },
-    "纱线仓库",
-    "纱线库存选择列表",
-};
-
-const StockKind kOutsourced{
-    "frmWJGCKKCSelList",
-    "外加工库存选择列表",
-    Stock::Outsourced,
-    {
-        {{"SPID", "入库单号"}, OnChange::Find},
-        {{"CRType", "入库类型", {"加工完成", "平移入库", "生产退回"}}, OnChange::Find},
-        {{"SPName", "品名"}, OnChange::Find},
-        {{"SPSpec", "规格"}, OnChange::Find},
-        {{"FactoryName", "加工厂"}, OnChange::PressFind},
-        {{"SPCF", "成分"}, OnChange::PressFind},
-        {{"OrderNo", "订单号"}, OnChange::PressFind},
-        {{"ToFactoryName", "存放工厂"}, OnChange::PressFind},
-    },
-    "外加工仓库",
-    "外加工库存选择列表",
-};
-
-const StockKind kAwaitingInspection{
-    "frmDJBCKKCSelList",
-    "待检布库存选择列表",
-    Stock::AwaitingInspection,
-    {
-        {{"SPID", "入库单号"}, OnChange::Find},
-        {{"CRType", "入库类型", {"加工完成", "回修完成", "检验退回", "期初入库"}}, OnChange::Find},
-        {{"SPName", "品名"}, OnChange::Find},
-        {{"SPSpec", "规格"}, OnChange::Find},
-        {{"FactoryName", "加工厂"}, OnChange::PressFind},
-        {{"SPCF", "成分"}, OnChange::PressFind},
-        {{"OrderNo", "订单号"}, OnChange::PressFind},
-        {{"ToFactoryName", "存放工厂"}, OnChange::PressFind},
-        {{"KuWei", "库位"}, OnChange::PressFind},
-        {{"RCGangNo", "染厂缸号"}, OnChange::PressFind},
-        {{"PRTColor", "颜色"}, OnChange::PressFind},
-        {{"SOrddefstr1", "色号"}, OnChange::PressFind},
-        {{"PRTHX", "花型花号"}, OnChange::PressFind},
-    },
-    "待检布仓库",
-    "待检布库存选择列表",
-};
+// The drop-downs and the goods' own filters run 过滤 themselves; the others
+// press the button.
+bool findsItself(const frame::FilterSpec& f)
+{
+    const std::string_view name = f.name;
+    return !f.items.empty() || name == "SPID" || name == "SPName" || name == "SPSpec";
+}
 
 }  // namespace
 
-void addParcelQuery(data::SqlLines& sql, Stock stock)
+void addParcelQuery(data::SqlLines& sql, Store store)
 {
-    const bool orderLine = stock != Stock::GreyCloth;
+    const bool orderLine = Info(store).parcelOrderLine;
     sql.add(orderLine ? "select A.*,M.OrderNo OrderNo,S.SOrddefstr1 SOrddefstr1,S.PRTColor PRTColor,S.PRTHX PRTHX"
                       : "select A.*,M.OrderNo OrderNo");
     sql.add("from CK_SXPB_CR A");
     sql.add("left join JYOrder_Main M on M.MainId=A.OrdMainIdRK");
     if (orderLine)
         sql.add("left join JYOrder_Sub S on S.SubId=A.OrdSubIdRK");
-    constexpr const char* kWarehouses[] = {movement::kGreyCloth, movement::kOutsourced,
-                                           movement::kAwaitingInspection};
-    sql.add("where " + movement::StockCondition(kWarehouses[size_t(stock)]));
+    sql.add("where " + movement::StockCondition(Info(store).name));
 }
 
-void addParcelColumns(grid::GridView& view, Stock stock)
+void addParcelColumns(grid::GridView& view, Store store)
 {
-    const size_t k = size_t(stock);
     picker::addTickColumn(view);
-    for (const ParcelColumn& def : kParcelColumns) {
-        if (!def.caption[k])
-            continue;
-        grid::Column* column = view.addColumn(u8(def.field), u8(def.caption[k]));
-        column->setVisible(!def.hidden[k]);
-        column->setWidth(column->fieldName() == QLatin1String("CRTime") ? 130 : 90);
-        const bool typed = stock == Stock::AwaitingInspection
+    for (const frame::ColumnSpec& def : Info(store).pickerColumns) {
+        grid::Column* column = view.addColumn(u8(def.field), u8(def.caption));
+        column->setVisible(def.visible);
+        column->setWidth(def.width);
+        const bool typed = store == Store::AwaitingInspection
             && (column->fieldName() == QLatin1String("CustomerNoName") || column->fieldName() == QLatin1String("SPCode"));
         column->setReadOnly(!typed);
     }
@@ -151,26 +89,27 @@ void addParcelColumns(grid::GridView& view, Stock stock)
     view.setUserGrouping(false);
 }
 
-const StockKind& stockKind(Stock stock)
+const StockKind& stockKind(Store store)
 {
-    switch (stock) {
-    case Stock::GreyCloth: return kGreyCloth;
-    case Stock::Outsourced: return kOutsourced;
-    case Stock::AwaitingInspection: break;
-    }
-    return kAwaitingInspection;
+    return kKinds[size_t(store)];
 }
 
-TStockPicker::TStockPicker(ui::Application& app, Stock stock)
+std::vector<frame::FilterSpec> stockFilters(Store store)
+{
+    return frame::FiltersOf<kStoreCount>(filterTable(), size_t(store));
+}
+
+TStockPicker::TStockPicker(ui::Application& app, Store store)
     : ui::Dialog(app)
-    , core_(*this, DataLink_Corvessa.data(), {stockKind(stock).layoutGroup, stockKind(stock).layoutName},
+    , core_(*this, DataLink_Corvessa.data(), {stockKind(store).layoutGroup, stockKind(store).layoutName},
             {.perRow = 7, .fixedWidth = false})
     , ToolBar1(core_.ToolBar1)
     , Panel1(core_.Panel1)
     , ADOQueryMain(core_.ADOQueryMain)
     , CDS_Main(core_.CDS_Main)
     , Tv1(core_.Tv1)
-    , kind_(stockKind(stock))
+    , store_(store)
+    , kind_(stockKind(store))
 {
     setObjectName(u8(kind_.objectName));
     setCaption(u8(kind_.caption));
@@ -183,18 +122,18 @@ TStockPicker::TStockPicker(ui::Application& app, Stock stock)
     ToolButton1->setVisible(false);
     TBClose = core_.addTool("TBClose", "关闭", frame::GlyphClose, [this] { TBCloseClick(); });
 
-    for (const Filter& f : kind_.filters) {
+    for (const frame::FilterSpec& f : stockFilters(store_)) {
         std::function<void()> onChange;
-        if (f.onChange == OnChange::Find)
+        if (f.immediate && findsItself(f))
             onChange = [this] { TBFindClick(); };
-        else if (f.onChange == OnChange::PressFind)
+        else if (f.immediate)
             onChange = [this] { FactoryNameChange(); };
-        core_.addFilter(f.field, std::move(onChange));
+        core_.addFilter(f, std::move(onChange));
     }
 
     Tv1->setEditable(true);   // the ticks
     Tv1->setCellSelect(true);
-    addParcelColumns(*Tv1, kind_.stock);
+    addParcelColumns(*Tv1, store_);
 
     PopupMenu1 = new ui::PopupMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -220,7 +159,7 @@ void TStockPicker::FormClose(ui::CloseAction& action)
 
 void TStockPicker::InitGrid()
 {
-    core_.runQuery([this](data::Query& query) { addParcelQuery(query.sql(), kind_.stock); });
+    core_.runQuery([this](data::Query& query) { addParcelQuery(query.sql(), store_); });
 }
 
 void TStockPicker::TBRafreshClick() { InitGrid(); }

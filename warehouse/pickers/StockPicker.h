@@ -4,6 +4,7 @@
 #pragma once
 
 #include "PickerCommon.h"
+#include "Store.h"
 
 #include "frame/ListCore.h"
 
@@ -14,38 +15,33 @@
 
 #include <vector>
 
-enum class Stock { GreyCloth, Outsourced, AwaitingInspection };
-
 // The parcel query of a warehouse: A.* of CK_SXPB_CR, the order number of
-// the parcel's order, and for the outsourced and awaiting-inspection
-// warehouses SOrddefstr1, PRTColor and PRTHX of its order line; only receipt
+// the parcel's order, and where the warehouse shows its parcels' order line
+// (outsourced, awaiting inspection) SOrddefstr1, PRTColor and PRTHX; only receipt
 // lines that pass the warehouse's stock rule (grey cloth: remaining quantity
 // not zero, negatives included; the others: above zero). The order's columns
 // come from M (JYOrder_Main), the line's from S (JYOrder_Sub), so a caller
 // may add conditions on them.
-void addParcelQuery(data::SqlLines& sql, Stock stock);
+void addParcelQuery(data::SqlLines& sql, Store store);
 
-// The parcel grid's columns: the tick "选择", then those of the warehouse,
-// with footer sums of 库存数量 and 库存匹数. Only the tick and, in the
-// awaiting-inspection warehouse, 客户 and 编号 accept typing.
-void addParcelColumns(grid::GridView& view, Stock stock);
+// The parcel grid's columns: the tick "选择", then the warehouse's
+// (StoreInfo::pickerColumns), with footer sums of 库存数量 and 库存匹数.
+// Only the tick and, in the awaiting-inspection warehouse, 客户 and 编号
+// accept typing.
+void addParcelColumns(grid::GridView& view, Store store);
 
-// What sets the parcel pickers apart.
+// What sets the parcel pickers apart, besides the warehouse's parcel columns.
 struct StockKind {
-    enum class OnChange { None, Find, PressFind };   // TBFindClick, FactoryNameChange
-    struct Filter {
-        frame::FilterSpec field;
-        OnChange onChange;
-    };
     const char* objectName;
     const char* caption;
-    Stock stock;
-    std::vector<Filter> filters;
     const char* layoutGroup;
     const char* layoutName;
 };
 
-const StockKind& stockKind(Stock stock);
+const StockKind& stockKind(Store store);
+// The filter controls of the warehouse's picker. A control that is not
+// immediate runs nothing as it changes; the others filter at once (过滤).
+std::vector<frame::FilterSpec> stockFilters(Store store);
 
 class TStockPicker : public ui::Dialog {
     Q_OBJECT
@@ -81,10 +77,11 @@ public:
     const StockKind& kind() const { return kind_; }
 
 protected:
-    TStockPicker(ui::Application& app, Stock stock);
+    TStockPicker(ui::Application& app, Store store);
     void FormShow() override;
     void FormClose(ui::CloseAction& action) override;
 
 private:
+    const Store store_;
     const StockKind& kind_;
 };

@@ -125,7 +125,7 @@ void TfrmDDDJBCKKCSelList::buildParcelSide(QWidget* parent)
 
     Tv1->setEditable(true);
     Tv1->setCellSelect(true);
-    addParcelColumns(*Tv1, Stock::AwaitingInspection);
+    addParcelColumns(*Tv1, Store::AwaitingInspection);
     grid::Column* tick = Tv1->columnByField(QStringLiteral("Ssel"));
     tick->setVisible(false);
     tick->setVisibleForCustomization(false);
@@ -150,7 +150,7 @@ void TfrmDDDJBCKKCSelList::FormClose(ui::CloseAction& action)
 void TfrmDDDJBCKKCSelList::InitStockGrid()
 {
     core_.runQuery([this](data::Query& query) {
-        addParcelQuery(query.sql(), Stock::AwaitingInspection);
+        addParcelQuery(query.sql(), Store::AwaitingInspection);
         // The order number, colour and pattern are those the grid shows: of the
         // parcel's order (M) and order line (S).
         picker::addLikeCondition(query, "A.SPCode", "SPCode", Edit7);

@@ -3,6 +3,6 @@
 QPointer<TfrmDJBCKKCSelList> frmDJBCKKCSelList;
 
 TfrmDJBCKKCSelList::TfrmDJBCKKCSelList(ui::Application& app)
-    : TStockPicker(app, Stock::AwaitingInspection)
+    : TStockPicker(app, Store::AwaitingInspection)
 {
 }

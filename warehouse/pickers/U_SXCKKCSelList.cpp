@@ -3,6 +3,6 @@
 QPointer<TfrmSXCKKCSelList> frmSXCKKCSelList;
 
 TfrmSXCKKCSelList::TfrmSXCKKCSelList(ui::Application& app)
-    : TStockPicker(app, Stock::GreyCloth)
+    : TStockPicker(app, Store::GreyCloth)
 {
 }

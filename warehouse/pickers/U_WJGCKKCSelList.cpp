@@ -3,6 +3,6 @@
 QPointer<TfrmWJGCKKCSelList> frmWJGCKKCSelList;
 
 TfrmWJGCKKCSelList::TfrmWJGCKKCSelList(ui::Application& app)
-    : TStockPicker(app, Stock::Outsourced)
+    : TStockPicker(app, Store::Outsourced)
 {
 }

@@ -46,8 +46,8 @@ std::string checkParcel(const LineKind& kind, data::Connection& c, const std::st
     q.open();
     if (q.isEmpty())
         return "库存记录" + parcel + "不存在，不能保存!";
-    if (trim(q.value("CKName").asString()) != kind.warehouse || trim(q.value("CRFlag").asString()) != kReceiptFlag)
-        return "库存记录" + parcel + "不是" + kind.warehouse + "入库记录，不能保存!";
+    if (trim(q.value("CKName").asString()) != kind.warehouse() || trim(q.value("CRFlag").asString()) != kReceiptFlag)
+        return "库存记录" + parcel + "不是" + kind.warehouse() + "入库记录，不能保存!";
     return {};
 }
 
@@ -64,7 +64,7 @@ std::string CheckLine(const LineKind& kind, data::Connection& connection, const 
     return checkParcel(kind, connection, trim(line.value("FZSPID").asString()));
 }
 
-std::string CheckDeletedRow(std::string_view warehouse, Direction direction, data::Connection& connection,
+std::string CheckDeletedRow(Store store, Direction direction, data::Connection& connection,
                             const std::string& number)
 {
     data::Query q(&connection);
@@ -76,8 +76,9 @@ std::string CheckDeletedRow(std::string_view warehouse, Direction direction, dat
     const char* flag = direction == Direction::Receipt ? kReceiptFlag : kIssueFlag;
     if (trim(q.value("CRFlag").asString()) != flag)
         return "记录" + number + "不是" + flag + "记录，不能删除!";
+    const char* warehouse = Info(store).name;
     if (trim(q.value("CKName").asString()) != warehouse)
-        return "记录" + number + "不是" + std::string(warehouse) + "仓库记录，不能删除!";
+        return "记录" + number + "不是" + warehouse + "仓库记录，不能删除!";
     return {};
 }
 

@@ -18,7 +18,7 @@ std::string CheckLine(const LineKind& kind, data::Connection& connection, const 
 // The stored row of the number has the delete's direction and warehouse
 // (CKName), so the delete's rules (a receipt with issues stays) are the row's
 // own. A missing row passes.
-std::string CheckDeletedRow(std::string_view warehouse, Direction direction, data::Connection& connection,
+std::string CheckDeletedRow(Store store, Direction direction, data::Connection& connection,
                             const std::string& number);
 
 // The message of a save or delete that failed with an exception: failure

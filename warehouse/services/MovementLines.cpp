@@ -14,15 +14,6 @@ namespace {
 using data::Value;
 using text::trim;
 
-constexpr Numbering kGreyReceiptNo{"PR", "取坯布入库编号失败!"};
-constexpr Numbering kOutsourcedReceiptNo{"WR", "取外加工入库编号失败!"};
-constexpr Numbering kAwaitingReceiptNo{"DR", "取待检布入库编号失败!"};
-constexpr Numbering kGreyIssueNo{"PC", "取坯布出库编号失败!"};
-constexpr Numbering kOutsourcedIssueNo{"WC", "取外加工出库编号失败!"};
-constexpr Numbering kAwaitingIssueNo{"", "取待检布出库编号失败!"};  // no prefix
-constexpr Numbering kGreyTransferNo{"YR", "取坯布平移入库编号失败!"};
-constexpr Numbering kOutsourcedTransferNo{"YR", "取外加工平移入库编号失败!"};
-
 // Fixed columns copied from the line, trimmed.
 constexpr const char* kReceiptKeys[] = {"FactoryNo", "FromFactoryNo", "ToFactoryNo", "ORDMainIdRK", "ORDSubIdRK"};
 constexpr const char* kIssueKeys[] = {"ORDMainIdRK", "ORDSubIdRK", "ORDMainIdCK", "ORDSubIdCK",
@@ -53,7 +44,7 @@ bool storedRowOfLine(const LineKind& kind, data::Connection& c, const std::strin
     q.open();
     if (q.isEmpty())
         return false;
-    bool same = trim(q.value("CKName").asString()) == kind.warehouse
+    bool same = trim(q.value("CKName").asString()) == kind.warehouse()
         && trim(q.value("CRFlag").asString()) == flagOf(kind.direction);
     if (kind.direction == Direction::Issue)
         same = same && text::equalsNoCase(trim(q.value("FZSPID").asString()), line.trimmedText("FZSPID"));
@@ -71,7 +62,7 @@ void writeFixedColumns(const LineKind& kind, data::DataSet& row, const data::Dat
         for (const char* key : kIssueKeys)
             row.setValue(key, Value(line.trimmedText(key)));
     }
-    row.setValue("CKName", Value(kind.warehouse));
+    row.setValue("CKName", Value(kind.warehouse()));
     row.setValue("CRFlag", Value(flagOf(kind.direction)));
     row.setValue("CRQtyFlag", Value(kind.direction == Direction::Receipt ? 1 : -1));
 }
@@ -107,7 +98,7 @@ void saveLine(const LineSave& s, std::vector<int>& numbered, frame::Outcome& out
 
     std::string number = line.trimmedText("SPID");
     const bool insert = number.empty() || !storedRowOfLine(kind, c, number, line);
-    if (insert && !NextLineNo(s.cmd, kind.numbering, number, out))
+    if (insert && !NextLineNo(s.cmd, kind.numbering(), number, out))
         throw SaveStopped{};
     if (kind.receivableName)
         receivable::DeleteReceivableRows(s.cmd, number, kind.receivableName);
@@ -165,49 +156,21 @@ void clearNumbers(data::DataSet& lines, const std::vector<int>& numbered, int cu
 
 }  // namespace
 
-// ---- value sets and the stock rule
-
-const std::vector<Warehouse>& Warehouses()
-{
-    static const std::vector<Warehouse> all = {
-        {kGreyCloth,
-         {"采购入库", "加工入库", "生产退回", "期初入库", "销售退回"},
-         {"加工出库", "销售出库", "退货出库", "损耗出库", "平移出库", "预计出库"},
-         true, kGreyReceiptNo, kGreyIssueNo, kGreyTransferNo},
-        {kOutsourced,
-         {"加工完成", "生产退回", "成品回修", "上道工序完成", "平移入库"},
-         {"加工出库", "平移出库", "回修出库"},
-         false, kOutsourcedReceiptNo, kOutsourcedIssueNo, kOutsourcedTransferNo},
-        {kAwaitingInspection,
-         {"加工完成", "回修完成", "检验退回", "期初入库", "客户退货", "采购入库"},
-         {"检验出库", "加工出库", "回修出库", "次布出库"},
-         false, kAwaitingReceiptNo, kAwaitingIssueNo, std::nullopt},
-    };
-    return all;
-}
-
-const Warehouse* FindWarehouse(std::string_view name)
-{
-    const std::string n = trim(name);
-    for (const Warehouse& w : Warehouses())
-        if (n == w.name)
-            return &w;
-    return nullptr;
-}
+// ---- the stock rule
 
 bool IsStock(std::string_view warehouse, std::string_view crFlag, double balance)
 {
-    const Warehouse* w = FindWarehouse(warehouse);
-    if (!w || trim(crFlag) != kReceiptFlag)
+    const std::optional<Store> store = FindStore(warehouse);
+    if (!store || trim(crFlag) != kReceiptFlag)
         return false;
     const double b = data::round4(balance);
-    return w->belowZeroIsStock ? b != 0 : b > 0;
+    return Info(*store).belowZeroIsStock ? b != 0 : b > 0;
 }
 
 std::string StockBalanceCondition(std::string_view warehouse, std::string_view balanceColumn)
 {
-    const Warehouse* w = FindWarehouse(warehouse);
-    return std::string(balanceColumn) + (w && w->belowZeroIsStock ? "<>0" : ">0");
+    const std::optional<Store> store = FindStore(warehouse);
+    return std::string(balanceColumn) + (store && Info(*store).belowZeroIsStock ? "<>0" : ">0");
 }
 
 std::string StockCondition(std::string_view warehouse, std::string_view alias)
@@ -298,9 +261,8 @@ bool NextLineNo(data::Query& query, const Numbering& numbering, std::string& num
 
 // ---- the editors
 
-const LineKind kGreyClothReceipt{kGreyCloth,
+const LineKind kGreyClothReceipt{Store::GreyCloth,
                                  Direction::Receipt,
-                                 kGreyReceiptNo,
                                  false,
                                  {{"CPID", "CPID", ColumnRule::Text},
                                   {"QCOrderNo", "OrderNo", ColumnRule::TextWhenNotBlank}},
@@ -308,38 +270,34 @@ const LineKind kGreyClothReceipt{kGreyCloth,
                                  receivable::kSaleReturnType,
                                  {RowsOnDelete::All}};
 
-const LineKind kOutsourcedReceipt{kOutsourced,
+const LineKind kOutsourcedReceipt{Store::Outsourced,
                                   Direction::Receipt,
-                                  kOutsourcedReceiptNo,
                                   true,
                                   {{"QCOrderNo", "OrderNo", ColumnRule::TextWhenNotBlank}},
                                   nullptr,
                                   nullptr,
                                   {}};
 
-const LineKind kAwaitingReceipt{kAwaitingInspection,
+const LineKind kAwaitingReceipt{Store::AwaitingInspection,
                                 Direction::Receipt,
-                                kAwaitingReceiptNo,
                                 true,
                                 {{"QCOrderNo", "OrderNo", ColumnRule::TextWhenNotBlank}},
                                 receivable::kCustomerReturnName,
                                 receivable::kCustomerReturnType,
                                 {RowsOnDelete::AllWhenType, receivable::kCustomerReturnType}};
 
-const LineKind kGreyClothIssue{kGreyCloth,
+const LineKind kGreyClothIssue{Store::GreyCloth,
                                Direction::Issue,
-                               kGreyIssueNo,
                                true,
                                {{"CPID", "CPID", ColumnRule::Text}, {"xs", "xs", ColumnRule::Number}},
                                receivable::kSaleName,
                                receivable::kSaleType,
                                {RowsOnDelete::OwnAutomatic, nullptr, receivable::kSaleName}};
 
-const LineKind kOutsourcedIssue{kOutsourced, Direction::Issue, kOutsourcedIssueNo, true, {}, nullptr, nullptr, {}};
+const LineKind kOutsourcedIssue{Store::Outsourced, Direction::Issue, true, {}, nullptr, nullptr, {}};
 
-const LineKind kAwaitingIssue{kAwaitingInspection,
+const LineKind kAwaitingIssue{Store::AwaitingInspection,
                               Direction::Issue,
-                              kAwaitingIssueNo,
                               true,
                               {{"Xs", "Xs", ColumnRule::Number},
                                {"PiQty", "PiQty", ColumnRule::Number},
@@ -489,7 +447,7 @@ std::optional<std::string> DeleteRefusal(Direction direction, const DeleteRule& 
     return refusal(direction, rule, query, spid, storedLine(query, spid));
 }
 
-frame::Outcome DeleteMovementLine(std::string_view warehouse, Direction direction, const DeleteRule& rule,
+frame::Outcome DeleteMovementLine(Store store, Direction direction, const DeleteRule& rule,
                                   data::Query& cmd, const std::string& number)
 {
     const std::string spid = trim(number);
@@ -497,7 +455,7 @@ frame::Outcome DeleteMovementLine(std::string_view warehouse, Direction directio
         return {};
     try {
         data::Transaction tx(QueryConnection(cmd));
-        if (std::string refused = CheckDeletedRow(warehouse, direction, QueryConnection(cmd), spid); !refused.empty())
+        if (std::string refused = CheckDeletedRow(store, direction, QueryConnection(cmd), spid); !refused.empty())
             throw SaveStopped{refused};
         const StoredLine line = storedLine(cmd, spid);
         if (std::optional<std::string> refused = refusal(direction, rule, cmd, spid, line))

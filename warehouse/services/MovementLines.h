@@ -4,6 +4,8 @@
 // inside one transaction.
 #pragma once
 
+#include "Store.h"
+
 #include "frame/Outcome.h"
 #include "frame/RTFunData.h"
 
@@ -18,11 +20,6 @@
 namespace movement {
 
 inline constexpr char kTable[] = "CK_SXPB_CR";
-
-// CKName
-inline constexpr char kGreyCloth[] = "坯布";
-inline constexpr char kOutsourced[] = "外加工";
-inline constexpr char kAwaitingInspection[] = "待检布";
 
 // CRFlag and the transfer pair's CRType
 inline constexpr char kReceiptFlag[] = "入库";
@@ -40,26 +37,10 @@ inline constexpr char kDeleteFailed[] = "删除异常!";
 
 enum class Direction { Receipt, Issue };
 
-// A number prefix and the message shown when no number comes back.
-struct Numbering {
-    const char* prefix;
-    const char* failure;
-};
+using ::Numbering;
 
-struct Warehouse {
-    const char* name;                     // CKName
-    std::vector<std::string> receiptTypes;
-    std::vector<std::string> issueTypes;
-    bool belowZeroIsStock;                // a parcel below 0 still counts as stock
-    Numbering receipt;
-    Numbering issue;
-    std::optional<Numbering> transfer;    // transfer receipts written by its issues
-};
-
-const std::vector<Warehouse>& Warehouses();
-const Warehouse* FindWarehouse(std::string_view name);
-
-// A receipt line of the warehouse with this balance is stock.
+// A receipt line of the warehouse (CKName) with this balance is stock, by the
+// warehouse's stock rule (StoreInfo::belowZeroIsStock).
 bool IsStock(std::string_view warehouse, std::string_view crFlag, double balance);
 // The same rule as a condition on a balance column, e.g. "A.MXKCQty<>0".
 std::string StockBalanceCondition(std::string_view warehouse, std::string_view balanceColumn);
@@ -138,14 +119,20 @@ struct DeleteRule {
 };
 
 struct LineKind {
-    const char* warehouse;            // CKName
+    Store store;
     Direction direction;
-    Numbering numbering;
     bool checkParcel;                 // re-read the parcel and refuse below 0
     std::vector<ExtraColumn> extras;  // written after the saved fields
     const char* receivableName;       // YFName of the automatic rows rewritten with every line (nullptr: none)
     const char* receivableType;       // CRType of the lines that get one (nullptr: none)
     DeleteRule onDelete;              // the editor's delete of a stored line
+
+    const char* warehouse() const { return Info(store).name; }  // CKName
+    // The warehouse's receipt or issue numbers.
+    const Numbering& numbering() const
+    {
+        return direction == Direction::Receipt ? Info(store).receipt : Info(store).issue;
+    }
 };
 
 extern const LineKind kGreyClothReceipt;   // TfrmSXCKInPut
@@ -213,7 +200,7 @@ std::optional<std::string> DeleteRefusal(Direction direction, const DeleteRule& 
 // stored row of another direction or warehouse (CKName) is refused. Refused
 // with the refusal or "删除异常!" after the rollback. A blank number touches
 // no table.
-frame::Outcome DeleteMovementLine(std::string_view warehouse, Direction direction, const DeleteRule& rule,
+frame::Outcome DeleteMovementLine(Store store, Direction direction, const DeleteRule& rule,
                                   data::Query& cmd, const std::string& number);
 
 }  // namespace movement

@@ -38,7 +38,7 @@ void writeReceipt(const LineSave& s, const std::string& issue, const std::string
             throw data::Error("The transfer receipt's columns could not be set");
         if (writesFactor(s.kind))
             row.setValue("xs", Value(0));
-        row.setValue("CKName", Value(s.kind.warehouse));
+        row.setValue("CKName", Value(s.kind.warehouse()));
         row.setValue("CRType", Value(movement::kTransferReceipt));
         row.setValue("PYID", Value(issue));
     });
@@ -48,14 +48,14 @@ void writeReceipt(const LineSave& s, const std::string& issue, const std::string
 frame::Outcome writePair(const LineSave& s, const SavedLine& issue)
 {
     frame::Outcome out;
-    const movement::Warehouse* store = movement::FindWarehouse(s.kind.warehouse);
-    if (!store || !store->transfer)
-        throw data::Error(std::string("No transfers in the warehouse ") + s.kind.warehouse);
+    const std::optional<Numbering>& numbering = Info(s.kind.store).transfer;
+    if (!numbering)
+        throw data::Error(std::string("No transfers in the warehouse ") + s.kind.warehouse());
 
     const std::vector<std::string> receipts = movement::TransferReceipts(s.cmd, issue.number);
     std::string number = receipts.empty() ? std::string() : receipts.front();
     const bool insert = number.empty();
-    if (insert && !movement::NextLineNo(s.cmd, *store->transfer, number, out))
+    if (insert && !movement::NextLineNo(s.cmd, *numbering, number, out))
         return out;
     writeReceipt(s, issue.number, number, insert, out);
     movement::RecomputeParcel(s.cmd, number);

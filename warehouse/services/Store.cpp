@@ -1,0 +1,174 @@
+#include "Store.h"
+
+#include "text/text.h"
+
+namespace {
+
+using Column = frame::KindColumn<kStoreCount>;
+
+#define ALL3(x) {x, x, x}
+
+// The parcels in the stock lists.
+const Column kStockListParcels[] = {
+    {"SPID", ALL3("入库单号"), 100},
+    {"CRTime", ALL3("入库时间"), 80},
+    {"CRType", ALL3("入库类型"), 70},
+    {"SSType", {"所属类型", nullptr, nullptr}, 60},
+    {"OrderNo", ALL3("订单号"), 90},
+    {"FactoryName", {"坯布供应商", "加工厂", "加工厂"}, 120},
+    {"SOrddefstr1", {nullptr, "色号", "色号"}, 60},
+    {"PRTColor", {nullptr, "颜色", "颜色"}, 60},
+    {"PRTHX", {nullptr, "花号花型", "花号花型"}, 70},
+    {"CustomerNoName", {nullptr, "客户", "客户"}, 100},
+    {"SPCode", ALL3("编号"), 70},
+    {"SPName", ALL3("品名"), 100},
+    {"SPSpec", ALL3("规格"), 80},
+    {"SPEName", {"英文品名", "英文品名", nullptr}, 100},
+    {"SPCF", {"称呼", "成分", "成分"}, 80},
+    {"SPMF", ALL3("门幅"), 50},
+    {"SPKZ", ALL3("克重"), 50},
+    {"FromFactoryName", ALL3("来自工厂"), 100, {false, true, false}},
+    {"ToFactoryName", ALL3("存放工厂"), 100},
+    {"KuWei", {"库位", nullptr, "库位"}, 60},
+    {"RCGangNo", {nullptr, nullptr, "染厂缸号"}, 70},
+    {"MXKCPiQty", ALL3("库存匹数"), 60},
+    {"MXKCQty", ALL3("库存数量"), 70},
+    {"QtyUnit", ALL3("数量单位"), 55},
+    {"Note", ALL3("备注"), 120},
+};
+
+// The parcels in the stock pickers.
+const Column kPickerParcels[] = {
+    {"SPID", ALL3("入库单号"), 90},
+    {"CRTime", ALL3("入库时间"), 130},
+    {"CRType", ALL3("入库类型"), 90},
+    {"SSType", {"所属类型", nullptr, nullptr}, 90},
+    {"OrderNo", ALL3("订单号"), 90},
+    {"FactoryName", {"坯布供应商", "加工厂", "加工厂"}, 90},
+    {"SOrddefstr1", {nullptr, "色号", "色号"}, 90},
+    {"PRTColor", {nullptr, "颜色", "颜色"}, 90},
+    {"PRTHX", {nullptr, "花号花型", "花号花型"}, 90},
+    {"CustomerNoName", {nullptr, nullptr, "客户"}, 90},
+    {"SPCode", {"编号", nullptr, "编号"}, 90},
+    {"SPName", ALL3("品名"), 90},
+    {"SPSpec", ALL3("规格"), 90},
+    {"SPCF", {"称呼", "成分", "成分"}, 90},
+    {"SPMF", ALL3("门幅"), 90},
+    {"SPKZ", ALL3("克重"), 90},
+    {"FromFactoryName", ALL3("来自工厂"), 90, {false, true, false}},
+    {"ToFactoryName", ALL3("存放工厂"), 90},
+    {"KuWei", {"库位", nullptr, "库位"}, 90},
+    {"RCGangNo", {nullptr, nullptr, "染厂缸号"}, 90},
+    {"MXKCPiQty", ALL3("库存匹数"), 90},
+    {"MXKCQty", ALL3("库存数量"), 90},
+    {"QtyUnit", ALL3("数量单位"), 90},
+    {"Note", ALL3("备注"), 90},
+};
+
+#undef ALL3
+
+StoreInfo withParcels(StoreInfo info)
+{
+    const std::size_t k = std::size_t(info.store);
+    info.stockColumns = frame::ColumnsOf<kStoreCount>(kStockListParcels, k);
+    info.pickerColumns = frame::ColumnsOf<kStoreCount>(kPickerParcels, k);
+    return info;
+}
+
+const std::vector<StoreInfo>& stores()
+{
+    // The outsourced-processing windows offer the receipt types but the one
+    // that transfers write.
+    const std::vector<const char*> outsourcedReceipts = {"加工完成", "生产退回", "成品回修", "上道工序完成"};
+    static const std::vector<StoreInfo> all = {
+        withParcels({
+            Store::GreyCloth,
+            "坯布",
+            {.values = {"采购入库", "加工入库", "生产退回", "期初入库", "销售退回"},
+             .movements = {"采购入库", "加工入库", "平移入库", "生产退回", "期初入库", "销售退回"},
+             .stock = {"采购入库", "加工入库", "平移入库", "生产退回", "期初入库"},
+             .picker = {"采购入库", "加工入库", "生产退回", "平移入库", "期初入库"}},
+            {.values = {"加工出库", "销售出库", "退货出库", "损耗出库", "平移出库", "预计出库"}},
+            true,
+            false,
+            true,
+            {"PR", "取坯布入库编号失败!"},
+            {"PC", "取坯布出库编号失败!"},
+            Numbering{"YR", "取坯布平移入库编号失败!"},
+            {},
+            {},
+        }),
+        withParcels({
+            Store::Outsourced,
+            "外加工",
+            {.values = {"加工完成", "生产退回", "成品回修", "上道工序完成", "平移入库"},
+             .entry = outsourcedReceipts,
+             .movements = outsourcedReceipts,
+             .stock = outsourcedReceipts,
+             .picker = {"加工完成", "平移入库", "生产退回"}},
+            {.values = {"加工出库", "平移出库", "回修出库"}},
+            false,
+            true,
+            true,
+            {"WR", "取外加工入库编号失败!"},
+            {"WC", "取外加工出库编号失败!"},
+            Numbering{"YR", "取外加工平移入库编号失败!"},
+            {},
+            {},
+        }),
+        withParcels({
+            Store::AwaitingInspection,
+            "待检布",
+            {.values = {"加工完成", "回修完成", "检验退回", "期初入库", "客户退货", "采购入库"},
+             .movements = {"加工完成", "回修完成", "检验退回", "期初入库", "客户退货"},
+             .stock = {"加工完成", "回修完成", "检验退回", "期初入库"},
+             .picker = {"加工完成", "回修完成", "检验退回", "期初入库"}},
+            {.values = {"检验出库", "加工出库", "回修出库", "次布出库"}},
+            false,
+            true,
+            false,
+            {"DR", "取待检布入库编号失败!"},
+            {"", "取待检布出库编号失败!"},  // no prefix
+            std::nullopt,
+            {},
+            {},
+        }),
+    };
+    return all;
+}
+
+}  // namespace
+
+const std::vector<const char*>& MovementTypes::offered(TypeList window) const
+{
+    const std::vector<const char*>* list = &values;
+    switch (window) {
+    case TypeList::Entry: list = &entry; break;
+    case TypeList::Movements: list = &movements; break;
+    case TypeList::Stock: list = &stock; break;
+    case TypeList::Picker: list = &picker; break;
+    }
+    return list->empty() ? values : *list;
+}
+
+const StoreInfo& Info(Store store)
+{
+    return stores()[std::size_t(store)];
+}
+
+std::optional<Store> FindStore(std::string_view name)
+{
+    const std::string n = text::trim(name);
+    for (const StoreInfo& info : stores())
+        if (n == info.name)
+            return info.store;
+    return std::nullopt;
+}
+
+std::array<std::vector<const char*>, kStoreCount> OfferedTypes(MovementTypes StoreInfo::*types, TypeList window)
+{
+    std::array<std::vector<const char*>, kStoreCount> out;
+    for (Store s : kStores)
+        out[std::size_t(s)] = (Info(s).*types).offered(window);
+    return out;
+}
