@@ -3,6 +3,8 @@
 #include "database/procedures.h"
 #include "Module.h"
 
+#include "grid/gridview.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -228,6 +230,23 @@ void drawGlyphs(ui::ImageList& list)
         p.end();
         list.add(pm);
     }
+}
+
+ui::ToolBar* NewToolBar(QWidget* parent, const TDataLink* dm)
+{
+    auto* bar = new ui::ToolBar(parent);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    if (dm)
+        bar->setImages(dm->QuorinImgList);
+    return bar;
+}
+
+void StyleGrid(grid::GridView& view, const TDataLink* dm, const char* headerStyle)
+{
+    if (!dm)
+        return;
+    view.setHeaderStyle(dm->style(QString::fromUtf8(headerStyle)));
+    view.setSelectionStyle(dm->style(QStringLiteral("SHuangSe")));
 }
 
 }  // namespace frame

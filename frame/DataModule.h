@@ -11,6 +11,10 @@
 
 #include <functional>
 
+namespace grid {
+class GridView;
+}
+
 namespace frame {
 
 // A style of the repository as the data module's table gives it.
@@ -53,6 +57,12 @@ void freeDataModule();
 // connection with the connection string. On failure shows "数据库连接失败！"
 // and answers false; the data module stays, its connection closed.
 bool ConnectDataModule(const std::string& connectionString, const std::function<TDataLink*(QObject*)>& create);
+
+// The tool bar ToolBar1 with the data module's glyphs (none without one).
+ui::ToolBar* NewToolBar(QWidget* parent, const TDataLink* dm);
+// The grid's header style by name and the selection style SHuangSe of the
+// data module; nothing without one.
+void StyleGrid(grid::GridView& view, const TDataLink* dm, const char* headerStyle = "Default");
 
 // The 137 toolbar glyphs; the first ones by meaning.
 enum Glyph {

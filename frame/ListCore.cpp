@@ -3,37 +3,96 @@
 #include "SpecControls.h"
 #include "U_RTFun.h"
 
+#include "ui/Utf8.h"
+
 #include <QComboBox>
-#include <QLineEdit>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace frame {
 
-namespace {
+using ui::u8;
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
+void RunGuarded(const ui::Form& window, const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        window.application().showException(e);
+    }
+}
 
-}  // namespace
+void ApplyColumns(grid::GridView& view, const std::vector<ColumnSpec>& columns)
+{
+    for (const ColumnSpec& c : columns)
+        AddColumn(view, c)->setReadOnly(true);
+}
 
-ListCore::ListCore(ui::Form& window, TDataLink* dataModule, const LayoutFile& layout, PanelLook look)
+// ---- FilterPanel
+
+FilterPanel::FilterPanel(ui::Form& window, QWidget* parent, const char* name, PanelLook look)
     : window_(window)
-    , layout_(layout)
+    , panel_(new ui::Panel(parent))
+    , grid_(new QGridLayout(panel_))
     , look_(look)
 {
+    panel_->setObjectName(u8(name));
+    grid_->setContentsMargins(8, 6, 8, 6);
+    grid_->setHorizontalSpacing(6);
+    grid_->setColumnStretch(2 * look_.perRow, 1);
+}
+
+void FilterPanel::addControl(const QString& label, QWidget* control, int width)
+{
+    const int row = count_ / look_.perRow;
+    const int col = 2 * (count_ % look_.perRow);
+    grid_->addWidget(new ui::Label(label, panel_), row, col, Qt::AlignRight);
+    grid_->addWidget(control, row, col + 1);
+    if (look_.fixedWidth)
+        control->setFixedWidth(width);
+    else
+        control->setMinimumWidth(width);
+    ++count_;
+}
+
+QWidget* FilterPanel::addFilter(const FilterSpec& filter, std::function<void()> onChangeHandler)
+{
+    QWidget* control = NewFilterControl(filter, panel_);
+    addControl(u8(filter.label), control, filter.width);
+    if (onChangeHandler)
+        onChange(control, std::move(onChangeHandler));
+    return control;
+}
+
+ui::Edit* FilterPanel::addEdit(const char* name, const char* label, std::function<void()> onChangeHandler)
+{
+    return static_cast<ui::Edit*>(addFilter({name, label}, std::move(onChangeHandler)));
+}
+
+void FilterPanel::onChange(QWidget* control, std::function<void()> handler)
+{
+    auto run = [&window = window_, handler = std::move(handler)] { RunGuarded(window, handler); };
+    if (auto* combo = qobject_cast<QComboBox*>(control))
+        QObject::connect(combo, &QComboBox::currentTextChanged, &window_, run);
+    else if (auto* edit = qobject_cast<QLineEdit*>(control))
+        QObject::connect(edit, &QLineEdit::textChanged, &window_, run);
+}
+
+void FilterPanel::onEnter(QLineEdit* edit, std::function<void()> handler)
+{
+    QObject::connect(edit, &QLineEdit::returnPressed, &window_,
+                     [&window = window_, handler = std::move(handler)] { RunGuarded(window, handler); });
+}
+
+// ---- ListCore
+
+ListCore::ListCore(ui::Form& window, TDataLink* dataModule, const LayoutFile& layout, PanelLook look)
+    : ToolBar1(NewToolBar(&window, dataModule))
+    , window_(window)
+    , layout_(layout)
+    , filters_(window, &window, "Panel1", look)
+{
     ADOQueryMain.setConnection(dataModule ? &dataModule->ADOLink : nullptr);
-
-    ToolBar1 = new ui::ToolBar(&window);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    if (dataModule)
-        ToolBar1->setImages(dataModule->QuorinImgList);
-
-    Panel1 = new ui::Panel(&window);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    panelGrid_ = new QGridLayout(Panel1);
-    panelGrid_->setContentsMargins(8, 6, 8, 6);
-    panelGrid_->setHorizontalSpacing(6);
-    panelGrid_->setColumnStretch(2 * look_.perRow, 1);
+    Panel1 = filters_.panel();
 
     cxGrid2 = new QWidget(&window);
     cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
@@ -46,10 +105,7 @@ ListCore::ListCore(ui::Form& window, TDataLink* dataModule, const LayoutFile& la
     Tv1->setCellSelect(false);
     Tv1->setFooterVisible(true);
     Tv1->setUserGrouping(false);
-    if (dataModule) {
-        Tv1->setHeaderStyle(dataModule->style(QStringLiteral("Default")));
-        Tv1->setSelectionStyle(dataModule->style(QStringLiteral("SHuangSe")));
-    }
+    StyleGrid(*Tv1, dataModule);
     Tv1->setDataSet(&CDS_Main);
 }
 
@@ -68,15 +124,6 @@ void ListCore::layOut()
     layoutBox->addWidget(cxGrid2, 1);
 }
 
-void ListCore::guarded(const std::function<void()>& handler) const
-{
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        window_.application().showException(e);
-    }
-}
-
 ui::ToolButton* ListCore::addTool(const char* name, const char* caption, int glyph, std::function<void()> handler)
 {
     ui::ToolButton* button = ToolBar1->addButton(u8(name), u8(caption), glyph);
@@ -85,55 +132,13 @@ ui::ToolButton* ListCore::addTool(const char* name, const char* caption, int gly
     return button;
 }
 
-void ListCore::addPanelControl(const QString& label, QWidget* control, int width)
-{
-    const int row = panelCount_ / look_.perRow;
-    const int col = 2 * (panelCount_ % look_.perRow);
-    panelGrid_->addWidget(new ui::Label(label, Panel1), row, col, Qt::AlignRight);
-    panelGrid_->addWidget(control, row, col + 1);
-    if (look_.fixedWidth)
-        control->setFixedWidth(width);
-    else
-        control->setMinimumWidth(width);
-    ++panelCount_;
-}
-
-QWidget* ListCore::addFilter(const FilterSpec& filter, std::function<void()> onChangeHandler)
-{
-    QWidget* control = NewFilterControl(filter, Panel1);
-    addPanelControl(u8(filter.label), control, filter.width);
-    if (onChangeHandler)
-        onChange(control, std::move(onChangeHandler));
-    return control;
-}
-
-void ListCore::onChange(QWidget* control, std::function<void()> handler)
-{
-    auto run = [this, handler = std::move(handler)] { guarded(handler); };
-    if (auto* combo = qobject_cast<QComboBox*>(control))
-        QObject::connect(combo, &QComboBox::currentTextChanged, &window_, run);
-    else if (auto* edit = qobject_cast<QLineEdit*>(control))
-        QObject::connect(edit, &QLineEdit::textChanged, &window_, run);
-}
-
-grid::Column* ListCore::addColumn(const ColumnSpec& column) { return AddColumn(*Tv1, column); }
-
-void ListCore::applyColumns(const std::vector<ColumnSpec>& columns)
-{
-    for (const ColumnSpec& c : columns)
-        addColumn(c)->setReadOnly(true);
-}
 
 void ListCore::reloadCds()
 {
-    CDS_Main.disableControls();
-    const auto enable = qScopeGuard([this] { CDS_Main.enableControls(); });
-    if (!FollowQueryView(ADOQueryMain, CDS_Main)) {
-        PrepareCdsFields(ADOQueryMain, CDS_Main);
-        CopyQueryToCds(ADOQueryMain, CDS_Main);
-    }
+    RebuildCds(ADOQueryMain, CDS_Main);
     if (dropped_.empty() || CDS_Main.fieldIndex(rowKey_) < 0)
         return;
+    ControlsDisabled guard(CDS_Main);
     for (CDS_Main.first(); !CDS_Main.eof();) {
         if (dropped_.count(text::trim(CDS_Main.value(rowKey_).asString())))
             CDS_Main.remove();
@@ -145,17 +150,19 @@ void ListCore::reloadCds()
 
 void ListCore::runQuery(const std::string& sql, const std::vector<std::pair<std::string, data::Value>>& params)
 {
-    ADOQueryMain.disableControls();
-    const auto enable = qScopeGuard([this] { ADOQueryMain.enableControls(); });
-    ADOQueryMain.close();
-    ADOQueryMain.sql().clear();
-    ADOQueryMain.sql().add(sql);
-    ADOQueryMain.clearParams();
-    for (const auto& [name, value] : params)
-        ADOQueryMain.setParam(name, value);
-    ADOQueryMain.open();
+    runQuery([&](data::Query& query) {
+        query.sql().add(sql);
+        for (const auto& [name, value] : params)
+            query.setParam(name, value);
+    });
+}
+
+void ListCore::runQuery(const std::function<void(data::Query&)>& build)
+{
     dropped_.clear();
-    reloadCds();
+    if (queryFilter_ == QueryFilter::Drop)
+        ADOQueryMain.setFiltered(false);
+    Requery(ADOQueryMain, CDS_Main, build);
 }
 
 void ListCore::filterRows()

@@ -16,10 +16,13 @@
 //     }
 //
 // Every handler runs guarded: an exception goes to the application's error
-// display. The controls keep the names the system's windows give them.
+// display. The controls keep the names the system's windows give them. A
+// window with a second grid builds it from the same pieces: a FilterPanel,
+// ApplyColumns, StyleGrid and Requery.
 #pragma once
 
 #include "DataModule.h"
+#include "SpecControls.h"
 #include "Specs.h"
 
 #include "data/query.h"
@@ -28,6 +31,7 @@
 #include "ui/Form.h"
 
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QString>
 
 #include <functional>
@@ -44,10 +48,44 @@ struct LayoutFile {
     const char* name;
 };
 
-// How the filter panel lays its controls out.
+// How a filter panel lays its controls out.
 struct PanelLook {
     int perRow = 6;          // labelled controls a row
     bool fixedWidth = true;  // controls 110 wide (else at least 110)
+};
+
+// Runs the handler; an exception goes to the window's error display.
+void RunGuarded(const ui::Form& window, const std::function<void()>& handler);
+
+// The columns in order (AddColumn), read-only.
+void ApplyColumns(grid::GridView& view, const std::vector<ColumnSpec>& columns);
+
+// Lays labelled controls out on a panel of its own, in the order added (as
+// BuildPanelFilter reads them); the handlers it wires run guarded. The
+// panel and its wiring outlive the object, which only builds.
+class FilterPanel {
+public:
+    FilterPanel(ui::Form& window, QWidget* parent, const char* name, PanelLook look = {});
+
+    ui::Panel* panel() const { return panel_; }
+    // A labelled control, after those placed before.
+    void addControl(const QString& label, QWidget* control, int width = 110);
+    // The filter's control (NewFilterControl); with a handler, every change
+    // of its text runs it.
+    QWidget* addFilter(const FilterSpec& filter, std::function<void()> onChange = {});
+    // A filter edit (no items).
+    ui::Edit* addEdit(const char* name, const char* label, std::function<void()> onChange = {});
+    // The handler runs whenever the control's text changes.
+    void onChange(QWidget* control, std::function<void()> handler);
+    // The handler runs on Enter in the edit.
+    void onEnter(QLineEdit* edit, std::function<void()> handler);
+
+private:
+    ui::Form& window_;
+    ui::Panel* panel_;
+    QGridLayout* grid_;
+    PanelLook look_;
+    int count_ = 0;
 };
 
 class ListCore {
@@ -79,24 +117,35 @@ public:
     // ---- tools and filters
     // A button of ToolBar1 whose click runs the handler, guarded.
     ui::ToolButton* addTool(const char* name, const char* caption, int glyph, std::function<void()> handler);
-    // A labelled control of Panel1, after those placed before.
-    void addPanelControl(const QString& label, QWidget* control, int width = 110);
-    // The filter's control (NewFilterControl) in the panel; with a handler,
-    // every change of its text runs it.
-    QWidget* addFilter(const FilterSpec& filter, std::function<void()> onChange = {});
-    // The handler runs (guarded) whenever the control's text changes.
-    void onChange(QWidget* control, std::function<void()> handler);
+    // Panel1's controls: see FilterPanel.
+    FilterPanel& filters() { return filters_; }
+    void addPanelControl(const QString& label, QWidget* control, int width = 110)
+    {
+        filters_.addControl(label, control, width);
+    }
+    QWidget* addFilter(const FilterSpec& filter, std::function<void()> onChange = {})
+    {
+        return filters_.addFilter(filter, std::move(onChange));
+    }
+    void onChange(QWidget* control, std::function<void()> handler) { filters_.onChange(control, std::move(handler)); }
+    void onEnter(QLineEdit* edit, std::function<void()> handler) { filters_.onEnter(edit, std::move(handler)); }
 
     // ---- columns
     // The spec's column of Tv1 (AddColumn: named "v1" + field unless the
     // spec names it).
-    grid::Column* addColumn(const ColumnSpec& column);
-    // The columns in order, read-only.
-    void applyColumns(const std::vector<ColumnSpec>& columns);
+    grid::Column* addColumn(const ColumnSpec& column) { return AddColumn(*Tv1, column); }
+    void applyColumns(const std::vector<ColumnSpec>& columns) { ApplyColumns(*Tv1, columns); }
 
     // ---- query and rows
+    // What a new query does with the in-memory filter of the last: keep it,
+    // so the rows still match the panel (the warehouse's windows), or drop
+    // it, so every row shows until the next filter run (the receivables').
+    enum class QueryFilter { Keep, Drop };
+    void setQueryFilter(QueryFilter rule) { queryFilter_ = rule; }
     // Replaces ADOQueryMain's statement, opens it and rebuilds CDS_Main.
     void runQuery(const std::string& sql, const std::vector<std::pair<std::string, data::Value>>& params = {});
+    // The same with the statement and parameters that build gives the query.
+    void runQuery(const std::function<void(data::Query&)>& build);
     // Rebuilds CDS_Main from the rows of ADOQueryMain that pass its filter.
     void reloadCds();
     // Only after a query: filters ADOQueryMain by Panel1 (equality tag 1,
@@ -114,16 +163,15 @@ public:
     void storeLayout();
 
     // Runs the handler; an exception goes to the application's error display.
-    void guarded(const std::function<void()>& handler) const;
+    void guarded(const std::function<void()>& handler) const { RunGuarded(window_, handler); }
 
 private:
     ui::Form& window_;
     LayoutFile layout_;
-    QGridLayout* panelGrid_;
-    PanelLook look_;
-    int panelCount_ = 0;
+    FilterPanel filters_;
     std::set<std::string> dropped_;   // rows deleted here since the last query
     const char* rowKey_ = "SPID";
+    QueryFilter queryFilter_ = QueryFilter::Keep;
 };
 
 }  // namespace frame

@@ -185,6 +185,26 @@ bool FollowQueryView(DataSet& query, DataSet& cds)
     return true;
 }
 
+void RebuildCds(DataSet& query, DataSet& cds)
+{
+    ControlsDisabled guard(cds);
+    if (FollowQueryView(query, cds))
+        return;
+    PrepareCdsFields(query, cds);
+    CopyQueryToCds(query, cds);
+}
+
+void Requery(data::Query& query, DataSet& cds, const std::function<void(data::Query&)>& build)
+{
+    ControlsDisabled guard(query);
+    query.close();
+    query.sql().clear();
+    query.clearParams();
+    build(query);
+    query.open();
+    RebuildCds(query, cds);
+}
+
 void AppendRowTexts(DataSet& ds, const std::vector<std::string>& fields)
 {
     std::vector<std::string> texts;

@@ -10,6 +10,7 @@
 #include "data/query.h"
 #include "text/text.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,13 @@ void CopyQueryToCds(data::DataSet& query, data::DataSet& cds);
 // shared, those its filter passes show, edits and ticks made since go.
 // False, with nothing done, when the fields differ.
 bool FollowQueryView(data::DataSet& query, data::DataSet& cds);
+// Both steps (or FollowQueryView where it can), the client data set's
+// controls disabled meanwhile.
+void RebuildCds(data::DataSet& query, data::DataSet& cds);
+// Runs the query anew: closes it, clears its statement and parameters, lets
+// build add them, opens it and rebuilds the client data set from the rows
+// that pass its filter (the filter stays as it was).
+void Requery(data::Query& query, data::DataSet& cds, const std::function<void(data::Query&)>& build);
 
 // Appends a row holding the current row's trimmed texts of the fields (a
 // blank name or text sets nothing).

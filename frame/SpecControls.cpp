@@ -1,12 +1,15 @@
 #include "SpecControls.h"
 
 #include "ui/Controls.h"
+#include "ui/Utf8.h"
+
+#include <algorithm>
 
 namespace frame {
 
 namespace {
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
+using ui::u8;
 
 grid::SummaryKind summaryOf(Footer footer)
 {
@@ -43,12 +46,12 @@ QWidget* NewFilterControl(const FilterSpec& filter, QWidget* parent)
         control = new ui::Edit(parent);
     } else {
         auto* combo = new ui::ComboBox(parent, ui::ComboBox::Style::DropDownList);
-        if (filter.emptyFirst)
+        const bool placed = std::any_of(filter.items.begin(), filter.items.end(), [](const char* i) { return !*i; });
+        if (filter.emptyFirst && !placed)
             combo->addItem(QString());
         for (const char* item : filter.items)
             combo->addItem(u8(item));
-        if (!filter.emptyFirst)
-            combo->setCurrentIndex(-1);
+        combo->setCurrentIndex(filter.emptyFirst ? combo->findText(QString()) : -1);
         control = combo;
     }
     control->setObjectName(u8(filter.name));

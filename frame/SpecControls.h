@@ -20,8 +20,9 @@ grid::Column* AddColumn(grid::GridView& view, const ColumnSpec& column,
                         const QString& namePrefix = QStringLiteral("v1"));
 
 // The filter's control, a child of parent: an edit, or a drop-down list of
-// its items (after an empty entry where the filter asks for one, else with
-// nothing chosen), named after the filter and tagged with its tag.
+// its items (with the empty entry chosen, first unless the items place it,
+// where the filter asks for one, else with nothing chosen), named after the
+// filter and tagged with its tag.
 QWidget* NewFilterControl(const FilterSpec& filter, QWidget* parent);
 
 }  // namespace frame

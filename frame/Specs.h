@@ -27,8 +27,9 @@ struct ColumnSpec {
 };
 
 // A filter control of the panel: an edit, or a drop-down list of the items
-// (with an empty entry first, unless emptyFirst is off: then nothing is
-// chosen at first). Its tag says how BuildPanelFilter reads it (1 equality,
+// (with an empty entry, first unless the items place one "", chosen at
+// first; with emptyFirst off, no empty entry is added and nothing is chosen
+// at first). Its tag says how BuildPanelFilter reads it (1 equality,
 // 2 substring, 0 not at all); an immediate filter narrows the rows as its
 // text changes.
 struct FilterSpec {

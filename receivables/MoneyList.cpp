@@ -4,6 +4,7 @@
 #include "U_Fun.h"
 
 #include "frame/U_RTFun.h"
+#include "ui/Utf8.h"
 
 #include <QDateTimeEdit>
 
@@ -11,7 +12,7 @@ namespace {
 
 constexpr int kFiltersPerRow = 8;
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
+using ui::u8;
 
 }  // namespace
 
@@ -31,6 +32,7 @@ TMoneyList::TMoneyList(ui::Application& app, QWidget* owner, const char* caption
 {
     setCaption(u8(caption));
     resize(1100, 640);
+    core_.setQueryFilter(frame::ListCore::QueryFilter::Drop);
     ADOQueryTemp.setConnection(&DataLink_Dalvren->ADOLink);
     Tv1->setHeaderStyle(DataLink_Dalvren->style(QStringLiteral("FonePurple")));
     if (!ownLayout)
@@ -58,7 +60,6 @@ void TMoneyList::runQuery(const std::string& sql, const std::vector<std::pair<st
     std::vector<std::pair<std::string, data::Value>> values;
     for (const auto& [name, value] : params)
         values.emplace_back(name, data::Value(value));
-    ADOQueryMain.setFiltered(false);
     core_.runQuery(sql, values);
     CDS_Main.first();
 }

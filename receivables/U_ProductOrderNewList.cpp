@@ -50,6 +50,7 @@ TfrmProductOrderNewList::TfrmProductOrderNewList(ui::Application& app)
     setCaption(QStringLiteral("生产指示单"));
     resize(1100, 620);
     core_.layOut();
+    core_.setQueryFilter(frame::ListCore::QueryFilter::Drop);
     for (QWidget* skyBlue : {static_cast<QWidget*>(ToolBar1), static_cast<QWidget*>(Panel1)})
         skyBlue->setStyleSheet(QStringLiteral("background-color: rgb(166, 202, 240)"));
 
@@ -121,7 +122,6 @@ void TfrmProductOrderNewList::FormClose(ui::CloseAction& action)
 // A new list drops the filter of the panel until its next change.
 void TfrmProductOrderNewList::load(const std::string& begdate, const std::string& enddate, const std::string& wsql)
 {
-    ADOQueryMain.setFiltered(false);
     core_.runQuery(kStatement, {{"begdate", data::Value(begdate)}, {"enddate", data::Value(enddate)},
                                 {"WSql", data::Value(wsql)}});
 }

@@ -6,6 +6,7 @@
 #include "frame/DataModule.h"
 #include "frame/SpecControls.h"
 #include "frame/U_RTFun.h"
+#include "ui/Utf8.h"
 
 #include <QHBoxLayout>
 #include <QScopeGuard>
@@ -16,7 +17,7 @@ QPointer<TfrmProductOrderCost> frmProductOrderCost;
 
 namespace {
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
+using ui::u8;
 
 constexpr char kLayoutGroup[] = "生产指示单管理";
 constexpr char kCostSql[] = " exec P_View_Cost :begdate,:enddate,:WSql";

@@ -7,12 +7,13 @@
 
 #include "frame/DataModule.h"
 #include "frame/U_RTFun.h"
+#include "ui/Utf8.h"
 
 #include <QScopeGuard>
 
 namespace {
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
+using ui::u8;
 
 std::string trimmedText(QWidget* w)
 {

@@ -8,6 +8,7 @@
 #include "U_Fun.h"
 
 #include "frame/U_RTFun.h"
+#include "ui/Utf8.h"
 
 
 #include <QGridLayout>
@@ -26,7 +27,7 @@ namespace {
 constexpr char kLayoutGroup[] = "财务管理";
 constexpr char kHeaderItems[] = "select Name=ZdyName,code='' from KH_Zdy where Type='OrdDefStr2' ";
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
+using ui::u8;
 
 // Enter in a line edit runs the handler.
 class EnterFilter : public QObject {
@@ -71,6 +72,7 @@ TRegisterWindow::TRegisterWindow(ui::Application& app, QWidget* owner, const reg
     setObjectName(u8(def.formClass).mid(1));
     setCaption(u8(def.caption));
     resize(1100, 640);
+    core_.setQueryFilter(frame::ListCore::QueryFilter::Drop);
     buildControls();
     addColumns();
 }
@@ -278,7 +280,6 @@ void TRegisterWindow::runList(const std::string& where, const data::Params& para
     std::vector<std::pair<std::string, Value>> bound;
     for (const data::Param& p : params)
         bound.emplace_back(p.name, p.value);
-    ADOQueryMain.setFiltered(false);
     core_.runQuery(sql.text(), bound);
     CDS_HZ.first();
 }

@@ -5,10 +5,11 @@
 
 #include "frame/DataModule.h"
 #include "frame/U_RTFun.h"
+#include "ui/Utf8.h"
 
 namespace {
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
+using ui::u8;
 
 }  // namespace
 

@@ -8,11 +8,12 @@
 #include "contracts/U_ClothContractInPutSXMX.h"
 #include "contracts/U_ClothContractListHZCX.h"
 #include "contracts/U_GYSSelList.h"
+#include "ui/Utf8.h"
 
 #include <QFile>
 #include <QToolButton>
 
-inline QString u8(const char* s) { return QString::fromUtf8(s); }
+using ui::u8;
 
 inline constexpr char kOrderNo[] = "ZD2603-018";
 

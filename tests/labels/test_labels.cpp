@@ -8,6 +8,7 @@
 #include "U_DJBCKOutList.h"
 #include "labels/InspectionLabels.h"
 #include "report/report.h"
+#include "ui/Utf8.h"
 
 #include <QDate>
 #include <QDir>
@@ -16,7 +17,7 @@
 
 namespace {
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
+using ui::u8;
 
 class InspectionLabels : public ModuleDatabase {
 protected:

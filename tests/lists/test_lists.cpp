@@ -8,6 +8,7 @@
 
 #include "database/schema.h"
 #include "grid/gridview.h"
+#include "ui/Utf8.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,7 +21,7 @@ namespace {
 
 using Lists = MovementLists;
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
+using ui::u8;
 
 }  // namespace
 

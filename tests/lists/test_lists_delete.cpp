@@ -1,12 +1,13 @@
 // Deleting from the receipt and issue lists: the refusals, the question,
 // the batch that goes with a line, and a batch that fails as a whole.
 #include "lists_fixture.h"
+#include "ui/Utf8.h"
 
 namespace {
 
 using ListDelete = MovementLists;
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
+using ui::u8;
 
 constexpr char kAsk[] = "确定要删除数据吗？";
 

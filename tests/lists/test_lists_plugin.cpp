@@ -3,13 +3,14 @@
 #include "stock/plugin_fixture.h"
 
 #include "grid/gridview.h"
+#include "ui/Utf8.h"
 
 #include <QDateTimeEdit>
 #include <QToolButton>
 
 namespace {
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
+using ui::u8;
 
 class ListPlugin : public PluginDatabase {
 protected:

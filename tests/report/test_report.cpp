@@ -4,6 +4,7 @@
 #include "peers.h"
 
 #include "report/report.h"
+#include "ui/Utf8.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -13,7 +14,7 @@
 
 namespace {
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
+using ui::u8;
 
 report::Template parse(const char* text)
 {

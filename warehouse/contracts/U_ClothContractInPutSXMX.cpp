@@ -11,6 +11,7 @@
 #include "frame/U_ZDYHelp.h"
 #include "frame/U_ZDYHelpSel.h"
 #include "text/text.h"
+#include "ui/Utf8.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -26,7 +27,7 @@ namespace {
 using data::Value;
 using text::trim;
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
+using ui::u8;
 std::string str(const QString& s) { return trim(s.toStdString()); }
 
 constexpr char kCaption[] = "提示";

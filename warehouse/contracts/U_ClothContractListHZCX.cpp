@@ -9,6 +9,7 @@
 #include "frame/U_RTFun.h"
 #include "report/preview.h"
 #include "text/text.h"
+#include "ui/Utf8.h"
 
 #include <QFileInfo>
 
@@ -19,7 +20,7 @@ namespace {
 using data::Value;
 using text::trim;
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
+using ui::u8;
 
 constexpr char kSelect[] = "select A.*,B.*,Money=B.C_Qty*B.Price from Contract_Main A"
                            " inner join Contract_Sub B on A.MainId=B.MainId";

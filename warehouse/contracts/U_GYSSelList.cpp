@@ -4,10 +4,11 @@
 #include "U_DataLink.h"
 
 #include "frame/U_RTFun.h"
+#include "ui/Utf8.h"
 
 namespace {
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
+using ui::u8;
 
 const std::vector<frame::FilterSpec> kFilters = {
     {"KHNameJC", "供应商简称"},

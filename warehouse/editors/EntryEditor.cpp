@@ -13,6 +13,7 @@
 #include "frame/U_RTFun.h"
 #include "frame/U_ZDYHelp.h"
 #include "text/text.h"
+#include "ui/Utf8.h"
 
 #include <QGridLayout>
 #include <QVBoxLayout>
@@ -52,7 +53,7 @@ namespace {
 using data::Value;
 using entry::Entry;
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
+using ui::u8;
 
 bool isMissing(const Value& v, entry::Missing rule)
 {
@@ -105,7 +106,7 @@ TEntryEditor::~TEntryEditor()
 
 void TEntryEditor::buildToolBar()
 {
-    ToolBar1 = picker::newToolBar(this);
+    ToolBar1 = frame::NewToolBar(this, DataLink_Corvessa.data());
     for (const entry::ToolDef& def : kind_.tools) {
         ui::ToolButton* button = ToolBar1->addButton(u8(def.name), u8(def.caption), def.glyph);
         switch (def.tool) {
@@ -174,7 +175,7 @@ void TEntryEditor::buildGrid()
     }
     Tv1->setFooterVisible(true);
     Tv1->setUserGrouping(false);
-    picker::styleGrid(*Tv1, "Default");
+    frame::StyleGrid(*Tv1, DataLink_Corvessa.data());
     Tv1->setDataSet(&CDS_Sub);
     connect(Tv1, &grid::GridView::buttonClicked, this, [this](grid::Column* c) { columnButton(c); });
     connect(Tv1, &grid::GridView::mousePressed, this, [this](Qt::MouseButton) { Tv1MouseDown(); });
@@ -477,7 +478,7 @@ void TEntryEditor::Button2Click()
         for (const entry::ReplaceBox& box : kind_.replaceBoxes)
             values.push_back(replaceValue(box.value, CDS_Sub.value(box.field)));
         const int focused = CDS_Sub.recNo();
-        picker::ControlsDisabled guard(CDS_Sub);
+        ControlsDisabled guard(CDS_Sub);
         for (int row = 0; row < CDS_Sub.recordCount(); ++row) {
             CDS_Sub.moveTo(row);
             CDS_Sub.edit();

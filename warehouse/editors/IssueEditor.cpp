@@ -1,6 +1,5 @@
 #include "IssueEditor.h"
 
-#include "PickerCommon.h"
 #include "ReceivableLines.h"
 #include "Transfer.h"
 #include "U_DJBCKKCSelList.h"
@@ -265,7 +264,7 @@ void TIssueEditor::TBAddClick()
     picker->ToolButton1->setVisible(true);
     if (picker->showModal() != ui::ModalResult::Ok)
         return;
-    picker::ControlsDisabled guard(picker->CDS_Main);
+    ControlsDisabled guard(picker->CDS_Main);
     while (picker->CDS_Main.locate("Ssel", Value(true))) {
         appendLine([&](data::DataSet& line) { issue::FillFromParcel(issueKind_.store, line, picker->CDS_Main); });
         picker->CDS_Main.remove();

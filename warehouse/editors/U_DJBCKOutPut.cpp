@@ -1,7 +1,8 @@
 #include "U_DJBCKOutPut.h"
 
-#include "PickerCommon.h"
 #include "U_DDDJBCKKCSelList.h"
+
+#include "frame/RTFunData.h"
 
 #include "text/text.h"
 
@@ -39,7 +40,7 @@ void TfrmDJBCKOutPut::ToolButton2Click()
     picker.ToolButton1->setVisible(true);
     if (picker.showModal() != ui::ModalResult::Ok)
         return;
-    picker::ControlsDisabled guard(picker.CDS_Main);
+    ControlsDisabled guard(picker.CDS_Main);
     data::DataSet& order = picker.CDS_Order;
     while (order.locate("Ssel", Value(true))) {
         appendLine([&](data::DataSet& line) {

@@ -3,6 +3,7 @@
 #include "frame/U_RTFun.h"
 #include "report/report.h"
 #include "text/text.h"
+#include "ui/Utf8.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +25,7 @@ using text::trim;
 
 using MakeFn = int (*)(const char* text, int length, int, int, int, const char* path, int);
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
+using ui::u8;
 
 // The bitmap of one print run: a file of its own in image/, so two clerks
 // printing at once never share one.

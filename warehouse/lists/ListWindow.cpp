@@ -1,10 +1,11 @@
 #include "ListWindow.h"
 
 #include "U_DataLink.h"
+#include "ui/Utf8.h"
 
 namespace {
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
+using ui::u8;
 
 }  // namespace
 

@@ -4,9 +4,8 @@
 #include "U_DataLink.h"
 
 #include "frame/DataModule.h"
-#include "frame/U_RTFun.h"
 
-#include <QVBoxLayout>
+#include "ui/Utf8.h"
 
 namespace {
 
@@ -18,19 +17,15 @@ const CatalogKind kSuppliers{
     false,
     false,
     false,
-    "供应商编号",
-    "供应商名称",
-    "类型",
-    {QString(), QStringLiteral("坯布厂"), QStringLiteral("加工厂"), QStringLiteral("自己")},
-    {{"ZdyCode", "供应商编号"}, {"ZdyName", "供应商名称"}, {"zdyNameTj", "统计单位名称"}, {"DEFstr5", "类型"},
-     {"DEFstr1", "电话"}, {"DEFstr2", "手机"}, {"DEFstr3", "传真"}, {"DEFNote1", "公司地址"},
-     {"DEFstr4", "联系人"}, {"Note", "备注"}},
+    {{"ZdyCode", "供应商编号"}, {"ZdyName", "供应商名称"}, {"DEFstr5", "类型", {"", "坯布厂", "加工厂", "自己"}, 1}},
+    {{"ZdyCode", "供应商编号", 100}, {"ZdyName", "供应商名称", 180}, {"zdyNameTj", "统计单位名称", 100},
+     {"DEFstr5", "类型", 100}, {"DEFstr1", "电话", 100}, {"DEFstr2", "手机", 100}, {"DEFstr3", "传真", 100},
+     {"DEFNote1", "公司地址", 100}, {"DEFstr4", "联系人", 100}, {"Note", "备注", 100}},
     "handBlack",
     true,
     true,
     true,
-    "公用",
-    "供应商资料",
+    {"公用", "供应商资料"},
 };
 
 const CatalogKind kCustomers{
@@ -41,20 +36,17 @@ const CatalogKind kCustomers{
     true,
     true,
     false,
-    "客户编号",
-    "客户名称",
-    "业务员",
-    {},
-    {{"ZdyCode", "客户编号"}, {"ZdyName", "客户名称"}, {"zdyNameZ", "客户简称"}, {"DEFstr5", "业务员"},
-     {"DEFStr6", "等级"}, {"DEFStr7", "地区"}, {"DEFstr1", "电话"}, {"DEFstr2", "手机"}, {"DEFstr3", "传真"},
-     {"DEFNote1", "公司地址"}, {"DEFNote2", "发货地址"}, {"DEFstr4", "联系人"}, {"Note", "备注"},
-     {"Filler", "操作员"}, {"FillTime", "操作时间"}, {"DefFlt1", "欠款额度"}},
+    {{"ZdyCode", "客户编号"}, {"ZdyName", "客户名称"}, {"DEFstr5", "业务员"}},
+    {{"ZdyCode", "客户编号", 100}, {"ZdyName", "客户名称", 180}, {"zdyNameZ", "客户简称", 100},
+     {"DEFstr5", "业务员", 100}, {"DEFStr6", "等级", 100}, {"DEFStr7", "地区", 100}, {"DEFstr1", "电话", 100},
+     {"DEFstr2", "手机", 100}, {"DEFstr3", "传真", 100}, {"DEFNote1", "公司地址", 100},
+     {"DEFNote2", "发货地址", 100}, {"DEFstr4", "联系人", 100}, {"Note", "备注", 100}, {"Filler", "操作员", 100},
+     {"FillTime", "操作时间", 100}, {"DefFlt1", "欠款额度", 100}},
     "Default",
     false,
     false,
     true,
-    "客户自定义",
-    "客户资料",
+    {"客户自定义", "客户资料"},
 };
 
 const CatalogKind kProducts{
@@ -65,23 +57,19 @@ const CatalogKind kProducts{
     false,
     false,
     true,
-    "产品编号",
-    "产品名称",
-    "类型",
-    {QStringLiteral("坯布"), QStringLiteral("成品"), QString()},
-    {{"ZdyCode", "产品编号"}, {"ZdyName", "产品名称"}, {"DEFstr5", "类型"}, {"DEFstr1", "规格"},
-     {"DEFstr2", "成份"}, {"DEFstr3", "颜色"}, {"Mrate", "计划缩率(%)"}, {"defNote2", "工艺"},
-     {"DEFstr4", "花号"}, {"DEFstr6", "色号"}, {"DEFstr7", "门幅"}, {"DEFstr8", "克重"}, {"Note", "备注"},
-     {"Filler", "操作员"}, {"FillTime", "操作时间"}},
+    {{"ZdyCode", "产品编号"}, {"ZdyName", "产品名称"}, {"DEFstr5", "类型", {"坯布", "成品", ""}, 1}},
+    {{"ZdyCode", "产品编号", 100}, {"ZdyName", "产品名称", 180}, {"DEFstr5", "类型", 100},
+     {"DEFstr1", "规格", 100}, {"DEFstr2", "成份", 100}, {"DEFstr3", "颜色", 100}, {"Mrate", "计划缩率(%)", 100},
+     {"defNote2", "工艺", 100}, {"DEFstr4", "花号", 100}, {"DEFstr6", "色号", 100}, {"DEFstr7", "门幅", 100},
+     {"DEFstr8", "克重", 100}, {"Note", "备注", 100}, {"Filler", "操作员", 100}, {"FillTime", "操作时间", 100}},
     "handBlack",
     true,
     false,
     false,
-    "客户自定义",
-    "产品资料",
+    {"客户自定义", "产品资料"},
 };
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
+using ui::u8;
 
 }  // namespace
 
@@ -96,95 +84,74 @@ const CatalogKind& catalogKind(Catalog which)
 }
 
 TCatalogPicker::TCatalogPicker(ui::Application& app, Catalog which)
-    : ui::Dialog(app), kind_(catalogKind(which))
+    : ui::Dialog(app)
+    , core_(*this, DataLink_Corvessa.data(), catalogKind(which).layout, {.perRow = 3, .fixedWidth = false})
+    , ToolBar1(core_.ToolBar1)
+    , Panel1(core_.Panel1)
+    , ADOQueryMain(core_.ADOQueryMain)
+    , CDS_HZ(core_.CDS_Main)
+    , Tv2(core_.Tv1)
+    , kind_(catalogKind(which))
 {
     setObjectName(u8(kind_.objectName));
     setCaption(u8(kind_.caption));
     resize(kind_.size);
     if (kind_.maximised)
         setWindowState(Qt::WindowMaximized);
+    core_.layOut();
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    ToolBar1 = picker::newToolBar(this);
-    TBRafresh = ToolBar1->addButton(QStringLiteral("TBRafresh"), QStringLiteral("刷新"), frame::GlyphRefresh);
-    ToolButton2 = ToolBar1->addButton(QStringLiteral("ToolButton2"), QStringLiteral("过滤"), frame::GlyphFind);
+    TBRafresh = core_.addTool("TBRafresh", "刷新", frame::GlyphRefresh, [this] { TBRafreshClick(); });
+    ToolButton2 = core_.addTool("ToolButton2", "过滤", frame::GlyphFind, [this] { ToolButton2Click(); });
     ToolButton1 = kind_.exportButton
-        ? ToolBar1->addButton(QStringLiteral("ToolButton1"), QStringLiteral("导出"), frame::GlyphExport)
+        ? core_.addTool("ToolButton1", "导出", frame::GlyphExport, [this] { ToolButton1Click(); })
         : nullptr;
-    TBClose = ToolBar1->addButton(QStringLiteral("TBClose"), QStringLiteral("关闭"), frame::GlyphClose);
-    layout->addWidget(ToolBar1);
+    TBClose = core_.addTool("TBClose", "关闭", frame::GlyphClose, [this] { TBCloseClick(); });
 
-    Panel1 = new ui::Panel(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    picker::FilterPanel filters(Panel1, 3);
-    ZdyCode = static_cast<ui::Edit*>(filters.add({"ZdyCode", kind_.codeLabel}));
-    ZdyName = static_cast<ui::Edit*>(filters.add({"ZdyName", kind_.nameLabel}));
-    DEFstr5 = filters.add({"DEFstr5", kind_.typeLabel, kind_.typeItems.isEmpty() ? 2 : 1, kind_.typeItems});
-    for (QWidget* control : {static_cast<QWidget*>(ZdyCode), static_cast<QWidget*>(ZdyName), DEFstr5})
-        picker::FilterPanel::onChange(control, this, [this] { ZdyNameChange(); });
-    layout->addWidget(Panel1);
+    std::vector<QWidget*> filters;
+    for (const frame::FilterSpec& f : kind_.filters)
+        filters.push_back(core_.addFilter(f, [this] { ZdyNameChange(); }));
+    ZdyCode = static_cast<ui::Edit*>(filters.at(0));
+    ZdyName = static_cast<ui::Edit*>(filters.at(1));
+    DEFstr5 = filters.at(2);
 
-    ADOQueryMain.setConnection(DataLink_Corvessa ? &DataLink_Corvessa->ADOLink : nullptr);
-
-    Tv2 = new grid::GridView(this);
     Tv2->setObjectName(QStringLiteral("Tv2"));
-    for (const auto& [field, caption] : kind_.columns) {
-        grid::Column* column = Tv2->addColumn(u8(field), u8(caption));
-        column->setWidth(100);
-    }
+    for (const frame::ColumnSpec& c : kind_.columns)
+        core_.addColumn(c);
     grid::Column* name = Tv2->columnByField(QStringLiteral("ZdyName"));
     name->setFocusable(false);
     name->setReadOnly(kind_.nameReadOnly);
-    name->setWidth(180);
-    Tv2->setCellSelect(false);  // whole rows
+    Tv2->setEditable(true);
+    Tv2->setFooterVisible(false);
     Tv2->setEnterToNextCell(true);
     Tv2->setSortingByHeader(kind_.headerSorting);
-    Tv2->setUserGrouping(false);
-    picker::styleGrid(*Tv2, kind_.headerStyle);
-    Tv2->setDataSet(&CDS_HZ);
-    layout->addWidget(Tv2, 1);
-
-    connect(TBRafresh, &QToolButton::clicked, this, [this] { TBRafreshClick(); });
-    connect(ToolButton2, &QToolButton::clicked, this, [this] { ToolButton2Click(); });
-    if (ToolButton1)
-        connect(ToolButton1, &QToolButton::clicked, this, [this] { ToolButton1Click(); });
-    connect(TBClose, &QToolButton::clicked, this, [this] { TBCloseClick(); });
+    frame::StyleGrid(*Tv2, DataLink_Corvessa.data(), kind_.headerStyle);
     if (kind_.chooseAnywhere)
-        picker::onViewDoubleClick(Tv2, [this] { Tv2DblClick(); });
+        picker::onViewDoubleClick(Tv2, [this] { core_.guarded([this] { Tv2DblClick(); }); });
     else
-        connect(Tv2, &grid::GridView::cellDoubleClicked, this, [this] { Tv2CellDblClick(); });
+        connect(Tv2, &grid::GridView::cellDoubleClicked, this, [this] { core_.guarded([this] { Tv2CellDblClick(); }); });
 }
 
-TCatalogPicker::~TCatalogPicker()
-{
-    Tv2->setDataSet(nullptr);
-}
+TCatalogPicker::~TCatalogPicker() = default;
 
 void TCatalogPicker::FormShow()
 {
     if (kind_.centred)
         picker::centreOnScreen(this);
-    LoadGridLayout(u8(kind_.layoutName), *Tv2, u8(kind_.layoutGroup));
+    core_.restoreLayout();
     InitGrid();
 }
 
 void TCatalogPicker::InitGrid()
 {
-    picker::ControlsDisabled guard(ADOQueryMain);
-    ADOQueryMain.close();
-    ADOQueryMain.sql().clear();
-    for (const char* line : kind_.sql)
-        ADOQueryMain.sql().add(line);
-    ADOQueryMain.open();
-    picker::rebuildCds(ADOQueryMain, CDS_HZ);
+    core_.runQuery([this](data::Query& query) {
+        for (const char* line : kind_.sql)
+            query.sql().add(line);
+    });
 }
 
 void TCatalogPicker::TBRafreshClick() { InitGrid(); }
 
-void TCatalogPicker::ToolButton2Click() { picker::filterFromPanel(Panel1, ADOQueryMain, CDS_HZ); }
+void TCatalogPicker::ToolButton2Click() { core_.filterRows(); }
 
 void TCatalogPicker::ZdyNameChange() { ToolButton2->click(); }
 
@@ -194,14 +161,10 @@ void TCatalogPicker::Tv2DblClick()
         setModalResult(ui::ModalResult::Ok);
 }
 
-void TCatalogPicker::ToolButton1Click()
-{
-    if (!ADOQueryMain.isEmpty())
-        ExportGridToXls(caption(), Tv2);
-}
+void TCatalogPicker::ToolButton1Click() { core_.exportRows(kind_.caption); }
 
 void TCatalogPicker::TBCloseClick()
 {
-    SaveGridLayout(u8(kind_.layoutName), *Tv2, u8(kind_.layoutGroup));
+    core_.storeLayout();
     close();
 }

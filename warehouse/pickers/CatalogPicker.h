@@ -1,7 +1,9 @@
 // The catalog pickers: one window over KH_Zdy_Attachment per kind of entry
-// (suppliers, customers, products). A double click chooses the focused row;
-// the caller then reads the current row of CDS_HZ.
+// (suppliers, customers, products), on the list skeleton. A double click
+// chooses the focused row; the caller then reads the current row of CDS_HZ.
 #pragma once
+
+#include "frame/ListCore.h"
 
 #include "data/query.h"
 #include "grid/gridview.h"
@@ -9,9 +11,7 @@
 #include "ui/Form.h"
 
 #include <QSize>
-#include <QStringList>
 
-#include <utility>
 #include <vector>
 
 enum class Catalog { Suppliers, Customers, Products };
@@ -25,17 +25,13 @@ struct CatalogKind {
     bool centred;
     bool maximised;
     bool exportButton;                     // "导出"
-    const char* codeLabel;                 // ZdyCode
-    const char* nameLabel;                 // ZdyName
-    const char* typeLabel;                 // DEFstr5
-    QStringList typeItems;                 // empty: a substring edit; else an equality list
-    std::vector<std::pair<const char*, const char*>> columns;   // field, caption
+    std::vector<frame::FilterSpec> filters;   // ZdyCode, ZdyName, DEFstr5
+    std::vector<frame::ColumnSpec> columns;
     const char* headerStyle;
     bool nameReadOnly;                     // ZdyName refuses typing (it never takes the focus)
     bool chooseAnywhere;                   // a double click anywhere on the view chooses, else on a cell
     bool headerSorting;
-    const char* layoutGroup;
-    const char* layoutName;
+    frame::LayoutFile layout;
 };
 
 // The table of the three kinds.
@@ -46,6 +42,10 @@ class TCatalogPicker : public ui::Dialog {
 public:
     ~TCatalogPicker() override;
 
+private:
+    frame::ListCore core_;
+
+public:
     ui::ToolBar* ToolBar1;
     ui::ToolButton* TBRafresh;
     ui::ToolButton* ToolButton2;        // "过滤"
@@ -55,8 +55,8 @@ public:
     ui::Edit* ZdyCode;
     ui::Edit* ZdyName;
     QWidget* DEFstr5;                   // ui::Edit or ui::ComboBox
-    data::Query ADOQueryMain;
-    data::DataSet CDS_HZ;
+    data::Query& ADOQueryMain;
+    data::DataSet& CDS_HZ;
     grid::GridView* Tv2;                // the grid cxGrid2 and its view
 
     void InitGrid();

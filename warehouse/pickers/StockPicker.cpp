@@ -6,13 +6,15 @@
 #include "frame/DataModule.h"
 #include "frame/U_RTFun.h"
 
+#include "ui/Utf8.h"
+
 #include <QVBoxLayout>
 
 #include <string_view>
 
 namespace {
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
+using ui::u8;
 
 using Filter = frame::KindFilter<kStoreCount>;
 
@@ -85,7 +87,6 @@ void addParcelColumns(grid::GridView& view, Store store)
         view.columnByField(u8(sum))->setFooterKind(grid::SummaryKind::Sum);
     view.setFooterVisible(true);
     view.setUserGrouping(false);
-    picker::styleGrid(view, "Default");
 }
 
 const StockKind& stockKind(Store store)
@@ -158,17 +159,12 @@ void TStockPicker::FormClose(ui::CloseAction& action)
 
 void TStockPicker::InitGrid()
 {
-    picker::ControlsDisabled guard(ADOQueryMain);
-    ADOQueryMain.close();
-    ADOQueryMain.sql().clear();
-    addParcelQuery(ADOQueryMain.sql(), store_);
-    ADOQueryMain.open();
-    picker::rebuildCds(ADOQueryMain, CDS_Main);
+    core_.runQuery([this](data::Query& query) { addParcelQuery(query.sql(), store_); });
 }
 
 void TStockPicker::TBRafreshClick() { InitGrid(); }
 
-void TStockPicker::TBFindClick() { picker::filterFromPanel(Panel1, ADOQueryMain, CDS_Main); }
+void TStockPicker::TBFindClick() { core_.filterRows(); }
 
 void TStockPicker::FactoryNameChange() { TBFind->click(); }
 

@@ -1,22 +1,30 @@
 #include "U_DDDJBCKKCSelList.h"
 
+#include "PickerCommon.h"
 #include "U_DataLink.h"
 
 #include "frame/DataModule.h"
 #include "frame/U_RTFun.h"
 
-#include <QHBoxLayout>
+#include "ui/Utf8.h"
+
 #include <QVBoxLayout>
 
 QPointer<TfrmDDDJBCKKCSelList> frmDDDJBCKKCSelList;
 
 namespace {
 
-// The parcel grid hides its tick column, so it keeps a layout of its own.
-const QString kLayoutGroup = QStringLiteral("待检布仓库");
-const QString kLayoutName = QStringLiteral("订单待检布库存选择列表");
+using ui::u8;
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
+// The parcel grid hides its tick column, so it keeps a layout of its own.
+const frame::LayoutFile kLayout{"待检布仓库", "订单待检布库存选择列表"};
+
+const std::vector<frame::ColumnSpec> kOrderColumns = {
+    {"OrderNo", "订单号", 90},  {"CustomerNoName", "客户", 90}, {"MPRTCode", "编号", 90},
+    {"MPRTCodeName", "品名", 90}, {"PRTColor", "颜色", 90},      {"PRTHX", "花号花型", 90},
+    {"OrdDate", "下单日期", 90}, {"MPRTSpec", "规格", 90},        {"MPRTCF", "成分", 90},
+    {"MPRTMF", "门幅", 90},     {"MPRTKZ", "克重", 90},
+};
 
 ui::Panel* newPanel(const char* name, QWidget* parent)
 {
@@ -25,15 +33,16 @@ ui::Panel* newPanel(const char* name, QWidget* parent)
     return panel;
 }
 
-ui::Edit* addEdit(picker::FilterPanel& panel, const char* name, const char* label)
-{
-    return static_cast<ui::Edit*>(panel.add({name, label}));
-}
-
 }  // namespace
 
 TfrmDDDJBCKKCSelList::TfrmDDDJBCKKCSelList(ui::Application& app)
     : ui::Dialog(app)
+    , core_(*this, DataLink_Corvessa.data(), kLayout, {.perRow = 3, .fixedWidth = false})
+    , ToolBar1(core_.ToolBar1)
+    , Panel1(core_.Panel1)
+    , ADOQueryMain(core_.ADOQueryMain)
+    , CDS_Main(core_.CDS_Main)
+    , Tv1(core_.Tv1)
 {
     setObjectName(QStringLiteral("frmDDDJBCKKCSelList"));
     setCaption(QStringLiteral("订单待检布库存选择列表"));
@@ -43,30 +52,21 @@ TfrmDDDJBCKKCSelList::TfrmDDDJBCKKCSelList(ui::Application& app)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    ToolBar1 = picker::newToolBar(this);
-    TBRafresh = ToolBar1->addButton(QStringLiteral("TBRafresh"), QStringLiteral("刷新"), frame::GlyphRefresh);
-    ToolButton1 = ToolBar1->addButton(QStringLiteral("ToolButton1"), QStringLiteral("确定"), frame::GlyphOk);
+    TBRafresh = core_.addTool("TBRafresh", "刷新", frame::GlyphRefresh, [this] { TBRafreshClick(); });
+    ToolButton1 = core_.addTool("ToolButton1", "确定", frame::GlyphOk, [this] { ToolButton1Click(); });
     ToolButton1->setVisible(false);
-    TBClose = ToolBar1->addButton(QStringLiteral("TBClose"), QStringLiteral("关闭"), frame::GlyphClose);
+    TBClose = core_.addTool("TBClose", "关闭", frame::GlyphClose, [this] { TBCloseClick(); });
     layout->addWidget(ToolBar1);
 
-    Panel6 = newPanel("Panel6", this);
-    picker::FilterPanel top(Panel6, 1);
-    Edit7 = addEdit(top, "Edit7", "编号");
+    frame::FilterPanel top(*this, this, "Panel6", {.perRow = 1, .fixedWidth = false});
+    Panel6 = top.panel();
+    Edit7 = top.addEdit("Edit7", "编号");
     layout->addWidget(Panel6);
 
     auto* sides = new ui::Splitter(Qt::Horizontal, this);
     buildOrderSide(sides);
     buildParcelSide(sides);
     layout->addWidget(sides, 1);
-
-    connect(TBRafresh, &QToolButton::clicked, this, [this] { TBRafreshClick(); });
-    connect(ToolButton1, &QToolButton::clicked, this, [this] { ToolButton1Click(); });
-    connect(TBClose, &QToolButton::clicked, this, [this] { TBCloseClick(); });
-    connect(MenuItem1, &QAction::triggered, this, [this] { MenuItem1Click(); });
-    connect(MenuItem2, &QAction::triggered, this, [this] { MenuItem2Click(); });
-    picker::onEnter({Edit1, Edit2, Edit10, Edit12}, this, [this] { Edit1KeyPress(); });
-    picker::onEnter({OrderNo, KuWei, RCGangNo, PRTColor, PRTHX}, this, [this] { OrderNoKeyPress(); });
 }
 
 void TfrmDDDJBCKKCSelList::buildOrderSide(QWidget* parent)
@@ -75,12 +75,14 @@ void TfrmDDDJBCKKCSelList::buildOrderSide(QWidget* parent)
     auto* column = new QVBoxLayout(Panel3);
     column->setContentsMargins(0, 0, 0, 0);
 
-    Panel5 = newPanel("Panel5", Panel3);
-    picker::FilterPanel filters(Panel5, 2);
-    Edit1 = addEdit(filters, "Edit1", "订单号");
-    Edit2 = addEdit(filters, "Edit2", "客户");
-    Edit10 = addEdit(filters, "Edit10", "颜色");
-    Edit12 = addEdit(filters, "Edit12", "花型花号");
+    frame::FilterPanel filters(*this, Panel3, "Panel5", {.perRow = 2, .fixedWidth = false});
+    Panel5 = filters.panel();
+    Edit1 = filters.addEdit("Edit1", "订单号");
+    Edit2 = filters.addEdit("Edit2", "客户");
+    Edit10 = filters.addEdit("Edit10", "颜色");
+    Edit12 = filters.addEdit("Edit12", "花型花号");
+    for (ui::Edit* edit : {Edit1, Edit2, Edit10, Edit12})
+        filters.onEnter(edit, [this] { Edit1KeyPress(); });
     column->addWidget(Panel5);
 
     ADOQueryOrder.setConnection(DataLink_Corvessa ? &DataLink_Corvessa->ADOLink : nullptr);
@@ -88,19 +90,10 @@ void TfrmDDDJBCKKCSelList::buildOrderSide(QWidget* parent)
     TV2 = new grid::GridView(Panel3);
     TV2->setObjectName(QStringLiteral("TV2"));
     picker::addTickColumn(*TV2);
-    const std::pair<const char*, const char*> columns[] = {
-        {"OrderNo", "订单号"}, {"CustomerNoName", "客户"}, {"MPRTCode", "编号"}, {"MPRTCodeName", "品名"},
-        {"PRTColor", "颜色"}, {"PRTHX", "花号花型"}, {"OrdDate", "下单日期"}, {"MPRTSpec", "规格"},
-        {"MPRTCF", "成分"}, {"MPRTMF", "门幅"}, {"MPRTKZ", "克重"},
-    };
-    for (const auto& [field, caption] : columns) {
-        grid::Column* c = TV2->addColumn(u8(field), u8(caption));
-        c->setReadOnly(true);
-        c->setWidth(90);
-    }
+    frame::ApplyColumns(*TV2, kOrderColumns);
     TV2->columnByField(QStringLiteral("OrdDate"))->setEditor(grid::Editor::Date);
     TV2->setUserGrouping(false);
-    picker::styleGrid(*TV2, "Default");
+    frame::StyleGrid(*TV2, DataLink_Corvessa.data());
     TV2->setDataSet(&CDS_Order);
     column->addWidget(TV2, 1);
 
@@ -109,6 +102,8 @@ void TfrmDDDJBCKKCSelList::buildOrderSide(QWidget* parent)
     MenuItem1 = PopupMenu2->addItem(QStringLiteral("MenuItem1"), QStringLiteral("全选"));
     MenuItem2 = PopupMenu2->addItem(QStringLiteral("MenuItem2"), QStringLiteral("全弃"));
     TV2->setPopupMenu(PopupMenu2);
+    connect(MenuItem1, &QAction::triggered, this, [this] { core_.guarded([this] { MenuItem1Click(); }); });
+    connect(MenuItem2, &QAction::triggered, this, [this] { core_.guarded([this] { MenuItem2Click(); }); });
 }
 
 void TfrmDDDJBCKKCSelList::buildParcelSide(QWidget* parent)
@@ -116,38 +111,35 @@ void TfrmDDDJBCKKCSelList::buildParcelSide(QWidget* parent)
     Panel4 = newPanel("Panel4", parent);
     auto* column = new QVBoxLayout(Panel4);
     column->setContentsMargins(0, 0, 0, 0);
-
-    Panel1 = newPanel("Panel1", Panel4);
-    picker::FilterPanel filters(Panel1, 3);
-    OrderNo = addEdit(filters, "OrderNo", "订单号");
-    KuWei = addEdit(filters, "KuWei", "库位");
-    RCGangNo = addEdit(filters, "RCGangNo", "染厂缸号");
-    PRTColor = addEdit(filters, "PRTColor", "颜色");
-    PRTHX = addEdit(filters, "PRTHX", "花型花号");
     column->addWidget(Panel1);
+    column->addWidget(core_.cxGrid2, 1);
 
-    ADOQueryMain.setConnection(DataLink_Corvessa ? &DataLink_Corvessa->ADOLink : nullptr);
+    frame::FilterPanel& filters = core_.filters();
+    OrderNo = filters.addEdit("OrderNo", "订单号");
+    KuWei = filters.addEdit("KuWei", "库位");
+    RCGangNo = filters.addEdit("RCGangNo", "染厂缸号");
+    PRTColor = filters.addEdit("PRTColor", "颜色");
+    PRTHX = filters.addEdit("PRTHX", "花型花号");
+    for (ui::Edit* edit : {OrderNo, KuWei, RCGangNo, PRTColor, PRTHX})
+        filters.onEnter(edit, [this] { OrderNoKeyPress(); });
 
-    Tv1 = new grid::GridView(Panel4);
-    Tv1->setObjectName(QStringLiteral("Tv1"));
+    Tv1->setEditable(true);
+    Tv1->setCellSelect(true);
     addParcelColumns(*Tv1, Store::AwaitingInspection);
     grid::Column* tick = Tv1->columnByField(QStringLiteral("Ssel"));
     tick->setVisible(false);
     tick->setVisibleForCustomization(false);
-    Tv1->setDataSet(&CDS_Main);
-    column->addWidget(Tv1, 1);
 }
 
 TfrmDDDJBCKKCSelList::~TfrmDDDJBCKKCSelList()
 {
     TV2->setDataSet(nullptr);
-    Tv1->setDataSet(nullptr);
 }
 
 void TfrmDDDJBCKKCSelList::FormShow()
 {
     picker::centreOnScreen(this);
-    LoadGridLayout(kLayoutName, *Tv1, kLayoutGroup);
+    core_.restoreLayout();
 }
 
 void TfrmDDDJBCKKCSelList::FormClose(ui::CloseAction& action)
@@ -157,38 +149,30 @@ void TfrmDDDJBCKKCSelList::FormClose(ui::CloseAction& action)
 
 void TfrmDDDJBCKKCSelList::InitStockGrid()
 {
-    picker::ControlsDisabled guard(ADOQueryMain);
-    ADOQueryMain.close();
-    ADOQueryMain.sql().clear();
-    ADOQueryMain.clearParams();
-    addParcelQuery(ADOQueryMain.sql(), Store::AwaitingInspection);
-    // The order number, colour and pattern are those the grid shows: of the
-    // parcel's order (M) and order line (S).
-    picker::addLikeCondition(ADOQueryMain, "A.SPCode", "SPCode", Edit7);
-    picker::addLikeCondition(ADOQueryMain, "M.OrderNo", "OrderNo", OrderNo);
-    picker::addLikeCondition(ADOQueryMain, "A.KuWei", "KuWei", KuWei);
-    picker::addLikeCondition(ADOQueryMain, "A.RCGangNo", "RCGangNo", RCGangNo);
-    picker::addLikeCondition(ADOQueryMain, "S.PRTColor", "PRTColor", PRTColor);
-    picker::addLikeCondition(ADOQueryMain, "S.PRTHX", "PRTHX", PRTHX);
-    ADOQueryMain.open();
-    picker::rebuildCds(ADOQueryMain, CDS_Main);
+    core_.runQuery([this](data::Query& query) {
+        addParcelQuery(query.sql(), Store::AwaitingInspection);
+        // The order number, colour and pattern are those the grid shows: of the
+        // parcel's order (M) and order line (S).
+        picker::addLikeCondition(query, "A.SPCode", "SPCode", Edit7);
+        picker::addLikeCondition(query, "M.OrderNo", "OrderNo", OrderNo);
+        picker::addLikeCondition(query, "A.KuWei", "KuWei", KuWei);
+        picker::addLikeCondition(query, "A.RCGangNo", "RCGangNo", RCGangNo);
+        picker::addLikeCondition(query, "S.PRTColor", "PRTColor", PRTColor);
+        picker::addLikeCondition(query, "S.PRTHX", "PRTHX", PRTHX);
+    });
 }
 
 void TfrmDDDJBCKKCSelList::InitOrderGrid()
 {
-    picker::ControlsDisabled guard(ADOQueryOrder);
-    ADOQueryOrder.close();
-    ADOQueryOrder.sql().clear();
-    ADOQueryOrder.clearParams();
-    ADOQueryOrder.sql().add(
-        " select A.*,B.* from JYOrder_Main A left join JYOrder_Sub B on A.MainId=B.MainId  where A.Status='1'");
-    picker::addLikeCondition(ADOQueryOrder, "A.MPRTCode", "MPRTCode", Edit7);
-    picker::addLikeCondition(ADOQueryOrder, "A.orderno", "orderno", Edit1);
-    picker::addLikeCondition(ADOQueryOrder, "A.customernoname", "customernoname", Edit2);
-    picker::addLikeCondition(ADOQueryOrder, "A.MPRTColor", "MPRTColor", Edit10);
-    picker::addLikeCondition(ADOQueryOrder, "A.MPRThx", "MPRThx", Edit12);
-    ADOQueryOrder.open();
-    picker::rebuildCds(ADOQueryOrder, CDS_Order);
+    Requery(ADOQueryOrder, CDS_Order, [this](data::Query& query) {
+        query.sql().add(
+            " select A.*,B.* from JYOrder_Main A left join JYOrder_Sub B on A.MainId=B.MainId  where A.Status='1'");
+        picker::addLikeCondition(query, "A.MPRTCode", "MPRTCode", Edit7);
+        picker::addLikeCondition(query, "A.orderno", "orderno", Edit1);
+        picker::addLikeCondition(query, "A.customernoname", "customernoname", Edit2);
+        picker::addLikeCondition(query, "A.MPRTColor", "MPRTColor", Edit10);
+        picker::addLikeCondition(query, "A.MPRThx", "MPRThx", Edit12);
+    });
 }
 
 void TfrmDDDJBCKKCSelList::TBRafreshClick()
@@ -209,7 +193,7 @@ void TfrmDDDJBCKKCSelList::ToolButton1Click()
 
 void TfrmDDDJBCKKCSelList::TBCloseClick()
 {
-    SaveGridLayout(kLayoutName, *Tv1, kLayoutGroup);
+    core_.storeLayout();
     close();
 }
 

@@ -16,6 +16,10 @@ public:
     explicit TfrmDDDJBCKKCSelList(ui::Application& app);
     ~TfrmDDDJBCKKCSelList() override;
 
+private:
+    frame::ListCore core_;           // the parcel side and the tool bar
+
+public:
     ui::ToolBar* ToolBar1;
     ui::ToolButton* TBRafresh;
     ui::ToolButton* ToolButton1;     // "确定": hidden until the caller shows it
@@ -43,8 +47,8 @@ public:
     ui::Edit* RCGangNo;
     ui::Edit* PRTColor;
     ui::Edit* PRTHX;
-    data::Query ADOQueryMain;
-    data::DataSet CDS_Main;
+    data::Query& ADOQueryMain;
+    data::DataSet& CDS_Main;
     grid::GridView* Tv1;             // the grid cxGrid2 and its view
 
     void InitStockGrid();

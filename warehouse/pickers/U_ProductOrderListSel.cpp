@@ -6,94 +6,82 @@
 #include "frame/DataModule.h"
 #include "frame/U_RTFun.h"
 #include "text/text.h"
-
-#include <QVBoxLayout>
+#include "ui/Utf8.h"
 
 QPointer<TfrmProductOrderListSel> frmProductOrderListSel;
 
 namespace {
 
-const QString kLayoutGroup = QStringLiteral("生产指示单管理");
-const QString kLayoutName = QStringLiteral("指示单列表选择坯布仓库");
-
 // The fewest GBK bytes of an order number that runs the load.
 constexpr int kMinOrderNoBytes = 3;
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
-
-// The grid's columns; the editable ones take typing into Order_Main only.
-struct OrderColumn {
-    const char* field;
-    const char* caption;
-    bool editable = false;
+const std::vector<frame::FilterSpec> kFilters = {
+    {"OrderNoM", "订单号"}, {"MPRTCodeName", "品名"}, {"PRTColor", "颜色"}, {"SOrddefstr1", "色号"}, {"PRTHX", "花型"},
 };
 
-const OrderColumn kColumns[] = {
-    {"OrderNo", "订单号"},          {"ConNo", "合同号"},
-    {"KHConNO", "PO#"},             {"PRTkuanNo", "款号"},
-    {"CustomerNoName", "客户", true}, {"MPRTCode", "产品编号"},
-    {"DlyDate", "交货日期"},        {"MPRTCodeName", "中文名称"},
-    {"MPRTSpec", "规格"},           {"MPRTMF", "门幅"},
-    {"MPRTKZ", "克重"},             {"PRTColor", "颜色"},
-    {"SOrddefstr1", "色号"},        {"PRTHX", "花型花号"},
-    {"PRTOrderKgQty", "公斤数"},    {"PRTOrderQty", "数量"},
-    {"OrderUnit", "数量单位"},      {"RKPiQty", "待检布入库匹数", true},
-    {"RKQty", "待检布入库数量", true},
+const std::vector<frame::ColumnSpec> kColumns = {
+    {"OrderNo", "订单号", 90},          {"ConNo", "合同号", 90},
+    {"KHConNO", "PO#", 90},             {"PRTkuanNo", "款号", 90},
+    {"CustomerNoName", "客户", 90},     {"MPRTCode", "产品编号", 90},
+    {"DlyDate", "交货日期", 90},        {"MPRTCodeName", "中文名称", 90},
+    {"MPRTSpec", "规格", 90},           {"MPRTMF", "门幅", 90},
+    {"MPRTKZ", "克重", 90},             {"PRTColor", "颜色", 90},
+    {"SOrddefstr1", "色号", 90},        {"PRTHX", "花型花号", 90},
+    {"PRTOrderKgQty", "公斤数", 90, false},
+    {"PRTOrderQty", "数量", 90, true, frame::Footer::Sum},
+    {"OrderUnit", "数量单位", 90},      {"RKPiQty", "待检布入库匹数", 90},
+    {"RKQty", "待检布入库数量", 90},
 };
+
+// The columns that take typing (into Order_Main only) and the focus; the
+// hidden kilograms take the focus too.
+const char* const kTyped[] = {"CustomerNoName", "RKPiQty", "RKQty"};
 
 }  // namespace
 
 TfrmProductOrderListSel::TfrmProductOrderListSel(ui::Application& app)
     : ui::Dialog(app)
+    , core_(*this, DataLink_Corvessa.data(), {"生产指示单管理", "指示单列表选择坯布仓库"}, {.perRow = 5, .fixedWidth = false})
+    , ToolBar1(core_.ToolBar1)
+    , Panel1(core_.Panel1)
+    , ADOQueryMain(core_.ADOQueryMain)
+    , Order_Main(core_.CDS_Main)
+    , Tv1(core_.Tv1)
 {
     setObjectName(QStringLiteral("frmProductOrderListSel"));
     setCaption(QStringLiteral("生产指示单选择"));
     resize(1209, 674);
+    core_.layOut();
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    ToolButton3 = core_.addTool("ToolButton3", "选择", frame::GlyphPick, [this] { ToolButton3Click(); });
+    TBClose = core_.addTool("TBClose", "关闭", frame::GlyphClose, [this] { TBCloseClick(); });
 
-    ToolBar1 = picker::newToolBar(this);
-    ToolButton3 = ToolBar1->addButton(QStringLiteral("ToolButton3"), QStringLiteral("选择"), frame::GlyphPick);
-    TBClose = ToolBar1->addButton(QStringLiteral("TBClose"), QStringLiteral("关闭"), frame::GlyphClose);
-    layout->addWidget(ToolBar1);
-
-    Panel1 = new ui::Panel(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    picker::FilterPanel filters(Panel1, 5);
-    auto edit = [&filters](const char* name, const char* label) {
-        return static_cast<ui::Edit*>(filters.add({name, label}));
-    };
-    OrderNoM = edit("OrderNoM", "订单号");
-    MPRTCodeName = edit("MPRTCodeName", "品名");
-    PRTColor = edit("PRTColor", "颜色");
-    SOrddefstr1 = edit("SOrddefstr1", "色号");
-    PRTHX = edit("PRTHX", "花型");
-    layout->addWidget(Panel1);
-
-    ADOQueryMain.setConnection(DataLink_Corvessa ? &DataLink_Corvessa->ADOLink : nullptr);
+    std::vector<ui::Edit*> edits;
+    for (const frame::FilterSpec& f : kFilters) {
+        edits.push_back(static_cast<ui::Edit*>(core_.addFilter(f)));
+        core_.onEnter(edits.back(), [this] { OrderNoMKeyPress(); });
+    }
+    OrderNoM = edits.at(0);
+    MPRTCodeName = edits.at(1);
+    PRTColor = edits.at(2);
+    SOrddefstr1 = edits.at(3);
+    PRTHX = edits.at(4);
 
     // FormCreate: the grid fills the rest of the window.
-    Tv1 = new grid::GridView(this);
-    Tv1->setObjectName(QStringLiteral("Tv1"));
+    core_.cxGrid2->setObjectName(QStringLiteral("cxGrid1"));
+    Tv1->setEditable(true);   // the ticks and the typed columns
+    Tv1->setCellSelect(true);
     picker::addTickColumn(*Tv1);
-    for (const OrderColumn& def : kColumns) {
-        grid::Column* column = Tv1->addColumn(u8(def.field), u8(def.caption));
-        column->setWidth(90);
-        column->setReadOnly(!def.editable);
-        column->setFocusable(def.editable);
+    core_.applyColumns(kColumns);
+    for (grid::Column* column : Tv1->columns())
+        column->setFocusable(column->fieldName() == QLatin1String("Ssel"));
+    for (const char* typed : kTyped) {
+        grid::Column* column = Tv1->columnByField(ui::u8(typed));
+        column->setReadOnly(false);
+        column->setFocusable(true);
     }
+    Tv1->columnByField(QStringLiteral("PRTOrderKgQty"))->setFocusable(true);
     Tv1->columnByField(QStringLiteral("DlyDate"))->setEditor(grid::Editor::Date);
-    grid::Column* kg = Tv1->columnByField(QStringLiteral("PRTOrderKgQty"));
-    kg->setVisible(false);
-    kg->setFocusable(true);
-    Tv1->columnByField(QStringLiteral("PRTOrderQty"))->setFooterKind(grid::SummaryKind::Sum);
-    Tv1->setFooterVisible(true);
-    Tv1->setUserGrouping(false);
-    picker::styleGrid(*Tv1, "Default");
-    Tv1->setDataSet(&Order_Main);
-    layout->addWidget(Tv1, 1);
 
     PopupMenu1 = new ui::PopupMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -101,18 +89,12 @@ TfrmProductOrderListSel::TfrmProductOrderListSel(ui::Application& app)
     MenuItem1 = PopupMenu1->addItem(QStringLiteral("MenuItem1"), QStringLiteral("全弃"));
     Tv1->setPopupMenu(PopupMenu1);
 
-    connect(ToolButton3, &QToolButton::clicked, this, [this] { ToolButton3Click(); });
-    connect(TBClose, &QToolButton::clicked, this, [this] { TBCloseClick(); });
-    connect(N1, &QAction::triggered, this, [this] { N1Click(); });
-    connect(MenuItem1, &QAction::triggered, this, [this] { MenuItem1Click(); });
-    picker::onEnter({OrderNoM, MPRTCodeName, PRTColor, SOrddefstr1, PRTHX}, this, [this] { OrderNoMKeyPress(); });
-    picker::onViewDoubleClick(Tv1, [this] { Tv1DblClick(); });
+    connect(N1, &QAction::triggered, this, [this] { core_.guarded([this] { N1Click(); }); });
+    connect(MenuItem1, &QAction::triggered, this, [this] { core_.guarded([this] { MenuItem1Click(); }); });
+    picker::onViewDoubleClick(Tv1, [this] { core_.guarded([this] { Tv1DblClick(); }); });
 }
 
-TfrmProductOrderListSel::~TfrmProductOrderListSel()
-{
-    Tv1->setDataSet(nullptr);
-}
+TfrmProductOrderListSel::~TfrmProductOrderListSel() = default;
 
 void TfrmProductOrderListSel::FormShow()
 {
@@ -122,7 +104,7 @@ void TfrmProductOrderListSel::FormShow()
 
 void TfrmProductOrderListSel::InitForm()
 {
-    LoadGridLayout(kLayoutName, *Tv1, kLayoutGroup);
+    core_.restoreLayout();
     InitGrid();
 }
 
@@ -130,30 +112,26 @@ void TfrmProductOrderListSel::InitGrid()
 {
     if (text::gbkLength(text::trim(OrderNoM->text().toStdString())) < kMinOrderNoBytes)
         return;
-    picker::ControlsDisabled guard(ADOQueryMain);
-    ADOQueryMain.close();
-    ADOQueryMain.clearParams();
-    data::SqlLines& sql = ADOQueryMain.sql();
-    sql.clear();
-    sql.add("select B.*,A.*,A.OrderNo orderNoM,c.CustomerNoName,c.KhconNo,C.ConPerson2,C.ConPerson3,C.conDefstr2,"
-            "C.conDefstr6,C.condefstr10,C.priceNote,C.Payment,C.ShippMent,  ");
-    sql.add("PriceUnit1=(select top 1 PriceUnit from JYordercon_sub X where X.mainID=C.mainid)");
-    // Receipt lines only: the columns are the line's awaiting-inspection receipts.
-    sql.add(",RKPiQty=(select sum(PiQty) from CK_SXPB_CR x where CKName='待检布' and x.CRFlag='入库' "
-            "and x.ORDMainIdRK=A.Mainid and x.ORDSubIdRK=A.Subid and x.SPColor=A.PRTColor and x.SPHX=A.PRTHX)");
-    sql.add(",RKQty=(select sum(Qty) from CK_SXPB_CR x where CKName='待检布' and x.CRFlag='入库' "
-            "and x.ORDMainIdRK=A.Mainid and x.ORDSubIdRK=A.Subid and x.SPColor=A.PRTColor and x.SPHX=A.PRTHX)");
-    sql.add("from JYOrder_sub A");
-    sql.add("inner join  JYOrder_Main B on B.mainID=A.mainID ");
-    sql.add("left  join JYOrderCon_Main C on C.conNO=B.conNO ");
-    sql.add("where isnull(B.status,'0')>'0' ");
-    picker::addLikeCondition(ADOQueryMain, "B.OrderNo", "OrderNoM", OrderNoM);
-    picker::addLikeCondition(ADOQueryMain, "B.MPRTCodeName", "MPRTCodeName", MPRTCodeName);
-    picker::addLikeCondition(ADOQueryMain, "A.PRTColor", "PRTColor", PRTColor);
-    picker::addLikeCondition(ADOQueryMain, "A.SOrddefstr1", "SOrddefstr1", SOrddefstr1);
-    picker::addLikeCondition(ADOQueryMain, "A.PRTHX", "PRTHX", PRTHX);
-    ADOQueryMain.open();
-    picker::rebuildCds(ADOQueryMain, Order_Main);
+    core_.runQuery([this](data::Query& query) {
+        data::SqlLines& sql = query.sql();
+        sql.add("select B.*,A.*,A.OrderNo orderNoM,c.CustomerNoName,c.KhconNo,C.ConPerson2,C.ConPerson3,C.conDefstr2,"
+                "C.conDefstr6,C.condefstr10,C.priceNote,C.Payment,C.ShippMent,  ");
+        sql.add("PriceUnit1=(select top 1 PriceUnit from JYordercon_sub X where X.mainID=C.mainid)");
+        // Receipt lines only: the columns are the line's awaiting-inspection receipts.
+        sql.add(",RKPiQty=(select sum(PiQty) from CK_SXPB_CR x where CKName='待检布' and x.CRFlag='入库' "
+                "and x.ORDMainIdRK=A.Mainid and x.ORDSubIdRK=A.Subid and x.SPColor=A.PRTColor and x.SPHX=A.PRTHX)");
+        sql.add(",RKQty=(select sum(Qty) from CK_SXPB_CR x where CKName='待检布' and x.CRFlag='入库' "
+                "and x.ORDMainIdRK=A.Mainid and x.ORDSubIdRK=A.Subid and x.SPColor=A.PRTColor and x.SPHX=A.PRTHX)");
+        sql.add("from JYOrder_sub A");
+        sql.add("inner join  JYOrder_Main B on B.mainID=A.mainID ");
+        sql.add("left  join JYOrderCon_Main C on C.conNO=B.conNO ");
+        sql.add("where isnull(B.status,'0')>'0' ");
+        picker::addLikeCondition(query, "B.OrderNo", "OrderNoM", OrderNoM);
+        picker::addLikeCondition(query, "B.MPRTCodeName", "MPRTCodeName", MPRTCodeName);
+        picker::addLikeCondition(query, "A.PRTColor", "PRTColor", PRTColor);
+        picker::addLikeCondition(query, "A.SOrddefstr1", "SOrddefstr1", SOrddefstr1);
+        picker::addLikeCondition(query, "A.PRTHX", "PRTHX", PRTHX);
+    });
 }
 
 void TfrmProductOrderListSel::OrderNoMKeyPress() { InitGrid(); }
@@ -173,5 +151,5 @@ void TfrmProductOrderListSel::MenuItem1Click() { SetAllSelected(Order_Main, fals
 void TfrmProductOrderListSel::TBCloseClick()
 {
     close();
-    SaveGridLayout(kLayoutName, *Tv1, kLayoutGroup);
+    core_.storeLayout();
 }

@@ -5,6 +5,8 @@
 // every row whose Ssel is true.
 #pragma once
 
+#include "frame/ListCore.h"
+
 #include "data/query.h"
 #include "grid/gridview.h"
 #include "ui/Controls.h"
@@ -18,6 +20,10 @@ public:
     explicit TfrmProductOrderListSel(ui::Application& app);
     ~TfrmProductOrderListSel() override;
 
+private:
+    frame::ListCore core_;
+
+public:
     ui::ToolBar* ToolBar1;
     ui::ToolButton* ToolButton3;     // "选择"
     ui::ToolButton* TBClose;
@@ -27,8 +33,8 @@ public:
     ui::Edit* PRTColor;              // 颜色
     ui::Edit* SOrddefstr1;           // 色号
     ui::Edit* PRTHX;                 // 花型
-    data::Query ADOQueryMain;
-    data::DataSet Order_Main;
+    data::Query& ADOQueryMain;
+    data::DataSet& Order_Main;
     grid::GridView* Tv1;             // the grid cxGrid1 and its view
     ui::PopupMenu* PopupMenu1;
     QAction* N1;                     // "全选"
