@@ -6,6 +6,7 @@
 // Everything comes from fixed tables and a generator with a fixed seed, so
 // two databases filled on the same day hold the same rows. Dates count back
 // from today, so the windows, which open on recent days, show rows.
+#include "procedures.h"
 #include "schema.h"
 
 #include "text/text.h"
@@ -60,13 +61,7 @@ void insertRow(Connection& c, const char* table, const Params& row)
 
 std::int64_t countRows(Connection& c, const char* table)
 {
-    struct Count : data::RowSink {
-        std::int64_t n = 0;
-        void columns(const std::vector<data::FieldDef>&) override {}
-        void row(const std::vector<Value>& v) override { n = v[0].asInteger(); }
-    } count;
-    c.executeNative(std::string("select count(*) from ") + table, {}, &count);
-    return count.n;
+    return selectNative(c, std::string("select count(*) from ") + table).rows.at(0).at(0).asInteger();
 }
 
 // xorshift64*: the same sequence on every platform and library.
@@ -218,6 +213,7 @@ const std::vector<Cloth> cloths = {
 };
 
 std::string widthText(int cm) { return std::to_string(cm) + "cm"; }
+int finishedWidth(const Cloth& c) { return c.widthCm - 3; }  // cm, after processing
 std::string weightText(int gsm) { return std::to_string(gsm) + "g"; }
 bool weighed(const Cloth& c) { return std::string(c.greyUnit) == "Kg"; }
 
@@ -387,6 +383,8 @@ private:
     void writeSalesContract(const Order& o);
     void purchaseContracts();
 
+    static Movement receiptOf(Warehouse w, const char* type, int dayNo, int line, double pieces, double qty);
+    static void describeFinished(Movement& m, const Cloth& c);
     size_t addMovement(Movement m);
     size_t greyReceipt(int line, size_t cloth, const char* type, int day, const Party& supplier, double pieces,
                        double qty);
@@ -411,10 +409,14 @@ private:
     void outsourcedExtras();
     void inspectionExtras();
 
+    static Register automaticRow(const Movement& m, const char* filler, const std::string& party, const char* name,
+                                 bool back);
     void saleRow(const Movement& m, bool isReturn);
     void customerReturnRow(const Movement& m);
     Register handRow(const RegisterKind& kind, int dayNo, const char* listKey, const std::string& party,
                      const char* item) const;
+    void payFor(const Register& booked, const RegisterKind& kind, int dayNo, const char* listKey, const char* item,
+                double money, const char* payment);
     void receivables();
     void receivable(size_t order, int first, double price, double qty, int pieces);
     void payables();
@@ -520,7 +522,7 @@ void DemoBuilder::catalogs()
         insertRow(c_, "KH_Zdy_Attachment",
                   {{"ATID", "AT" + pad(++n, 5)}, {"Type", "CP"}, {"ZdyCode", c.code}, {"ZdyName", c.name},
                    {"DEFstr1", c.spec}, {"DEFstr2", c.composition}, {"DEFstr5", "成品"},
-                   {"DEFStr7", widthText(c.widthCm - 3)}, {"DEFstr8", weightText(c.finishedGsm)},
+                   {"DEFStr7", widthText(finishedWidth(c))}, {"DEFstr8", weightText(c.finishedGsm)},
                    {"DEFNote2", c.process}, {"Mrate", c.shrink}, {"Filler", catalogClerk}, {"FillTime", filled}});
         insertRow(c_, "CP_YDang", {{"CYNo", c.code}, {"CYEName", c.english}});
     }
@@ -686,7 +688,7 @@ void DemoBuilder::writeOrder(const Order& o)
                {"FillTime", day(o.day).addSecs(9 * 3600 + 1800)}, {"OrdPerson1", o.merchandiser},
                {"OrdDefStr1", std::string("HJ-") + c.code}, {"OrdDefStr2", headings[o.heading].name},
                {"JGFactoryName", suppliers[c.dyer].name}, {"MPRTCode", c.code}, {"MPRTCodeName", c.name},
-               {"MPRTSpec", c.spec}, {"MPRTCF", c.composition}, {"MPRTMF", widthText(c.widthCm - 3)},
+               {"MPRTSpec", c.spec}, {"MPRTCF", c.composition}, {"MPRTMF", widthText(finishedWidth(c))},
                {"MPRTKZ", weightText(c.finishedGsm)}, {"MPRTColor", first.colour.name},
                {"MPRThx", first.colour.pattern}, {"MPRTGY", c.process},
                {"MPRTGYHZ", std::string(c.process) + "+柔软整理"}, {"ClothOneQty", weighed(c) ? 25.0 : 100.0},
@@ -699,7 +701,7 @@ void DemoBuilder::writeOrder(const Order& o)
                   {{"SubId", l.subId}, {"MainId", o.mainId}, {"OrderNo", o.orderNo}, {"PRTColor", l.colour.name},
                    {"PRTHX", l.colour.pattern}, {"SOrddefstr1", l.colour.number}, {"SOrddefstr10", str(l.conSubId)},
                    {"PRTkuanNo", str(l.kuanNo)}, {"PRTOrderQty", l.qty},
-                   {"PRTOrderKgQty", round1(metres * c.finishedGsm * (c.widthCm - 3) / 100000.0)},
+                   {"PRTOrderKgQty", round1(metres * c.finishedGsm * finishedWidth(c) / 100000.0)},
                    {"OrderUnit", k.exporter ? "Y" : "M"}, {"PRTPrice", l.price},
                    {"PriceUnit", k.exporter ? "USD" : "RMB"}, {"Huilv", o.rate}});
     }
@@ -772,6 +774,28 @@ void DemoBuilder::purchaseContracts()
 
 // ---- movement lines --------------------------------------------------------
 
+// A receipt line of an order line (-1: none) before its numbers are given.
+Movement DemoBuilder::receiptOf(Warehouse w, const char* type, int dayNo, int line, double pieces, double qty)
+{
+    Movement m;
+    m.wh = w;
+    m.type = type;
+    m.day = dayNo;
+    m.rkLine = line;
+    m.pieces = pieces;
+    m.qty = qty;
+    return m;
+}
+
+// The processed cloth's spec, composition, width and weight on a line.
+void DemoBuilder::describeFinished(Movement& m, const Cloth& c)
+{
+    m.spSpec = c.spec;
+    m.spCF = c.composition;
+    m.spMF = widthText(finishedWidth(c));
+    m.spKZ = weightText(c.finishedGsm);
+}
+
 size_t DemoBuilder::addMovement(Movement m)
 {
     const WarehouseInfo& w = warehouses[m.wh];
@@ -794,14 +818,10 @@ size_t DemoBuilder::greyReceipt(int line, size_t cloth, const char* type, int da
                                 double qty)
 {
     const Cloth& c = cloths[cloth];
-    Movement m;
-    m.wh = Grey;
-    m.type = type;
+    Movement m = receiptOf(Grey, type, dayNo, line, pieces, qty);
     m.ownership = "自己";
-    m.day = dayNo;
     m.factory = from;
     m.to = supplier(ownStore);
-    m.rkLine = line;
     // Half the clerks pick grey cloth from the product catalog.
     if (cloth % 2 == 0)
         m.cpid = greyAtid_[cloth];
@@ -811,8 +831,6 @@ size_t DemoBuilder::greyReceipt(int line, size_t cloth, const char* type, int da
     m.spCF = c.calling;
     m.spMF = widthText(c.widthCm);
     m.spKZ = weightText(c.greyGsm);
-    m.pieces = pieces;
-    m.qty = qty;
     m.unit = c.greyUnit;
     m.kuWei = rng_.pick(storagePlaces);
     return addMovement(std::move(m));
@@ -822,21 +840,12 @@ size_t DemoBuilder::outsourcedReceipt(size_t line, const char* type, int dayNo, 
                                       double qty, const char* gx, const char* toGX)
 {
     const Cloth& c = clothOf(line);
-    Movement m;
-    m.wh = Outsourced;
-    m.type = type;
-    m.day = dayNo;
+    Movement m = receiptOf(Outsourced, type, dayNo, int(line), pieces, qty);
     m.factory = factory;
     m.from = factory;
     m.to = factory;
-    m.rkLine = int(line);
     m.spName = c.greyName;
-    m.spSpec = c.spec;
-    m.spCF = c.composition;
-    m.spMF = widthText(c.widthCm - 3);
-    m.spKZ = weightText(c.finishedGsm);
-    m.pieces = pieces;
-    m.qty = qty;
+    describeFinished(m, c);
     m.unit = c.greyUnit;
     m.gx = gx;
     m.toGX = toGX;
@@ -850,27 +859,18 @@ size_t DemoBuilder::inspectionReceipt(size_t line, const char* type, int dayNo, 
     const Order& o = orderOf(line);
     const Cloth& c = clothOf(line);
     const OrderLine& l = lines_[line];
-    Movement m;
-    m.wh = Inspection;
-    m.type = type;
-    m.day = dayNo;
+    Movement m = receiptOf(Inspection, type, dayNo, int(line), pieces, qty);
     if (factory) {
         m.factory = *factory;
         m.from = *factory;
     }
     m.to = supplier(inspectionShop);
     m.customer = customers[o.customer].name;
-    m.rkLine = int(line);
     m.spCode = c.code;
     m.spName = c.name;
-    m.spSpec = c.spec;
-    m.spCF = c.composition;
-    m.spMF = widthText(c.widthCm - 3);
-    m.spKZ = weightText(c.finishedGsm);
+    describeFinished(m, c);
     m.spColor = l.colour.name;
     m.spHX = l.colour.pattern;
-    m.pieces = pieces;
-    m.qty = qty;
     m.unit = customers[o.customer].exporter ? "Y" : "M";
     m.kuWei = rng_.pick(storagePlaces);
     m.rcGangNo = "RC" + pad(rng_.between(10000, 99999), 5);
@@ -1021,7 +1021,7 @@ void DemoBuilder::produce(size_t line)
     const size_t inspected = rng_.chance(85) ? issueAll(awaiting, "检验出库", d) : issuePart(awaiting, "检验出库", d, 0.6);
     Movement& m = moves_[inspected];
     m.gangNo = "BC" + yyMMdd(day(d)) + pad(long(line % 100), 2);
-    m.xs = round2(c.finishedGsm * (c.widthCm - 3) / 100000.0 * (yards ? 0.9144 : 1.0));
+    m.xs = round2(c.finishedGsm * finishedWidth(c) / 100000.0 * (yards ? 0.9144 : 1.0));
     if (rng_.chance(60))
         inspected_.push_back(m.spid);
     deliver(line, inspected, stepDay(o.day, 19));
@@ -1244,28 +1244,38 @@ void DemoBuilder::inspectionExtras()
 
 // ---- register rows ---------------------------------------------------------
 
-// The automatic receivable line of a grey-cloth sale or sale return.
-void DemoBuilder::saleRow(const Movement& m, bool isReturn)
+// The automatic receivable row of a movement line, on the line's number and
+// cloth; cloth that comes back books negative quantities.
+Register DemoBuilder::automaticRow(const Movement& m, const char* filler, const std::string& party, const char* name,
+                                   bool back)
 {
     Register r;
     r.kind = &saleKind;
     r.day = m.day;
-    r.filler = greyClerk;
-    r.factoryName = isReturn ? m.factory.name : m.to.name;
+    r.filler = filler;
+    r.factoryName = party;
     r.yfType = "自动生成";
     r.yfTypeId = m.spid;
-    r.yfName = isReturn ? "坯布销售退回" : "坯布销售";
+    r.yfName = name;
     r.unit = m.unit;
-    r.currency = "RMB";
-    r.pieces = isReturn ? -m.pieces : m.pieces;
-    r.qty = isReturn ? -m.qty : m.qty;
+    r.pieces = back ? -m.pieces : m.pieces;
+    r.qty = back ? -m.qty : m.qty;
     r.heading = r.factoryName;
     r.mainId = m.spid;
     r.product = m.spName;
     r.spec = m.spSpec;
+    r.status = "0";
+    return r;
+}
+
+// The automatic receivable line of a grey-cloth sale or sale return.
+void DemoBuilder::saleRow(const Movement& m, bool isReturn)
+{
+    Register r = automaticRow(m, greyClerk, isReturn ? m.factory.name : m.to.name,
+                              isReturn ? "坯布销售退回" : "坯布销售", isReturn);
+    r.currency = "RMB";
     const int colourLine = isReturn ? m.rkLine : m.ckLine;
     r.colour = colourLine >= 0 ? lines_[size_t(colourLine)].colour.name : "";
-    r.status = "0";
     registers_.push_back(r);
 }
 
@@ -1274,30 +1284,15 @@ void DemoBuilder::customerReturnRow(const Movement& m)
 {
     const OrderLine& l = lines_[size_t(m.rkLine)];
     const Order& o = orders_[l.order];
-    Register r;
-    r.kind = &saleKind;
+    Register r = automaticRow(m, inspectionClerk, customers[o.customer].name, "客户退货", true);
     r.noAccount = true;
-    r.day = m.day;
-    r.filler = inspectionClerk;
-    r.factoryName = customers[o.customer].name;
-    r.yfType = "自动生成";
-    r.yfTypeId = m.spid;
-    r.yfName = "客户退货";
-    r.unit = m.unit;
     r.currency = customers[o.customer].exporter ? "USD" : "RMB";
     r.rate = o.rate;
-    r.pieces = -m.pieces;
-    r.qty = -m.qty;
     r.price = l.price;
     r.money = data::round4(r.price * r.qty);
     r.bbMoney = data::round4(r.price * r.qty * r.rate);
-    r.heading = r.factoryName;
-    r.mainId = m.spid;
     r.orderNo = o.orderNo;
-    r.product = m.spName;
-    r.spec = m.spSpec;
     r.colour = m.spColor;
-    r.status = "0";
     registers_.push_back(r);
 }
 
@@ -1317,6 +1312,22 @@ Register DemoBuilder::handRow(const RegisterKind& kind, int dayNo, const char* l
     }
     r.hasPieces = false;
     return r;
+}
+
+// A payment or receipt on a booked row's account, order, currency, rate and
+// heading; `money` in the row's currency.
+void DemoBuilder::payFor(const Register& booked, const RegisterKind& kind, int dayNo, const char* listKey,
+                         const char* item, double money, const char* payment)
+{
+    Register pay = handRow(kind, dayNo, listKey, booked.factoryName, item);
+    pay.mainId = booked.mainId;
+    pay.currency = booked.currency;
+    pay.rate = booked.rate;
+    pay.money = money;
+    pay.bbMoney = data::round4(money * booked.rate);
+    pay.payment = payment;
+    pay.heading = booked.heading;
+    registers_.push_back(pay);
 }
 
 // The synchronised sales receivables of delivered orders, one per order and
@@ -1370,15 +1381,9 @@ void DemoBuilder::receivable(size_t oi, int first, double price, double qty, int
     }
     registers_.push_back(r);
     if (oi % 2 == 0) {
-        Register pay = handRow(receiptKind, std::max(0, first - rng_.between(1, 6)), "CustomerNoName", k.name, "货款");
-        pay.mainId = o.mainId;
-        pay.currency = r.currency;
-        pay.rate = r.rate;
-        pay.money = std::round(r.money * rng_.number(0.4, 1.0, 2) / 100) * 100;
-        pay.bbMoney = data::round4(pay.money * pay.rate);
-        pay.payment = k.exporter ? "电汇(T/T)" : "银行转账";
-        pay.heading = r.heading;
-        registers_.push_back(pay);
+        const int paid = std::max(0, first - rng_.between(1, 6));
+        const double money = std::round(r.money * rng_.number(0.4, 1.0, 2) / 100) * 100;
+        payFor(r, receiptKind, paid, "CustomerNoName", "货款", money, k.exporter ? "电汇(T/T)" : "银行转账");
     }
 }
 
@@ -1404,16 +1409,9 @@ void DemoBuilder::payables()
         r.bbMoney = r.money;
         r.heading = headings[o.heading].name;
         registers_.push_back(r);
-        if (paid++ % 3 == 0) {
-            Register pay = handRow(paymentKind, std::max(0, m.day - 5), "YFFactory", m.factory.name, item);
-            pay.mainId = o.mainId;
-            pay.currency = "RMB";
-            pay.money = std::round(r.money * 0.5 / 100) * 100;
-            pay.bbMoney = pay.money;
-            pay.payment = "承兑汇票";
-            pay.heading = r.heading;
-            registers_.push_back(pay);
-        }
+        if (paid++ % 3 == 0)
+            payFor(r, paymentKind, std::max(0, m.day - 5), "YFFactory", item, std::round(r.money * 0.5 / 100) * 100,
+                   "承兑汇票");
     }
 }
 
@@ -1486,12 +1484,9 @@ void DemoBuilder::moneyRegisters()
         r.note = x.note;
         r.heading = headings[0].name;
         registers_.push_back(r);
-        Register pay = handRow(receiptKind, std::max(0, x.day - 1), "CustomerNoName", k.name, x.day > 5 ? "定金" : "货款");
-        pay.currency = "RMB";
-        pay.money = pay.bbMoney = x.day > 5 ? 1000 : data::round4(r.money);
-        pay.payment = x.day > 5 ? "银行转账" : "现金";
-        pay.heading = r.heading;
-        registers_.push_back(pay);
+        const bool deposit = x.day > 5;
+        payFor(r, receiptKind, std::max(0, x.day - 1), "CustomerNoName", deposit ? "定金" : "货款",
+               deposit ? 1000 : data::round4(r.money), deposit ? "银行转账" : "现金");
     }
     // Freight and inspection paid in cash this week, booked as payables too.
     const struct {
@@ -1507,12 +1502,7 @@ void DemoBuilder::moneyRegisters()
         r.money = r.bbMoney = x.money;
         r.heading = headings[0].name;
         registers_.push_back(r);
-        Register pay = handRow(paymentKind, x.day, "YFFactory", name, x.item);
-        pay.currency = "RMB";
-        pay.money = pay.bbMoney = x.money;
-        pay.payment = "现金";
-        pay.heading = r.heading;
-        registers_.push_back(pay);
+        payFor(r, paymentKind, x.day, "YFFactory", x.item, x.money, "现金");
     }
 }
 

@@ -33,12 +33,6 @@ constexpr char kPayableSide[] = "应付付";
 
 // ---- running a statement into a result
 
-struct Collect : data::RowSink {
-    ResultSet rs;
-    void columns(const std::vector<data::FieldDef>& f) override { rs.fields = f; }
-    void row(const std::vector<Value>& v) override { rs.rows.push_back(v); }
-};
-
 // The result's columns of a kind: numbers rounded to 4 decimals, dates as
 // dates, whatever the engine reported for a computed column.
 struct Types {
@@ -75,10 +69,9 @@ void applyTypes(ResultSet& rs, const Types& types)
 
 ResultSet select(Connection& c, const std::string& sql, const Params& params, const Types& types)
 {
-    Collect out;
-    c.executeNative(sql, params, &out);
-    applyTypes(out.rs, types);
-    return out.rs;
+    ResultSet rs = selectNative(c, sql, params);
+    applyTypes(rs, types);
+    return rs;
 }
 
 size_t fieldIndex(const ResultSet& rs, const char* name)
@@ -417,12 +410,13 @@ ResultSet linesReceivable(Connection& c, const Value& beg, const Value& end)
 
     // Receipts per line: the order's receipts in proportion to the line's
     // amount among all the order's delivered lines (listed or not).
-    Collect totals;
-    c.executeNative("select B.MainId, " + num("sum((select coalesce(sum(D.Qty),0) " + delivered + ") * " + lineAmount + ")")
-                        + " from JYOrder_Sub B group by B.MainId",
-                    p, &totals);
+    const ResultSet totals = selectNative(
+        c,
+        "select B.MainId, " + num("sum((select coalesce(sum(D.Qty),0) " + delivered + ") * " + lineAmount + ")")
+            + " from JYOrder_Sub B group by B.MainId",
+        p);
     std::map<std::string, double> orderAmount;
-    for (const auto& row : totals.rs.rows)
+    for (const auto& row : totals.rows)
         orderAmount[text::toUpperAscii(text::trimRight(row[0].asString()))] = row[1].isNull() ? 0 : row[1].asFloat();
     const size_t mainId = fieldIndex(rs, "MainId"), ys = fieldIndex(rs, "YSBBMoney"), sk = fieldIndex(rs, "OrderSK");
     rs.fields[sk].name = "SKBBMoney";

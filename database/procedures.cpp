@@ -21,14 +21,18 @@ using data::FieldType;
 using data::ResultSet;
 using data::Value;
 
-namespace {
+ResultSet selectNative(Connection& c, std::string_view sql, const data::Params& params)
+{
+    struct Table : data::RowSink {
+        ResultSet result;
+        void columns(const std::vector<data::FieldDef>& f) override { result.fields = f; }
+        void row(const std::vector<Value>& v) override { result.rows.push_back(v); }
+    } table;
+    c.executeNative(sql, params, &table);
+    return std::move(table.result);
+}
 
-// Reads the rows of a native statement.
-struct Rows : data::RowSink {
-    std::vector<std::vector<Value>> rows;
-    void columns(const std::vector<data::FieldDef>&) override {}
-    void row(const std::vector<Value>& v) override { rows.push_back(v); }
-};
+namespace {
 
 std::string pad(std::int64_t n, int width)
 {
@@ -64,19 +68,18 @@ ResultSet getSyMaxBh(Connection& c, const std::vector<Value>& args)
     std::vector<std::string> key = c.primaryKey(table);
 
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        Rows next;
-        c.executeNative("insert into SY_MaxBH (Prefix, TableName, LastNo) values (:p, :t, 1) "
-                        "on conflict (Prefix, TableName) do update set LastNo = SY_MaxBH.LastNo + 1 returning LastNo",
-                        {{"p", Value(stem)}, {"t", Value(table)}}, &next);
+        const ResultSet next = selectNative(
+            c,
+            "insert into SY_MaxBH (Prefix, TableName, LastNo) values (:p, :t, 1) "
+            "on conflict (Prefix, TableName) do update set LastNo = SY_MaxBH.LastNo + 1 returning LastNo",
+            {{"p", Value(stem)}, {"t", Value(table)}});
         if (next.rows.empty())
             throw Error("Get_SY_MaxBH: counter not updated");
         std::string number = stem + pad(next.rows[0][0].asInteger(), digits);
         if (key.size() == 1) {
-            Rows used;
             std::string probe = "select 1 from \"";
             probe.append(table).append("\" where \"").append(key[0]).append("\" = :n");
-            c.executeNative(probe, {{"n", Value(number)}}, &used);
-            if (!used.rows.empty())
+            if (!selectNative(c, probe, {{"n", Value(number)}}).rows.empty())
                 continue;  // taken by a row written outside the counter
         }
         ResultSet rs;
@@ -92,18 +95,11 @@ Value orderPrice(Connection& c, const std::vector<Value>& args)
 {
     if (args.size() != 2 || args[1].isNull())
         return Value();
-    Rows r;
-    c.executeNative("select PRTPrice from JYOrder_Sub where SubId = :s and (:m is null or MainId = :m)",
-                    {{"s", args[1]}, {"m", args[0]}}, &r);
+    const ResultSet r =
+        selectNative(c, "select PRTPrice from JYOrder_Sub where SubId = :s and (:m is null or MainId = :m)",
+                     {{"s", args[1]}, {"m", args[0]}});
     return r.rows.empty() ? Value() : r.rows[0][0];
 }
-
-// Rows with their columns, for a procedure's result.
-struct Table : data::RowSink {
-    ResultSet result;
-    void columns(const std::vector<data::FieldDef>& f) override { result.fields = f; }
-    void row(const std::vector<Value>& v) override { result.rows.push_back(v); }
-};
 
 // ClothContractSX_QryList MainId, WSql
 // The lines of one purchase or processing contract for its print, in line
@@ -137,9 +133,7 @@ ResultSet clothContractQryList(Connection& c, const std::vector<Value>& args)
         " left join KH_ZDY Z on Z.ZDYNo = (select min(X.ZDYNo) from KH_ZDY X"
         "   where X.Type = 'GSTT' and X.ZDYName = M.CompanyName)"
         " where A.MainId = :MainId" + where.sql + " order by A.SubId";
-    Table t;
-    c.executeNative(sql, where.params, &t);
-    return std::move(t.result);
+    return selectNative(c, sql, where.params);
 }
 
 std::unique_ptr<icu::Transliterator> makeHanLatin()

@@ -13,6 +13,9 @@ namespace database {
 // Connections opened afterwards know them; call once at start-up.
 void registerProcedures();
 
+// The fields and rows of a statement run as written, without rewriting.
+data::ResultSet selectNative(data::Connection& c, std::string_view sql, const data::Params& params = {});
+
 // Pinyin initials of a name: one upper-case letter per Chinese character,
 // other characters kept as they are (letters upper-cased).
 std::string pinYinInitials(std::string_view name);

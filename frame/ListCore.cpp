@@ -1,5 +1,6 @@
 #include "ListCore.h"
 
+#include "SpecControls.h"
 #include "U_RTFun.h"
 
 #include <QComboBox>
@@ -99,19 +100,8 @@ void ListCore::addPanelControl(const QString& label, QWidget* control, int width
 
 QWidget* ListCore::addFilter(const FilterSpec& filter, std::function<void()> onChangeHandler)
 {
-    QWidget* control;
-    if (filter.items.empty()) {
-        control = new ui::Edit(Panel1);
-    } else {
-        auto* combo = new ui::ComboBox(Panel1, ui::ComboBox::Style::DropDownList);
-        combo->addItem(QString());
-        for (const char* item : filter.items)
-            combo->addItem(u8(item));
-        control = combo;
-    }
-    control->setObjectName(u8(filter.name));
-    ui::setTag(control, filter.tag);
-    addPanelControl(u8(filter.label), control);
+    QWidget* control = NewFilterControl(filter, Panel1);
+    addPanelControl(u8(filter.label), control, filter.width);
     if (onChangeHandler)
         onChange(control, std::move(onChangeHandler));
     return control;
@@ -126,14 +116,7 @@ void ListCore::onChange(QWidget* control, std::function<void()> handler)
         QObject::connect(edit, &QLineEdit::textChanged, &window_, run);
 }
 
-grid::Column* ListCore::addColumn(const ColumnSpec& column)
-{
-    const QString name = u8(column.field);
-    grid::Column* col = Tv1->addColumn(name, u8(column.caption), QStringLiteral("v1") + name);
-    col->setWidth(column.width);
-    col->setVisible(column.visible);
-    return col;
-}
+grid::Column* ListCore::addColumn(const ColumnSpec& column) { return AddColumn(*Tv1, column); }
 
 void ListCore::applyColumns(const std::vector<ColumnSpec>& columns)
 {

@@ -81,12 +81,15 @@ public:
     ui::ToolButton* addTool(const char* name, const char* caption, int glyph, std::function<void()> handler);
     // A labelled control of Panel1, after those placed before.
     void addPanelControl(const QString& label, QWidget* control, int width = 110);
-    // The filter control; with a handler, every change of its text runs it.
+    // The filter's control (NewFilterControl) in the panel; with a handler,
+    // every change of its text runs it.
     QWidget* addFilter(const FilterSpec& filter, std::function<void()> onChange = {});
     // The handler runs (guarded) whenever the control's text changes.
     void onChange(QWidget* control, std::function<void()> handler);
 
     // ---- columns
+    // The spec's column of Tv1 (AddColumn: named "v1" + field unless the
+    // spec names it).
     grid::Column* addColumn(const ColumnSpec& column);
     // The columns in order, read-only.
     void applyColumns(const std::vector<ColumnSpec>& columns);

@@ -48,16 +48,6 @@ private:
     bool done_ = false;
 };
 
-// Runs one statement with its parameters on a query of its own.
-std::int64_t exec(data::Connection& c, const std::string& sql, const data::Params& params)
-{
-    data::Query q(&c);
-    q.setSql(sql);
-    for (const data::Param& p : params)
-        q.setParam(p.name, p.value);
-    return q.execSQL();
-}
-
 double number(std::string_view textValue) { return Value(trim(textValue)).asFloat(); }
 
 const char* balanceColumn(Balance b) { return b == Balance::Local ? "KCBBMoney" : "KCKPMoney"; }
@@ -181,18 +171,18 @@ frame::Outcome InsertRecord(data::Query& cmd, data::Query& temp, data::DataSet& 
             throw data::Error("no number");
         const std::int64_t crid = OpenAccount(cmd, factoryNo, factoryName, kind.side);
         const text::DateTime today = RequireServerDate(temp, outcome);
-        exec(QueryConnection(cmd),
-             "insert into YF_Money_CR (YFID,CRID,Filler,CRType,CRFlag,QtyFlag,FactoryNo,FactoryName,CRTime) "
-             "values (:YFID,:CRID,:Filler,:CRType,:CRFlag,:QtyFlag,:FactoryNo,:FactoryName,:CRTime)",
-             {{"YFID", Value(yfid)},
-              {"CRID", Value(crid)},
-              {"Filler", Value(trim(userName))},
-              {"CRType", Value(kind.crType)},
-              {"CRFlag", Value(kind.side)},
-              {"QtyFlag", Value(kind.qtyFlag)},
-              {"FactoryNo", Value(trim(factoryNo))},
-              {"FactoryName", Value(trim(factoryName))},
-              {"CRTime", Value(today)}});
+        QueryConnection(cmd).execute(
+            "insert into YF_Money_CR (YFID,CRID,Filler,CRType,CRFlag,QtyFlag,FactoryNo,FactoryName,CRTime) "
+            "values (:YFID,:CRID,:Filler,:CRType,:CRFlag,:QtyFlag,:FactoryNo,:FactoryName,:CRTime)",
+            {{"YFID", Value(yfid)},
+             {"CRID", Value(crid)},
+             {"Filler", Value(trim(userName))},
+             {"CRType", Value(kind.crType)},
+             {"CRFlag", Value(kind.side)},
+             {"QtyFlag", Value(kind.qtyFlag)},
+             {"FactoryNo", Value(trim(factoryNo))},
+             {"FactoryName", Value(trim(factoryName))},
+             {"CRTime", Value(today)}});
         row.edit();
         row.setValue("YFID", Value(yfid));
         row.setValue("CRID", Value(crid));
@@ -237,9 +227,9 @@ void AdjustAccountBalance(data::Query& query, std::int64_t crid, int qtyFlag, do
 {
     const double delta = data::round4(qtyFlag * (data::round4(newAmount) - data::round4(oldAmount)));
     const std::string column = balanceColumn(balance);
-    exec(QueryConnection(query),
-         "update YF_Money_KC set " + column + "=round(isnull(" + column + ",0)+:Delta,4) where CRID=:CRID",
-         {{"Delta", Value(delta)}, {"CRID", Value(crid)}});
+    QueryConnection(query).execute("update YF_Money_KC set " + column + "=round(isnull(" + column
+                                       + ",0)+:Delta,4) where CRID=:CRID",
+                                   {{"Delta", Value(delta)}, {"CRID", Value(crid)}});
 }
 
 void UpdateRegisterRow(data::Query& query, const std::string& yfid, const ColumnValues& columns,
@@ -266,7 +256,7 @@ void UpdateRegisterRow(data::Query& query, const std::string& yfid, const Column
 
     TransactionScope tx(c);
     const std::optional<StoredRow> stored = newAmount ? readStoredRow(c, trim(yfid), balance) : std::nullopt;
-    exec(c, "update YF_Money_CR set " + sets + " where YFID=:YFID", params);
+    c.execute("update YF_Money_CR set " + sets + " where YFID=:YFID", params);
     if (stored)
         AdjustAccountBalance(query, stored->crid, stored->qtyFlag, stored->amount, *newAmount, balance);
     tx.commit();
@@ -274,12 +264,12 @@ void UpdateRegisterRow(data::Query& query, const std::string& yfid, const Column
 
 void RecomputeAccount(data::Query& query, std::int64_t crid)
 {
-    exec(QueryConnection(query),
-         "update YF_Money_KC set "
-         "KCMoney=(select round(isnull(sum(R.Money*R.QtyFlag),0),4) from YF_Money_CR R where R.CRID=:CRID),"
-         "KCBBMoney=(select round(isnull(sum(R.BBMoney*R.QtyFlag),0),4) from YF_Money_CR R where R.CRID=:CRID) "
-         "where CRID=:CRID",
-         {{"CRID", Value(crid)}});
+    QueryConnection(query).execute(
+        "update YF_Money_KC set "
+        "KCMoney=(select round(isnull(sum(R.Money*R.QtyFlag),0),4) from YF_Money_CR R where R.CRID=:CRID),"
+        "KCBBMoney=(select round(isnull(sum(R.BBMoney*R.QtyFlag),0),4) from YF_Money_CR R where R.CRID=:CRID) "
+        "where CRID=:CRID",
+        {{"CRID", Value(crid)}});
 }
 
 void RecomputeAccountOfRow(data::Query& query, const std::string& yfid)
@@ -300,14 +290,13 @@ bool DeleteRegisterRow(data::Query& query, const std::string& yfid, Balance bala
     data::Connection& c = QueryConnection(query);
     TransactionScope tx(c);
     const std::optional<StoredRow> stored = readStoredRow(c, id, balance);
-    exec(c, "delete from YF_Money_CR where YFID=:YFID", {{"YFID", Value(id)}});
+    c.execute("delete from YF_Money_CR where YFID=:YFID", {{"YFID", Value(id)}});
     if (stored) {
         AdjustAccountBalance(query, stored->crid, stored->qtyFlag, stored->amount, 0, balance);
         if (dropEmptyAccount)
-            exec(c,
-                 "delete from YF_Money_KC where CRID=:CRID "
-                 "and not exists (select 1 from YF_Money_CR R where R.CRID=:CRID)",
-                 {{"CRID", Value(stored->crid)}});
+            c.execute("delete from YF_Money_KC where CRID=:CRID "
+                      "and not exists (select 1 from YF_Money_CR R where R.CRID=:CRID)",
+                      {{"CRID", Value(stored->crid)}});
     }
     tx.commit();
     return true;

@@ -27,15 +27,18 @@ struct ColumnSpec {
 };
 
 // A filter control of the panel: an edit, or a drop-down list of the items
-// with an empty entry first when it has items. Its tag says how
-// BuildPanelFilter reads it (1 equality, 2 substring); an immediate filter
-// narrows the rows as its text changes.
+// (with an empty entry first, unless emptyFirst is off: then nothing is
+// chosen at first). Its tag says how BuildPanelFilter reads it (1 equality,
+// 2 substring, 0 not at all); an immediate filter narrows the rows as its
+// text changes.
 struct FilterSpec {
     const char* name;    // objectName: the field it filters
     const char* label;
     std::vector<const char*> items = {};
     int tag = 2;
     bool immediate = true;
+    bool emptyFirst = true;
+    int width = 110;
 };
 
 // A column row of a table over N kinds: a caption per kind (nullptr: the

@@ -2,6 +2,7 @@
 
 #include "DataModule.h"
 #include "Module.h"
+#include "SpecControls.h"
 #include "U_RTFun.h"
 
 #include "data/filter.h"
@@ -34,28 +35,30 @@ data::Connection* sharedConnection()
 }
 
 // The grid's columns and the windows that have them.
-struct ColumnDef {
+struct ZdyColumn {
     grid::Column* TZDYListWindow::*slot;
-    const char* name;
-    const char* caption;
-    const char* field;
+    frame::ColumnSpec column;   // visible: at first
     enum Presence { Both, MultiOnly, DetailOnly } presence;
-    bool visible;      // at first
 };
 
-const ColumnDef kColumns[] = {
-    {&TZDYListWindow::V1Code, "V1Code", "编号", "ZDYNo", ColumnDef::Both, false},
-    {&TZDYListWindow::V1Column1, "V1Column1", "选择", "SSel", ColumnDef::MultiOnly, true},
-    {&TZDYListWindow::V1OrderNo, "V1OrderNo", "顺序号", "OrderNo", ColumnDef::Both, false},
-    {&TZDYListWindow::V1Name, "V1Name", "名称", "ZDYName", ColumnDef::Both, true},
-    {&TZDYListWindow::V1Note, "V1Note", "备注", "Note", ColumnDef::Both, false},
-    {&TZDYListWindow::V1ZdyFlag, "V1ZdyFlag", "标志", "ZdyFlag", ColumnDef::DetailOnly, false},
-    {&TZDYListWindow::V1HelpType, "V1HelpType", "帮助类比", "HelpType", ColumnDef::DetailOnly, false},
-    {&TZDYListWindow::V1ZdyStr1, "V1ZdyStr1", "", "ZdyStr1", ColumnDef::DetailOnly, false},
-    {&TZDYListWindow::V1ZdyStr2, "V1ZdyStr2", "", "ZdyStr2", ColumnDef::DetailOnly, false},
-    {&TZDYListWindow::V1ZdyStr3, "V1ZdyStr3", "", "ZdyStr3", ColumnDef::DetailOnly, false},
-    {&TZDYListWindow::V1ZdyStr4, "V1ZdyStr4", "", "ZdyStr4", ColumnDef::DetailOnly, false},
-    {&TZDYListWindow::V1ZdyStr5, "V1ZdyStr5", "", "ZdyStr5", ColumnDef::DetailOnly, false},
+frame::ColumnSpec shown(const char* name, const char* caption, const char* field, bool visible)
+{
+    return {.field = field, .caption = caption, .visible = visible, .name = name};
+}
+
+const ZdyColumn kColumns[] = {
+    {&TZDYListWindow::V1Code, shown("V1Code", "编号", "ZDYNo", false), ZdyColumn::Both},
+    {&TZDYListWindow::V1Column1, shown("V1Column1", "选择", "SSel", true), ZdyColumn::MultiOnly},
+    {&TZDYListWindow::V1OrderNo, shown("V1OrderNo", "顺序号", "OrderNo", false), ZdyColumn::Both},
+    {&TZDYListWindow::V1Name, shown("V1Name", "名称", "ZDYName", true), ZdyColumn::Both},
+    {&TZDYListWindow::V1Note, shown("V1Note", "备注", "Note", false), ZdyColumn::Both},
+    {&TZDYListWindow::V1ZdyFlag, shown("V1ZdyFlag", "标志", "ZdyFlag", false), ZdyColumn::DetailOnly},
+    {&TZDYListWindow::V1HelpType, shown("V1HelpType", "帮助类比", "HelpType", false), ZdyColumn::DetailOnly},
+    {&TZDYListWindow::V1ZdyStr1, shown("V1ZdyStr1", "", "ZdyStr1", false), ZdyColumn::DetailOnly},
+    {&TZDYListWindow::V1ZdyStr2, shown("V1ZdyStr2", "", "ZdyStr2", false), ZdyColumn::DetailOnly},
+    {&TZDYListWindow::V1ZdyStr3, shown("V1ZdyStr3", "", "ZdyStr3", false), ZdyColumn::DetailOnly},
+    {&TZDYListWindow::V1ZdyStr4, shown("V1ZdyStr4", "", "ZdyStr4", false), ZdyColumn::DetailOnly},
+    {&TZDYListWindow::V1ZdyStr5, shown("V1ZdyStr5", "", "ZdyStr5", false), ZdyColumn::DetailOnly},
 };
 
 // The cells other than the name that an edit writes at once, and what a
@@ -236,17 +239,14 @@ void TZDYListWindow::buildControls()
 
 void TZDYListWindow::addColumns()
 {
-    for (const ColumnDef& def : kColumns) {
-        const bool spare = def.presence == ColumnDef::DetailOnly && QByteArray(def.name).startsWith("V1ZdyStr");
-        if ((def.presence == ColumnDef::MultiOnly && !variant_.multiPick) ||
-            (def.presence == ColumnDef::DetailOnly && !variant_.detailColumns) || (spare && !variant_.spareColumns)) {
+    for (const ZdyColumn& def : kColumns) {
+        const bool spare = def.presence == ZdyColumn::DetailOnly && QByteArray(def.column.name).startsWith("V1ZdyStr");
+        if ((def.presence == ZdyColumn::MultiOnly && !variant_.multiPick) ||
+            (def.presence == ZdyColumn::DetailOnly && !variant_.detailColumns) || (spare && !variant_.spareColumns)) {
             this->*def.slot = nullptr;
             continue;
         }
-        grid::Column* c = TV1->addColumn(QString::fromUtf8(def.field), QString::fromUtf8(def.caption),
-                                         QString::fromUtf8(def.name));
-        c->setVisible(def.visible);
-        this->*def.slot = c;
+        this->*def.slot = frame::AddColumn(*TV1, def.column);
     }
     V1Code->setReadOnly(true);
     V1Code->setVisibleForCustomization(false);

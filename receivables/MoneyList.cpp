@@ -48,26 +48,9 @@ ui::DateTimePicker* TMoneyList::addDatePicker(const char* name, const char* labe
     return picker;
 }
 
-ui::Edit* TMoneyList::addEdit(const char* name, const char* label, int tag, int width)
-{
-    auto* edit = new ui::Edit(Panel1);
-    edit->setObjectName(u8(name));
-    ui::setTag(edit, tag);
-    core_.addPanelControl(u8(label), edit, width);
-    return edit;
-}
-
 void TMoneyList::onEnter(QLineEdit* edit, std::function<void()> handler)
 {
     connect(edit, &QLineEdit::returnPressed, this, [this, handler = std::move(handler)] { guarded(handler); });
-}
-
-grid::Column* TMoneyList::addColumn(const char* field, const char* caption, bool sum)
-{
-    grid::Column* col = core_.addColumn({field, caption, 90});
-    if (sum)
-        col->setFooterKind(grid::SummaryKind::Sum);
-    return col;
 }
 
 void TMoneyList::runQuery(const std::string& sql, const std::vector<std::pair<std::string, std::string>>& params)

@@ -43,10 +43,13 @@ protected:
         return core_.addTool(name, caption, glyph, std::move(handler));
     }
     ui::DateTimePicker* addDatePicker(const char* name, const char* label);
-    // An edit of Panel1 with its tag (0: read by the window itself).
-    ui::Edit* addEdit(const char* name, const char* label, int tag, int width = 110);
+    // The filter's control in Panel1; every change of its text runs the handler.
+    QWidget* addFilter(const frame::FilterSpec& filter, std::function<void()> onChange)
+    {
+        return core_.addFilter(filter, std::move(onChange));
+    }
     void onEnter(QLineEdit* edit, std::function<void()> handler);
-    grid::Column* addColumn(const char* field, const char* caption, bool sum = false);
+    grid::Column* addColumn(const frame::ColumnSpec& column) { return core_.addColumn(column); }
 
     // Switches the query's filter off, replaces its statement, opens it
     // with the parameters (all as texts) and rebuilds CDS_Main.

@@ -593,19 +593,33 @@ std::string datePartOf(Unit unit, const std::string& x)
     }
 }
 
+// A convert style of dates: its number, the strftime pattern and the width
+// of its text on the embedded engine, the to_char pattern on PostgreSQL.
 struct DateStyle {
     int style;
     const char* format;
     std::size_t width;
+    const char* toChar;
 };
 
 constexpr std::array<DateStyle, 17> dateStyles = {{
-    {20, "%Y-%m-%d %H:%M:%S", 19}, {120, "%Y-%m-%d %H:%M:%S", 19},
-    {21, "%Y-%m-%d %H:%M:%f", 23}, {121, "%Y-%m-%d %H:%M:%f", 23},
-    {23, "%Y-%m-%d", 10}, {126, "%Y-%m-%dT%H:%M:%f", 23},
-    {101, "%m/%d/%Y", 10}, {102, "%Y.%m.%d", 10}, {103, "%d/%m/%Y", 10}, {104, "%d.%m.%Y", 10},
-    {105, "%d-%m-%Y", 10}, {110, "%m-%d-%Y", 10}, {111, "%Y/%m/%d", 10}, {112, "%Y%m%d", 8},
-    {8, "%H:%M:%S", 8}, {108, "%H:%M:%S", 8}, {24, "%H:%M:%S", 8}}};
+    {20, "%Y-%m-%d %H:%M:%S", 19, "YYYY-MM-DD HH24:MI:SS"},
+    {120, "%Y-%m-%d %H:%M:%S", 19, "YYYY-MM-DD HH24:MI:SS"},
+    {21, "%Y-%m-%d %H:%M:%f", 23, "YYYY-MM-DD HH24:MI:SS.MS"},
+    {121, "%Y-%m-%d %H:%M:%f", 23, "YYYY-MM-DD HH24:MI:SS.MS"},
+    {23, "%Y-%m-%d", 10, "YYYY-MM-DD"},
+    {126, "%Y-%m-%dT%H:%M:%f", 23, "YYYY-MM-DD\"T\"HH24:MI:SS.MS"},
+    {101, "%m/%d/%Y", 10, "MM/DD/YYYY"},
+    {102, "%Y.%m.%d", 10, "YYYY.MM.DD"},
+    {103, "%d/%m/%Y", 10, "DD/MM/YYYY"},
+    {104, "%d.%m.%Y", 10, "DD.MM.YYYY"},
+    {105, "%d-%m-%Y", 10, "DD-MM-YYYY"},
+    {110, "%m-%d-%Y", 10, "MM-DD-YYYY"},
+    {111, "%Y/%m/%d", 10, "YYYY/MM/DD"},
+    {112, "%Y%m%d", 8, "YYYYMMDD"},
+    {8, "%H:%M:%S", 8, "HH24:MI:SS"},
+    {108, "%H:%M:%S", 8, "HH24:MI:SS"},
+    {24, "%H:%M:%S", 8, "HH24:MI:SS"}}};
 
 struct TypeName {
     std::string name;                 // lower case
@@ -629,41 +643,70 @@ TypeName typeName(const Nodes& v)
     return t;
 }
 
-Node convertTo(const Nodes& type, const std::string& x, const Nodes* styleArg)
+// What a convert or a cast asks for, with the types and styles both engines
+// take; anything else is refused here.
+struct Conversion {
+    enum Kind { Text, DatedText, DateTime, Date, Integer, Decimal, Money, Float } kind;
+    TypeName type;
+    const DateStyle* style = nullptr;  // DatedText only
+    std::string length() const { return type.params.empty() ? std::string() : type.params[0]; }
+    std::string scale() const { return type.params.size() > 1 ? type.params[1] : "0"; }
+};
+
+Conversion conversion(const Nodes& type, const Nodes* styleArg)
 {
     static constexpr std::array<std::string_view, 7> textTypes = {"varchar", "nvarchar", "char", "nchar", "text", "ntext", "sysname"};
     static constexpr std::array<std::string_view, 6> intTypes = {"int", "integer", "bigint", "smallint", "tinyint", "bit"};
-    const TypeName t = typeName(type);
+    TypeName t = typeName(type);
     const std::string style = styleArg ? sql(*styleArg) : std::string();
     if (oneOf(t.name, textTypes)) {
         if (style.empty())
-            return raw("cast(" + x + " as text)", true);
+            return {Conversion::Text, std::move(t)};
         const auto s = std::find_if(dateStyles.begin(), dateStyles.end(),
                                     [&](const DateStyle& d) { return std::to_string(d.style) == style; });
         if (s == dateStyles.end())
             unsupported("convert with style " + style);
-        std::string r = "strftime('" + std::string(s->format) + "'," + x + ")";
-        if (!t.params.empty() && isPlainInteger(t.params[0]) && std::stoul(t.params[0]) < s->width)
-            r = "substr(" + r + ",1," + t.params[0] + ")";
-        return raw(r, true);
+        return {Conversion::DatedText, std::move(t), &*s};
     }
     if (t.name == "datetime" || t.name == "smalldatetime" || t.name == "datetime2" || t.name == "date") {
         static constexpr std::array<std::string_view, 7> isoStyles = {"20", "120", "21", "121", "23", "126", ""};
         if (!oneOf(style, isoStyles))
             unsupported("convert to a date with style " + style);
-        return raw((t.name == "date" ? "date(" : "datetime(") + x + ")", true);
+        const Conversion::Kind kind = t.name == "date" ? Conversion::Date : Conversion::DateTime;
+        return {kind, std::move(t)};
     }
     if (!style.empty())
         unsupported("convert to " + t.name + " with a style");
     if (oneOf(t.name, intTypes))
-        return raw("cast(" + x + " as integer)", false);
+        return {Conversion::Integer, std::move(t)};
     if (t.name == "decimal" || t.name == "numeric")
-        return raw("round(cast(" + x + " as real)," + (t.params.size() > 1 ? t.params[1] : "0") + ")", false);
+        return {Conversion::Decimal, std::move(t)};
     if (t.name == "money" || t.name == "smallmoney")
-        return raw("round(cast(" + x + " as real),4)", false);
+        return {Conversion::Money, std::move(t)};
     if (t.name == "float" || t.name == "real")
-        return raw("cast(" + x + " as real)", false);
+        return {Conversion::Float, std::move(t)};
     unsupported("conversion to " + t.name);
+}
+
+Node convertTo(const Nodes& type, const std::string& x, const Nodes* styleArg)
+{
+    const Conversion c = conversion(type, styleArg);
+    switch (c.kind) {
+    case Conversion::Text: return raw("cast(" + x + " as text)", true);
+    case Conversion::DatedText: {
+        std::string r = "strftime('" + std::string(c.style->format) + "'," + x + ")";
+        if (isPlainInteger(c.length()) && std::stoul(c.length()) < c.style->width)
+            r = "substr(" + r + ",1," + c.length() + ")";
+        return raw(r, true);
+    }
+    case Conversion::DateTime: return raw("datetime(" + x + ")", true);
+    case Conversion::Date: return raw("date(" + x + ")", true);
+    case Conversion::Integer: return raw("cast(" + x + " as integer)", false);
+    case Conversion::Decimal: return raw("round(cast(" + x + " as real)," + c.scale() + ")", false);
+    case Conversion::Money: return raw("round(cast(" + x + " as real),4)", false);
+    case Conversion::Float: return raw("cast(" + x + " as real)", false);
+    }
+    unsupported("conversion to " + c.type.name);
 }
 
 // ------------------------------------------------ PostgreSQL functions
@@ -730,51 +773,25 @@ std::string datePartOf(Unit unit, const std::string& x)
     }
 }
 
-// to_char patterns of the convert styles, in the order of dateStyles.
-constexpr std::array<std::pair<int, std::string_view>, 17> dateFormats = {{
-    {20, "YYYY-MM-DD HH24:MI:SS"}, {120, "YYYY-MM-DD HH24:MI:SS"},
-    {21, "YYYY-MM-DD HH24:MI:SS.MS"}, {121, "YYYY-MM-DD HH24:MI:SS.MS"},
-    {23, "YYYY-MM-DD"}, {126, "YYYY-MM-DD\"T\"HH24:MI:SS.MS"},
-    {101, "MM/DD/YYYY"}, {102, "YYYY.MM.DD"}, {103, "DD/MM/YYYY"}, {104, "DD.MM.YYYY"},
-    {105, "DD-MM-YYYY"}, {110, "MM-DD-YYYY"}, {111, "YYYY/MM/DD"}, {112, "YYYYMMDD"},
-    {8, "HH24:MI:SS"}, {108, "HH24:MI:SS"}, {24, "HH24:MI:SS"}}};
-
 Node convertTo(const Nodes& type, const std::string& x, const Nodes* styleArg)
 {
-    static constexpr std::array<std::string_view, 7> textTypes = {"varchar", "nvarchar", "char", "nchar", "text", "ntext", "sysname"};
-    static constexpr std::array<std::string_view, 6> intTypes = {"int", "integer", "bigint", "smallint", "tinyint", "bit"};
-    const TypeName t = typeName(type);
-    const std::string style = styleArg ? sql(*styleArg) : std::string();
-    if (oneOf(t.name, textTypes)) {
-        if (style.empty())
-            return raw(text(x), true);
-        const auto f = std::find_if(dateFormats.begin(), dateFormats.end(),
-                                    [&](const auto& d) { return std::to_string(d.first) == style; });
-        if (f == dateFormats.end())
-            unsupported("convert with style " + style);
-        std::string r = "to_char(" + ts(x) + ",'" + std::string(f->second) + "')";
-        if (!t.params.empty() && isPlainInteger(t.params[0]))
-            r = "left(" + r + "," + t.params[0] + ")";
+    const Conversion c = conversion(type, styleArg);
+    switch (c.kind) {
+    case Conversion::Text: return raw(text(x), true);
+    case Conversion::DatedText: {
+        std::string r = "to_char(" + ts(x) + ",'" + std::string(c.style->toChar) + "')";
+        if (isPlainInteger(c.length()))
+            r = "left(" + r + "," + c.length() + ")";
         return raw(r, true);
     }
-    if (t.name == "datetime" || t.name == "smalldatetime" || t.name == "datetime2" || t.name == "date") {
-        static constexpr std::array<std::string_view, 7> isoStyles = {"20", "120", "21", "121", "23", "126", ""};
-        if (!oneOf(style, isoStyles))
-            unsupported("convert to a date with style " + style);
-        return raw(t.name == "date" ? "cast(cast(" + x + " as date) as timestamp(0))" : "cast(" + x + " as timestamp(0))",
-                   false);
+    case Conversion::DateTime: return raw("cast(" + x + " as timestamp(0))", false);
+    case Conversion::Date: return raw("cast(cast(" + x + " as date) as timestamp(0))", false);
+    case Conversion::Integer: return raw("cast(trunc(cast(" + x + " as numeric)) as bigint)", false);
+    case Conversion::Decimal: return raw("round(cast(" + x + " as numeric)," + c.scale() + ")", false);
+    case Conversion::Money: return raw("round(cast(" + x + " as numeric),4)", false);
+    case Conversion::Float: return raw("cast(" + x + " as double precision)", false);
     }
-    if (!style.empty())
-        unsupported("convert to " + t.name + " with a style");
-    if (oneOf(t.name, intTypes))
-        return raw("cast(trunc(cast(" + x + " as numeric)) as bigint)", false);
-    if (t.name == "decimal" || t.name == "numeric")
-        return raw("round(cast(" + x + " as numeric)," + (t.params.size() > 1 ? t.params[1] : "0") + ")", false);
-    if (t.name == "money" || t.name == "smallmoney")
-        return raw("round(cast(" + x + " as numeric),4)", false);
-    if (t.name == "float" || t.name == "real")
-        return raw("cast(" + x + " as double precision)", false);
-    unsupported("conversion to " + t.name);
+    unsupported("conversion to " + c.type.name);
 }
 
 }  // namespace pg
@@ -1669,15 +1686,28 @@ void postgresTable(Nodes& v, std::vector<std::string>& created)
     v[g].kids = std::move(out);
 }
 
+// A statement's tokens and its tree without the final semicolon; messages
+// of the rewrite name the target engine.
+struct Parsed {
+    std::vector<Token> tokens;
+    Nodes nodes;
+};
+
+Parsed parse(std::string_view statement, Target target)
+{
+    currentTarget = target;
+    Parsed p{tokenize(statement), {}};
+    std::size_t pos = 0;
+    p.nodes = parseNodes(p.tokens, pos, Stop::Eof);
+    dropFinalSemicolon(p.nodes);
+    return p;
+}
+
 }  // namespace
 
 std::string toSqlite(std::string_view statement)
 {
-    currentTarget = Target::Sqlite;
-    const std::vector<Token> tokens = tokenize(statement);
-    std::size_t pos = 0;
-    Nodes v = parseNodes(tokens, pos, Stop::Eof);
-    dropFinalSemicolon(v);
+    Nodes v = parse(statement, Target::Sqlite).nodes;
     const std::size_t kw = nextSig(v, 0);
     const std::string kind = statementKind(v, kw);
     rewrite(v, Pass{Target::Sqlite, false});
@@ -1687,15 +1717,12 @@ std::string toSqlite(std::string_view statement)
 
 PgStatement toPostgres(std::string_view statement)
 {
-    currentTarget = Target::Postgres;
-    const std::vector<Token> tokens = tokenize(statement);
-    std::size_t pos = 0;
-    Nodes v = parseNodes(tokens, pos, Stop::Eof);
-    dropFinalSemicolon(v);
+    Parsed parsed = parse(statement, Target::Postgres);
+    Nodes& v = parsed.nodes;
     const std::size_t kw = nextSig(v, 0);
     const std::string kind = statementKind(v, kw);
     PgStatement out;
-    out.spellings = spellings(tokens);
+    out.spellings = spellings(parsed.tokens);
     postgresLeaves(v, out.params);
     rewrite(v, Pass{Target::Postgres, false});
     fixStatement(v, kw, kind);
@@ -1705,13 +1732,10 @@ PgStatement toPostgres(std::string_view statement)
 
 PgStatement nativeToPostgres(std::string_view statement)
 {
-    currentTarget = Target::Postgres;
-    const std::vector<Token> tokens = tokenize(statement);
-    std::size_t pos = 0;
-    Nodes v = parseNodes(tokens, pos, Stop::Eof);
-    dropFinalSemicolon(v);
+    Parsed parsed = parse(statement, Target::Postgres);
+    Nodes& v = parsed.nodes;
     PgStatement out;
-    out.spellings = spellings(tokens);
+    out.spellings = spellings(parsed.tokens);
     const std::size_t kw = nextSig(v, 0);
     const std::size_t second = kw < v.size() ? nextSig(v, kw + 1) : v.size();
     if (second < v.size() && isWord(v[kw], "create") && isWord(v[second], "table"))

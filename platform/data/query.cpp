@@ -77,6 +77,12 @@ void Query::setParam(std::string_view name, const Value& v)
     params_.push_back({std::string(name), v});
 }
 
+void Query::setParams(const Params& params)
+{
+    for (const Param& p : params)
+        setParam(p.name, p.value);
+}
+
 Value Query::param(std::string_view name) const
 {
     const Value* v = findParam(params_, name);

@@ -33,6 +33,7 @@ public:
 
     // Parameter values by name (case-insensitive); kept until cleared.
     void setParam(std::string_view name, const Value& v);
+    void setParams(const Params& params);  // each one as setParam
     Value param(std::string_view name) const;
     void clearParams() { params_.clear(); }
 

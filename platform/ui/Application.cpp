@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <optional>
 
 namespace ui {
 
@@ -77,6 +78,27 @@ QString qtFilter(const QString& filter)
     return out.join(";;");
 }
 
+// A prompt of a kind with its text and caption.
+Prompt prompt(Prompt::Kind kind, const QString& text, const QString& caption)
+{
+    Prompt p;
+    p.kind = kind;
+    p.text = text;
+    p.caption = caption;
+    return p;
+}
+
+// The next scripted answer of a kind; none when the script holds no more.
+template <class T>
+std::optional<T> takeNext(std::deque<T>& script)
+{
+    if (script.empty())
+        return std::nullopt;
+    T next = std::move(script.front());
+    script.pop_front();
+    return next;
+}
+
 }  // namespace
 
 Application::Application(Mode mode, QObject* parent)
@@ -132,23 +154,13 @@ void Application::answer(size_t index, ModalResult answer, const QString& fileNa
 ModalResult Application::messageBox(const QString& text, const QString& caption, MsgIcon icon,
                                     MsgButtons buttons)
 {
-    Prompt p;
-    p.kind = Prompt::Kind::MessageBox;
-    p.text = text;
-    p.caption = caption;
+    Prompt p = prompt(Prompt::Kind::MessageBox, text, caption);
     p.icon = icon;
     p.buttons = buttons;
     const size_t index = record(p);
 
-    ModalResult result;
-    if (mode_ == Mode::Live) {
-        result = liveMessageBox(p);
-    } else if (!answers_.empty()) {
-        result = answers_.front();
-        answers_.pop_front();
-    } else {
-        result = escapeAnswer(buttons);
-    }
+    const ModalResult result
+        = mode_ == Mode::Live ? liveMessageBox(p) : takeNext(answers_).value_or(escapeAnswer(buttons));
     answer(index, result);
     return result;
 }
@@ -177,17 +189,11 @@ QWidget* Application::dialogParent() const
 
 ModalResult Application::showModal(Form& form)
 {
-    Prompt p;
-    p.kind = Prompt::Kind::Dialog;
-    p.text = form.objectName();
-    p.caption = form.caption();
-    const size_t index = record(p);
+    const size_t index = record(prompt(Prompt::Kind::Dialog, form.objectName(), form.caption()));
 
     std::function<void(Form&)> fill;
-    if (mode_ == Mode::Scripted && !dialogs_.empty()) {
-        fill = std::move(dialogs_.front());
-        dialogs_.pop_front();
-    }
+    if (mode_ == Mode::Scripted)
+        fill = takeNext(dialogs_).value_or(nullptr);
     const ModalResult result = form.runModal(mode_ == Mode::Scripted, fill);
     answer(index, result);
     return result;
@@ -196,19 +202,15 @@ ModalResult Application::showModal(Form& form)
 QString Application::saveFileName(const QString& filter, const QString& proposedName,
                                   bool overwritePrompt, const QString& title)
 {
-    Prompt p;
-    p.kind = Prompt::Kind::SaveFile;
-    p.text = proposedName;
-    p.caption = title;
+    Prompt p = prompt(Prompt::Kind::SaveFile, proposedName, title);
     p.filter = filter;
     const size_t index = record(p);
 
     QString chosen;
     if (mode_ == Mode::Live) {
         chosen = liveSaveFileName(p, overwritePrompt);
-    } else if (!saveFiles_.empty()) {
-        chosen = saveFiles_.front();
-        saveFiles_.pop_front();
+    } else if (std::optional<QString> scripted = takeNext(saveFiles_)) {
+        chosen = *scripted;
         if (!chosen.isEmpty() && overwritePrompt && !confirmOverwrite(chosen))
             chosen.clear();
     }

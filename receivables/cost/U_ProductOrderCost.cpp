@@ -1,8 +1,10 @@
 #include "U_ProductOrderCost.h"
 
+#include "MoneyColumns.h"
 #include "U_DataLink.h"
 
 #include "frame/DataModule.h"
+#include "frame/SpecControls.h"
 #include "frame/U_RTFun.h"
 
 #include <QHBoxLayout>
@@ -23,29 +25,30 @@ constexpr char kDetailSql[] =
     "select A.* from YF_Money_CR A inner join YF_Money_KC B on A.CRID=B.CRID "
     "where A.MainId=:MainId and A.CRType=:CRType";
 
-struct OrderColumn {
-    const char* field;
-    const char* caption;
-    bool sum;
-};
+using frame::Footer;
+using moneylist::Column;
+using moneylist::Summed;
 
-constexpr OrderColumn kOrderColumns[] = {
-    {"OrderNo", "订单号", false},      {"OrdDefStr1", "产品编号", false}, {"Filler", "业务员", false},
-    {"CustomerNoName", "客户", false}, {"MPRTCodeName", "中文名称", false}, {"OrderQty", "订单数量", false},
-    {"OrderUnit", "数量单位", false},  {"PRTPrice", "单价", false},     {"PriceUnit", "计价单位", false},
-    {"FHQty", "实发数量", true},       {"YSKYB", "应收款(原币)", true}, {"YSK", "应收款", true},
-    {"SKYB", "收款(原币)", true},      {"DPQty", "到坯数量", false},    {"DPUnit", "到坯单位", false},
-    {"YMoneyYB", "余额(原币)", true},  {"YMoneyBB", "余额(本币)", true}, {"SK", "收款", true},
-    {"YFK", "应付款", true},           {"FK", "付款", true},            {"MLR", "毛利润", true},
-    {"OrdDate", "制单日期", false},    {"DlyDate", "交货日期", false},  {"MPRTMF", "门幅", false},
-    {"MPRTKZ", "克重", false},
+const std::vector<frame::ColumnSpec> kOrderColumns = {
+    Column("OrderNo", "订单号"),      Column("OrdDefStr1", "产品编号"), Column("Filler", "业务员"),
+    Column("CustomerNoName", "客户"), Column("MPRTCodeName", "中文名称"), Column("OrderQty", "订单数量"),
+    Column("OrderUnit", "数量单位"),  Column("PRTPrice", "单价"),     Column("PriceUnit", "计价单位"),
+    Summed("FHQty", "实发数量"),       Summed("YSKYB", "应收款(原币)"), Summed("YSK", "应收款"),
+    Summed("SKYB", "收款(原币)"),      Column("DPQty", "到坯数量"),    Column("DPUnit", "到坯单位"),
+    Summed("YMoneyYB", "余额(原币)"),  Summed("YMoneyBB", "余额(本币)"), Summed("SK", "收款"),
+    Summed("YFK", "应付款"),           Summed("FK", "付款"),            Summed("MLR", "毛利润"),
+    Column("OrdDate", "制单日期"),    Column("DlyDate", "交货日期"),  Column("MPRTMF", "门幅"),
+    Column("MPRTKZ", "克重"),
 };
 
 // Filter boxes, each named after the result column it filters (tag 2).
-constexpr std::pair<const char*, const char*> kFilterBoxes[] = {
+const frame::FilterSpec kFilterBoxes[] = {
     {"OrderNoM", "订单号"},    {"CustomerNoName", "客户"}, {"Filler", "业务员"},  {"MPRTCodeName", "中文名称"},
     {"OrdDefStr1", "产品编号"}, {"MPRTKZ", "克重"},       {"MPRTMF", "门幅"},
 };
+
+// The amount of a detail grid, summed.
+constexpr frame::ColumnSpec kDetailAmount{.field = "BBMoney", .caption = "金额", .footer = Footer::Sum};
 
 }  // namespace
 
@@ -55,7 +58,7 @@ struct TfrmProductOrderCost::Detail {
     const char* crType;
     const char* layout;
     int width;   // 0: the rest
-    std::vector<OrderColumn> columns;
+    std::vector<frame::ColumnSpec> columns;   // named after the grid and the field
 };
 
 namespace {
@@ -64,18 +67,16 @@ namespace {
 const std::vector<TfrmProductOrderCost::Detail>& details()
 {
     static const std::vector<TfrmProductOrderCost::Detail> d{
-        {"Tv2", "付款登记", "付款登记11", 0,
-         {{"CRTime", "付款日期", false}, {"YFName", "付款项目及摘要", false}, {"BBMoney", "金额", true}}},
-        {"Tv3", "收款登记", "收款登记11", 335,
-         {{"CRTime", "收款日期", false}, {"YFName", "收款项目及摘要", false}, {"BBMoney", "金额", true}}},
+        {"Tv2", "付款登记", "付款登记11", 0, {{"CRTime", "付款日期"}, {"YFName", "付款项目及摘要"}, kDetailAmount}},
+        {"Tv3", "收款登记", "收款登记11", 335, {{"CRTime", "收款日期"}, {"YFName", "收款项目及摘要"}, kDetailAmount}},
         {"Tv4", "应付款登记", "应付款登记11", 528,
-         {{"CRTime", "登记日期", false},
-          {"YFName", "应付款项目及摘要", false},
-          {"Qty", "数量", false},
-          {"QtyUnit", "单位", false},
-          {"Price", "单价", false},
-          {"HuiLv", "汇率", false},
-          {"BBMoney", "金额", true}}},
+         {{"CRTime", "登记日期"},
+          {"YFName", "应付款项目及摘要"},
+          {"Qty", "数量"},
+          {"QtyUnit", "单位"},
+          {"Price", "单价"},
+          {"HuiLv", "汇率"},
+          kDetailAmount}},
     };
     return d;
 }
@@ -135,21 +136,18 @@ void TfrmProductOrderCost::buildPanel()
 {
     BegDate = addDatePicker("BegDate", "制单日期");
     EndDate = addDatePicker("EndDate", "至");
-    for (const auto& [name, label] : kFilterBoxes) {
-        ui::Edit* box = addEdit(name, label, 2);
-        core_.onChange(box, [this] { TBFindClick(); });
-        if (std::string_view(name) == "OrderNoM")
-            onEnter(box, [this] { OrderNoMKeyPress(); });
+    for (const frame::FilterSpec& f : kFilterBoxes) {
+        QWidget* box = addFilter(f, [this] { TBFindClick(); });
+        if (std::string_view(f.name) == "OrderNoM")
+            onEnter(static_cast<ui::Edit*>(box), [this] { OrderNoMKeyPress(); });
     }
 }
 
 void TfrmProductOrderCost::buildOrderColumns()
 {
-    grid::Column* sel = addColumn("SSel", "选择");
-    sel->setEditor(grid::Editor::Check);
-    sel->setVisible(false);
-    for (const OrderColumn& c : kOrderColumns) {
-        grid::Column* col = addColumn(c.field, c.caption, c.sum);
+    addColumn({"SSel", "选择", moneylist::kColumnWidth, false})->setEditor(grid::Editor::Check);
+    for (const frame::ColumnSpec& c : kOrderColumns) {
+        grid::Column* col = addColumn(c);
         if (std::string_view(c.field) == "OrdDate" || std::string_view(c.field) == "DlyDate")
             col->setEditor(grid::Editor::Date);
     }
@@ -166,10 +164,8 @@ grid::GridView* TfrmProductOrderCost::buildDetail(const Detail& detail, QWidget*
     view->setHeaderStyle(DataLink_Dalvren->style(QStringLiteral("FonePurple")));
     if (detail.width > 0)
         view->setFixedWidth(detail.width);
-    for (const OrderColumn& c : detail.columns) {
-        grid::Column* col = view->addColumn(u8(c.field), u8(c.caption), u8(detail.name) + u8(c.field));
-        if (c.sum)
-            col->setFooterKind(grid::SummaryKind::Sum);
+    for (const frame::ColumnSpec& c : detail.columns) {
+        grid::Column* col = frame::AddColumn(*view, c, u8(detail.name));
         if (std::string_view(c.field) == "CRTime")
             col->setEditor(grid::Editor::Date);
     }

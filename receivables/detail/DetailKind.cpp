@@ -1,13 +1,65 @@
 #include "DetailKind.h"
 
+#include "MoneyColumns.h"
+
 #include "frame/RTFunData.h"
 #include "text/text.h"
+
+#include <initializer_list>
 
 namespace ysdetail {
 
 namespace {
 
-const FilterDef kStatusFilter{"OrdDefNote3", "收款进度", 1, true};
+DetailColumn shown(const char* field, const char* caption, Cell cell = Cell::Fixed)
+{
+    return {moneylist::Column(field, caption), cell};
+}
+
+DetailColumn summed(const char* field, const char* caption, Cell cell = Cell::Fixed)
+{
+    return {moneylist::Summed(field, caption), cell};
+}
+
+DetailColumn date(const char* caption) { return {moneylist::Column("CRTime", caption), Cell::Fixed, true}; }
+
+// The date and the shipped quantity, price and currency of an order line.
+std::vector<DetailColumn> shipped(const char* dateCaption)
+{
+    return {date(dateCaption),          shown("OrderNo", "订单号"), shown("MPRTCodeName", "品名"),
+            summed("Qty", "出货数量"),  shown("QtyUnit", "数量单位"), shown("Price", "单价"),
+            shown("BZType", "币种"),    shown("HuiLv", "汇率")};
+}
+
+// Payment terms, salesperson, collection status and note; the status and
+// the note are written back where the window edits.
+std::vector<DetailColumn> collection(bool editable)
+{
+    return {shown("FKFS", "付款方式"), shown("Filler", "业务员"),
+            shown("OrdDefNote3", "收款进度", editable ? Cell::Status : Cell::Fixed),
+            shown("OrdDefNote4", "备注", editable ? Cell::Text : Cell::Fixed)};
+}
+
+std::vector<DetailColumn> joined(std::initializer_list<std::vector<DetailColumn>> parts)
+{
+    std::vector<DetailColumn> out;
+    for (const std::vector<DetailColumn>& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+// The collection statuses and two empty entries, none chosen at first.
+std::vector<const char*> statusItems()
+{
+    std::vector<const char*> items = CollectionStatuses();
+    items.insert(items.end(), {"", ""});
+    return items;
+}
+
+const frame::FilterSpec kStatusFilter{
+    .name = "OrdDefNote3", .label = "收款进度", .items = statusItems(), .tag = 1, .emptyFirst = false};
+const frame::FilterSpec kOrderNoFilter{"OrderNo", "订单号"};
+const std::vector<frame::FilterSpec> kOrderLineFilters = {{"MPRTCodeName", "品名"}, kOrderNoFilter, kStatusFilter};
 
 }  // namespace
 
@@ -16,32 +68,16 @@ const DetailKind kYSHZMX{
     " exec  P_OrderNo_YSK :begdate,:enddate,1,'' ",
     "应收账款明细",
     "应收账款列表",
-    {{"MPRTCodeName", "品名", 2}, {"OrderNo", "订单号", 2}, kStatusFilter},
+    kOrderLineFilters,
     nullptr,
     Search::WithinDates,
     false,
     false,
-    {
-        {"CRTime", "日期", false, Cell::Fixed, true},
-        {"OrderNo", "订单号"},
-        {"MPRTCodeName", "品名"},
-        {"Qty", "出货数量", true},
-        {"QtyUnit", "数量单位"},
-        {"Price", "单价"},
-        {"BZType", "币种"},
-        {"HuiLv", "汇率"},
-        {"YSYBMoney", "金额", true},
-        {"YSYBYMoney", "应收原币余额", true},
-        {"SKYBMoney", "已收款原币金额", true},
-        {"SKTSBBMoney", "退税金额", true},
-        {"PJMoney", "牌价款", true},
-        {"SKBBMoney", "已收款本币金额", true},
-        {"KPMoney", "开票金额", true},
-        {"FKFS", "付款方式"},
-        {"Filler", "业务员"},
-        {"OrdDefNote3", "收款进度", false, Cell::Status},
-        {"OrdDefNote4", "备注", false, Cell::Text},
-    },
+    joined({shipped("日期"),
+            {summed("YSYBMoney", "金额"), summed("YSYBYMoney", "应收原币余额"), summed("SKYBMoney", "已收款原币金额"),
+             summed("SKTSBBMoney", "退税金额"), summed("PJMoney", "牌价款"), summed("SKBBMoney", "已收款本币金额"),
+             summed("KPMoney", "开票金额")},
+            collection(true)}),
 };
 
 const DetailKind kYSHZMXPesk{
@@ -49,31 +85,31 @@ const DetailKind kYSHZMXPesk{
     " exec  P_OrderNo_YSK :begdate,:enddate",
     "应收账款明细",
     "应收账款列表",
-    {{"CustomerNoName", "客户", 0},
-     {"OrderNo", "订单号", 2},
-     {"PRTCodeName", "品名款式", 2},
-     {"SCNO", "生产单号", 2},
-     {"PRTColor", "颜色", 2},
-     {"PRTSpec", "规格", 2}},
+    {{.name = "CustomerNoName", .label = "客户", .tag = 0},
+     kOrderNoFilter,
+     {"PRTCodeName", "品名款式"},
+     {"SCNO", "生产单号"},
+     {"PRTColor", "颜色"},
+     {"PRTSpec", "规格"}},
     "CustomerNoName",
     Search::None,
     false,
     false,
     {
-        {"CRTime", "日期", false, Cell::Fixed, true},
-        {"OrderNo", "订单号"},
-        {"Filler", "业务员"},
-        {"CustomerNoName", "客户"},
-        {"SCNO", "生产单号"},
-        {"PRTCodeName", "品名款式"},
-        {"PRTColor", "颜色"},
-        {"PRTSpec", "规格"},
-        {"Qty", "发货数量", true},
-        {"Price", "单价"},
-        {"YSBBMoney", "应收款金额", true},
-        {"SKBBMoney", "已收款金额", true},
-        {"YSBBYMoney", "未收余额", true},
-        {"SOrdDefNote4", "备注", false, Cell::Text},
+        date("日期"),
+        shown("OrderNo", "订单号"),
+        shown("Filler", "业务员"),
+        shown("CustomerNoName", "客户"),
+        shown("SCNO", "生产单号"),
+        shown("PRTCodeName", "品名款式"),
+        shown("PRTColor", "颜色"),
+        shown("PRTSpec", "规格"),
+        summed("Qty", "发货数量"),
+        shown("Price", "单价"),
+        summed("YSBBMoney", "应收款金额"),
+        summed("SKBBMoney", "已收款金额"),
+        summed("YSBBYMoney", "未收余额"),
+        shown("SOrdDefNote4", "备注", Cell::Text),
     },
 };
 
@@ -82,30 +118,15 @@ const DetailKind kYSHZMXDL{
     " exec  P_OrderNo_YSKDL :begdate,:enddate",
     "应收账款明细DL",
     "应收账款列表代理",
-    {{"MPRTCodeName", "品名", 2}, {"OrderNo", "订单号", 2}, kStatusFilter},
+    kOrderLineFilters,
     nullptr,
     Search::None,
     false,
     false,
-    {
-        {"CRTime", "日期", false, Cell::Fixed, true},
-        {"OrderNo", "订单号"},
-        {"MPRTCodeName", "品名"},
-        {"Qty", "出货数量", true},
-        {"QtyUnit", "数量单位"},
-        {"Price", "单价"},
-        {"BZType", "币种"},
-        {"HuiLv", "汇率"},
-        {"YSYBMoney", "金额", true},
-        {"SKBBMoney", "已收款金额", true},
-        {"KPMoney", "开票金额", true},
-        {"YSKPMoneyY", "应收开票余额", true},
-        {"YSYBMoneyY", "应收原币余额", true, Cell::Number},
-        {"FKFS", "付款方式"},
-        {"Filler", "业务员"},
-        {"OrdDefNote3", "收款进度", false, Cell::Status},
-        {"OrdDefNote4", "备注", false, Cell::Text},
-    },
+    joined({shipped("日期"),
+            {summed("YSYBMoney", "金额"), summed("SKBBMoney", "已收款金额"), summed("KPMoney", "开票金额"),
+             summed("YSKPMoneyY", "应收开票余额"), summed("YSYBMoneyY", "应收原币余额", Cell::Number)},
+            collection(true)}),
 };
 
 const DetailKind kYSHZMXView{
@@ -113,32 +134,16 @@ const DetailKind kYSHZMXView{
     " exec  P_OrderNo_YSK_View :begdate,:enddate,:WSql",
     "应收账款明细查询",
     "应收账款列表",
-    {{"OrderNo", "订单号", 2}, kStatusFilter},
+    {kOrderNoFilter, kStatusFilter},
     nullptr,
     Search::AllDates,
     true,
     true,
-    {
-        {"CRTime", "发货日期", false, Cell::Fixed, true},
-        {"OrderNo", "订单号"},
-        {"MPRTCodeName", "品名"},
-        {"Qty", "出货数量", true},
-        {"QtyUnit", "数量单位"},
-        {"Price", "单价"},
-        {"BZType", "币种"},
-        {"HuiLv", "汇率"},
-        {"YSYBMoney", "应收原币金额", true},
-        {"YSBBMoney", "应收本币金额", true},
-        {"SKYBMoney", "已收原币金额", true},
-        {"SKBBMoney", "已收款本币金额", true},
-        {"YSYBYMoney", "应收原币余额", true},
-        {"YSBBYMoney", "应收本币余额", true},
-        {"KPMoney", "开票金额", true},
-        {"FKFS", "付款方式"},
-        {"Filler", "业务员"},
-        {"OrdDefNote3", "收款进度"},
-        {"OrdDefNote4", "备注"},
-    },
+    joined({shipped("发货日期"),
+            {summed("YSYBMoney", "应收原币金额"), summed("YSBBMoney", "应收本币金额"), summed("SKYBMoney", "已收原币金额"),
+             summed("SKBBMoney", "已收款本币金额"), summed("YSYBYMoney", "应收原币余额"),
+             summed("YSBBYMoney", "应收本币余额"), summed("KPMoney", "开票金额")},
+            collection(false)}),
 };
 
 const std::vector<const char*>& CollectionStatuses()

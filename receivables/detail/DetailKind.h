@@ -4,6 +4,8 @@
 // editable columns, rights and ageing colours.
 #pragma once
 
+#include "frame/Specs.h"
+
 #include <string>
 #include <vector>
 
@@ -16,21 +18,11 @@ enum class Cell {
     Number,   // the manual balance, written back
 };
 
-struct ColumnDef {
-    const char* field;
-    const char* caption;
-    bool sum = false;
+// A column of the grid and what its cell does.
+struct DetailColumn {
+    frame::ColumnSpec column;
     Cell cell = Cell::Fixed;
     bool dateOnly = false;
-};
-
-// A control of the filter panel: an edit, or the drop-down of the
-// collection statuses with two empty items.
-struct FilterDef {
-    const char* name;    // objectName: the field it filters
-    const char* label;
-    int tag;             // 1 equality, 2 substring, 0 none (the name box)
-    bool status = false;
 };
 
 enum class Search {
@@ -44,12 +36,12 @@ struct DetailKind {
     const char* listSql;
     const char* layoutName;    // in the folder "财务管理"
     const char* exportTitle;
-    std::vector<FilterDef> filters;
+    std::vector<frame::FilterSpec> filters;   // the name box has tag 0
     const char* nameBox;       // matched with KHZJM too (nullptr: none)
     Search search;
     bool ownRows;              // only the operator's rows unless the rights word is "管理"
     bool ageing;               // colours unpaid shipped rows by their age; whole-row selection
-    std::vector<ColumnDef> columns;
+    std::vector<DetailColumn> columns;
 };
 
 extern const DetailKind kYSHZMX;       // code 10

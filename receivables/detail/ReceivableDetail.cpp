@@ -57,27 +57,14 @@ void TReceivableDetail::buildPanel()
 {
     begdate = addDatePicker("begdate", "查询日期");
     Enddate = addDatePicker("Enddate", "至");
-    for (const ysdetail::FilterDef& f : def_.filters) {
-        QWidget* w;
-        if (f.status) {
-            auto* combo = new ui::ComboBox(Panel1, ui::ComboBox::Style::DropDownList);
-            for (const char* item : ysdetail::CollectionStatuses())
-                combo->addItem(u8(item));
-            combo->addItem(QString());
-            combo->addItem(QString());
-            combo->setCurrentIndex(-1);
-            w = combo;
-        } else {
-            w = new ui::Edit(Panel1);
-        }
-        w->setObjectName(u8(f.name));
-        ui::setTag(w, f.tag);
-        core_.addPanelControl(u8(f.label), w);
-        controls_[f.name] = w;
-        if (std::string_view(f.name) == ysdetail::kOrderNoBox)
-            core_.onChange(w, [this] { orderNoChanged(); });
-        else
-            core_.onChange(w, [this] { runFilter(); });
+    for (const frame::FilterSpec& f : def_.filters) {
+        const bool orderNo = std::string_view(f.name) == ysdetail::kOrderNoBox;
+        controls_[f.name] = addFilter(f, [this, orderNo] {
+            if (orderNo)
+                orderNoChanged();
+            else
+                runFilter();
+        });
     }
     if (def_.search != ysdetail::Search::None)
         onEnter(qobject_cast<QLineEdit*>(control(ysdetail::kOrderNoBox)), [this] { OrderNoKeyPress(); });
@@ -90,8 +77,8 @@ void TReceivableDetail::buildColumns()
         statuses.append({u8(item), {}});
     for (int i = 0; i < 3; ++i)
         statuses.append({QString(), {}});
-    for (const ysdetail::ColumnDef& c : def_.columns) {
-        grid::Column* col = addColumn(c.field, c.caption, c.sum);
+    for (const ysdetail::DetailColumn& c : def_.columns) {
+        grid::Column* col = addColumn(c.column);
         col->setHeaderStyle(DataLink_Dalvren->style(QStringLiteral("Default")));
         if (c.dateOnly)
             col->setEditor(grid::Editor::Date);

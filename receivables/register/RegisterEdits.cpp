@@ -21,15 +21,6 @@ const std::set<std::string, std::less<>>& writableColumns()
     return names;
 }
 
-std::int64_t exec(data::Connection& c, const std::string& sql, const data::Params& params)
-{
-    data::Query q(&c);
-    q.setSql(sql);
-    for (const data::Param& p : params)
-        q.setParam(p.name, p.value);
-    return q.execSQL();
-}
-
 bool rowStored(data::Connection& c, const std::string& yfid)
 {
     data::Query q(&c);
@@ -62,19 +53,36 @@ void checkColumns(const ColumnValues& columns)
             throw data::Error("Column '" + p.name + "' cannot be written here");
 }
 
+// Runs the steps on the stored row of the number in one transaction, after
+// the columns to be written are checked: nothing for a blank number, refused
+// when the row is gone meanwhile.
+template <class F>
+EditOutcome onStoredRow(data::Connection& c, const std::string& yfid, const ColumnValues& written, F&& steps)
+{
+    const std::string id = trim(yfid);
+    if (id.empty())
+        return {};
+    return inTransaction(c, [&]() -> EditOutcome {
+        checkColumns(written);
+        if (!rowStored(c, id))
+            return EditOutcome::refusedWith(kRowGone);
+        data::Query q(&c);
+        return steps(id, q);
+    });
+}
+
 // Every receivable row of the order takes the rate and its local amount;
 // the local balances of the order's receivable-side accounts follow.
 void propagateRate(data::Connection& c, const std::string& mainId, double rate)
 {
     const data::Params p = {{"HuiLv", Value(data::round4(rate))}, {"MainId", Value(mainId)}};
-    exec(c, "update YF_Money_CR set HuiLv=:HuiLv where MainId=:MainId and CRType='应收款登记'", p);
-    exec(c, "update YF_Money_CR set BBMoney=round(Money*HuiLv,4) where MainId=:MainId and CRType='应收款登记'",
-         {p[1]});
-    exec(c,
-         "update YF_Money_KC set KCBBMoney=(select round(isnull(sum(R.BBMoney*R.QtyFlag),0),4) from YF_Money_CR R "
-         "where R.CRID=YF_Money_KC.CRID) "
-         "where CRID in (select CRID from YF_Money_CR where MainId=:MainId and CRFlag='应收收')",
-         {p[1]});
+    c.execute("update YF_Money_CR set HuiLv=:HuiLv where MainId=:MainId and CRType='应收款登记'", p);
+    c.execute("update YF_Money_CR set BBMoney=round(Money*HuiLv,4) where MainId=:MainId and CRType='应收款登记'",
+              {p[1]});
+    c.execute("update YF_Money_KC set KCBBMoney=(select round(isnull(sum(R.BBMoney*R.QtyFlag),0),4) from YF_Money_CR R "
+              "where R.CRID=YF_Money_KC.CRID) "
+              "where CRID in (select CRID from YF_Money_CR where MainId=:MainId and CRFlag='应收收')",
+              {p[1]});
 }
 
 double blankAsZero(const std::string& textValue)
@@ -105,14 +113,7 @@ bool IsWritableColumn(const std::string& field) { return writableColumns().count
 EditOutcome WriteColumns(data::Connection& c, const std::string& yfid, const ColumnValues& columns,
                          const std::string& userName, Balance balance)
 {
-    const std::string id = trim(yfid);
-    if (id.empty())
-        return {};
-    return inTransaction(c, [&]() -> EditOutcome {
-        checkColumns(columns);
-        if (!rowStored(c, id))
-            return EditOutcome::refusedWith(kRowGone);
-        data::Query q(&c);
+    return onStoredRow(c, yfid, columns, [&](const std::string& id, data::Query& q) -> EditOutcome {
         UpdateRegisterRow(q, id, columns, userName, balance);
         return {};
     });
@@ -121,16 +122,9 @@ EditOutcome WriteColumns(data::Connection& c, const std::string& yfid, const Col
 EditOutcome WriteRateWithOrder(data::Connection& c, const std::string& yfid, const std::string& mainId, double rate,
                                const ColumnValues& columns, const std::string& userName)
 {
-    const std::string id = trim(yfid);
-    if (id.empty())
-        return {};
-    return inTransaction(c, [&]() -> EditOutcome {
-        checkColumns(columns);
-        if (!rowStored(c, id))
-            return EditOutcome::refusedWith(kRowGone);
+    return onStoredRow(c, yfid, columns, [&](const std::string& id, data::Query& q) -> EditOutcome {
         if (!trim(mainId).empty())
             propagateRate(c, trim(mainId), rate);
-        data::Query q(&c);
         UpdateRegisterRow(q, id, columns, userName);
         return {};
     });
@@ -141,25 +135,18 @@ EditOutcome PickReceiptOrder(data::Connection& c, const std::string& yfid, std::
                              std::int64_t& newCrid)
 {
     newCrid = oldCrid;
-    const std::string id = trim(yfid);
-    if (id.empty())
-        return {};
     std::int64_t crid = oldCrid;
-    EditOutcome out = inTransaction(c, [&]() -> EditOutcome {
-        if (!rowStored(c, id))
-            return EditOutcome::refusedWith(kRowGone);
-        data::Query q(&c);
+    EditOutcome out = onStoredRow(c, yfid, {}, [&](const std::string& id, data::Query& q) -> EditOutcome {
         crid = OpenAccount(q, trim(order.customerNo), trim(order.customerName), kReceivableSide);
-        exec(c,
-             "update YF_Money_CR set MainId=:MainId,ComTaiTou=:ComTaiTou,FactoryNo=:FactoryNo,"
-             "FactoryName=:FactoryName,CRID=:CRID,Editer=:Editer,Edittime=getdate() where YFID=:YFID",
-             {{"MainId", Value(trim(order.mainId))},
-              {"ComTaiTou", Value(trim(order.header))},
-              {"FactoryNo", Value(trim(order.customerNo))},
-              {"FactoryName", Value(trim(order.customerName))},
-              {"CRID", Value(crid)},
-              {"Editer", Value(trim(userName))},
-              {"YFID", Value(id)}});
+        c.execute("update YF_Money_CR set MainId=:MainId,ComTaiTou=:ComTaiTou,FactoryNo=:FactoryNo,"
+                  "FactoryName=:FactoryName,CRID=:CRID,Editer=:Editer,Edittime=getdate() where YFID=:YFID",
+                  {{"MainId", Value(trim(order.mainId))},
+                   {"ComTaiTou", Value(trim(order.header))},
+                   {"FactoryNo", Value(trim(order.customerNo))},
+                   {"FactoryName", Value(trim(order.customerName))},
+                   {"CRID", Value(crid)},
+                   {"Editer", Value(trim(userName))},
+                   {"YFID", Value(id)}});
         if (!trim(order.mainId).empty() && !trim(rateText).empty())
             propagateRate(c, trim(order.mainId), blankAsZero(rateText));
         RecomputeAccount(q, oldCrid);
@@ -180,13 +167,7 @@ EditOutcome PickReceiptOrder(data::Connection& c, const std::string& yfid, std::
 
 EditOutcome DeleteRow(data::Connection& c, const std::string& yfid, Balance balance, bool dropEmptyAccount)
 {
-    const std::string id = trim(yfid);
-    if (id.empty())
-        return {};
-    return inTransaction(c, [&]() -> EditOutcome {
-        if (!rowStored(c, id))
-            return EditOutcome::refusedWith(kRowGone);
-        data::Query q(&c);
+    return onStoredRow(c, yfid, {}, [&](const std::string& id, data::Query& q) -> EditOutcome {
         DeleteRegisterRow(q, id, balance, dropEmptyAccount);
         return {};
     });
@@ -229,8 +210,8 @@ EditOutcome ReplaceText(data::Connection& c, const std::string& field, const std
         for (const ReplacedRow& r : rows) {
             const std::string id = trim(r.yfid);
             if (!id.empty())
-                exec(c, "update YF_Money_CR set " + field + "=:v where YFID=:YFID",
-                     {{"v", Value(trim(r.value))}, {"YFID", Value(id)}});
+                c.execute("update YF_Money_CR set " + field + "=:v where YFID=:YFID",
+                          {{"v", Value(trim(r.value))}, {"YFID", Value(id)}});
         }
         return {};
     });
@@ -245,11 +226,10 @@ EditOutcome ReplacePrice(data::Connection& c, const std::vector<ReplacedRow>& ro
             if (id.empty())
                 continue;
             const data::Params p = {{"Price", Value(data::round4(blankAsZero(r.value)))}, {"YFID", Value(id)}};
-            exec(c, "update YF_Money_CR set Price=:Price where YFID=:YFID", p);
-            exec(c,
-                 "update YF_Money_CR set Money=round(Price*isnull(Qty,0),4),BBMoney=round(Price*isnull(Qty,0),4) "
-                 "where YFID=:YFID",
-                 {p[1]});
+            c.execute("update YF_Money_CR set Price=:Price where YFID=:YFID", p);
+            c.execute("update YF_Money_CR set Money=round(Price*isnull(Qty,0),4),BBMoney=round(Price*isnull(Qty,0),4) "
+                      "where YFID=:YFID",
+                      {p[1]});
             RecomputeAccountOfRow(q, id);
         }
         return {};

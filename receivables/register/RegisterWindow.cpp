@@ -17,7 +17,7 @@
 
 using data::Value;
 using regwin::CellKind;
-using regwin::ColumnDef;
+using regwin::RegisterColumn;
 using regwin::Tool;
 using text::trim;
 
@@ -103,9 +103,9 @@ void TRegisterWindow::buildControls()
     Enddate->setObjectName(QStringLiteral("Enddate"));
     core_.addPanelControl(QStringLiteral("查询日期"), begdate);
     core_.addPanelControl(QStringLiteral("-----"), Enddate);
-    for (const regwin::PanelEdit& p : def_.panel) {
+    for (const frame::FilterSpec& p : def_.panel) {
         const bool order = std::string(p.name) == "OrderNo";
-        QWidget* edit = core_.addFilter({p.name, p.label, {}, p.tag}, [this, order] {
+        QWidget* edit = core_.addFilter(p, [this, order] {
             if (order)
                 OrderNoChange();
             else
@@ -131,15 +131,11 @@ void TRegisterWindow::buildControls()
 
 void TRegisterWindow::addColumns()
 {
-    for (const ColumnDef& d : def_.columns) {
-        grid::Column* c = Tv2->addColumn(u8(d.field), u8(d.caption), u8(d.name));
+    for (const RegisterColumn& d : def_.columns) {
+        grid::Column* c = core_.addColumn(d.column);
         c->setTag(d.tag);
         c->setFocusable(d.focusable);
         c->setReadOnly(d.kind == CellKind::Fixed || d.kind == CellKind::Order || d.kind == CellKind::PayMent);
-        if (d.footerSum)
-            c->setFooterKind(grid::SummaryKind::Sum);
-        if (d.blankIsZero)
-            c->setGroupFooterFormat(QStringLiteral("0"));
         switch (d.kind) {
         case CellKind::Date: c->setEditor(grid::Editor::Date); break;
         case CellKind::Agency:
@@ -158,7 +154,6 @@ void TRegisterWindow::addColumns()
             c->setPickListFixed(true);
             c->setImmediatePost(true);
         }
-        c->setVisible(!d.invoiceColumn && !d.piecesColumn);
     }
 }
 
@@ -167,10 +162,10 @@ QWidget* TRegisterWindow::panelEdit(const char* name) const
     return Panel1->findChild<QWidget*>(u8(name), Qt::FindDirectChildrenOnly);
 }
 
-const ColumnDef* TRegisterWindow::columnDef(const grid::Column* column) const
+const RegisterColumn* TRegisterWindow::columnDef(const grid::Column* column) const
 {
-    for (const ColumnDef& d : def_.columns)
-        if (column && column->objectName() == u8(d.name))
+    for (const RegisterColumn& d : def_.columns)
+        if (column && column->objectName() == u8(d.column.name))
             return &d;
     return nullptr;
 }
@@ -188,7 +183,7 @@ void TRegisterWindow::FormShow()
     begdate->setDate(end.addDays(-def_.rangeDays));
     if (def_.headerItems) {
         for (grid::Column* c : Tv2->columns())
-            if (const ColumnDef* d = columnDef(c); d && d->headerList)
+            if (const RegisterColumn* d = columnDef(c); d && d->headerList)
                 FillColumnComboItems(ADOQueryTemp, *c, kHeaderItems, false, 0);
     }
     applyOptionWords();
@@ -207,7 +202,7 @@ void TRegisterWindow::applyOptionWords()
     const bool noHeader = (def_.headerRule == regwin::HeaderRule::PayableNoHeader && option::PayableNoHeader())
         || (def_.headerRule == regwin::HeaderRule::InputInvoiceNoHeader && option::InputInvoiceNoHeader());
     for (grid::Column* c : Tv2->columns()) {
-        const ColumnDef* d = columnDef(c);
+        const RegisterColumn* d = columnDef(c);
         if (!d)
             continue;
         if ((d->orderColumn && option::NoOrderNo()) || (d->foreignCurrency && option::SingleCurrency())
@@ -385,7 +380,7 @@ void TRegisterWindow::setRow(const char* field, const Value& value)
 
 void TRegisterWindow::cellChanged(grid::Column* column)
 {
-    const ColumnDef* d = columnDef(column);
+    const RegisterColumn* d = columnDef(column);
     if (!d || CDS_HZ.isEmpty())
         return;
     if (def_.explicitSave) {
@@ -413,26 +408,26 @@ void TRegisterWindow::cellChanged(grid::Column* column)
     }
 }
 
-void TRegisterWindow::writeCell(const ColumnDef& d)
+void TRegisterWindow::writeCell(const RegisterColumn& d)
 {
-    Value v = CDS_HZ.value(d.field);
+    Value v = CDS_HZ.value(d.column.field);
     if (v.type() == data::FieldType::Text)
         v = Value(trim(v.asString()));
     if (v.isNull() || (v.type() == data::FieldType::Text && v.asString().empty()))
         v = d.kind == CellKind::PlainText ? Value(std::string()) : Value();
-    setRow(d.field, v);
+    setRow(d.column.field, v);
     CDS_HZ.post();
-    settle(regedit::WriteColumns(connection(), rowText("YFID"), {{d.field, v}}, UserName));
+    settle(regedit::WriteColumns(connection(), rowText("YFID"), {{d.column.field, v}}, UserName));
 }
 
-void TRegisterWindow::writeAmount(const ColumnDef& d)
+void TRegisterWindow::writeAmount(const RegisterColumn& d)
 {
     // A blank amount, rate or local amount counts as 0.
-    if (CDS_HZ.value(d.field).isNull())
-        setRow(d.field, Value(0.0));
+    if (CDS_HZ.value(d.column.field).isNull())
+        setRow(d.column.field, Value(0.0));
     if (def_.rateOneOnEdit && option::SingleCurrency() && d.kind != CellKind::LocalAmount)
         setRow("HuiLv", Value(1.0));
-    const LineAmounts a = ComputeLineAmounts(d.field, rowText("Qty"), rowText("Price"), rowText("Money"),
+    const LineAmounts a = ComputeLineAmounts(d.column.field, rowText("Qty"), rowText("Price"), rowText("Money"),
                                              rowText("HuiLv"), rowText("BBMoney"));
     ColumnValues columns;
     if (d.kind == CellKind::LocalAmount) {
@@ -441,7 +436,7 @@ void TRegisterWindow::writeAmount(const ColumnDef& d)
         setRow("Money", Value(a.money));
         setRow("BBMoney", Value(a.bbMoney));
         if (d.kind != CellKind::Amount)
-            columns.push_back({d.field, Value(data::round4(CDS_HZ.value(d.field).asFloat()))});
+            columns.push_back({d.column.field, Value(data::round4(CDS_HZ.value(d.column.field).asFloat()))});
         columns.push_back({"Money", Value(a.money)});
         columns.push_back({"BBMoney", Value(a.bbMoney)});
     }
@@ -455,10 +450,10 @@ void TRegisterWindow::writeAmount(const ColumnDef& d)
         settle(regedit::WriteColumns(connection(), rowText("YFID"), columns, UserName, def_.balance));
 }
 
-void TRegisterWindow::writeInvoiceAmount(const ColumnDef& d)
+void TRegisterWindow::writeInvoiceAmount(const RegisterColumn& d)
 {
-    if (CDS_HZ.value(d.field).isNull())
-        setRow(d.field, Value(0.0));
+    if (CDS_HZ.value(d.column.field).isNull())
+        setRow(d.column.field, Value(0.0));
     if (def_.rateOneOnEdit && option::SingleCurrency())
         setRow("HuiLv", Value(1.0));
     // An empty rate counts as 1 here.
@@ -467,7 +462,7 @@ void TRegisterWindow::writeInvoiceAmount(const ColumnDef& d)
     setRow("KPMoney", Value(a.bbMoney));
     CDS_HZ.post();
     settle(regedit::WriteColumns(connection(), rowText("YFID"),
-                                 {{d.field, Value(data::round4(CDS_HZ.value(d.field).asFloat()))},
+                                 {{d.column.field, Value(data::round4(CDS_HZ.value(d.column.field).asFloat()))},
                                   {"KPMoney", Value(a.bbMoney)}},
                                  UserName, Balance::Invoiced));
 }
@@ -509,19 +504,19 @@ void TRegisterWindow::writeAgency()
     settle(regedit::WriteColumns(connection(), rowText("YFID"), {{"YFDefFlag1", flag}}, UserName));
 }
 
-void TRegisterWindow::keepEdit(const ColumnDef& d)
+void TRegisterWindow::keepEdit(const RegisterColumn& d)
 {
     if (moneyKind(d.kind)) {
-        if (CDS_HZ.value(d.field).isNull())
-            setRow(d.field, Value(0.0));
+        if (CDS_HZ.value(d.column.field).isNull())
+            setRow(d.column.field, Value(0.0));
         if (def_.rateOneOnEdit && option::SingleCurrency())
             setRow("HuiLv", Value(1.0));
-        const LineAmounts a = ComputeLineAmounts(d.field, rowText("Qty"), rowText("Price"), rowText("Money"),
+        const LineAmounts a = ComputeLineAmounts(d.column.field, rowText("Qty"), rowText("Price"), rowText("Money"),
                                                  rowText("HuiLv"), rowText("BBMoney"));
         setRow("Money", Value(a.money));
         setRow("BBMoney", Value(a.bbMoney));
-    } else if (CDS_HZ.value(d.field).type() == data::FieldType::Text) {
-        setRow(d.field, Value(trim(CDS_HZ.value(d.field).asString())));
+    } else if (CDS_HZ.value(d.column.field).type() == data::FieldType::Text) {
+        setRow(d.column.field, Value(trim(CDS_HZ.value(d.column.field).asString())));
     }
     if (CDS_HZ.state() != data::DataSet::State::Browse)
         CDS_HZ.post();
@@ -578,7 +573,7 @@ bool TRegisterWindow::refusedAsAutomatic(const char* message)
 
 void TRegisterWindow::cellButton(grid::Column* column)
 {
-    const ColumnDef* d = columnDef(column);
+    const RegisterColumn* d = columnDef(column);
     if (!d || CDS_HZ.isEmpty())
         return;
     if (d->kind == CellKind::Order)
@@ -592,7 +587,7 @@ dalvren::Side TRegisterWindow::side() const
     return def_.party == regwin::Party::Customers ? dalvren::Side::Receivable : dalvren::Side::Payable;
 }
 
-void TRegisterWindow::pickListItem(const ColumnDef& d)
+void TRegisterWindow::pickListItem(const RegisterColumn& d)
 {
     dalvren::ListKind list;
     switch (d.kind) {
@@ -614,7 +609,7 @@ void TRegisterWindow::pickListItem(const ColumnDef& d)
         return;
     const std::string& no = chosen->ZdyNo;
     const std::string& name = chosen->ZdyName;
-    ColumnValues columns = {{d.field, Value(name)}};
+    ColumnValues columns = {{d.column.field, Value(name)}};
     if (d.kind == CellKind::Item)
         columns.insert(columns.begin(), {"YFCode", Value(no)});
     for (const data::Param& p : columns)

@@ -82,11 +82,11 @@ private:
     void runList(const std::string& where, const data::Params& params);
     void focusBegDate();
 
-    void writeCell(const regwin::ColumnDef& def);
-    void writeAmount(const regwin::ColumnDef& def);
-    void keepEdit(const regwin::ColumnDef& def);
+    void writeCell(const regwin::RegisterColumn& def);
+    void writeAmount(const regwin::RegisterColumn& def);
+    void keepEdit(const regwin::RegisterColumn& def);
     void writeAgency();
-    void writeInvoiceAmount(const regwin::ColumnDef& def);
+    void writeInvoiceAmount(const regwin::RegisterColumn& def);
     void writeInvoiced();
     void writePieces();
     void synchronise();
@@ -95,7 +95,7 @@ private:
     void takeBackStoredRow();
 
     dalvren::Side side() const;
-    void pickListItem(const regwin::ColumnDef& def);
+    void pickListItem(const regwin::RegisterColumn& def);
     void pickOrder();
     std::optional<regedit::OrderChoice> chooseOrder();
     bool automatic() const;
@@ -104,6 +104,6 @@ private:
     bool ask(const char* question);
     std::string rowText(const char* field) const;
     void setRow(const char* field, const data::Value& value);
-    const regwin::ColumnDef* columnDef(const grid::Column* column) const;
+    const regwin::RegisterColumn* columnDef(const grid::Column* column) const;
     data::Connection& connection();
 };

@@ -13,27 +13,14 @@ namespace {
 void open(data::Query& q, const std::string& sql, const data::Params& params)
 {
     q.setSql(sql);
-    for (const data::Param& p : params)
-        q.setParam(p.name, p.value);
+    q.setParams(params);
     q.open();
-}
-
-std::int64_t exec(data::Connection& c, const std::string& sql, const data::Params& params)
-{
-    data::Query q(&c);
-    q.setSql(sql);
-    for (const data::Param& p : params)
-        q.setParam(p.name, p.value);
-    return q.execSQL();
 }
 
 bool any(data::Connection& c, const std::string& sql, const data::Params& params)
 {
     data::Query q(&c);
-    q.setSql(sql);
-    for (const data::Param& p : params)
-        q.setParam(p.name, p.value);
-    q.open();
+    open(q, sql, params);
     return !q.isEmpty();
 }
 
@@ -98,23 +85,26 @@ EditOutcome SyncReceivable(data::Connection& c, const std::string& yfid, const s
 
         data::Query q(&c);
         const std::int64_t crid = OpenAccount(q, std::nullopt, customer, kReceivableSide);
-        exec(c,
-             "update YF_Money_CR set YFTypeId=:M,CRID=:CRID,Filler=:Filler,CRType='应收款登记',CRFlag='应收收',"
-             "QtyFlag=1,FactoryName=:Name,CRTime=:Day,YFType='自动生成',Price=:P,BZType=:BZType,QtyUnit=:QtyUnit,"
-             "YFName='销售金额',MainId=:M where YFID=:YFID",
-             {{"M", Value(m)}, {"CRID", Value(crid)}, {"Filler", Value(trim(userName))}, {"Name", Value(customer)},
-              {"Day", Value(day)}, {"P", p}, {"BZType", Value(currency)}, {"QtyUnit", Value(unit)},
-              {"YFID", Value(id)}});
+        c.execute("update YF_Money_CR set YFTypeId=:M,CRID=:CRID,Filler=:Filler,CRType='应收款登记',CRFlag='应收收',"
+                  "QtyFlag=1,FactoryName=:Name,CRTime=:Day,YFType='自动生成',Price=:P,BZType=:BZType,QtyUnit=:QtyUnit,"
+                  "YFName='销售金额',MainId=:M where YFID=:YFID",
+                  {{"M", Value(m)},
+                   {"CRID", Value(crid)},
+                   {"Filler", Value(trim(userName))},
+                   {"Name", Value(customer)},
+                   {"Day", Value(day)},
+                   {"P", p},
+                   {"BZType", Value(currency)},
+                   {"QtyUnit", Value(unit)},
+                   {"YFID", Value(id)}});
         const std::string delivered =
             " from CK_BanCP_CR A inner join JYOrder_Sub B on A.SubId=B.SubId where A.MainId=YF_Money_CR.YFTypeId"
             " and A.CRType='正常出库' and A.CPType='正品' and B.PRTPrice=YF_Money_CR.Price)";
-        exec(c,
-             "update YF_Money_CR set Qty=(select round(isnull(sum(A.Qty),0),4)" + delivered
-                 + ",PS=(select count(*)" + delivered + " where YFTypeId=:M and Price=:P",
-             {{"M", Value(m)}, {"P", p}});
-        exec(c,
-             "update YF_Money_CR set Money=round(Price*Qty,4),BBMoney=round(Price*Qty*HuiLv,4) where YFID=:YFID",
-             {{"YFID", Value(id)}});
+        c.execute("update YF_Money_CR set Qty=(select round(isnull(sum(A.Qty),0),4)" + delivered
+                      + ",PS=(select count(*)" + delivered + " where YFTypeId=:M and Price=:P",
+                  {{"M", Value(m)}, {"P", p}});
+        c.execute("update YF_Money_CR set Money=round(Price*Qty,4),BBMoney=round(Price*Qty*HuiLv,4) where YFID=:YFID",
+                  {{"YFID", Value(id)}});
         RecomputeAccount(q, crid);
         if (hadAccount && oldCrid != crid)
             RecomputeAccount(q, oldCrid);

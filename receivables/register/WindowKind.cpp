@@ -8,83 +8,101 @@ namespace {
 
 using K = CellKind;
 using T = Tool;
+using frame::Footer;
 
-ColumnDef date(const char* caption = "日期") { return {"cxGridDBColumn1", caption, "CRTime", K::Date}; }
-ColumnDef party(const char* caption = "对方单位")
+// A column of the grid under its objectName.
+RegisterColumn col(const char* name, const char* caption, const char* field, CellKind kind, int tag = 0,
+                   bool focusable = true)
 {
-    return {"v2Column6", caption, "FactoryName", K::Fixed, 0, false};
+    return {{.field = field, .caption = caption, .name = name}, kind, tag, focusable};
 }
-ColumnDef item(const char* caption = "项目及摘要") { return {"cxGridDBColumn3", caption, "YFName", K::Item}; }
-ColumnDef currency()
+// The same with a footer sum.
+RegisterColumn summed(const char* name, const char* caption, const char* field, CellKind kind, int tag = 0)
 {
-    ColumnDef c{"VBZ", "币种", "BZType", K::Currency};
+    RegisterColumn c = col(name, caption, field, kind, tag);
+    c.column.footer = Footer::Sum;
+    return c;
+}
+
+RegisterColumn date(const char* caption = "日期") { return col("cxGridDBColumn1", caption, "CRTime", K::Date); }
+RegisterColumn party(const char* caption = "对方单位")
+{
+    return col("v2Column6", caption, "FactoryName", K::Fixed, 0, false);
+}
+RegisterColumn item(const char* caption = "项目及摘要") { return col("cxGridDBColumn3", caption, "YFName", K::Item); }
+RegisterColumn currency()
+{
+    RegisterColumn c = col("VBZ", "币种", "BZType", K::Currency);
     c.foreignCurrency = true;
     return c;
 }
-ColumnDef rate()
+RegisterColumn rate()
 {
-    ColumnDef c{"VHL", "汇率", "HuiLv", K::Rate};
+    RegisterColumn c = col("VHL", "汇率", "HuiLv", K::Rate);
     c.foreignCurrency = true;
     return c;
 }
-ColumnDef amount()
+RegisterColumn amount()
 {
-    ColumnDef c{"VYB", "原币金额", "Money", K::Amount, 0, true, true};
+    RegisterColumn c = summed("VYB", "原币金额", "Money", K::Amount);
     c.foreignCurrency = true;
     return c;
 }
-ColumnDef local(CellKind kind = K::LocalAmount)
+RegisterColumn local(CellKind kind = K::LocalAmount)
 {
-    ColumnDef c{"VBB", "本币金额", "BBMoney", kind, 0, kind != K::Fixed, true};
+    RegisterColumn c = summed("VBB", "本币金额", "BBMoney", kind);
+    c.focusable = kind != K::Fixed;
     c.localAmount = true;
     return c;
 }
-ColumnDef order()
+RegisterColumn order()
 {
-    ColumnDef c{"VOrderNo", "订单号", "OrderNo", K::Order};
+    RegisterColumn c = col("VOrderNo", "订单号", "OrderNo", K::Order);
     c.orderColumn = true;
     return c;
 }
-ColumnDef header(CellKind kind, const char* name = "v2ZFTT")
+RegisterColumn header(CellKind kind, const char* name = "v2ZFTT")
 {
-    ColumnDef c{name, "支付台头", "ComTaiTou", kind};
+    RegisterColumn c = col(name, "支付台头", "ComTaiTou", kind);
     c.headerList = true;
     return c;
 }
-ColumnDef fixed(const char* name, const char* caption, const char* field, bool focusable = false)
+RegisterColumn fixed(const char* name, const char* caption, const char* field, bool focusable = false)
 {
-    return {name, caption, field, K::Fixed, 0, focusable};
+    return col(name, caption, field, K::Fixed, 0, focusable);
 }
-ColumnDef quantity(const char* name = "cxGridDBColumn5", int tag = 0)
+RegisterColumn quantity(const char* name = "cxGridDBColumn5", int tag = 0)
 {
-    return {name, "数量", "Qty", K::Quantity, tag, true, true};
+    return summed(name, "数量", "Qty", K::Quantity, tag);
 }
-ColumnDef unit(int tag = 0) { return {"cxGridDBColumn6", "数量单位", "QtyUnit", K::Unit, tag}; }
-ColumnDef price(int tag = 0) { return {"v2Column1", "单价", "Price", K::Price, tag}; }
-ColumnDef invoiced()
+RegisterColumn unit(int tag = 0) { return col("cxGridDBColumn6", "数量单位", "QtyUnit", K::Unit, tag); }
+RegisterColumn price(int tag = 0) { return col("v2Column1", "单价", "Price", K::Price, tag); }
+// Shown only under "开票" (hidden by design).
+RegisterColumn invoiced()
 {
-    ColumnDef c{"v2KP", "开票金额", "KPMoney", K::Invoiced, 0, true, true};
+    RegisterColumn c = summed("v2KP", "开票金额", "KPMoney", K::Invoiced);
+    c.column.visible = false;
     c.invoiceColumn = true;
     return c;
 }
-ColumnDef tagged(ColumnDef c, bool blankIsZero = false)
+RegisterColumn tagged(RegisterColumn c, bool blankIsZero = false)
 {
     c.tag = 2;
-    c.blankIsZero = blankIsZero;
+    c.column.blankIsZero = blankIsZero;
     return c;
 }
 
 // The receipt window's columns, which the receipt and payment variants extend.
-std::vector<ColumnDef> receiptColumns()
+std::vector<RegisterColumn> receiptColumns()
 {
     return {date(), party(), item(), currency(), rate(), amount(), local(), order()};
 }
 
-std::vector<PanelEdit> panel(const char* partyLabel, bool withHeader)
+std::vector<frame::FilterSpec> panel(const char* partyLabel, bool withHeader)
 {
-    std::vector<PanelEdit> p = {{"FactoryName", partyLabel, 2}, {"YFName", "项目及摘要", 2}, {"OrderNo", "订单号", 2}};
+    std::vector<frame::FilterSpec> p = {{"FactoryName", partyLabel}, {"YFName", "项目及摘要"}, {"OrderNo", "订单号"}};
     if (withHeader)
-        p.push_back({"ComTaiTou", "支付台头", 2});
+        p.push_back({"ComTaiTou", "支付台头"});
     return p;
 }
 
@@ -113,8 +131,8 @@ WindowKind receiptByOrder()
     d.loadOnShow = false;
     d.list = ListSource::RangeWithReceipts;
     d.panel = panel("对方单位", true);
-    ColumnDef agency{"v2Column1", "代理", "YFDefFlag1", K::Agency};
-    d.columns.insert(d.columns.end(), {agency, header(K::Plain), {"v2Column2", "备注", "Note", K::Plain},
+    d.columns.insert(d.columns.end(), {col("v2Column1", "代理", "YFDefFlag1", K::Agency), header(K::Plain),
+                                       col("v2Column2", "备注", "Note", K::Plain),
                                        fixed("v2Column3", "应收款", "YSK"), fixed("v2Column4", "应收余额", "YSKYE")});
     d.orderSearchAbove = 3;
     d.headerItems = true;
@@ -135,8 +153,8 @@ WindowKind payment()
     d.layout = "付款登记";
     d.tools = {T::Refresh, T::Filter, T::Add, T::Delete, T::Replace, T::Export, T::Close};
     d.panel = panel("对方单位", true);
-    d.columns = {date(),   party(), item(),  currency(), {"v2Column2", "支付方式", "PayMent", K::PayMent},
-                 rate(),   amount(), local(), order(),   {"v2Column1", "备注", "Note", K::PlainText},
+    d.columns = {date(),   party(),  item(),  currency(), col("v2Column2", "支付方式", "PayMent", K::PayMent),
+                 rate(),   amount(), local(), order(),    col("v2Column1", "备注", "Note", K::PlainText),
                  header(K::Plain)};
     d.orderSearchAbove = 3;
     d.replaceFields = {"Note", "YFName", "ComTaiTou"};
@@ -148,10 +166,8 @@ WindowKind payment()
 
 WindowKind payable()
 {
-    ColumnDef money{"VYB", "应付金额", "Money", K::Amount, 2, true, true, true};
-    ColumnDef head = tagged(header(K::Plain, "v2Column3"));
+    RegisterColumn head = tagged(header(K::Plain, "v2Column3"));
     head.headerColumn = true;
-    ColumnDef order15 = order();
     return WindowKind{
         .code = 15,
         .formClass = "TfrmYFCRMivo",
@@ -164,21 +180,21 @@ WindowKind payable()
         .loadOnShow = true,
         .list = ListSource::PayableProcedure,
         .tools = {T::Refresh, T::Filter, T::Add, T::Replace, T::Delete, T::Save, T::Export, T::Close},
-        .panel = {{"YFName", "项目及摘要", 2},
-                  {"FactoryName", "对方单位", 2},
-                  {"OrderNo", "订单号", 2},
-                  {"ComTaiTou", "支付台头", 2},
-                  {"Price", "单价", 1}},
+        .panel = {{"YFName", "项目及摘要"},
+                  {"FactoryName", "对方单位"},
+                  {"OrderNo", "订单号"},
+                  {"ComTaiTou", "支付台头"},
+                  {.name = "Price", .label = "单价", .tag = 1}},
         .columns = {tagged(date()),
                     party(),
                     tagged(item()),
-                    tagged({"v2PayMent", "支付方式", "PayMent", K::PayMent}),
+                    tagged(col("v2PayMent", "支付方式", "PayMent", K::PayMent)),
                     tagged(quantity(), true),
                     tagged(unit()),
                     tagged(price(), true),
-                    money,
-                    order15,
-                    tagged({"v2Note", "备注", "Note", K::Plain}),
+                    tagged(summed("VYB", "应付金额", "Money", K::Amount), true),
+                    order(),
+                    tagged(col("v2Note", "备注", "Note", K::Plain)),
                     fixed("v2Column2", "坯布名称", "PBName", true),
                     head,
                     fixed("v2Column4", "报关名称", "CPZHName"),
@@ -198,7 +214,9 @@ WindowKind payable()
 
 WindowKind receivable()
 {
-    ColumnDef pieces{"v2PS", "匹数", "PS", K::Pieces, 0, true, true};
+    // Shown only under "匹数" (hidden by design).
+    RegisterColumn pieces = summed("v2PS", "匹数", "PS", K::Pieces);
+    pieces.column.visible = false;
     pieces.piecesColumn = true;
     return WindowKind{
         .code = 43,
@@ -226,12 +244,12 @@ WindowKind receivable()
                     local(K::Fixed),
                     invoiced(),
                     order(),
-                    {"v2Column2", "备注", "Note", K::PlainText},
+                    col("v2Column2", "备注", "Note", K::PlainText),
                     fixed("v2Column3", "品名", "MPRTCodeName"),
                     fixed("v2Column4", "业务员", "Filler"),
                     fixed("v2Column5", "付款方式", "PIPayMent", true),
                     header(K::Plain),
-                    {"v2Column7", "代理", "YFDefFlag1", K::Agency},
+                    col("v2Column7", "代理", "YFDefFlag1", K::Agency),
                     fixed("v2Column8", "报关名称", "CPZHName"),
                     fixed("v2Column9", "成份%比", "CPCFBi")},
         .orderSearchAbove = 3,
@@ -249,10 +267,8 @@ WindowKind receivable()
 
 WindowKind inputInvoice()
 {
-    ColumnDef head = header(K::Plain);
+    RegisterColumn head = header(K::Plain);
     head.headerColumn = true;
-    ColumnDef rate8 = rate();
-    ColumnDef currency8 = currency();
     return WindowKind{
         .code = 8,
         .formClass = "TfrmYFFP",
@@ -265,21 +281,20 @@ WindowKind inputInvoice()
         .loadOnShow = true,
         .list = ListSource::Range,
         .tools = {T::Refresh, T::Filter, T::Add, T::Delete, T::Export, T::Close},
-        .panel = {{"YFName", "品名", 2}, {"FactoryName", "开票单位", 2}, {"OrderNo", "订单号", 2},
-                  {"ComTaiTou", "支付台头", 2}},
+        .panel = {{"YFName", "品名"}, {"FactoryName", "开票单位"}, {"OrderNo", "订单号"}, {"ComTaiTou", "支付台头"}},
         .columns = {party("开票单位"),
                     date("开票日期"),
-                    {"v2Column2", "发票号", "KPNO", K::PlainText},
+                    col("v2Column2", "发票号", "KPNO", K::PlainText),
                     item("品名"),
-                    {"v2PayMent", "支付方式", "PayMent", K::PayMent},
+                    col("v2PayMent", "支付方式", "PayMent", K::PayMent),
                     quantity(),
                     unit(),
                     price(),
-                    currency8,
-                    rate8,
+                    currency(),
+                    rate(),
                     invoiced(),
                     order(),
-                    {"v2Note", "备注", "Note", K::PlainText},
+                    col("v2Note", "备注", "Note", K::PlainText),
                     head},
         .orderSearchAbove = 3,
         .payMentMainType = "财务",
@@ -306,7 +321,7 @@ WindowKind outputInvoice()
     d.layout = "应收款发票";
     d.panel[1].label = "客户名称";
     d.columns.erase(d.columns.begin() + 2);  // no invoice number
-    d.columns.front().caption = "客户名称";
+    d.columns.front().column.caption = "客户名称";
     d.columns.back().kind = K::PlainText;
     d.columns.back().headerColumn = false;
     d.payMentMainType = "";

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "frame/RegisterRows.h"
+#include "frame/Specs.h"
 
 #include <string>
 #include <vector>
@@ -32,15 +33,13 @@ enum class CellKind {
     Order,        // button: the production-order picker
 };
 
-struct ColumnDef {
-    const char* name;     // objectName of the grid column
-    const char* caption;
-    const char* field;
+// A column of the grid (named; visible unless an option word shows it) and
+// what its cell does.
+struct RegisterColumn {
+    frame::ColumnSpec column;
     CellKind kind;
     int tag = 0;               // 2: written by the explicit save
     bool focusable = true;
-    bool footerSum = false;
-    bool blankIsZero = false;  // group-footer format "0"
     bool headerList = false;   // fixed pick list of the payment headers, posts at once
     bool orderColumn = false;  // hidden for good under "无订单号"
     bool foreignCurrency = false;  // hidden for good under "人民币"
@@ -48,12 +47,6 @@ struct ColumnDef {
     bool invoiceColumn = false;    // shown only under "开票"
     bool piecesColumn = false;     // shown only under "匹数"
     bool headerColumn = false;     // hidden under the window's no-header word
-};
-
-struct PanelEdit {
-    const char* name;   // objectName: the field it filters
-    const char* label;
-    int tag;            // 1 equal, 2 like
 };
 
 enum class Tool { Refresh, Filter, Add, Replace, Delete, Save, Export, Sync, Close };
@@ -86,8 +79,8 @@ struct WindowKind {
     bool loadOnShow;
     ListSource list;
     std::vector<Tool> tools;
-    std::vector<PanelEdit> panel;
-    std::vector<ColumnDef> columns;
+    std::vector<frame::FilterSpec> panel;   // edits: every change filters the rows
+    std::vector<RegisterColumn> columns;
     int orderSearchAbove = 0;        // Enter searches when the order text is longer (0: no search)
     bool orderSearchUntrimmed = false;
     std::vector<std::string> replaceFields = {};  // 一键替换

@@ -1,8 +1,13 @@
 #include "StatementKind.h"
 
+#include "MoneyColumns.h"
+
 #include "text/text.h"
 
 namespace statement {
+
+using moneylist::Column;
+using moneylist::Summed;
 
 const StatementKind kPayables{
     "应付款管理",
@@ -10,15 +15,15 @@ const StatementKind kPayables{
     "应付付款统计",
     "应付款付款统计列表",
     {
-        {"FactoryName", "对方单位", false},
-        {"ComTaiTou", "支付台头", false},
-        {"SQMoney", "上期欠款", true},
-        {"YFMoney", "本期应付款", true},
-        {"FKMoney", "本期付款", true},
-        {"FKMoneyXJ", "本期现金付款", true},
-        {"BQMoney", "本期欠款", true},
-        {"BQKP", "本期开票", true},
-        {"WKP", "未开票", true},
+        Column("FactoryName", "对方单位", 160),
+        Column("ComTaiTou", "支付台头"),
+        Summed("SQMoney", "上期欠款"),
+        Summed("YFMoney", "本期应付款"),
+        Summed("FKMoney", "本期付款"),
+        Summed("FKMoneyXJ", "本期现金付款"),
+        Summed("BQMoney", "本期欠款"),
+        Summed("BQKP", "本期开票"),
+        Summed("WKP", "未开票"),
     },
 };
 
@@ -28,18 +33,18 @@ const StatementKind kReceivables{
     "应收收款统计",
     "应收收款统计列表",
     {
-        {"ComTaiTou", "支付台头", false},
-        {"FactoryName", "对方单位", false},
-        {"SQMoneyYB", "上期欠款(原币)", false},
-        {"SQMoney", "上期欠款", true},
-        {"YFMoneyYB", "本期应收款(原币)", false},
-        {"YFMoney", "本期应收款", true},
-        {"FKMoneyYB", "本期收款(原币)", false},
-        {"FKMoney", "本期收款", true},
-        {"BQMoneyYB", "本期欠款(原币)", false},
-        {"BQMoney", "本期欠款", true},
-        {"BQKP", "本期开票", true},
-        {"WKP", "未开票", true},
+        Column("ComTaiTou", "支付台头"),
+        Column("FactoryName", "对方单位", 160),
+        Column("SQMoneyYB", "上期欠款(原币)"),
+        Summed("SQMoney", "上期欠款"),
+        Column("YFMoneyYB", "本期应收款(原币)"),
+        Summed("YFMoney", "本期应收款"),
+        Column("FKMoneyYB", "本期收款(原币)"),
+        Summed("FKMoney", "本期收款"),
+        Column("BQMoneyYB", "本期欠款(原币)"),
+        Summed("BQMoney", "本期欠款"),
+        Summed("BQKP", "本期开票"),
+        Summed("WKP", "未开票"),
     },
 };
 

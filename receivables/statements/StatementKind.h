@@ -3,23 +3,19 @@
 // statement differ only by this table.
 #pragma once
 
+#include "frame/Specs.h"
+
 #include <string>
 #include <vector>
 
 namespace statement {
-
-struct ColumnDef {
-    const char* field;
-    const char* caption;
-    bool sum;   // footer sum
-};
 
 struct StatementKind {
     const char* caption;       // design caption
     const char* procedure;     // own procedure
     const char* layoutName;    // in the folder "财务管理"
     const char* exportTitle;
-    std::vector<ColumnDef> columns;
+    std::vector<frame::ColumnSpec> columns;
 };
 
 extern const StatementKind kPayables;      // code 3

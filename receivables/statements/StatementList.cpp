@@ -29,21 +29,21 @@ void TStatementList::buildPanel()
 {
     begdate = addDatePicker("begdate", "查询日期");
     Enddate = addDatePicker("Enddate", "至");
-    FactoryName = addEdit("FactoryName", "对方单位", 0, 140);
-    ComTaiTou = addEdit("ComTaiTou", "支付台头", 2, 140);
+    // The counterparty is read by the window itself (tag 0).
+    FactoryName = static_cast<ui::Edit*>(
+        addFilter({.name = "FactoryName", .label = "对方单位", .tag = 0, .width = 140}, [this] { ToolButton2Click(); }));
+    ComTaiTou = static_cast<ui::Edit*>(
+        addFilter({.name = "ComTaiTou", .label = "支付台头", .width = 140}, [this] { ToolButton2Click(); }));
     ComTaiTouLabel = Panel1->findChildren<ui::Label*>().constLast();
-    core_.onChange(FactoryName, [this] { ToolButton2Click(); });
-    core_.onChange(ComTaiTou, [this] { ToolButton2Click(); });
 }
 
 void TStatementList::buildColumns()
 {
-    for (const statement::ColumnDef& c : def_.columns) {
-        grid::Column* col = addColumn(c.field, c.caption, c.sum);
+    for (const frame::ColumnSpec& c : def_.columns) {
+        grid::Column* col = addColumn(c);
         if (std::string_view(c.field) == "FactoryName") {
             col->setFocusable(false);
             col->setReadOnly(true);
-            col->setWidth(160);
         }
     }
 }

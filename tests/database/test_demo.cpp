@@ -13,17 +13,9 @@ using data::Value;
 
 namespace {
 
-struct Rows : data::RowSink {
-    std::vector<std::vector<Value>> rows;
-    void columns(const std::vector<data::FieldDef>&) override {}
-    void row(const std::vector<Value>& v) override { rows.push_back(v); }
-};
-
 std::vector<std::vector<Value>> rowsOf(data::Connection& c, const std::string& sql)
 {
-    Rows r;
-    c.executeNative(sql, {}, &r);
-    return r.rows;
+    return database::selectNative(c, sql).rows;
 }
 
 void loadDemo(data::Connection& c)

@@ -1,39 +1,18 @@
 #include "fixture.h"
-
-#include <array>
-#include <cstdio>
-#include <sys/wait.h>
+#include "tests/support/cli.h"
 
 namespace {
 
-struct Result {
-    int code;
-    std::string out;
-};
-
-std::string quote(const std::string& s)
-{
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using cli::quote;
+using cli::Result;
+using cli::run;
 
 Result milldb(const std::vector<std::string>& args)
 {
     std::string cmd = MILLDB_PATH;
     for (const auto& a : args)
         cmd += " " + quote(a);
-    cmd += " 2>&1";
-    Result r{-1, {}};
-    FILE* p = popen(cmd.c_str(), "r");
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.out.append(buf.data(), n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return run(cmd);
 }
 
 class Milldb : public MillDatabase {

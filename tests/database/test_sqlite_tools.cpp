@@ -2,39 +2,15 @@
 // loaded: its text collation is the data layer's own, so the indexes check out,
 // comparisons agree with ours, and a .dump loads into a file we open again.
 #include "fixture.h"
+#include "tests/support/cli.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
-#include <sys/wait.h>
 
 namespace {
 
-struct Result {
-    int code;
-    std::string out;
-};
-
-std::string quote(const std::string& s)
-{
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-Result run(const std::string& cmd)
-{
-    Result r{-1, {}};
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.out.append(buf.data(), n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using cli::quote;
+using cli::Result;
+using cli::run;
 
 // The sqlite3 shell on a file, with the collation loaded unless told not to.
 Result shell(const std::string& file, const std::string& statement, bool load = true)

@@ -2,6 +2,7 @@
 #include "frame/U_RTFun.h"
 #include "grid/layout.h"
 #include "tests/database/fixture.h"
+#include "tests/support/prompts.h"
 #include "ui/BtnEdit.h"
 #include "ui/Controls.h"
 
@@ -39,14 +40,7 @@ struct ScriptedModule {
     ~ScriptedModule() { frame::setApplication(nullptr); }
 
     // Message boxes shown so far, as "caption|text".
-    std::vector<std::string> boxes() const
-    {
-        std::vector<std::string> out;
-        for (const ui::Prompt& p : app.prompts())
-            if (p.kind == ui::Prompt::Kind::MessageBox)
-                out.push_back((p.caption + u'|' + p.text).toStdString());
-        return out;
-    }
+    std::vector<std::string> boxes() const { return prompts::boxes(app); }
     QString path(const QString& relative) const { return QDir(dir.path()).filePath(relative); }
 
     QTemporaryDir dir;

@@ -19,16 +19,6 @@
 using issue::Member;
 using Strings = std::vector<std::string>;
 
-inline const char* memberName(Member m)
-{
-    switch (m) {
-    case Member::GreyCloth: return "坯布";
-    case Member::Outsourced: return "外加工";
-    case Member::Awaiting: return "待检布";
-    }
-    return "";
-}
-
 inline constexpr Member kMembers[] = {Member::GreyCloth, Member::Outsourced, Member::Awaiting};
 
 class IssueTest : public PickerTest {
@@ -47,11 +37,6 @@ protected:
         orderLine("S3", "M2", "白", "花C", "W03");
         for (Member m : kMembers)
             parcel(parcelOf(m), memberName(m), 100, 10);
-    }
-    void TearDown() override
-    {
-        UserName.clear();
-        PickerTest::TearDown();
     }
     void order(const char* id, const char* no, const char* customer)
     {
@@ -145,24 +130,40 @@ protected:
     }
     static Strings numbers(TIssueEditor& e) { return column(e.CDS_Sub, "SPID"); }
 
+    // A transfer of the line to order line S2 of M2, stored at 二厂.
+    static void transferToS2(TIssueEditor& e, int row)
+    {
+        set(e, row, "CRType", data::Value("平移出库"));
+        set(e, row, "ToFactoryNo", data::Value("G002"));
+        set(e, row, "ToFactoryName", data::Value("二厂"));
+        set(e, row, "ORDMainIdCK", data::Value("M2"));
+        set(e, row, "ORDSubIdCK", data::Value("S2"));
+    }
+    // The "平移入库" receipt of a transfer issue.
+    std::string receiptOf(const std::string& issue)
+    {
+        return textOf("select SPID from CK_SXPB_CR where PYID='" + issue + "' and CRType='平移入库'");
+    }
+    // Issues every parcel row of `parcel` onward in a grey-cloth editor; the
+    // number of the issue.
+    std::string issueOnward(const std::string& parcel, const char* qty)
+    {
+        std::string number;
+        auto editor = create(Member::GreyCloth);
+        work<TIssueEditor>(*editor, [&](TIssueEditor& e) {
+            addFromStock(e, {parcel});
+            makeSavable(e, 0, "损耗出库");
+            type(e, 0, "Qty", QString::fromUtf8(qty));
+            clerk::press(e, "TBSave");
+            number = cell(e, 0, "SPID");
+        });
+        return number;
+    }
+
     // Message boxes shown so far, their texts only.
-    Strings messages() const
-    {
-        Strings out;
-        for (const ui::Prompt& p : app.prompts())
-            if (p.kind == ui::Prompt::Kind::MessageBox)
-                out.push_back(p.text.toStdString());
-        return out;
-    }
+    Strings messages() const { return prompts::texts(app, ui::Prompt::Kind::MessageBox); }
     // Modal windows shown so far, by objectName.
-    Strings dialogs() const
-    {
-        Strings out;
-        for (const ui::Prompt& p : app.prompts())
-            if (p.kind == ui::Prompt::Kind::Dialog)
-                out.push_back(p.text.toStdString());
-        return out;
-    }
+    Strings dialogs() const { return prompts::texts(app, ui::Prompt::Kind::Dialog); }
 
     double number(const std::string& sql) { return scalar(sql).asFloat(); }
     std::int64_t count(const std::string& sql) { return scalar(sql).asInteger(); }

@@ -38,11 +38,7 @@ protected:
     }
     static void makeTransfer(TIssueEditor& e, int row, const char* qty)
     {
-        set(e, row, "CRType", Value("平移出库"));
-        set(e, row, "ToFactoryNo", Value("G002"));
-        set(e, row, "ToFactoryName", Value("二厂"));
-        set(e, row, "ORDMainIdCK", Value("M2"));
-        set(e, row, "ORDSubIdCK", Value("S2"));
+        transferToS2(e, row);
         type(e, row, "Qty", QString::fromUtf8(qty));
     }
     // A grey-cloth transfer of 40 whose receipt has 35 issued onward; the
@@ -57,15 +53,7 @@ protected:
             clerk::press(e, "TBSave");
             issue = cell(e, 0, "SPID");
         });
-        const std::string receipt =
-            textOf("select SPID from CK_SXPB_CR where PYID='" + issue + "' and CRType='平移入库'");
-        auto onward = create(Member::GreyCloth);
-        work<TIssueEditor>(*onward, [&](TIssueEditor& e) {
-            addFromStock(e, {receipt});
-            makeSavable(e, 0, "损耗出库");
-            type(e, 0, "Qty", "35");
-            clerk::press(e, "TBSave");
-        });
+        issueOnward(receiptOf(issue), "35");
         return issue;
     }
     void onLine(const std::string& number, const std::function<void(TIssueEditor&)>& fn)

@@ -11,11 +11,7 @@ protected:
     // A transfer line of the parcel to order line S2 of M2, stored at 二厂.
     static void makeTransfer(TIssueEditor& e, int row, const char* qty)
     {
-        set(e, row, "CRType", Value("平移出库"));
-        set(e, row, "ToFactoryNo", Value("G002"));
-        set(e, row, "ToFactoryName", Value("二厂"));
-        set(e, row, "ORDMainIdCK", Value("M2"));
-        set(e, row, "ORDSubIdCK", Value("S2"));
+        transferToS2(e, row);
         set(e, row, "CKOrderNo", Value("DD-002"));
         type(e, row, "Qty", QString::fromUtf8(qty));
         type(e, row, "PiQty", "4");
@@ -34,27 +30,9 @@ protected:
         });
     }
 
-    std::string receiptOf(const std::string& issue)
-    {
-        return textOf("select SPID from CK_SXPB_CR where PYID='" + issue + "' and CRType='平移入库'");
-    }
     std::string col(const std::string& spid, const char* column)
     {
         return textOf(std::string("select ") + column + " from CK_SXPB_CR where SPID='" + spid + "'");
-    }
-    // Issues every parcel row of `parcel` onward in a grey-cloth editor.
-    std::string issueOnward(const std::string& parcel, const char* qty)
-    {
-        std::string number;
-        auto editor = create(Member::GreyCloth);
-        work<TIssueEditor>(*editor, [&](TIssueEditor& e) {
-            addFromStock(e, {parcel});
-            makeSavable(e, 0, "损耗出库");
-            type(e, 0, "Qty", QString::fromUtf8(qty));
-            clerk::press(e, "TBSave");
-            number = cell(e, 0, "SPID");
-        });
-        return number;
     }
 };
 

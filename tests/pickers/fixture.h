@@ -5,25 +5,31 @@
 #include "U_DataLink.h"
 
 #include "frame/Module.h"
-#include "grid/gridview.h"
 #include "tests/database/fixture.h"
+#include "tests/support/clerk.h"
+#include "tests/support/prompts.h"
 #include "ui/Application.h"
 #include "ui/Form.h"
 
-#include <QAction>
-#include <QComboBox>
 #include <QDir>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QTest>
-#include <QToolButton>
-#include <QTreeView>
 
 #include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
+
+// The warehouse of a member of the receipt or issue editors.
+template <class Member>
+const char* memberName(Member m)
+{
+    switch (m) {
+    case Member::GreyCloth: return "坯布";
+    case Member::Outsourced: return "外加工";
+    case Member::Awaiting: return "待检布";
+    }
+    return "";
+}
 
 class PickerTest : public MillDatabase {
 protected:
@@ -46,6 +52,7 @@ protected:
         link.reset();
         main.reset();
         frame::setApplication(nullptr);
+        UserName.clear();
         MillDatabase::TearDown();
     }
 
@@ -69,14 +76,7 @@ protected:
     }
 
     // Message boxes shown so far, as "caption|text".
-    std::vector<std::string> boxes() const
-    {
-        std::vector<std::string> out;
-        for (const ui::Prompt& p : app.prompts())
-            if (p.kind == ui::Prompt::Kind::MessageBox)
-                out.push_back((p.caption + u'|' + p.text).toStdString());
-        return out;
-    }
+    std::vector<std::string> boxes() const { return prompts::boxes(app); }
 
     // Shows the picker modally; the clerk works in it and presses its buttons.
     template <class F, class Clerk>
@@ -99,11 +99,7 @@ protected:
     template <class W>
     void answerWith(const std::function<void(W&)>& fn)
     {
-        app.scriptDialog([fn](ui::Form& form) {
-            auto* w = dynamic_cast<W*>(&form);
-            ASSERT_TRUE(w) << form.objectName().toStdString();
-            fn(*w);
-        });
+        clerk::answerWith<W>(app, fn);
     }
 
     bool layoutExists(const QString& group, const QString& name) const
@@ -116,76 +112,6 @@ protected:
     std::unique_ptr<ui::MainForm> main;
     std::unique_ptr<TDataLink_Corvessa> link;
 };
-
-namespace clerk {
-
-// Presses a tool button or triggers a menu item of the form by its name.
-inline void press(QWidget& form, const char* name)
-{
-    if (auto* button = form.findChild<QToolButton*>(name)) {
-        button->click();
-        return;
-    }
-    auto* action = form.findChild<QAction*>(name);
-    ASSERT_TRUE(action) << name;
-    action->trigger();
-}
-
-// Replaces the text of an edit as typing does (one change per key).
-inline void type(QWidget& form, const char* name, const QString& text)
-{
-    auto* edit = form.findChild<QLineEdit*>(name);
-    ASSERT_TRUE(edit) << name;
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(edit, &press);
-    }
-}
-
-inline void enter(QWidget& form, const char* name)
-{
-    auto* edit = form.findChild<QLineEdit*>(name);
-    ASSERT_TRUE(edit) << name;
-    QTest::keyClick(edit, Qt::Key_Return);
-}
-
-inline void choose(QWidget& form, const char* name, const QString& item)
-{
-    auto* combo = form.findChild<QComboBox*>(name);
-    ASSERT_TRUE(combo) << name;
-    const int index = combo->findText(item);
-    ASSERT_GE(index, 0) << item.toStdString();
-    combo->setCurrentIndex(index);
-}
-
-inline QPoint cellCentre(grid::GridView& view, int row, const char* field)
-{
-    QTreeView* tree = view.treeView();
-    const QModelIndex index = view.model()->index(row, view.modelColumn(view.columnByField(field)));
-    tree->scrollTo(index);
-    return tree->visualRect(index).center();
-}
-
-inline void doubleClickCell(grid::GridView& view, int row, const char* field)
-{
-    QTest::mouseDClick(view.treeView()->viewport(), Qt::LeftButton, {}, cellCentre(view, row, field));
-}
-
-// A double click on the empty area below the rows.
-inline void doubleClickBelowRows(grid::GridView& view)
-{
-    QWidget* rows = view.treeView()->viewport();
-    QTest::mouseDClick(rows, Qt::LeftButton, {}, QPoint(10, rows->height() - 5));
-}
-
-inline void tick(grid::GridView& view, int row)
-{
-    ASSERT_TRUE(view.toggleCheck(row, view.columnByField("Ssel"))) << row;
-}
-
-}  // namespace clerk
 
 // The trimmed text of a field of the current row.
 inline std::string field(data::DataSet& ds, const char* name) { return text::trim(ds.value(name).asString()); }

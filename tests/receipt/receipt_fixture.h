@@ -17,16 +17,6 @@
 
 using receipt::Member;
 
-inline const char* memberName(Member m)
-{
-    switch (m) {
-    case Member::GreyCloth: return "坯布";
-    case Member::Outsourced: return "外加工";
-    case Member::Awaiting: return "待检布";
-    }
-    return "";
-}
-
 class ReceiptTest : public PickerTest {
 protected:
     void SetUp() override
@@ -45,11 +35,6 @@ protected:
                                 {"MPRTSpec", "40x40"}, {"MPRTCF", "棉"}, {"MPRTMF", "150"}, {"MPRTKZ", "120"}});
         orderLine("L1", "红", "H1", "R1");
         orderLine("L2", "蓝", "H2", "B2");
-    }
-    void TearDown() override
-    {
-        UserName.clear();
-        PickerTest::TearDown();
     }
 
     void orderLine(const char* id, const char* colour, const char* pattern, const char* colourNo)

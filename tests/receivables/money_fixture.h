@@ -3,12 +3,9 @@
 // orders, accounts and register rows.
 #pragma once
 
-#include "U_DataLink.h"
+#include "datalink_fixture.h"
 
-#include "database/fixture.h"
-#include "frame/Module.h"
 #include "grid/gridview.h"
-#include "ui/Application.h"
 #include "ui/Form.h"
 
 #include <QCoreApplication>
@@ -17,17 +14,12 @@
 #include <map>
 #include <memory>
 
-class MoneyWindows : public MillDatabase {
+class MoneyWindows : public ModuleDatabase {
 protected:
     void SetUp() override
     {
-        MillDatabase::SetUp();
-        frame::setApplication(&app);
-        app.setAppDir(QString::fromStdString(dir.string()));
+        ModuleDatabase::SetUp();
         mainForm = std::make_unique<ui::MainForm>(app);
-        DataLink_Dalvren = new TDataLink_Dalvren(&app);
-        frame::setDataModule(DataLink_Dalvren);
-        DataLink_Dalvren->ADOLink.open(connectionString);
         UserName = "张三";
         for (std::string* word : {&RightsLevel, &InvoiceMode, &PaymentHeaderMode, &StatsProcName})
             word->clear();
@@ -36,9 +28,7 @@ protected:
     {
         mainForm.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        frame::freeDataModule();
-        frame::setApplication(nullptr);
-        MillDatabase::TearDown();
+        ModuleDatabase::TearDown();
     }
 
     // Orders M1 JY0001 (2024-03-05, 张三), M2 JY0002 (2024-03-10, 李四),
@@ -128,6 +118,5 @@ protected:
         return out;
     }
 
-    ui::Application app{ui::Application::Mode::Scripted};
     std::unique_ptr<ui::MainForm> mainForm;
 };

@@ -12,6 +12,7 @@
 #include "frame/DataModule.h"
 #include "frame/Module.h"
 #include "frame/U_ZDYHelp.h"
+#include "tests/support/clerk.h"
 #include "text/text.h"
 #include "ui/Application.h"
 #include "ui/Form.h"
@@ -187,12 +188,14 @@ protected:
         return w;
     }
 
-    static void press(QWidget& form, const char* name)
+    // The receipt window on one row: FK0001, 100 at rate 7 for 甲公司.
+    TRegisterWindow* openOneReceipt(const Texts& extra = {})
     {
-        auto* button = form.findChild<QToolButton*>(name);
-        ASSERT_TRUE(button) << name;
-        button->click();
+        book({"FK0001", &kReceiptRegister, "甲公司", 0, 100, 7});
+        return open(5, extra);
     }
+
+    static void press(QWidget& form, const char* name) { clerk::press(form, name); }
     static void type(QWidget& form, const char* name, const QString& text)
     {
         auto* edit = form.findChild<QLineEdit*>(name);
@@ -203,12 +206,7 @@ protected:
             QCoreApplication::sendEvent(edit, &key);
         }
     }
-    static void enter(QWidget& form, const char* name)
-    {
-        auto* edit = form.findChild<QLineEdit*>(name);
-        ASSERT_TRUE(edit) << name;
-        QTest::keyClick(edit, Qt::Key_Return);
-    }
+    static void enter(QWidget& form, const char* name) { clerk::enter(form, name); }
 
     // The row of the number in the window's list (-1 when not listed).
     static int rowOf(TRegisterWindow& w, const std::string& yfid)
@@ -250,13 +248,9 @@ protected:
     }
 
     template <class W>
-    void answerWith(std::function<void(W&)> fn)
+    void answerWith(const std::function<void(W&)>& fn)
     {
-        app.scriptDialog([fn](ui::Form& form) {
-            auto* w = dynamic_cast<W*>(&form);
-            ASSERT_TRUE(w) << form.objectName().toStdString();
-            fn(*w);
-        });
+        clerk::answerWith<W>(app, fn);
     }
     // Picks the item of that name in the next custom list window; records
     // the list key and main type it was opened with.

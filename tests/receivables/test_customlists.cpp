@@ -1,11 +1,7 @@
 // The module's custom list window: its lists and their side rules, its own
 // connection and glyphs, its layout, as a registration window opens it.
 #include "CustomLists.h"
-#include "U_DataLink.h"
-
-#include "frame/DataModule.h"
-#include "frame/Module.h"
-#include "tests/database/fixture.h"
+#include "datalink_fixture.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,16 +12,11 @@ namespace {
 using dalvren::ListKind;
 using dalvren::Side;
 
-class CustomLists : public MillDatabase {
+class CustomLists : public ModuleDatabase {
 protected:
     void SetUp() override
     {
-        MillDatabase::SetUp();
-        app.setAppDir(QString::fromStdString(dir.string()));
-        frame::setApplication(&app);
-        DataLink_Dalvren = new TDataLink_Dalvren(&app);
-        frame::setDataModule(DataLink_Dalvren);
-        DataLink_Dalvren->ADOLink.open(connectionString);
+        ModuleDatabase::SetUp();
         ConnectionString = connectionString;
         PartyListSplit.clear();
         ItemListSplit.clear();
@@ -34,12 +25,6 @@ protected:
                    "('CustomerNoName','对方单位','Main',null,'Y'),('SY1','甲公司','CustomerNoName','收款','Y'),"
                    "('SY2','乙工厂','CustomerNoName','付款','Y'),('SY3','丙公司','CustomerNoName',null,'Y'),"
                    "('SY4','恒丰织造','YFFactory','付款','Y'),('SY5','外协厂','供应商','付款','Y')");
-    }
-    void TearDown() override
-    {
-        frame::freeDataModule();
-        frame::setApplication(nullptr);
-        MillDatabase::TearDown();
     }
     // Shows the module's window on a list; the script acts while it is up.
     ui::ModalResult run(TfrmZDYHelp& w, const std::function<void(TfrmZDYHelp&)>& act)
@@ -61,8 +46,6 @@ protected:
         ASSERT_TRUE(button) << name;
         button->click();
     }
-
-    ui::Application app{ui::Application::Mode::Scripted};
 };
 
 }  // namespace

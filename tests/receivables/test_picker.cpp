@@ -1,10 +1,6 @@
 // The production-order picker driven as a registration window opens it.
-#include "U_DataLink.h"
 #include "U_ProductOrderNewList.h"
-
-#include "frame/DataModule.h"
-#include "frame/Module.h"
-#include "tests/database/fixture.h"
+#include "datalink_fixture.h"
 
 #include <QDir>
 #include <QTest>
@@ -16,16 +12,11 @@ namespace {
 
 using Keys = std::vector<std::string>;
 
-class OrderPicker : public MillDatabase {
+class OrderPicker : public ModuleDatabase {
 protected:
     void SetUp() override
     {
-        MillDatabase::SetUp();
-        app.setAppDir(QString::fromStdString(dir.string()));
-        frame::setApplication(&app);
-        DataLink_Dalvren = new TDataLink_Dalvren(&app);
-        frame::setDataModule(DataLink_Dalvren);
-        DataLink_Dalvren->ADOLink.open(connectionString);
+        ModuleDatabase::SetUp();
         UserName = " 张三 ";
         RightsLevel = "普通";
         // Orders by days before today: M1 today, M2 3 days, M3 7 days (the first
@@ -42,12 +33,6 @@ protected:
                        {{"m", o.id}, {"n", o.no}, {"d", text::DateTime::today().addDays(-o.age)}, {"f", o.filler},
                         {"c", o.customer}});
         db.execute("insert into JYOrder_Sub(SubId,MainId,PRTOrderQty) values ('S1','M1',100),('S2','M1',50)");
-    }
-    void TearDown() override
-    {
-        frame::freeDataModule();
-        frame::setApplication(nullptr);
-        MillDatabase::TearDown();
     }
     // Opens a picker; the script acts while it is up.
     ui::ModalResult run(const std::function<void(TfrmProductOrderNewList&)>& act, bool allOrders = false,
@@ -77,8 +62,6 @@ protected:
         f.OrderNoM->setText(text);
         QTest::keyClick(f.OrderNoM, Qt::Key_Return);
     }
-
-    ui::Application app{ui::Application::Mode::Scripted};
 };
 
 }  // namespace

@@ -55,11 +55,11 @@ TEST(RegisterWindowTable, SevenWindowsWithTheirKindsListsLayoutsAndRanges)
         EXPECT_STREQ(d.exportTitle, e.exportTitle);
         EXPECT_EQ(d.rangeDays, e.rangeDays);
         EXPECT_EQ(d.loadOnShow, e.loadOnShow);
-        EXPECT_STREQ(d.columns.front().caption, e.firstColumn);
+        EXPECT_STREQ(d.columns.front().column.caption, e.firstColumn);
         // Every column a cell writes is one the edits may write.
-        for (const regwin::ColumnDef& c : d.columns) {
+        for (const regwin::RegisterColumn& c : d.columns) {
             if (c.kind != regwin::CellKind::Fixed && c.kind != regwin::CellKind::Order) {
-                EXPECT_TRUE(regedit::IsWritableColumn(c.field)) << c.field;
+                EXPECT_TRUE(regedit::IsWritableColumn(c.column.field)) << c.column.field;
             }
         }
     }
@@ -236,8 +236,7 @@ TEST_F(RegisterWindows, AmountRateAndLocalAmountEditsStoreTheRowAndMoveItsAccoun
 
 TEST_F(RegisterWindows, TextThatIsNoValueIsRefusedAndNothingIsWritten)
 {
-    book({"FK0001", &kReceiptRegister, "甲公司", 0, 100, 7});
-    TRegisterWindow* w = open(5);
+    TRegisterWindow* w = openOneReceipt();
     ASSERT_TRUE(w);
     for (const char* column : {"VYB", "VHL", "VBB", "cxGridDBColumn1"}) {
         SCOPED_TRACE(column);
@@ -253,8 +252,7 @@ TEST_F(RegisterWindows, TextThatIsNoValueIsRefusedAndNothingIsWritten)
 
 TEST_F(RegisterWindows, FailedWriteShowsTheErrorAndTheRowTakesBackTheStoredValues)
 {
-    book({"FK0001", &kReceiptRegister, "甲公司", 0, 100, 7});
-    TRegisterWindow* w = open(5);
+    TRegisterWindow* w = openOneReceipt();
     ASSERT_TRUE(w);
     exec("create trigger NoMoney before update of Money on YF_Money_CR begin select raise(abort,'金额已锁定'); end");
     typeCell(*w, "FK0001", "VYB", QStringLiteral("150"));
@@ -277,8 +275,7 @@ TEST_F(RegisterWindows, FailedWriteShowsTheErrorAndTheRowTakesBackTheStoredValue
 
 TEST_F(RegisterWindows, DateAndLookupCellsAreWrittenAtOnceWithTheOperator)
 {
-    book({"FK0001", &kReceiptRegister, "甲公司", 0, 100, 7});
-    TRegisterWindow* w = open(5, {{12, "项目分开"}});
+    TRegisterWindow* w = openOneReceipt({{12, "项目分开"}});
     ASSERT_TRUE(w);
     const QString day = today.addDays(-2).toString(QStringLiteral("yyyy-MM-dd"));
     ASSERT_TRUE(typeCell(*w, "FK0001", "cxGridDBColumn1", day));
@@ -346,8 +343,7 @@ TEST_F(RegisterWindows, DeleteAsksAndTakesTheAccountWithItsLastRow)
 
 TEST_F(RegisterWindows, FailedAddRowLeavesARowWithoutNumberThatReachesNoStoredRow)
 {
-    book({"FK0001", &kReceiptRegister, "甲公司", 0, 100, 7});
-    TRegisterWindow* w = open(5);
+    TRegisterWindow* w = openOneReceipt();
     ASSERT_TRUE(w);
     exec("create trigger NoRow before insert on YF_Money_CR begin select raise(abort,'x'); end");
     chooseFromList("乙公司");

@@ -6,6 +6,7 @@
 #include "U_DataLink.h"
 
 #include "frame/DataModule.h"
+#include "frame/SpecControls.h"
 #include "frame/U_RTFun.h"
 #include "frame/U_ZDYHelp.h"
 #include "frame/U_ZDYHelpSel.h"
@@ -33,31 +34,24 @@ constexpr char kLayoutGroup[] = "采购加工合同";
 constexpr char kLayoutName[] = "采购加工合同录入11";
 constexpr char kTypeItems[] = "select ZdyName Name,ZdyName Code from KH_Zdy where TYpe='JGGX'";
 
-// A line column: caption, field, width, group-footer format "0" (a blank
-// cell is saved as 0).
-struct LineColumn {
-    const char* name;
-    const char* caption;
-    const char* field;
-    int width;
-    bool zeroWhenBlank = false;
-};
+using frame::Footer;
 
-const LineColumn kLineColumns[] = {
-    {"v1Column3", "产品编号", "C_Code", 90},
-    {"v1Column1", "产品名称", "C_CodeName", 120},
-    {"v1C_Spec", "规格型号", "C_Spec", 110},
-    {"v1JGGY", "工艺", "JGGY", 110},
-    {"v1MFQty", "门幅(CM)", "MFQty", 70, true},
-    {"v1MF", "门幅说明", "MF", 80},
-    {"v1KZQty", "克重(GSM)", "KZQty", 70, true},
-    {"v1KZ", "克重说明", "KZ", 80},
-    {"v1C_CF", "成份", "C_CF", 110},
-    {"v1Price", "单价", "Price", 70, true},
-    {"v1C_Qty", "数量", "C_Qty", 80, true},
-    {"v1PS", "匹/包数", "PS", 60, true},
-    {"v1C_Unit", "数量单位", "C_Unit", 65},
-    {"v1C_Note", "其他要求", "C_Note", 140},
+// The line columns; a blank cell of a blank-as-0 column is saved as 0.
+const frame::ColumnSpec kLineColumns[] = {
+    {.field = "C_Code", .caption = "产品编号", .width = 90, .name = "v1Column3"},
+    {.field = "C_CodeName", .caption = "产品名称", .width = 120, .name = "v1Column1"},
+    {"C_Spec", "规格型号", 110},
+    {"JGGY", "工艺", 110},
+    {.field = "MFQty", .caption = "门幅(CM)", .width = 70, .blankIsZero = true},
+    {"MF", "门幅说明", 80},
+    {.field = "KZQty", .caption = "克重(GSM)", .width = 70, .blankIsZero = true},
+    {"KZ", "克重说明", 80},
+    {"C_CF", "成份", 110},
+    {.field = "Price", .caption = "单价", .width = 70, .blankIsZero = true},
+    {.field = "C_Qty", .caption = "数量", .width = 80, .footer = Footer::Sum, .blankIsZero = true},
+    {.field = "PS", .caption = "匹/包数", .width = 60, .blankIsZero = true},
+    {"C_Unit", "数量单位", 65},
+    {"C_Note", "其他要求", 140},
 };
 
 const char* const kUnits[] = {"M", "Y", "Kg", "匹", "缸", "套"};
@@ -266,12 +260,8 @@ void TfrmClothContractInPutSXMX::buildLines()
     Tv1->setCellSelect(true);
     Tv1->setHeaderStyle(DataLink_Corvessa->style(QStringLiteral("Default")));
     Tv1->setSelectionStyle(DataLink_Corvessa->style(QStringLiteral("SHuangSe")));
-    for (const LineColumn& c : kLineColumns) {
-        grid::Column* col = Tv1->addColumn(u8(c.field), u8(c.caption), u8(c.name));
-        col->setWidth(c.width);
-        if (c.zeroWhenBlank)
-            col->setGroupFooterFormat(QStringLiteral("0"));
-    }
+    for (const frame::ColumnSpec& c : kLineColumns)
+        frame::AddColumn(*Tv1, c);
     v1Column1 = Tv1->columnByName(QStringLiteral("v1Column1"));
     v1Column1->setEditor(grid::Editor::Button);
     v1Column1->setReadOnly(true);
@@ -285,7 +275,6 @@ void TfrmClothContractInPutSXMX::buildLines()
     unit->setEditor(grid::Editor::PickList);
     for (const char* u : kUnits)
         unit->addPickItem(u8(u));
-    Tv1->columnByField(QStringLiteral("C_Qty"))->setFooterKind(grid::SummaryKind::Sum);
     Tv1->setFooterVisible(true);
     Tv1->setDataSet(&Order_Sub);
 }

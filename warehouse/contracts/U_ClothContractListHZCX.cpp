@@ -28,11 +28,13 @@ constexpr char kTypeItems[] =
 constexpr char kTemplate[] = "Report/纱线订购合同.rmf";
 constexpr char kExportTitle[] = "坯布合同订单列表";
 
+using frame::Footer;
+
 const lists::ColumnDef kColumns[] = {
     {"ConNo", "订单号", 100},      {"ConType", "合同类型", 70},    {"QDTime", "签订日期", 80},
     {"DLYDate", "交货日期", 80},   {"C_Code", "产品编号", 80},     {"C_CodeName", "产品名称", 110},
-    {"C_Spec", "规格", 100},       {"FactoryNoName", "供应商", 100}, {"C_Qty", "数量", 80},
-    {"C_Unit", "单位", 50},        {"Price", "单价", 60},          {"Money", "总价", 90},
+    {"C_Spec", "规格", 100},       {"FactoryNoName", "供应商", 100}, {"C_Qty", "数量", 80, true, Footer::Sum},
+    {"C_Unit", "单位", 50},        {"Price", "单价", 60},          {"Money", "总价", 90, true, Footer::Sum},
     {"C_Note", "备注", 120},       {"Filler", "登记人", 60},       {"FillTime", "登记时间", 130},
 };
 
@@ -82,8 +84,6 @@ TfrmClothContractListHZCX::TfrmClothContractListHZCX(ui::Application& app, QWidg
         grid::Column* col = addColumn(c);
         col->setReadOnly(true);
         const QString field = col->fieldName();
-        if (field == QLatin1String("C_Qty") || field == QLatin1String("Money"))
-            col->setFooterKind(grid::SummaryKind::Sum);
         if (field == QLatin1String("QDTime") || field == QLatin1String("DLYDate"))
             col->setEditor(grid::Editor::Date);
     }

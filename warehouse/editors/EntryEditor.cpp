@@ -9,6 +9,7 @@
 
 #include "frame/DataModule.h"
 #include "frame/Module.h"
+#include "frame/SpecControls.h"
 #include "frame/U_RTFun.h"
 #include "frame/U_ZDYHelp.h"
 #include "text/text.h"
@@ -26,8 +27,12 @@ std::vector<EditorColumn> MemberColumns(const std::vector<MemberRow>& rows, int 
     std::vector<EditorColumn> out;
     for (const MemberRow& row : rows) {
         const MemberCell& c = row.cells[member];
-        if (c.present)
-            out.push_back({row.name, row.field, c.caption, c.entry, c.saved, c.items, c.visible, row.footer, row.width});
+        if (!c.present)
+            continue;
+        frame::ColumnSpec column = row.column;
+        column.caption = c.caption;
+        column.visible = c.visible;
+        out.push_back({column, c.entry, c.saved, c.items});
     }
     return out;
 }
@@ -131,11 +136,9 @@ void TEntryEditor::buildGrid()
     Tv1 = new grid::GridView(this);
     Tv1->setObjectName(QStringLiteral("Tv1"));
     for (const entry::EditorColumn& def : kind_.columns) {
-        grid::Column* c = Tv1->addColumn(u8(def.field), u8(def.caption), u8(def.name));
-        c->setWidth(def.width);
+        grid::Column* c = frame::AddColumn(*Tv1, def.column);
         c->setTag(def.saved ? 2 : 0);
-        c->setVisible(def.visible);
-        c->setVisibleForCustomization(def.visible);
+        c->setVisibleForCustomization(def.column.visible);
         switch (def.entry) {
         case Entry::Shown:
             c->setReadOnly(true);
@@ -160,10 +163,6 @@ void TEntryEditor::buildGrid()
             c->setEditor(grid::Editor::Button);
             break;
         }
-        if (def.footer == entry::Footer::Sum)
-            c->setFooterKind(grid::SummaryKind::Sum);
-        else if (def.footer == entry::Footer::Count)
-            c->setFooterKind(grid::SummaryKind::Count);
     }
     Tv1->setFooterVisible(true);
     Tv1->setUserGrouping(false);

@@ -32,6 +32,8 @@
 #include "CatalogPicker.h"
 #include "MovementLines.h"
 
+#include "frame/Specs.h"
+
 #include "data/query.h"
 #include "grid/gridview.h"
 #include "ui/Controls.h"
@@ -42,6 +44,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
@@ -69,23 +72,19 @@ enum class Entry {
     ButtonTyped,  // typed text with a button
 };
 
-enum class Footer { None, Sum, Count };
-
+// A column of an editor: its grid look, how its cell is entered, whether
+// the save writes it (tag 2) and the items of a list.
 struct EditorColumn {
-    const char* name;     // objectName of the column (handlers are named after it)
-    const char* field;
-    const char* caption;
+    frame::ColumnSpec column;   // named: handlers are named after the column
     Entry entry;
-    bool saved;           // tag 2: written to the row by the save
+    bool saved;
     QStringList items = {};
-    bool visible = true;
-    Footer footer = Footer::None;
-    int width = 80;
 };
 
 // The column table of a family of three members (grey cloth, outsourced
 // processing, awaiting inspection): one row per column, one cell per
-// member; a member without the column has an absent cell.
+// member; a member without the column has an absent cell. The row holds
+// what the members share, a cell the caption, entry and visibility of one.
 struct MemberCell {
     bool present;
     const char* caption = nullptr;
@@ -96,11 +95,15 @@ struct MemberCell {
 };
 
 struct MemberRow {
-    const char* name;
-    const char* field;
-    MemberCell cells[3];
-    Footer footer = Footer::None;
-    int width = 80;
+    MemberRow(const char* name, const char* field, std::array<MemberCell, 3> memberCells,
+              frame::Footer footer = frame::Footer::None, int width = 80)
+        : column{.field = field, .caption = nullptr, .width = width, .footer = footer, .name = name}
+        , cells(std::move(memberCells))
+    {
+    }
+
+    frame::ColumnSpec column;   // without caption: the cell's
+    std::array<MemberCell, 3> cells;
 };
 
 inline const MemberCell kAbsent{false};

@@ -21,7 +21,7 @@ namespace {
 
 using data::Value;
 using entry::Entry;
-using entry::Footer;
+using frame::Footer;
 using entry::cell;
 using entry::kAbsent;
 using entry::MemberCell;

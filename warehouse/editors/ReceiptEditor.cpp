@@ -11,7 +11,7 @@ namespace receipt {
 namespace {
 
 using entry::Entry;
-using entry::Footer;
+using frame::Footer;
 using entry::kAbsent;
 using entry::MemberCell;
 using entry::MemberRow;
@@ -85,8 +85,8 @@ std::vector<entry::EditorColumn> Columns(Member m)
     // The awaiting-inspection editor counts its lines under 入库单号.
     if (m == Member::Awaiting)
         for (entry::EditorColumn& col : out)
-            if (std::string_view(col.field) == "SPID")
-                col.footer = Footer::Count;
+            if (std::string_view(col.column.field) == "SPID")
+                col.column.footer = Footer::Count;
     return out;
 }
 

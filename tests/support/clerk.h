@@ -1,0 +1,102 @@
+// The clerk's hands on a window: pressing buttons and menu items by name,
+// typing, choosing, ticking, double clicks, and the answer to the next modal
+// window.
+#pragma once
+
+#include "grid/gridview.h"
+#include "ui/Application.h"
+#include "ui/Form.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <functional>
+
+namespace clerk {
+
+// Presses a tool button or triggers a menu item of the form by its name.
+inline void press(QWidget& form, const char* name)
+{
+    if (auto* button = form.findChild<QToolButton*>(name)) {
+        button->click();
+        return;
+    }
+    auto* action = form.findChild<QAction*>(name);
+    ASSERT_TRUE(action) << name;
+    action->trigger();
+}
+
+// Replaces the text of an edit as typing does (one change per key).
+inline void type(QWidget& form, const char* name, const QString& text)
+{
+    auto* edit = form.findChild<QLineEdit*>(name);
+    ASSERT_TRUE(edit) << name;
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(edit, &press);
+    }
+}
+
+inline void enter(QWidget& form, const char* name)
+{
+    auto* edit = form.findChild<QLineEdit*>(name);
+    ASSERT_TRUE(edit) << name;
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+inline void choose(QWidget& form, const char* name, const QString& item)
+{
+    auto* combo = form.findChild<QComboBox*>(name);
+    ASSERT_TRUE(combo) << name;
+    const int index = combo->findText(item);
+    ASSERT_GE(index, 0) << item.toStdString();
+    combo->setCurrentIndex(index);
+}
+
+inline QPoint cellCentre(grid::GridView& view, int row, const char* field)
+{
+    QTreeView* tree = view.treeView();
+    const QModelIndex index = view.model()->index(row, view.modelColumn(view.columnByField(field)));
+    tree->scrollTo(index);
+    return tree->visualRect(index).center();
+}
+
+inline void doubleClickCell(grid::GridView& view, int row, const char* field)
+{
+    QTest::mouseDClick(view.treeView()->viewport(), Qt::LeftButton, {}, cellCentre(view, row, field));
+}
+
+// A double click on the empty area below the rows.
+inline void doubleClickBelowRows(grid::GridView& view)
+{
+    QWidget* rows = view.treeView()->viewport();
+    QTest::mouseDClick(rows, Qt::LeftButton, {}, QPoint(10, rows->height() - 5));
+}
+
+inline void tick(grid::GridView& view, int row)
+{
+    ASSERT_TRUE(view.toggleCheck(row, view.columnByField("Ssel"))) << row;
+}
+
+// The next modal window is handled by fn.
+template <class W>
+void answerWith(ui::Application& app, const std::function<void(W&)>& fn)
+{
+    app.scriptDialog([fn](ui::Form& form) {
+        auto* w = dynamic_cast<W*>(&form);
+        ASSERT_TRUE(w) << form.objectName().toStdString();
+        fn(*w);
+    });
+}
+
+}  // namespace clerk
