@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace bench {
 
@@ -64,7 +66,8 @@ inline void dropPostgresDatabase(const std::string& cs)
     admin.executeNative("drop database if exists " + data::ConnectionInfo::parse(cs).get("Database") + " with (force)");
 }
 
-// The statement through bare libpq, every cell read as text.
+// The statement through bare libpq, each column read in its own type:
+// numbers converted, dates parsed, texts with their length.
 inline void barePostgres(benchmark::State& state, const std::string& cs, const std::string& sql, int expectedRows)
 {
     const data::ConnectionInfo info = data::ConnectionInfo::parse(cs);
@@ -73,6 +76,15 @@ inline void barePostgres(benchmark::State& state, const std::string& cs, const s
     const char* keys[] = {"host", "port", "dbname", "user", nullptr};
     const char* values[] = {host.c_str(), port.c_str(), dbname.c_str(), user.c_str(), nullptr};
     PGconn* conn = PQconnectdbParams(keys, values, 0);
+    enum Kind { Text, Integer, Number, Date };
+    auto kindOf = [](Oid oid) {
+        switch (oid) {
+        case 20: case 21: case 23: return Integer;         // int8, int2, int4
+        case 700: case 701: case 1700: return Number;      // float4, float8, numeric
+        case 1082: case 1114: case 1184: return Date;      // date, timestamp, timestamptz
+        default: return Text;
+        }
+    };
     for (auto _ : state) {
         PGresult* r = PQexec(conn, sql.c_str());
         if (PQresultStatus(r) != PGRES_TUPLES_OK || PQntuples(r) != expectedRows) {
@@ -81,14 +93,29 @@ inline void barePostgres(benchmark::State& state, const std::string& cs, const s
             break;
         }
         size_t bytes = 0;
+        double sum = 0;
         const int rows = PQntuples(r), cols = PQnfields(r);
+        std::vector<Kind> kinds;
+        for (int i = 0; i < cols; ++i)
+            kinds.push_back(kindOf(PQftype(r, i)));
         for (int k = 0; k < rows; ++k)
             for (int i = 0; i < cols; ++i) {
-                benchmark::DoNotOptimize(PQgetvalue(r, k, i));
-                bytes += size_t(PQgetlength(r, k, i));
+                if (PQgetisnull(r, k, i))
+                    continue;
+                const char* p = PQgetvalue(r, k, i);
+                switch (kinds[size_t(i)]) {
+                case Integer: sum += double(std::strtoll(p, nullptr, 10)); break;
+                case Number: sum += std::strtod(p, nullptr); break;
+                case Date:
+                    if (const auto d = text::DateTime::parse(std::string_view(p, size_t(PQgetlength(r, k, i)))))
+                        sum += double(d->msecs());
+                    break;
+                default: bytes += size_t(PQgetlength(r, k, i));
+                }
             }
         PQclear(r);
         benchmark::DoNotOptimize(bytes);
+        benchmark::DoNotOptimize(sum);
     }
     PQfinish(conn);
 }

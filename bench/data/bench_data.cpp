@@ -5,21 +5,16 @@
 //   filter = three-condition filter / data set load                                   goal <= 0.25
 //   memory = heap held by the rows / their text size                                  goal <= 3.0
 #include "database/procedures.h"
-#include "database/schema.h"
 #include "data/query.h"
 
+#include "../common.h"
 #include "../postgres.h"
 #include "../ratio.h"
-#include "data/sqlite_collation.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <sqlite3.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <map>
 
 namespace {
@@ -28,73 +23,40 @@ constexpr int kRows = 100000;
 const char* kSelect = "select * from CK_SXPB_CR where CRTime>='2026-01-01' and CRTime<'2027-01-01'";
 const char* kFilter = "SPName like '%坯布%' and CKName = '坯布' and KuWei like '%A%'";
 
+void fill(data::Connection& c)
+{
+    data::Transaction t(c);
+    const char* names[] = {"坯布白", "涤纶坯布", "棉布", "坯布红"};
+    const char* wh[] = {"坯布", "外加工", "待检布"};
+    for (int i = 0; i < kRows; ++i) {
+        char id[32];
+        std::snprintf(id, sizeof id, "PR261217%06d", i);
+        char day[32];
+        std::snprintf(day, sizeof day, "2026-%02d-%02d 00:00:00", 1 + i % 12, 1 + i % 28);
+        c.executeNative(
+            "insert into CK_SXPB_CR(SPID,FZSPID,CKName,CRFlag,CRQtyFlag,CRType,CRTime,Filler,FactoryNo,FactoryName,"
+            "SPName,SPCode,SPSpec,PiQty,Qty,QtyUnit,MXKCQty,MXKCPiQty,KuWei,Note) values "
+            "(:id,:id,:wh,'入库',1,'采购入库',:day,'张三','GYS001','苏州纺织有限公司',:name,'C-001','160cm 200g',"
+            ":pi,:qty,'M',:qty,:pi,:kw,'')",
+            {{"id", data::Value(id)}, {"wh", data::Value(wh[i % 3])}, {"day", data::Value(day)},
+             {"name", data::Value(names[i % 4])}, {"pi", data::Value(1 + i % 7)},
+             {"qty", data::Value(10.5 + i % 100)}, {"kw", data::Value(i % 2 ? "A-01" : "B-02")}});
+    }
+    t.commit();
+}
+
 std::string dbFile()
 {
-    static std::string file = [] {
-        auto dir = std::filesystem::temp_directory_path() / ("millbench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        std::string f = (dir / "bench.db").string();
-        std::ofstream(f).close();
-        database::registerProcedures();
-        data::Connection c;
-        c.open("Provider=SQLite;Data Source=" + f);
-        database::createSchema(c);
-        data::Transaction t(c);
-        const char* names[] = {"坯布白", "涤纶坯布", "棉布", "坯布红"};
-        const char* wh[] = {"坯布", "外加工", "待检布"};
-        for (int i = 0; i < kRows; ++i) {
-            char id[32];
-            std::snprintf(id, sizeof id, "PR261217%06d", i);
-            char day[32];
-            std::snprintf(day, sizeof day, "2026-%02d-%02d 00:00:00", 1 + i % 12, 1 + i % 28);
-            c.executeNative(
-                "insert into CK_SXPB_CR(SPID,FZSPID,CKName,CRFlag,CRQtyFlag,CRType,CRTime,Filler,FactoryNo,FactoryName,"
-                "SPName,SPCode,SPSpec,PiQty,Qty,QtyUnit,MXKCQty,MXKCPiQty,KuWei,Note) values "
-                "(:id,:id,:wh,'入库',1,'采购入库',:day,'张三','GYS001','苏州纺织有限公司',:name,'C-001','160cm 200g',"
-                ":pi,:qty,'M',:qty,:pi,:kw,'')",
-                {{"id", data::Value(id)}, {"wh", data::Value(wh[i % 3])}, {"day", data::Value(day)},
-                 {"name", data::Value(names[i % 4])}, {"pi", data::Value(1 + i % 7)},
-                 {"qty", data::Value(10.5 + i % 100)}, {"kw", data::Value(i % 2 ? "A-01" : "B-02")}});
-        }
-        t.commit();
-        return f;
-    }();
+    static const std::string file = bench::sqliteDatabase("data", fill);
     return file;
 }
 
-void BareSqlite(benchmark::State& state)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(dbFile().c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    data::registerServerCollation(db);
-    for (auto _ : state) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr);
-        const int n = sqlite3_column_count(st);
-        size_t bytes = 0;
-        double sum = 0;
-        while (sqlite3_step(st) == SQLITE_ROW)
-            for (int i = 0; i < n; ++i) {
-                switch (sqlite3_column_type(st, i)) {
-                case SQLITE_INTEGER: sum += double(sqlite3_column_int64(st, i)); break;
-                case SQLITE_FLOAT: sum += sqlite3_column_double(st, i); break;
-                case SQLITE_NULL: break;
-                default:
-                    sqlite3_column_text(st, i);
-                    bytes += size_t(sqlite3_column_bytes(st, i));
-                }
-            }
-        sqlite3_finalize(st);
-        benchmark::DoNotOptimize(bytes);
-        benchmark::DoNotOptimize(sum);
-    }
-    sqlite3_close(db);
-}
+void BareSqlite(benchmark::State& state) { bench::bareSqlite(state, dbFile(), {kSelect}, {}, kRows); }
 
-void LoadDataSet(benchmark::State& state)
+void loadDataSet(benchmark::State& state, const std::string& connectionString)
 {
     data::Connection c;
-    c.open("Provider=SQLite;Data Source=" + dbFile());
+    c.open(connectionString);
     for (auto _ : state) {
         data::Query q(&c);
         q.setSql(kSelect);
@@ -104,10 +66,12 @@ void LoadDataSet(benchmark::State& state)
     }
 }
 
+void LoadDataSet(benchmark::State& state) { loadDataSet(state, bench::sqliteConnection(dbFile())); }
+
 void FilterDataSet(benchmark::State& state)
 {
     data::Connection c;
-    c.open("Provider=SQLite;Data Source=" + dbFile());
+    c.open(bench::sqliteConnection(dbFile()));
     data::Query q(&c);
     q.setSql(kSelect);
     q.open();
@@ -139,18 +103,7 @@ std::string postgresCs()
 
 void BarePostgres(benchmark::State& state) { bench::barePostgres(state, postgresCs(), kSelect, kRows); }
 
-void LoadDataSetPostgres(benchmark::State& state)
-{
-    data::Connection c;
-    c.open(postgresCs());
-    for (auto _ : state) {
-        data::Query q(&c);
-        q.setSql(kSelect);
-        q.open();
-        if (q.recordCount() != kRows)
-            state.SkipWithError("wrong row count");
-    }
-}
+void LoadDataSetPostgres(benchmark::State& state) { loadDataSet(state, postgresCs()); }
 
 BENCHMARK(BareSqlite)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(LoadDataSet)->Unit(benchmark::kMillisecond)->Repetitions(5);
@@ -160,7 +113,7 @@ BENCHMARK(FilterDataSet)->Unit(benchmark::kMillisecond)->Repetitions(5);
 bool memoryRatio()
 {
     data::Connection c;
-    c.open("Provider=SQLite;Data Source=" + dbFile());
+    c.open(bench::sqliteConnection(dbFile()));
     size_t textBytes = 0;
     {
         data::Query q(&c);
@@ -183,6 +136,7 @@ bool memoryRatio()
 
 int main(int argc, char** argv)
 {
+    database::registerProcedures();
     dbFile();
     const bool server = !bench::postgresServer().empty();
     if (server) {
@@ -200,6 +154,6 @@ int main(int argc, char** argv)
     if (server)
         bench::dropPostgresDatabase(postgresCs());
     ok &= memoryRatio();
-    std::filesystem::remove_all(std::filesystem::path(dbFile()).parent_path());
+    bench::removeScratch("data");
     return ok ? 0 : 1;
 }

@@ -10,14 +10,12 @@
 #include "U_SXCKNewList.h"
 
 #include "data/dialect.h"
-#include "database/procedures.h"
-#include "database/schema.h"
-#include "frame/Module.h"
 #include "grid/export.h"
-#include "ui/Application.h"
+#include "grid/format.h"
 
+#include "../common.h"
 #include "../ratio.h"
-#include "data/sqlite_collation.h"
+#include "../window.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -27,8 +25,6 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <sqlite3.h>
-#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
@@ -38,6 +34,7 @@
 #include <map>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <variant>
 
 namespace {
@@ -45,8 +42,6 @@ namespace {
 constexpr int kReceipts = 200000;
 constexpr int kOthers = 50000;
 constexpr int kFirstHalf = 100000;   // receipts dated January to June
-
-std::string connectionString(const std::string& file) { return "Provider=SQLite;Data Source=" + file; }
 
 // One statement per table, generated inside SQLite: a few seconds at most.
 void fill(data::Connection& c)
@@ -82,18 +77,7 @@ void fill(data::Connection& c)
 
 std::string dbFile()
 {
-    static std::string file = [] {
-        auto dir = std::filesystem::temp_directory_path() / ("millbench-lists-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        std::string f = (dir / "bench.db").string();
-        std::ofstream(f).close();
-        data::Connection c;
-        c.open(connectionString(f));
-        database::createSchema(c);
-        fill(c);
-        c.executeNative("analyze");
-        return f;
-    }();
+    static const std::string file = bench::sqliteDatabase("lists", fill);
     return file;
 }
 
@@ -114,22 +98,9 @@ void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 // ---- the list as a clerk has it
 
 struct Clerk {
-    ui::Application app{ui::Application::Mode::Scripted};
+    bench::Session<TDataLink_Corvessa> session{DataLink_Corvessa, bench::sqliteConnection(dbFile())};
+    ui::Application& app = session.app;
     std::unique_ptr<TfrmSXCKNewList> form;
-
-    Clerk()
-    {
-        frame::setApplication(&app);
-        DataLink_Corvessa = new TDataLink_Corvessa(&app);
-        frame::setDataModule(DataLink_Corvessa);
-        DataLink_Corvessa->ADOLink.open(connectionString(dbFile()));
-    }
-    ~Clerk()
-    {
-        form.reset();
-        frame::freeDataModule();
-        frame::setApplication(nullptr);
-    }
 
     // A new list over the given days and its 刷新.
     TfrmSXCKNewList& open(QDate from, QDate to)
@@ -166,41 +137,7 @@ Clerk& clerk()
 void BareStatement(benchmark::State& state)
 {
     const std::string sql = data::dialect::toSqlite(clerk().ensureYear().ADOQueryMain.sql().text());
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(dbFile().c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    data::registerServerCollation(db);
-    for (auto _ : state) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-            state.SkipWithError(sqlite3_errmsg(db));
-            break;
-        }
-        sqlite3_bind_text(st, sqlite3_bind_parameter_index(st, ":BegDate"), "2026-01-01", -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, sqlite3_bind_parameter_index(st, ":EndDate"), "2027-01-01", -1, SQLITE_STATIC);
-        const int n = sqlite3_column_count(st);
-        int rows = 0;
-        double sum = 0;
-        size_t bytes = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            ++rows;
-            for (int i = 0; i < n; ++i) {
-                switch (sqlite3_column_type(st, i)) {
-                case SQLITE_INTEGER: sum += double(sqlite3_column_int64(st, i)); break;
-                case SQLITE_FLOAT: sum += sqlite3_column_double(st, i); break;
-                case SQLITE_NULL: break;
-                default:
-                    sqlite3_column_text(st, i);
-                    bytes += size_t(sqlite3_column_bytes(st, i));
-                }
-            }
-        }
-        sqlite3_finalize(st);
-        if (rows != kReceipts)
-            state.SkipWithError("wrong row count");
-        benchmark::DoNotOptimize(sum);
-        benchmark::DoNotOptimize(bytes);
-    }
-    sqlite3_close(db);
+    bench::bareSqlite(state, dbFile(), {sql}, {{"BegDate", "2026-01-01"}, {"EndDate", "2027-01-01"}}, kReceipts);
 }
 
 void OpenAndRefresh(benchmark::State& state)
@@ -407,30 +344,44 @@ void ExportGrid(benchmark::State& state)
         grid::exportXlsx(*form.Tv1, QString::fromStdString(exportFile("grid.xlsx")));
 }
 
+// The workbook the export writes, cell by cell from values read beforehand:
+// the captions in bold with the columns' widths, numbers in their column's
+// format, dates as dates, ticks as booleans, the footer's sums in bold.
 void ExportLoop(benchmark::State& state)
 {
     TfrmSXCKNewList& form = halfYear();
-    using Cell = std::variant<std::monostate, double, lxw_datetime, std::string>;
-    std::vector<std::string> captions;
+    grid::GridView& tv = *form.Tv1;
+    using Cell = std::variant<std::monostate, double, lxw_datetime, std::string, bool>;
+    struct Col {
+        std::string caption;
+        double width;
+        std::string numbers, footer;   // spreadsheet formats
+        std::optional<double> sum;
+    };
+    std::vector<Col> cols;
     std::vector<std::vector<Cell>> rows(size_t(form.CDS_Main.recordCount()));
-    for (grid::Column* col : form.Tv1->columns()) {
-        if (!col->isVisible())
+    for (grid::Column* col : tv.columns()) {
+        if (!col->isVisible() || col->groupIndex() >= 0)
             continue;
-        captions.push_back(col->caption().toStdString());
+        const data::Value sum = tv.isFooterVisible() ? tv.footerValue(col) : data::Value();
+        cols.push_back({col->caption().toStdString(), std::max(col->width() / 7.0, 4.0),
+                        grid::toSpreadsheetFormat(col->displayFormat()).toStdString(),
+                        grid::toSpreadsheetFormat(col->footerFormat()).toStdString(),
+                        sum.isNull() ? std::nullopt : std::optional<double>(sum.asFloat())});
         for (int r = 0; r < int(rows.size()); ++r) {
-            const data::Value v = form.Tv1->value(r, col);
+            const data::Value v = tv.value(r, col);
             Cell cell;
-            switch (v.type()) {
-            case data::FieldType::Number:
-            case data::FieldType::Integer: cell = v.asFloat(); break;
-            case data::FieldType::DateTime: {
+            if (col->editor() == grid::Editor::Check)
+                cell = !v.isNull() && v.asBoolean();
+            else if (v.type() == data::FieldType::Number || v.type() == data::FieldType::Integer)
+                cell = v.asFloat();
+            else if (v.type() == data::FieldType::Boolean)
+                cell = v.asBoolean();
+            else if (v.type() == data::FieldType::DateTime) {
                 const text::DateTime d = v.asDateTime();
                 cell = lxw_datetime{d.year(), d.month(), d.day(), 0, 0, 0};
-                break;
-            }
-            case data::FieldType::Text: cell = v.asString(); break;
-            default: break;
-            }
+            } else if (v.type() == data::FieldType::Text && !v.asString().empty())
+                cell = v.asString();
             rows[size_t(r)].push_back(std::move(cell));
         }
     }
@@ -438,22 +389,43 @@ void ExportLoop(benchmark::State& state)
     for (auto _ : state) {
         lxw_workbook* book = workbook_new(file.c_str());
         lxw_worksheet* sheet = workbook_add_worksheet(book, "Sheet1");
-        lxw_format* date = workbook_add_format(book);
-        format_set_num_format(date, "yyyy-mm-dd");
-        for (size_t j = 0; j < captions.size(); ++j)
-            worksheet_write_string(sheet, 0, lxw_col_t(j), captions[j].c_str(), nullptr);
+        std::map<std::string, lxw_format*> formats;
+        auto format = [&](const std::string& pattern, bool bold) {
+            lxw_format*& f = formats[(bold ? "b:" : "n:") + pattern];
+            if (!f) {
+                f = workbook_add_format(book);
+                if (!pattern.empty())
+                    format_set_num_format(f, pattern.c_str());
+                if (bold)
+                    format_set_bold(f);
+            }
+            return f;
+        };
+        lxw_format* date = format("yyyy-mm-dd", false);
+        std::vector<lxw_format*> numbers;
+        for (size_t j = 0; j < cols.size(); ++j) {
+            worksheet_set_column(sheet, lxw_col_t(j), lxw_col_t(j), cols[j].width, nullptr);
+            worksheet_write_string(sheet, 0, lxw_col_t(j), cols[j].caption.c_str(), format("", true));
+            numbers.push_back(format(cols[j].numbers, false));
+        }
         for (size_t r = 0; r < rows.size(); ++r)
             for (size_t j = 0; j < rows[r].size(); ++j) {
                 const Cell& cell = rows[r][j];
                 const auto row = lxw_row_t(r + 1);
                 const auto col = lxw_col_t(j);
                 if (auto* d = std::get_if<double>(&cell))
-                    worksheet_write_number(sheet, row, col, *d, nullptr);
+                    worksheet_write_number(sheet, row, col, *d, numbers[j]);
                 else if (auto* t = std::get_if<std::string>(&cell))
                     worksheet_write_string(sheet, row, col, t->c_str(), nullptr);
                 else if (auto* dt = std::get_if<lxw_datetime>(&cell))
                     worksheet_write_datetime(sheet, row, col, const_cast<lxw_datetime*>(dt), date);
+                else if (auto* b = std::get_if<bool>(&cell))
+                    worksheet_write_boolean(sheet, row, col, *b, nullptr);
             }
+        for (size_t j = 0; j < cols.size(); ++j)
+            if (cols[j].sum)
+                worksheet_write_number(sheet, lxw_row_t(rows.size() + 1), lxw_col_t(j), *cols[j].sum,
+                                       format(cols[j].footer, true));
         workbook_close(book);
     }
 }
@@ -498,10 +470,7 @@ std::pair<double, double> peakMemory()
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    ui::GuiApplication qt(argc, argv);
-    database::registerProcedures();
+    bench::Gui gui(argc, argv);
     dbFile();
     const auto [peak, textBytes] = peakMemory();
     theClerk.reset();
@@ -518,6 +487,6 @@ int main(int argc, char** argv)
     ok &= bench::reportSize("peak memory of the open list / text size of its rows", peak, textBytes, 2.5);
     thePlain.reset();
     theClerk.reset();
-    std::filesystem::remove_all(std::filesystem::path(dbFile()).parent_path());
+    bench::removeScratch("lists");
     return ok ? 0 : 1;
 }

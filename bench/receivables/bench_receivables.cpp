@@ -1,30 +1,21 @@
 // The receivables statement (code 6) and the receivable query (code 103)
 // opened on 20,000 production orders and 200,000 register rows.
-//   statement ratio = open of code 6 until its grid is filled / the statement procedure's SQL stepped bare  target <= 2.0
-//   query ratio     = open of code 103 until its grid is filled / the query procedure's SQL stepped bare     target <= 2.0
+//   open of code 6 until its grid is filled / the statement procedure's SQL stepped bare   goal <= 2.0
+//   open of code 103 until its grid is filled / the query procedure's SQL stepped bare     goal <= 2.0
 // The bare side replays the statements that the procedure runs, with their
-// values in place, as SQLite traced them.
+// values in place, as SQLite traced them, each column read in its own type.
 #include "U_DataLink.h"
 #include "detail/U_YSHZMXView.h"
 #include "statements/U_YSSKList.h"
 
-#include "database/procedures.h"
-#include "database/schema.h"
-#include "frame/Module.h"
-#include "ui/Application.h"
-
+#include "../common.h"
 #include "../ratio.h"
-#include "data/sqlite_collation.h"
+#include "../window.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <unistd.h>
-
-#include <QDir>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 
@@ -33,14 +24,6 @@ namespace {
 constexpr int kOrders = 20000;
 constexpr int kRows = 200000;
 constexpr int kParties = 1000;
-
-std::string connectionString(const std::string& file) { return "Provider=SQLite;Data Source=" + file; }
-
-std::filesystem::path benchDir()
-{
-    static const auto dir = std::filesystem::temp_directory_path() / ("millbench-money-" + std::to_string(::getpid()));
-    return dir;
-}
 
 // Orders of the last 60 days, each with ten register rows: four
 // receivables, three receipts, two payables and a payment, on 1,000
@@ -104,16 +87,7 @@ void fill(data::Connection& c)
 
 std::string dbFile()
 {
-    static std::string file = [] {
-        std::filesystem::create_directories(benchDir());
-        std::string f = (benchDir() / "bench.db").string();
-        std::ofstream(f).close();
-        data::Connection c;
-        c.open(connectionString(f));
-        database::createSchema(c);
-        fill(c);
-        return f;
-    }();
+    static const std::string file = bench::sqliteDatabase("money", fill);
     return file;
 }
 
@@ -144,7 +118,7 @@ int traceEveryConnection(sqlite3* db, const char**, const void*)
 std::vector<std::string> statementsOf(const std::string& exec)
 {
     data::Connection c;
-    c.open(connectionString(dbFile()));
+    c.open(bench::sqliteConnection(dbFile()));
     recorded.clear();
     recording = true;
     data::Query q(&c);
@@ -156,44 +130,18 @@ std::vector<std::string> statementsOf(const std::string& exec)
 
 std::string dateText(int daysBack) { return text::DateTime::today().addDays(-daysBack).toDateString(); }
 
-void stepBare(benchmark::State& state, const std::vector<std::string>& statements)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(dbFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    data::registerServerCollation(db);
-    for (auto _ : state) {
-        size_t bytes = 0;
-        for (const std::string& sql : statements) {
-            sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-                state.SkipWithError(sqlite3_errmsg(db));
-                break;
-            }
-            const int n = sqlite3_column_count(st);
-            while (sqlite3_step(st) == SQLITE_ROW)
-                for (int i = 0; i < n; ++i) {
-                    sqlite3_column_text(st, i);
-                    bytes += size_t(sqlite3_column_bytes(st, i));
-                }
-            sqlite3_finalize(st);
-        }
-        benchmark::DoNotOptimize(bytes);
-    }
-    sqlite3_close(db);
-}
-
 void BareStatement(benchmark::State& state)
 {
     static const auto statements =
         statementsOf(" exec P_YSSK_List '" + dateText(7) + "','" + dateText(-1) + "'");
-    stepBare(state, statements);
+    bench::bareSqlite(state, dbFile(), statements);
 }
 
 void BareQuery(benchmark::State& state)
 {
     static const auto statements =
         statementsOf(" exec  P_OrderNo_YSK_View '" + dateText(50) + "','" + dateText(-1) + "',''");
-    stepBare(state, statements);
+    bench::bareSqlite(state, dbFile(), statements);
 }
 
 // ---- the windows, as a clerk opens them
@@ -201,22 +149,15 @@ void BareQuery(benchmark::State& state)
 template <class F>
 void openWindow(benchmark::State& state, int minRows)
 {
-    ui::Application app(ui::Application::Mode::Scripted);
-    app.setAppDir(QString::fromStdString(benchDir().string()));
-    frame::setApplication(&app);
-    DataLink_Dalvren = new TDataLink_Dalvren(&app);
-    frame::setDataModule(DataLink_Dalvren);
-    DataLink_Dalvren->ADOLink.open(connectionString(dbFile()));
+    bench::Session session(DataLink_Dalvren, bench::sqliteConnection(dbFile()), bench::scratchDir("money").string());
     UserName = "张三";
     RightsLevel = "管理";
     for (auto _ : state) {
-        auto form = std::make_unique<F>(app, nullptr);
+        auto form = std::make_unique<F>(session.app, nullptr);
         form->show();
         if (form->Tv1->model()->rowCount() < minRows || form->CDS_Main.recordCount() < minRows)
             state.SkipWithError("grid not filled");
     }
-    frame::freeDataModule();
-    frame::setApplication(nullptr);
 }
 
 void OpenStatement(benchmark::State& state) { openWindow<TfrmYSSKList>(state, kParties / 2); }
@@ -231,19 +172,15 @@ BENCHMARK(OpenQuery)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    ui::GuiApplication qt(argc, argv);
-    database::registerProcedures();
+    bench::Gui gui(argc, argv);
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(traceEveryConnection));
     dbFile();
     std::map<std::string, double> times = bench::runAndCollect(argc, argv);
-    const auto ratio = [&](const char* what, const char* open, const char* bare) {
-        if (times[bare] > 0 && times[open] > 0)
-            std::printf("%s ratio: %.2f (target <= 2.0)\n", what, times[open] / times[bare]);
-    };
-    ratio("statement", "OpenStatement", "BareStatement");
-    ratio("query", "OpenQuery", "BareQuery");
-    std::filesystem::remove_all(benchDir());
-    return 0;
+    bool ok = true;
+    ok &= bench::report("receivables statement (code 6) open / bare statements", times["OpenStatement"],
+                        times["BareStatement"], 2.0);
+    ok &= bench::report("receivable query (code 103) open / bare statements", times["OpenQuery"], times["BareQuery"],
+                        2.0);
+    bench::removeScratch("money");
+    return ok ? 0 : 1;
 }

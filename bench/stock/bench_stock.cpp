@@ -7,23 +7,16 @@
 #include "U_DataLink.h"
 #include "U_PBCKKCList.h"
 
-#include "database/procedures.h"
-#include "database/schema.h"
 #include "data/dialect.h"
-#include "frame/Module.h"
-#include "ui/Application.h"
 
+#include "../common.h"
 #include "../postgres.h"
 #include "../ratio.h"
-#include "data/sqlite_collation.h"
+#include "../window.h"
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 
@@ -31,8 +24,6 @@ namespace {
 
 constexpr int kLines = 200000;
 constexpr int kInStock = 50000;
-
-std::string connectionString(const std::string& file) { return "Provider=SQLite;Data Source=" + file; }
 
 // Four kinds of line in turn: a grey-cloth parcel in stock (every tenth one
 // below 0), an issue from it, a grey-cloth parcel used up, and a parcel of
@@ -80,76 +71,30 @@ void fill(data::Connection& c)
 
 std::string dbFile()
 {
-    static std::string file = [] {
-        auto dir = std::filesystem::temp_directory_path() / ("millbench-stock-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        std::string f = (dir / "bench.db").string();
-        std::ofstream(f).close();
-        data::Connection c;
-        c.open(connectionString(f));
-        database::createSchema(c);
-        fill(c);
-        return f;
-    }();
+    static const std::string file = bench::sqliteDatabase("stock", fill);
     return file;
 }
 
 // The list's statement as the data layer hands it to SQLite, stepped bare.
 void BareSqlite(benchmark::State& state)
 {
-    const std::string sql = data::dialect::toSqlite(stock::stockSql({.store = Store::GreyCloth}));
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(dbFile().c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    data::registerServerCollation(db);
-    for (auto _ : state) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-            state.SkipWithError(sqlite3_errmsg(db));
-            break;
-        }
-        const int n = sqlite3_column_count(st);
-        size_t bytes = 0;
-        double sum = 0;
-        int rows = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            ++rows;
-            for (int i = 0; i < n; ++i) {
-                switch (sqlite3_column_type(st, i)) {
-                case SQLITE_INTEGER: sum += double(sqlite3_column_int64(st, i)); break;
-                case SQLITE_FLOAT: sum += sqlite3_column_double(st, i); break;
-                case SQLITE_NULL: break;
-                default:
-                    sqlite3_column_text(st, i);
-                    bytes += size_t(sqlite3_column_bytes(st, i));
-                }
-            }
-        }
-        sqlite3_finalize(st);
-        if (rows != kInStock)
-            state.SkipWithError("wrong row count");
-        benchmark::DoNotOptimize(bytes);
-        benchmark::DoNotOptimize(sum);
-    }
-    sqlite3_close(db);
+    bench::bareSqlite(state, dbFile(), {data::dialect::toSqlite(stock::stockSql({.store = Store::GreyCloth}))}, {},
+                      kInStock);
 }
 
 // A new grey-cloth stock list and its 刷新, as a clerk opens it.
-void OpenAndRefresh(benchmark::State& state)
+void openAndRefresh(benchmark::State& state, const std::string& connectionString)
 {
-    ui::Application app(ui::Application::Mode::Scripted);
-    frame::setApplication(&app);
-    DataLink_Corvessa = new TDataLink_Corvessa(&app);
-    frame::setDataModule(DataLink_Corvessa);
-    DataLink_Corvessa->ADOLink.open(connectionString(dbFile()));
+    bench::Session session(DataLink_Corvessa, connectionString);
     for (auto _ : state) {
-        auto form = std::make_unique<TfrmPBCKKCList>(app, nullptr);
+        auto form = std::make_unique<TfrmPBCKKCList>(session.app, nullptr);
         form->TBRafresh->click();
         if (form->CDS_Main.recordCount() != kInStock)
             state.SkipWithError("wrong row count");
     }
-    frame::freeDataModule();
-    frame::setApplication(nullptr);
 }
+
+void OpenAndRefresh(benchmark::State& state) { openAndRefresh(state, bench::sqliteConnection(dbFile())); }
 
 // The same lines on the server, made there in a few statements.
 std::string postgresCs()
@@ -183,22 +128,7 @@ void BarePostgres(benchmark::State& state)
                         kInStock);
 }
 
-void OpenAndRefreshPostgres(benchmark::State& state)
-{
-    ui::Application app(ui::Application::Mode::Scripted);
-    frame::setApplication(&app);
-    DataLink_Corvessa = new TDataLink_Corvessa(&app);
-    frame::setDataModule(DataLink_Corvessa);
-    DataLink_Corvessa->ADOLink.open(postgresCs());
-    for (auto _ : state) {
-        auto form = std::make_unique<TfrmPBCKKCList>(app, nullptr);
-        form->TBRafresh->click();
-        if (form->CDS_Main.recordCount() != kInStock)
-            state.SkipWithError("wrong row count");
-    }
-    frame::freeDataModule();
-    frame::setApplication(nullptr);
-}
+void OpenAndRefreshPostgres(benchmark::State& state) { openAndRefresh(state, postgresCs()); }
 
 BENCHMARK(BareSqlite)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(OpenAndRefresh)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
@@ -207,10 +137,7 @@ BENCHMARK(OpenAndRefresh)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetit
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    ui::GuiApplication qt(argc, argv);
-    database::registerProcedures();
+    bench::Gui gui(argc, argv);
     dbFile();
     const bool server = !bench::postgresServer().empty();
     if (server) {
@@ -226,6 +153,6 @@ int main(int argc, char** argv)
         ok &= bench::report("PostgreSQL grey-cloth stock list open + 刷新 / bare libpq", times["OpenAndRefreshPostgres"], times["BarePostgres"], 2.5);
     if (server)
         bench::dropPostgresDatabase(postgresCs());
-    std::filesystem::remove_all(std::filesystem::path(dbFile()).parent_path());
+    bench::removeScratch("stock");
     return ok ? 0 : 1;
 }

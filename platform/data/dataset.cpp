@@ -20,11 +20,12 @@ void Field::setValue(const Value& v) { ds_->setValue(index_, v); }
 
 // ---- row encoding
 //
-// A row is one allocation: a width byte (2 or 4), the number of fields it
-// holds (2 bytes), the end offsets of the fields in that width, then per
-// field a tag byte and its payload. Texts are stored without terminator, so
-// a row costs little more than its text. A row shared from another data set
-// may hold fewer fields than this set has: the others come from tail_.
+// A row is a run of bytes in the set's arena: a width byte (2 or 4), the
+// number of fields it holds (2 bytes), the end offsets of the fields in that
+// width, then per field a tag byte and its payload; a null field is empty.
+// Texts are stored without terminator, so a row costs little more than its
+// text. A row shared from another data set may hold fewer fields than this
+// set has: the others come from tail_.
 
 namespace {
 
@@ -64,6 +65,8 @@ Span fieldSpan(const std::uint8_t* row, int field)
 
 Value decodeSpan(Span s)
 {
+    if (s.n == 0)
+        return Value();
     switch (s.p[0]) {
     case TBool: return Value(s.p[1] != 0);
     case TInt: return Value(readRaw<std::int64_t>(s.p + 1));
@@ -84,6 +87,8 @@ std::string_view trimTrailing(std::string_view s)
 DataSet::Key keyOfSpan(Span s)
 {
     DataSet::Key k;
+    if (s.n == 0)
+        return k;
     switch (s.p[0]) {
     case TBool: k.type = FieldType::Boolean; k.number = s.p[1] ? 1 : 0; break;
     case TInt: k.type = FieldType::Integer; k.number = double(readRaw<std::int64_t>(s.p + 1)); break;
@@ -113,20 +118,22 @@ DataSet::Key keyOfValue(const Value& v)
     return k;
 }
 
+Tag tagOf(FieldType t)
+{
+    switch (t) {
+    case FieldType::Boolean: return TBool;
+    case FieldType::Integer: return TInt;
+    case FieldType::Number: return TNum;
+    case FieldType::DateTime: return TDate;
+    case FieldType::Text: return TText;
+    default: return TNull;
+    }
+}
+
 // The cells of one row, as Values or as a statement's cells.
 struct ValueCells {
     const std::vector<Value>& v;
-    Tag tag(int i) const
-    {
-        switch (v[size_t(i)].type()) {
-        case FieldType::Boolean: return TBool;
-        case FieldType::Integer: return TInt;
-        case FieldType::Number: return TNum;
-        case FieldType::DateTime: return TDate;
-        case FieldType::Text: return TText;
-        default: return TNull;
-        }
-    }
+    Tag tag(int i) const { return tagOf(v[size_t(i)].type()); }
     bool boolean(int i) const { return v[size_t(i)].asBoolean(); }
     std::int64_t integer(int i) const { return v[size_t(i)].asInteger(); }
     double number(int i) const { return v[size_t(i)].asFloat(); }
@@ -136,17 +143,7 @@ struct ValueCells {
 
 struct StatementCells {
     const DataSet::Cell* c;
-    Tag tag(int i) const
-    {
-        switch (c[i].type) {
-        case FieldType::Boolean: return TBool;
-        case FieldType::Integer: return TInt;
-        case FieldType::Number: return TNum;
-        case FieldType::DateTime: return TDate;
-        case FieldType::Text: return TText;
-        default: return TNull;
-        }
-    }
+    Tag tag(int i) const { return tagOf(c[i].type); }
     bool boolean(int i) const { return c[i].integer != 0; }
     std::int64_t integer(int i) const { return c[i].integer; }
     double number(int i) const { return c[i].number; }
@@ -162,52 +159,13 @@ size_t payloadSize(Tag t, size_t textSize)
     case TNum:
     case TDate: return 9;
     case TText: return 1 + textSize;
-    default: return 1;
+    default: return 0;
     }
 }
 
 }  // namespace
 
-// ---- shared rows
-
-namespace {
-
-struct RowHeader {
-    std::atomic<std::uint32_t> refs;
-};
-constexpr size_t kRowPrefix = 8;   // the header, padded
-
-RowHeader* headerOf(void* p) { return static_cast<RowHeader*>(p); }
-
-}  // namespace
-
-DataSet::RowRef DataSet::RowRef::allocate(size_t bytes)
-{
-    RowRef r;
-    r.p_ = ::operator new(kRowPrefix + bytes);
-    new (r.p_) RowHeader{{1}};
-    return r;
-}
-
-DataSet::RowRef::RowRef(const RowRef& o) noexcept : p_(o.p_)
-{
-    if (p_)
-        headerOf(p_)->refs.fetch_add(1, std::memory_order_relaxed);
-}
-
-DataSet::RowRef::~RowRef()
-{
-    if (p_ && headerOf(p_)->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        headerOf(p_)->~RowHeader();
-        ::operator delete(p_);
-    }
-}
-
-const std::uint8_t* DataSet::RowRef::get() const { return static_cast<const std::uint8_t*>(p_) + kRowPrefix; }
-
-std::uint8_t* DataSet::RowRef::data() { return static_cast<std::uint8_t*>(p_) + kRowPrefix; }
-
-template <typename Cells> DataSet::RowRef DataSet::encodeCells(const Cells& cells, int n)
+template <typename Cells> RowRef DataSet::encodeCells(const Cells& cells, int n)
 {
     size_t data = 0;
     for (int i = 0; i < n; ++i) {
@@ -215,7 +173,7 @@ template <typename Cells> DataSet::RowRef DataSet::encodeCells(const Cells& cell
         data += payloadSize(t, t == TText ? cells.text(i).size() : 0);
     }
     const int width = data <= 0xFFFF ? 2 : 4;
-    DataSet::RowRef ref = DataSet::RowRef::allocate(kHeader + size_t(width) * size_t(n) + data);
+    RowRef ref = arena_.allocate(kHeader + size_t(width) * size_t(n) + data);
     std::uint8_t* row = ref.data();
     row[0] = std::uint8_t(width);
     writeRaw(row + 1, std::uint16_t(n));
@@ -225,7 +183,8 @@ template <typename Cells> DataSet::RowRef DataSet::encodeCells(const Cells& cell
     for (int i = 0; i < n; ++i) {
         std::uint8_t* q = p + at;
         const Tag t = cells.tag(i);
-        q[0] = t;
+        if (t != TNull)
+            q[0] = t;
         size_t textSize = 0;
         switch (t) {
         case TBool: q[1] = cells.boolean(i) ? 1 : 0; break;
@@ -250,7 +209,7 @@ template <typename Cells> DataSet::RowRef DataSet::encodeCells(const Cells& cell
     return ref;
 }
 
-DataSet::RowRef DataSet::encodeRow(const std::vector<Value>& values) const
+RowRef DataSet::encodeRow(const std::vector<Value>& values)
 {
     return encodeCells(ValueCells{values}, fieldCount());
 }
@@ -313,14 +272,20 @@ void DataSet::setFields(std::vector<FieldDef> defs)
     createDataSet();
 }
 
-void DataSet::createDataSet()
+void DataSet::clearRows()
 {
     rows_.clear();
     unseen_ = false;
+    arena_.reset();
     tail_.clear();
     numbered_ = -1;
     view_.clear();
     buffer_.clear();
+}
+
+void DataSet::createDataSet()
+{
+    clearRows();
     state_ = State::Browse;
     filterExpr_.reset();
     if (filtered_ && !filterText_.empty())
@@ -333,11 +298,7 @@ void DataSet::close()
 {
     if (state_ == State::Inactive)
         return;
-    rows_.clear();
-    tail_.clear();
-    numbered_ = -1;
-    view_.clear();
-    buffer_.clear();
+    clearRows();
     state_ = State::Inactive;
     unseen_ = false;
     cursor_ = -1;
@@ -519,7 +480,7 @@ std::string_view DataSet::textAt(int viewRow, int field) const
         return t ? std::string_view(*t) : std::string_view();
     }
     Span s = fieldSpan(row, field);
-    if (s.p[0] != TText)
+    if (s.n == 0 || s.p[0] != TText)
         return {};
     return std::string_view(reinterpret_cast<const char*>(s.p + 1), s.n - 1);
 }
@@ -672,6 +633,7 @@ void DataSet::emptyDataSet()
         cancel();
     rows_.clear();
     unseen_ = false;
+    arena_.reset();
     view_.clear();
     setCursor(-1);
     notifyChanged();
@@ -810,7 +772,7 @@ void DataSet::dropUnseenRows()
 {
     if (!unseen_)
         return;
-    std::vector<Slot> seen;
+    std::vector<Slot, BulkAllocator<Slot>> seen;
     seen.reserve(view_.size());
     for (int r : view_)
         seen.push_back(std::move(rows_[size_t(r)]));
@@ -839,7 +801,7 @@ public:
             return true;
         }
         Span s = fieldSpan(row_, field);
-        if (s.p[0] != TText)
+        if (s.n == 0 || s.p[0] != TText)
             return false;
         out = std::string_view(reinterpret_cast<const char*>(s.p + 1), s.n - 1);
         return true;

@@ -2,6 +2,7 @@
 // base of the query that reads from the database.
 #pragma once
 
+#include "rowstore.h"
 #include "value.h"
 
 #include <functional>
@@ -188,22 +189,6 @@ protected:
     void notifyChanged();
 
 private:
-    // An encoded row, shared between data sets until one of them changes it.
-    class RowRef {
-    public:
-        RowRef() = default;
-        static RowRef allocate(size_t bytes);   // refcount 1, bytes uninitialised
-        RowRef(const RowRef& o) noexcept;
-        RowRef(RowRef&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
-        RowRef& operator=(RowRef o) noexcept { std::swap(p_, o.p_); return *this; }
-        ~RowRef();
-        const std::uint8_t* get() const;
-        std::uint8_t* data();
-        bool sameAs(const RowRef& o) const { return p_ == o.p_; }
-
-    private:
-        void* p_ = nullptr;
-    };
     struct Slot {
         RowRef row;
         std::int64_t number = 0;   // running number of a shared row
@@ -212,10 +197,11 @@ private:
 
     std::vector<Value> decodeRow(int storageRow) const;
     Value decodeField(int storageRow, int field) const;
-    RowRef encodeRow(const std::vector<Value>& values) const;
-    template <typename Cells> static RowRef encodeCells(const Cells& cells, int n);
+    RowRef encodeRow(const std::vector<Value>& values);
+    template <typename Cells> RowRef encodeCells(const Cells& cells, int n);
     bool compatibleWith(const DataSet& source) const;
     void dropUnseenRows();
+    void clearRows();   // rows, the shared rows' tail fields, the view and the edit buffer
     void rebuildView();
     bool passes(int storageRow) const;
     void setCursor(int viewRow);
@@ -225,7 +211,8 @@ private:
     int currentStorageRow() const;
 
     std::vector<FieldDef> fields_;
-    std::vector<Slot> rows_;
+    RowArena arena_;              // where this set encodes its rows
+    std::vector<Slot, BulkAllocator<Slot>> rows_;   // by storage index; a row may be shared with other sets
     std::vector<Value> tail_;     // fields a shared row does not hold
     int numbered_ = -1;           // the field of a shared row's running number
     std::vector<int> view_;

@@ -251,9 +251,12 @@ double DateTime::toOleDays() const
     return double(ms_) / double(kDay) + double(epochOffsetDays);
 }
 
-std::optional<DateTime> DateTime::parse(std::string_view raw)
+std::optional<DateTime> DateTime::parse(std::string_view s)
 {
-    std::string s = trim(raw);
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32)
+        s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
+        s.remove_suffix(1);
     size_t i = 0;
     auto number = [&](int maxDigits, int& out) {
         size_t start = i;

@@ -347,3 +347,48 @@ TEST(SharedRows, FollowingIsRefusedWhereACopyWouldDiffer)
         EXPECT_EQ(cds.recordCount(), 0);
     }
 }
+
+TEST(SharedRows, ManyRowsOutliveTheirSourceWithNullsEmptyTextsAndAHugeText)
+{
+    // Enough rows to fill several blocks, the large ones included, and one
+    // text larger than any block.
+    const std::string huge(3 << 20, 'x');
+    auto expected = [&](int r, int field) -> Value {
+        switch (field) {
+        case 0: return Value("PR" + std::to_string(r));
+        case 1: return r % 3 == 0 ? Value() : r % 3 == 1 ? Value("") : Value(r == 11 ? huge : "坯布" + std::to_string(r));
+        case 2: return r % 5 == 0 ? Value() : Value(r * 0.5);
+        default: return r % 2 ? Value(text::DateTime::fromParts(2026, 1 + r % 12, 1 + r % 28)) : Value();
+        }
+    };
+    constexpr int kRows = 40000;
+    DataSet cds;
+    {
+        DataSet source;
+        source.setFields({{"SPID"}, {"SPName"}, {"Qty", FieldType::Number}, {"CRTime", FieldType::DateTime}});
+        for (int r = 0; r < kRows; ++r)
+            source.appendRow({expected(r, 0), expected(r, 1), expected(r, 2), expected(r, 3)});
+        clientOf(source, cds);
+        cds.appendRowsOf(source, {}, 5);
+    }
+    ASSERT_EQ(cds.recordCount(), kRows);
+    for (int r = 0; r < kRows; ++r)
+        for (int f = 0; f < 4; ++f) {
+            const Value v = cds.valueAt(r, f);
+            ASSERT_EQ(v.isNull(), expected(r, f).isNull()) << r << "/" << f;
+            ASSERT_EQ(v.asString(), expected(r, f).asString()) << r << "/" << f;
+        }
+    EXPECT_EQ(cds.textAt(1, 1), "");
+    EXPECT_EQ(cds.keyAt(0, 1).type, FieldType::Unknown);
+    EXPECT_EQ(cds.keyAt(1, 1).type, FieldType::Text);
+
+    // Edits encode new rows here while the shared ones stay readable.
+    for (int r = 0; r < kRows; r += 2) {
+        cds.moveTo(r);
+        cds.setValue("SPName", Value("改" + std::to_string(r)));
+        cds.post();
+    }
+    EXPECT_EQ(cds.valueAt(11, 1).asString().size(), huge.size());
+    EXPECT_EQ(cds.valueAt(kRows - 2, 1).asString(), "改" + std::to_string(kRows - 2));
+    EXPECT_EQ(cds.valueAt(kRows - 1, 0).asString(), "PR" + std::to_string(kRows - 1));
+}
