@@ -14,35 +14,6 @@ std::string stockCondition(Store store)
     return "where " + movement::StockCondition(Info(store).name);
 }
 
-using Filter = frame::KindFilter<kStoreCount>;
-
-#define ALL3(x) {x, x, x}
-
-// The filter controls of the parcel lists.
-const std::vector<Filter>& parcelFilters()
-{
-    static const std::vector<Filter> table = {
-        {"SPID", ALL3("入库单号")},
-        {"CRType", ALL3("入库类型"), OfferedTypes(&StoreInfo::receiptTypes, TypeList::Stock)},
-        {"SPName", ALL3("品名")},
-        {"SPSpec", ALL3("规格")},
-        {"FactoryName", {"坯布供应商", "加工厂", "加工厂"}},
-        {"SPCF", {"称呼", "成分", "成分"}},
-        {"OrderNo", ALL3("订单号")},
-        {"SSType", {"所属类型", nullptr, nullptr}, {{{"自己", "客户"}, {}, {}}}},
-        {"ToFactoryName", ALL3("存放工厂")},
-        {"SPCode", {"编号", nullptr, nullptr}, {}, 2, false},
-        {"KuWei", {nullptr, nullptr, "库位"}},
-        {"RCGangNo", {nullptr, nullptr, "染厂缸号"}},
-        {"PRTColor", {nullptr, nullptr, "颜色"}},
-        {"SOrddefstr1", {nullptr, nullptr, "色号"}},
-        {"PRTHX", {nullptr, nullptr, "花型花号"}},
-        {"CustomerNoName", {nullptr, nullptr, "客户"}, {}, 2, false},
-    };
-    return table;
-}
-
-#undef ALL3
 
 const std::vector<ColumnDef> kSummaryColumns = {
     {"OrderNo", "订单号", 90},        {"CustomerNoName", "客户", 100}, {"SPCode", "编号", 70},
@@ -96,7 +67,7 @@ std::vector<FilterControl> filters(const ListKind& def)
 {
     if (def.summary)
         return kSummaryFilters;
-    return frame::FiltersOf<kStoreCount>(parcelFilters(), size_t(def.store));
+    return ParcelFilters(def.store, TypeList::Stock);
 }
 
 }  // namespace stock

@@ -16,33 +16,6 @@ namespace {
 
 using ui::u8;
 
-using Filter = frame::KindFilter<kStoreCount>;
-
-#define ALL3(x) {x, x, x}
-
-const std::vector<Filter>& filterTable()
-{
-    static const std::vector<Filter> table = {
-        {"SPID", ALL3("入库单号")},
-        {"CRType", ALL3("入库类型"), OfferedTypes(&StoreInfo::receiptTypes, TypeList::Picker)},
-        {"SPName", ALL3("品名")},
-        {"SPSpec", ALL3("规格")},
-        {"FactoryName", {"坯布供应商", "加工厂", "加工厂"}},
-        {"SPCF", {"称呼", "成分", "成分"}},
-        {"OrderNo", ALL3("订单号")},
-        {"SSType", {"所属类型", nullptr, nullptr}, {{{"自己", "客户"}, {}, {}}}},
-        {"ToFactoryName", ALL3("存放工厂")},
-        {"SPCode", {"编号", nullptr, nullptr}, {}, 2, false},
-        {"KuWei", {nullptr, nullptr, "库位"}},
-        {"RCGangNo", {nullptr, nullptr, "染厂缸号"}},
-        {"PRTColor", {nullptr, nullptr, "颜色"}},
-        {"SOrddefstr1", {nullptr, nullptr, "色号"}},
-        {"PRTHX", {nullptr, nullptr, "花型花号"}},
-    };
-    return table;
-}
-
-#undef ALL3
 
 const StockKind kKinds[] = {
     {"frmSXCKKCSelList", "坯布库存选择列表", "纱线仓库", "纱线库存选择列表"},
@@ -96,7 +69,7 @@ const StockKind& stockKind(Store store)
 
 std::vector<frame::FilterSpec> stockFilters(Store store)
 {
-    return frame::FiltersOf<kStoreCount>(filterTable(), size_t(store));
+    return ParcelFilters(store, TypeList::Picker);
 }
 
 TStockPicker::TStockPicker(ui::Application& app, Store store)

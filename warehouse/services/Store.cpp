@@ -172,3 +172,30 @@ std::array<std::vector<const char*>, kStoreCount> OfferedTypes(MovementTypes Sto
         out[std::size_t(s)] = (Info(s).*types).offered(window);
     return out;
 }
+
+std::vector<frame::FilterSpec> ParcelFilters(Store store, TypeList window)
+{
+#define ALL3(x) {x, x, x}
+    const std::vector<frame::KindFilter<kStoreCount>> table = {
+        {"SPID", ALL3("入库单号")},
+        {"CRType", ALL3("入库类型"), OfferedTypes(&StoreInfo::receiptTypes, window)},
+        {"SPName", ALL3("品名")},
+        {"SPSpec", ALL3("规格")},
+        {"FactoryName", {"坯布供应商", "加工厂", "加工厂"}},
+        {"SPCF", {"称呼", "成分", "成分"}},
+        {"OrderNo", ALL3("订单号")},
+        {"SSType", {"所属类型", nullptr, nullptr}, {{{"自己", "客户"}, {}, {}}}},
+        {"ToFactoryName", ALL3("存放工厂")},
+        {"SPCode", {"编号", nullptr, nullptr}, {}, 2, false},
+        {"KuWei", {nullptr, nullptr, "库位"}},
+        {"RCGangNo", {nullptr, nullptr, "染厂缸号"}},
+        {"PRTColor", {nullptr, nullptr, "颜色"}},
+        {"SOrddefstr1", {nullptr, nullptr, "色号"}},
+        {"PRTHX", {nullptr, nullptr, "花型花号"}},
+    };
+    std::vector<frame::FilterSpec> out = frame::FiltersOf<kStoreCount>(table, std::size_t(store));
+    if (window == TypeList::Stock && store == Store::AwaitingInspection)
+        out.push_back({"CustomerNoName", "客户", {}, 2, false});
+    return out;
+#undef ALL3
+}

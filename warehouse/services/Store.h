@@ -88,3 +88,8 @@ std::optional<Store> FindStore(std::string_view name);
 // A window's pick list in each warehouse, in the order of Store: the items
 // of a frame::KindFilter row.
 std::array<std::vector<const char*>, kStoreCount> OfferedTypes(MovementTypes StoreInfo::*types, TypeList window);
+
+// The filter controls over a warehouse's parcels: the stock lists'
+// (TypeList::Stock) and the stock pickers' (TypeList::Picker, without the
+// customer box).
+std::vector<frame::FilterSpec> ParcelFilters(Store store, TypeList window);
