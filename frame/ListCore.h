@@ -131,8 +131,8 @@ public:
     void onEnter(QLineEdit* edit, std::function<void()> handler) { filters_.onEnter(edit, std::move(handler)); }
 
     // ---- columns
-    // The spec's column of Tv1 (AddColumn: named "v1" + field unless the
-    // spec names it).
+    // The described column of Tv1 (AddColumn: named "v1" + field unless the
+    // description names it).
     grid::Column* addColumn(const ColumnSpec& column) { return AddColumn(*Tv1, column); }
     void applyColumns(const std::vector<ColumnSpec>& columns) { ApplyColumns(*Tv1, columns); }
 

@@ -13,9 +13,9 @@
 
 namespace frame {
 
-// The column of the spec appended to the view: caption, width, shown by
+// The described column appended to the view: caption, width, shown by
 // design, footer summary, group-footer format "0" where a blank cell reads
-// as 0, and objectName the spec's name or else namePrefix + field.
+// as 0, and objectName the column's own name or else namePrefix + field.
 grid::Column* AddColumn(grid::GridView& view, const ColumnSpec& column,
                         const QString& namePrefix = QStringLiteral("v1"));
 

@@ -152,7 +152,7 @@ TEST(SpecFilter, ControlsStartEmptyAndFilterByTheirTag)
     }
 }
 
-// The list skeleton: its filters take the spec's width and run their
+// The list skeleton: its filters take the described width and run their
 // handler on every change; its columns are named and read-only.
 TEST(SpecFilter, TheListSkeletonPlacesControlsAndColumns)
 {
