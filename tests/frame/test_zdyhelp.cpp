@@ -7,6 +7,7 @@
 #include "frame/U_ZDYHelpSel.h"
 
 #include "tests/database/fixture.h"
+#include "tests/support/clerk.h"
 #include "tests/support/prompts.h"
 
 #include <QDir>
@@ -95,12 +96,7 @@ protected:
     std::unique_ptr<frame::TDataLink> dm;
 };
 
-void press(QWidget& w, const char* name)
-{
-    auto* button = w.findChild<QToolButton*>(QString::fromUtf8(name));
-    ASSERT_NE(button, nullptr) << name;
-    button->click();
-}
+using clerk::press;
 
 // The names the grid shows, in order.
 std::vector<std::string> shownNames(TZDYListWindow& w)
