@@ -870,7 +870,7 @@ void DataSet::rebuildView()
 }
 
 // The text fields a filter reads get a column each, up to a few; the
-// columns least recently searched go first.
+// column searched longest ago is let go first.
 std::vector<TextColumn*> DataSet::columnsFor(const std::vector<int>& fields)
 {
     constexpr size_t kMostColumns = 4;
