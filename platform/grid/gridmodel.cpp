@@ -9,7 +9,7 @@
 #include <QFont>
 
 #include <algorithm>
-#include <numeric>
+#include <iterator>
 
 namespace grid {
 
@@ -85,6 +85,23 @@ struct SortKey {
     std::uint64_t prefix = 0;
 };
 
+// 0, 1, 2, ...: fills a row list in one pass over its storage.
+struct Counter {
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = int;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const int*;
+    using reference = int;
+    int i;
+    int operator*() const { return i; }
+    Counter& operator++() { ++i; return *this; }
+    Counter operator++(int) { return Counter{i++}; }
+    Counter& operator--() { --i; return *this; }
+    Counter& operator+=(difference_type d) { i += int(d); return *this; }
+    difference_type operator-(Counter o) const { return i - o.i; }
+    bool operator==(Counter o) const { return i == o.i; }
+};
+
 std::uint64_t prefixOf(std::string_view s)
 {
     std::uint64_t p = 0;
@@ -106,12 +123,12 @@ int compareSortKeys(const SortKey& x, const SortKey& y)
 
 }  // namespace
 
-std::unique_ptr<GridModel::Node> GridModel::buildTree() const
+std::unique_ptr<GridModel::Node> GridModel::buildTree(std::vector<int> spare) const
 {
     auto root = std::make_unique<Node>();
     const int n = ds_ && ds_->isActive() ? ds_->recordCount() : 0;
-    std::vector<int> order(static_cast<size_t>(n));
-    std::iota(order.begin(), order.end(), 0);
+    std::vector<int> order = std::move(spare);
+    order.assign(Counter{0}, Counter{n});
 
     const QList<Column*> grouped = d_->q->groupedColumns();
     struct Key {
@@ -245,7 +262,7 @@ void GridModel::rebuild()
     d_->beforeRebuild();
     beginResetModel();
     fields_ = std::move(fields);
-    install(buildTree());
+    install(buildTree(std::move(root_->all)));
     endResetModel();
     d_->afterRebuild();
 }

@@ -64,7 +64,8 @@ public:
     void dataSetDestroyed(data::DataSet&) override;
 
 private:
-    std::unique_ptr<Node> buildTree() const;
+    // `spare`: storage for the root's rows, those of the tree being replaced.
+    std::unique_ptr<Node> buildTree(std::vector<int> spare = {}) const;
     void install(std::unique_ptr<Node> root);
     bool keepsRows() const;
     static bool sameShape(const Node& a, const Node& b);
