@@ -276,15 +276,22 @@ bool GridModel::keepsRows() const
            && d_->q->sortedColumns().isEmpty();
 }
 
+namespace {
+
+// What the row of a node is: its groups, then its data rows, then its footer.
+RowKind rowKind(const GridModel::Node& node, int row)
+{
+    if (!node.groups.empty())
+        return size_t(row) < node.groups.size() ? RowKind::Group : RowKind::GroupFooter;
+    return size_t(row) < node.all.size() ? RowKind::Data : RowKind::GroupFooter;
+}
+
+}  // namespace
+
 RowKind GridModel::kind(const QModelIndex& index) const
 {
     const Node* node = nodeOf(index);
-    if (!node)
-        return RowKind::Data;
-    const size_t row = size_t(index.row());
-    if (!node->groups.empty())
-        return row < node->groups.size() ? RowKind::Group : RowKind::GroupFooter;
-    return row < node->all.size() ? RowKind::Data : RowKind::GroupFooter;
+    return node ? rowKind(*node, index.row()) : RowKind::Data;
 }
 
 int GridModel::dataRow(const QModelIndex& index) const
@@ -318,11 +325,6 @@ QModelIndex GridModel::indexOfRow(int row, int column) const
     return createIndex(where_[size_t(row)].second, column, where_[size_t(row)].first);
 }
 
-GridModel::Node* GridModel::nodeOf(const QModelIndex& index) const
-{
-    return index.isValid() ? static_cast<Node*>(index.internalPointer()) : nullptr;
-}
-
 GridModel::Node* GridModel::childNode(const QModelIndex& parent) const
 {
     if (!parent.isValid())
@@ -342,8 +344,17 @@ int GridModel::childCount(const Node* node) const
 
 // ---- QAbstractItemModel
 
+// The tree asks for every top-level row when it lays them out: the root's
+// rows take the short way (it has no footer).
 QModelIndex GridModel::index(int row, int column, const QModelIndex& parent) const
 {
+    if (!parent.isValid()) {
+        const Node& r = *root_;
+        const size_t rows = r.groups.empty() ? r.all.size() : r.groups.size();
+        if (row < 0 || size_t(row) >= rows || column < 0 || column > int(d_->columns_.size()))
+            return QModelIndex();
+        return createIndex(row, column, root_.get());
+    }
     Node* node = childNode(parent);
     if (!node || row < 0 || row >= childCount(node) || column < 0 || column >= columnCount())
         return QModelIndex();
@@ -502,9 +513,10 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
 {
-    if (!index.isValid())
+    const Node* node = nodeOf(index);
+    if (!node)
         return Qt::NoItemFlags;
-    switch (kind(index)) {
+    switch (rowKind(*node, index.row())) {
     case RowKind::Group:
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     case RowKind::GroupFooter:
@@ -515,7 +527,7 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
         if (!d_->editable_ || !d_->cellSelect_)
             return f;
         const Column* col = d_->logicalColumn(index.column());
-        if (col && col->editor() != Editor::Check && d_->canOpenEditor(dataRow(index), col))
+        if (col && col->editor() != Editor::Check && d_->canOpenEditor(node->all[size_t(index.row())], col))
             f |= Qt::ItemIsEditable;
         return f;
     }

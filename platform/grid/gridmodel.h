@@ -69,7 +69,10 @@ private:
     void install(std::unique_ptr<Node> root);
     bool keepsRows() const;
     static bool sameShape(const Node& a, const Node& b);
-    Node* nodeOf(const QModelIndex& index) const;
+    Node* nodeOf(const QModelIndex& index) const
+    {
+        return index.isValid() ? static_cast<Node*>(index.internalPointer()) : nullptr;
+    }
     Node* childNode(const QModelIndex& parent) const;
     int childCount(const Node* node) const;
     bool hasFooter(const Node* node) const;
