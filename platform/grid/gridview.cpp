@@ -856,7 +856,7 @@ void GridView::clearSummaryGroups()
     d->summariesChanged();
 }
 
-data::Value GridViewPrivate::summaryValue(const std::vector<int>& rows, const Column* column, SummaryKind kind) const
+data::Value GridViewPrivate::summaryValue(Rows rows, const Column* column, SummaryKind kind) const
 {
     if (kind == SummaryKind::Count)
         return data::Value(std::int64_t(rows.size()));
@@ -865,8 +865,8 @@ data::Value GridViewPrivate::summaryValue(const std::vector<int>& rows, const Co
     const int f = model_->fieldIndex(column);
     double sum = 0;
     if (f >= 0) {
-        for (int r : rows) {
-            const data::Value v = ds_->valueAt(r, f);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const data::Value v = ds_->valueAt(rows[i], f);
             if (v.isNull())
                 continue;
             try {
@@ -890,7 +890,7 @@ data::Value GridView::footerValue(const Column* column) const
     }
     std::optional<data::Value>& cached = d->footerCache_[size_t(logical)];
     if (!cached) {
-        const std::vector<int>& rows = d->model_->root().all;
+        const Rows rows = d->model_->root().rows();
         cached = column->footerKind() == SummaryKind::Sum && rows.empty()
                      ? data::Value()
                      : d->summaryValue(rows, column, column->footerKind());
