@@ -56,8 +56,9 @@ inline std::string seconds(double s)
     return buf;
 }
 
-// One measure against its limit: the ratio must stay at most `goal` and,
-// when `absolute` is given (seconds), ours must stay at most that too.
+// One measure against its limit: the ratio must stay at most `goal` (when
+// above 0) and, when `absolute` is given (seconds), ours must stay at most
+// that too.
 // Returns whether it holds.
 inline bool report(const std::string& measure, double ours, double limit, double goal, double absolute = 0)
 {
@@ -66,10 +67,10 @@ inline bool report(const std::string& measure, double ours, double limit, double
         return false;
     }
     const double ratio = ours / limit;
-    const bool holds = ratio <= goal && (absolute <= 0 || ours <= absolute);
-    std::string g = "<= " + std::to_string(goal).substr(0, std::to_string(goal).find('.') + 3);
+    const bool holds = (goal <= 0 || ratio <= goal) && (absolute <= 0 || ours <= absolute);
+    std::string g = goal > 0 ? "<= " + std::to_string(goal).substr(0, std::to_string(goal).find('.') + 3) : "";
     if (absolute > 0)
-        g += " and ours <= " + seconds(absolute);
+        g += (g.empty() ? "ours <= " : " and ours <= ") + seconds(absolute);
     std::printf("%s: ours %s, limit %s, ratio %.2f, goal %s, %s\n", measure.c_str(), seconds(ours).c_str(),
                 seconds(limit).c_str(), ratio, g.c_str(), holds ? "holds" : "misses");
     return holds;

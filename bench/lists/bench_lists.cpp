@@ -2,6 +2,7 @@
 // others, each clerk's action against its practical limit in the same run:
 //   open + 刷新             / the bare statement, columns read in their own types   goal <= 1.2
 //   filter keystroke        / a row-index list of the same condition                 goal <= 5, and <= 50 ms
+//     (a later keystroke, a change, clearing; the first after 刷新 only <= 50 ms)
 //   header sort             / std::stable_sort of the same keys                      goal <= 2
 //   grid reset, first paint / a plain QTableView over a simple model                 goal <= 3
 //   xlsx export, 100,000    / the same cells written by libxlsxwriter in a loop      goal <= 1.2
@@ -197,6 +198,24 @@ void typeFilter(benchmark::State& state, const char* before, const char* typed, 
 }
 
 void FilterSet(benchmark::State& state) { typeFilter(state, "", "坯布", kReceipts); }
+
+// The first keystroke after 刷新, before any filter has searched the rows.
+void FilterFirst(benchmark::State& state)
+{
+    Clerk& c = clerk();
+    c.ensureYear();
+    QLineEdit* box = c.box("SPName");
+    for (auto _ : state) {
+        state.PauseTiming();
+        box->clear();
+        c.form->TBRafresh->click();
+        state.ResumeTiming();
+        box->setText(QStringLiteral("坯布"));
+        if (c.form->CDS_Main.recordCount() != kReceipts)
+            state.SkipWithError("wrong row count");
+    }
+    box->clear();
+}
 void FilterChange(benchmark::State& state) { typeFilter(state, "坯布", "坯布1", -1); }
 void FilterClear(benchmark::State& state) { typeFilter(state, "坯布", "", kReceipts); }
 
@@ -476,6 +495,7 @@ BENCHMARK(BareStatement)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetiti
 BENCHMARK(OpenAndRefresh)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(IndexList)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(FilterSet)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
+BENCHMARK(FilterFirst)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(FilterChange)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 BENCHMARK(FilterClear)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 BENCHMARK(StableSortKeys)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
@@ -520,6 +540,8 @@ int main(int argc, char** argv)
     bool ok = true;
     ok &= bench::report("open + 刷新, 200,000 lines / bare statement", t["OpenAndRefresh"], t["BareStatement"], 1.2);
     ok &= bench::report("filter keystroke matching every line / row-index list", t["FilterSet"], t["IndexList"], 5, 0.05);
+    // The first search reads the field from every row; the index list has its texts at hand.
+    ok &= bench::report("first filter keystroke after 刷新 / row-index list", t["FilterFirst"], t["IndexList"], 0, 0.05);
     ok &= bench::report("filter change / row-index list", t["FilterChange"], t["IndexList"], 5, 0.05);
     ok &= bench::report("filter clear / row-index list", t["FilterClear"], t["IndexList"], 5, 0.05);
     ok &= bench::report("header sort / std::stable_sort of the keys", t["HeaderSort"], t["StableSortKeys"], 2);

@@ -1,6 +1,7 @@
 #include "dataset.h"
 
 #include "filter.h"
+#include "textcolumn.h"
 
 #include "text/text.h"
 
@@ -274,6 +275,7 @@ void DataSet::setFields(std::vector<FieldDef> defs)
 
 void DataSet::clearRows()
 {
+    columns_.clear();
     rows_.clear();
     unseen_ = false;
     arena_.reset();
@@ -631,6 +633,7 @@ void DataSet::emptyDataSet()
         return;
     if (state_ != State::Browse)
         cancel();
+    columns_.clear();
     rows_.clear();
     unseen_ = false;
     arena_.reset();
@@ -746,6 +749,7 @@ bool DataSet::followViewOf(const DataSet& source, const std::vector<Value>& tail
     buffer_.clear();
     insertAt_ = -1;
     state_ = State::Browse;
+    columns_.clear();
     const size_t n = source.rows_.size();
     if (rows_.size() > n)
         rows_.resize(n);
@@ -786,32 +790,49 @@ void DataSet::dropUnseenRows()
 
 class DataSet::RowReader : public FieldReader {
 public:
-    RowReader(const DataSet& ds, int storageRow)
-        : ds_(ds), storage_(storageRow), row_(ds.rows_[size_t(storageRow)].row.get()), held_(heldFields(row_))
+    // `columns`, by field, where texts may come from a column instead of the row.
+    RowReader(const DataSet& ds, int storageRow, TextColumn* const* columns = nullptr)
+        : ds_(ds), storage_(storageRow), row_(ds.rows_[size_t(storageRow)].row), columns_(columns)
     {
     }
     Value value(int field) const override { return ds_.decodeField(storage_, field); }
     bool text(int field, std::string_view& out) const override
     {
-        if (field >= held_) {
+        TextColumn* c = columns_ ? columns_[field] : nullptr;
+        if (!c)
+            return rowText(field, out);
+        switch (c->find(size_t(storage_), row_.get(), out)) {
+        case TextColumn::Found::Text: return true;
+        case TextColumn::Found::NotText: return false;
+        case TextColumn::Found::Stale: break;
+        }
+        const bool isText = rowText(field, out);
+        out = c->store(size_t(storage_), row_, isText ? &out : nullptr);
+        return isText;
+    }
+
+private:
+    bool rowText(int field, std::string_view& out) const
+    {
+        const std::uint8_t* row = row_.get();
+        if (field >= heldFields(row)) {
             const std::string* t = size_t(field) < ds_.tail_.size() ? ds_.tail_[size_t(field)].textIf() : nullptr;
             if (!t || field == ds_.numbered_)
                 return false;
             out = *t;
             return true;
         }
-        Span s = fieldSpan(row_, field);
+        Span s = fieldSpan(row, field);
         if (s.n == 0 || s.p[0] != TText)
             return false;
         out = std::string_view(reinterpret_cast<const char*>(s.p + 1), s.n - 1);
         return true;
     }
 
-private:
     const DataSet& ds_;
     int storage_;
-    const std::uint8_t* row_;
-    int held_;
+    const RowRef& row_;
+    TextColumn* const* columns_;
 };
 
 bool DataSet::passes(int storageRow) const
@@ -831,15 +852,47 @@ void DataSet::rebuildView()
             view_.push_back(r);
         return;
     }
-    // Rows lie apart in memory: ask for the ones ahead while testing this one.
+    const std::vector<TextColumn*> byField = columnsFor(filterExpr_->textFields());
+    const TextColumn* first = byField.empty() ? nullptr : columns_.front().get();
+    // Rows lie apart in memory: ask for the ones ahead that a column does
+    // not answer for while testing this one.
     constexpr int kAhead = 8;
     const int n = int(rows_.size());
     for (int r = 0; r < n; ++r) {
-        if (r + kAhead < n)
-            __builtin_prefetch(rows_[size_t(r + kAhead)].row.get());
-        if (passes(r))
+        if (r + kAhead < n) {
+            const std::uint8_t* ahead = rows_[size_t(r + kAhead)].row.get();
+            if (!first || !first->holds(size_t(r + kAhead), ahead))
+                __builtin_prefetch(ahead);
+        }
+        if (filterExpr_->matches(RowReader(*this, r, byField.empty() ? nullptr : byField.data())))
             view_.push_back(r);
     }
+}
+
+// The text fields a filter reads get a column each, up to a few; the
+// column searched longest ago is let go first.
+std::vector<TextColumn*> DataSet::columnsFor(const std::vector<int>& fields)
+{
+    constexpr size_t kMostColumns = 4;
+    std::vector<TextColumn*> byField;
+    size_t used = 0;
+    for (int f : fields) {
+        if (used == kMostColumns || fields_[size_t(f)].type != FieldType::Text)
+            continue;
+        auto it = std::find_if(columns_.begin(), columns_.end(), [f](const auto& c) { return c->field() == f; });
+        std::unique_ptr<TextColumn> c = it == columns_.end() ? std::make_unique<TextColumn>(f) : std::move(*it);
+        if (it != columns_.end())
+            columns_.erase(it);
+        c->prepare(rows_.size());
+        if (byField.empty())
+            byField.resize(fields_.size());
+        byField[size_t(f)] = c.get();
+        columns_.insert(columns_.begin(), std::move(c));
+        ++used;
+    }
+    if (columns_.size() > kMostColumns)
+        columns_.resize(kMostColumns);
+    return byField;
 }
 
 void DataSet::setFilter(std::string text)

@@ -15,6 +15,7 @@ namespace data {
 
 class FilterExpression;
 class DataSet;
+class TextColumn;
 
 struct FieldDef {
     FieldDef() = default;
@@ -203,6 +204,7 @@ private:
     void dropUnseenRows();
     void clearRows();   // rows, the shared rows' tail fields, the view and the edit buffer
     void rebuildView();
+    std::vector<TextColumn*> columnsFor(const std::vector<int>& fields);
     bool passes(int storageRow) const;
     void setCursor(int viewRow);
     void notifyRecord(int viewRow);
@@ -226,6 +228,7 @@ private:
     std::string filterText_;
     bool filtered_ = false;
     std::unique_ptr<FilterExpression> filterExpr_;
+    std::vector<std::unique_ptr<TextColumn>> columns_;  // texts the filter searched, latest first
     int disabled_ = 0;
     std::vector<DataSetObserver*> observers_;
 };

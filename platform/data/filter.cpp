@@ -172,6 +172,7 @@ class Node {
 public:
     virtual ~Node() = default;
     virtual bool eval(const FieldReader& row) const = 0;
+    virtual void textFields(std::vector<int>& out) const = 0;
 };
 
 using NodePtr = std::unique_ptr<Node>;
@@ -188,6 +189,11 @@ public:
                 return !all_;
         return all_;
     }
+    void textFields(std::vector<int>& out) const override
+    {
+        for (const NodePtr& p : parts_)
+            p->textFields(out);
+    }
 
 private:
     bool all_;
@@ -199,6 +205,7 @@ class Negation : public Node {
 public:
     explicit Negation(NodePtr inner) : inner_(std::move(inner)) {}
     bool eval(const FieldReader& row) const override { return !inner_->eval(row); }
+    void textFields(std::vector<int>& out) const override { inner_->textFields(out); }
 
 private:
     NodePtr inner_;
@@ -214,6 +221,7 @@ public:
             return !wantNull_;
         return row.value(field_).isNull() == wantNull_;
     }
+    void textFields(std::vector<int>& out) const override { out.push_back(field_); }
 
 private:
     int field_;
@@ -260,6 +268,11 @@ public:
         if (date_ && v.type() == FieldType::DateTime)
             return holds(compareValues(v, *date_));
         return holds(compareValues(v, literal_));
+    }
+    void textFields(std::vector<int>& out) const override
+    {
+        if (isText_)
+            out.push_back(field_);
     }
 
 private:
@@ -335,6 +348,7 @@ public:
         std::string t = v.asString();
         return match(trimTrailing(t));
     }
+    void textFields(std::vector<int>& out) const override { out.push_back(field_); }
 
 private:
     bool is(size_t pi, char wildcard) const
@@ -579,6 +593,14 @@ class CompiledFilter : public FilterExpression {
 public:
     explicit CompiledFilter(NodePtr root) : root_(std::move(root)) {}
     bool matches(const FieldReader& row) const override { return root_->eval(row); }
+    std::vector<int> textFields() const override
+    {
+        std::vector<int> out;
+        root_->textFields(out);
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }
 
 private:
     NodePtr root_;

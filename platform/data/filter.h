@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace data {
 
@@ -34,6 +35,8 @@ public:
     static std::unique_ptr<FilterExpression> parse(std::string_view text, const FieldLookup& lookup);
 
     virtual bool matches(const FieldReader& row) const = 0;
+    // The fields whose text the filter reads, each once.
+    virtual std::vector<int> textFields() const = 0;
 };
 
 }  // namespace data

@@ -108,6 +108,11 @@ RowRef::RowRef(const RowRef& o) noexcept : p_(o.p_)
         blockOf(p_)->refs.fetch_add(1, std::memory_order_relaxed);
 }
 
+const void* RowRef::block() const
+{
+    return p_ ? blockOf(p_) : nullptr;
+}
+
 RowRef::~RowRef()
 {
     if (p_)

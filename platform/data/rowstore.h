@@ -27,6 +27,8 @@ public:
     const std::uint8_t* get() const { return p_; }
     std::uint8_t* data() { return p_; }
     bool sameAs(const RowRef& o) const { return p_ == o.p_; }
+    // The block the row lies in; null for no row.
+    const void* block() const;
 
 private:
     friend class RowArena;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using namespace data;
 
@@ -391,4 +392,114 @@ TEST(SharedRows, ManyRowsOutliveTheirSourceWithNullsEmptyTextsAndAHugeText)
     EXPECT_EQ(cds.valueAt(11, 1).asString().size(), huge.size());
     EXPECT_EQ(cds.valueAt(kRows - 2, 1).asString(), "改" + std::to_string(kRows - 2));
     EXPECT_EQ(cds.valueAt(kRows - 1, 0).asString(), "PR" + std::to_string(kRows - 1));
+}
+
+namespace {
+
+// Rows as the test keeps them beside the set, to say what a filter must show.
+struct Line {
+    std::string id;
+    std::optional<std::string> name;
+    std::string note, place, unit;
+};
+
+std::vector<Value> valuesOf(const Line& l)
+{
+    return {l.id, l.name ? Value(*l.name) : Value(), l.note, l.place, l.unit, Value(1.5)};
+}
+
+void setLine(DataSet& ds, int viewRow, const Line& l)
+{
+    ds.moveTo(viewRow);
+    const std::vector<Value> v = valuesOf(l);
+    for (int f = 0; f < int(v.size()); ++f)
+        ds.setValue(f, v[size_t(f)]);
+    ds.post();
+}
+
+bool has(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+
+struct Search {
+    const char* filter;
+    std::function<bool(const Line&)> shows;
+};
+
+const Search kSearches[] = {
+    {"SPName like '%布1%'", [](const Line& l) { return l.name && has(*l.name, "布1"); }},
+    {"SPName like '%布%' and not Note like '%x%'",
+     [](const Line& l) { return l.name && has(*l.name, "布") && !has(l.note, "x"); }},
+    {"SPName is null or SPName = 'zzz'", [](const Line& l) { return !l.name || *l.name == "zzz"; }},
+    {"SPID like '%7%' and SPName like '%2%' and Note like '%%' and KuWei like '%A%' and Unit like '%M%'",
+     [](const Line& l) {
+         return has(l.id, "7") && l.name && has(*l.name, "2") && has(l.place, "A") && has(l.unit, "M");
+     }},
+    {"Qty > 1 and SPName like '%zzz%'", [](const Line& l) { return l.name && has(*l.name, "zzz"); }},
+};
+
+// Every search, each on the columns earlier searches left, against the lines.
+void expectSearches(DataSet& ds, const std::vector<Line>& lines, const char* step)
+{
+    for (const Search& s : kSearches) {
+        SCOPED_TRACE(std::string(step) + ": " + s.filter);
+        ds.setFiltered(false);
+        ds.setFilter(s.filter);
+        ds.setFiltered(true);
+        std::vector<std::string> expected;
+        for (const Line& l : lines)
+            if (s.shows(l))
+                expected.push_back(l.id);
+        EXPECT_EQ(texts(ds, 0), expected);
+    }
+    ds.setFiltered(false);
+}
+
+}  // namespace
+
+TEST(RepeatedSearches, EachSeesTheRowsAsTheyAreNow)
+{
+    DataSet ds;
+    ds.setFields({{"SPID"}, {"SPName"}, {"Note"}, {"KuWei"}, {"Unit"}, {"Qty", FieldType::Number}});
+    std::vector<Line> lines;
+    for (int i = 0; i < 3000; ++i) {
+        Line l{"PR" + std::to_string(i), std::nullopt, i % 7 == 0 ? "x" : "", i % 3 ? "A区" : "B区", i % 4 ? "M" : "Y"};
+        if (i % 10)
+            l.name = "坯布" + std::to_string(i);
+        lines.push_back(l);
+        ds.appendRow(valuesOf(l));
+    }
+    expectSearches(ds, lines, "loaded");
+
+    // Edited rows are new rows: every search reads them again.
+    const std::pair<int, std::optional<std::string>> edits[] = {
+        {1, "zzz"}, {2, std::nullopt}, {10, "布1x"}, {2999, "zzz2"}, {120, "坯布1"}};
+    for (const auto& [row, name] : edits) {
+        lines[size_t(row)].name = name;
+        lines[size_t(row)].note = "x";
+        setLine(ds, row, lines[size_t(row)]);
+    }
+    expectSearches(ds, lines, "edited");
+
+    // Removing rows moves every later one down a place.
+    for (int row : {0, 1500}) {
+        ds.moveTo(row);
+        ds.remove();
+        lines.erase(lines.begin() + row);
+    }
+    expectSearches(ds, lines, "removed");
+
+    for (int i = 0; i < 20; ++i) {
+        lines.push_back({"NEW" + std::to_string(i), "zzz坯布1" + std::to_string(i), "", "A", "M"});
+        ds.append();
+        setLine(ds, ds.recNo(), lines.back());
+    }
+    expectSearches(ds, lines, "appended");
+
+    // New rows of another load, written where the old ones were.
+    ds.emptyDataSet();
+    lines.clear();
+    for (int i = 0; i < 50; ++i) {
+        lines.push_back({"R" + std::to_string(i), i % 2 ? "布1" + std::to_string(i) : "zzz", "", "A", "M"});
+        ds.appendRow(valuesOf(lines.back()));
+    }
+    expectSearches(ds, lines, "reloaded");
 }
