@@ -4,7 +4,7 @@
 //   filter keystroke        / a row-index list of the same condition                 goal <= 5, and <= 50 ms
 //     (a later keystroke, a change, clearing; the first after 刷新 only <= 50 ms)
 //   header sort             / std::stable_sort of the same keys                      goal <= 2
-//   grid reset, first paint / a plain QTableView over a simple model                 goal <= 3
+//   grid reset, first paint / a plain QTableView of the same cells, simple model     goal <= 3
 //   xlsx export, 100,000    / the same cells written by libxlsxwriter in a loop      goal <= 1.2
 //   peak memory of the list / the text size of its rows                              goal <= 2.5
 #include "U_DataLink.h"
@@ -335,7 +335,8 @@ struct ViewChange {
     bool reset() const { return resets == 1 && form.CDS_Main.recordCount() == kReceipts; }
 };
 
-// Timed by hand: pausing the benchmark's timer costs about as much as a reset.
+// Timed by hand around the release alone: pausing and resuming the benchmark's
+// timer would add microseconds to a measure of tens.
 void GridReset(benchmark::State& state)
 {
     ViewChange change;
