@@ -9,7 +9,7 @@
 #include <QFont>
 
 #include <algorithm>
-#include <iterator>
+#include <numeric>
 
 namespace grid {
 
@@ -85,23 +85,6 @@ struct SortKey {
     std::uint64_t prefix = 0;
 };
 
-// 0, 1, 2, ...: fills a row list in one pass over its storage.
-struct Counter {
-    using iterator_category = std::random_access_iterator_tag;
-    using value_type = int;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const int*;
-    using reference = int;
-    int i;
-    int operator*() const { return i; }
-    Counter& operator++() { ++i; return *this; }
-    Counter operator++(int) { return Counter{i++}; }
-    Counter& operator--() { --i; return *this; }
-    Counter& operator+=(difference_type d) { i += int(d); return *this; }
-    difference_type operator-(Counter o) const { return i - o.i; }
-    bool operator==(Counter o) const { return i == o.i; }
-};
-
 std::uint64_t prefixOf(std::string_view s)
 {
     std::uint64_t p = 0;
@@ -123,7 +106,7 @@ int compareSortKeys(const SortKey& x, const SortKey& y)
 
 }  // namespace
 
-std::unique_ptr<GridModel::Node> GridModel::buildTree(std::vector<int> spare) const
+std::unique_ptr<GridModel::Node> GridModel::buildTree() const
 {
     auto root = std::make_unique<Node>();
     const int n = ds_ && ds_->isActive() ? ds_->recordCount() : 0;
@@ -146,8 +129,8 @@ std::unique_ptr<GridModel::Node> GridModel::buildTree(std::vector<int> spare) co
         root->firstRows = n;
         return root;
     }
-    std::vector<int> order = std::move(spare);
-    order.assign(Counter{0}, Counter{n});
+    std::vector<int> order(static_cast<size_t>(n));
+    std::iota(order.begin(), order.end(), 0);
 
     // Keys read once per rebuild, compared without copies.
     std::vector<SortKey> vals(nk * size_t(n));
@@ -266,7 +249,7 @@ void GridModel::rebuild()
     d_->beforeRebuild();
     beginResetModel();
     fields_ = std::move(fields);
-    install(buildTree(std::move(root_->all)));
+    install(buildTree());
     endResetModel();
     d_->afterRebuild();
 }

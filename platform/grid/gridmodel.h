@@ -85,8 +85,7 @@ public:
     void dataSetDestroyed(data::DataSet&) override;
 
 private:
-    // `spare`: storage for the root's rows, those of the tree being replaced.
-    std::unique_ptr<Node> buildTree(std::vector<int> spare = {}) const;
+    std::unique_ptr<Node> buildTree() const;
     void install(std::unique_ptr<Node> root);
     bool keepsRows() const;
     static bool sameShape(const Node& a, const Node& b);
