@@ -7,6 +7,7 @@
 // two databases filled on the same day hold the same rows. Dates count back
 // from today, so the windows, which open on recent days, show rows.
 #include "procedures.h"
+#include "register_kinds.h"
 #include "schema.h"
 
 #include "text/text.h"
@@ -310,26 +311,22 @@ struct Delivery {
     double qty;
 };
 
-// Register row kinds: the fixed values of each.
-struct RegisterKind {
-    const char* crType;
-    const char* side;
-    int qtyFlag;
-    const char* prefix;
-    int digits;
-    bool listParty;  // a hand row: the account is opened with the list item's number
-    bool invoice = false;  // keeps KPMoney, never Money or BBMoney
+// How the demo writes the rows of each register kind.
+struct RowKind {
+    const RegisterKind& fixed;  // CRType, side, sign and number
+    bool listParty;             // a hand row: the account is opened with the list item's number
+    bool invoice = false;       // keeps KPMoney, never Money or BBMoney
 };
-const RegisterKind saleKind = {"应收款登记", "应收收", 1, "CS", 3, false};
-const RegisterKind receivableKind = {"应收款登记", "应收收", 1, "YS", 4, true};
-const RegisterKind receiptKind = {"收款登记", "应收收", -1, "FK", 4, true};
-const RegisterKind payableKind = {"应付款登记", "应付付", 1, "YF", 4, true};
-const RegisterKind paymentKind = {"付款登记", "应付付", -1, "FK", 4, true};
-const RegisterKind inputInvoiceKind = {"应付款发票登记", "应付付", 1, "YF", 4, true, true};
-const RegisterKind outputInvoiceKind = {"应收款发票登记", "应收收", 1, "YF", 4, true, true};
+const RowKind saleKind = {kAutomaticReceivable, false};
+const RowKind receivableKind = {kReceivableRegister, true};
+const RowKind receiptKind = {kReceiptRegister, true};
+const RowKind payableKind = {kPayableRegister, true};
+const RowKind paymentKind = {kPaymentRegister, true};
+const RowKind inputInvoiceKind = {kInputInvoiceRegister, true, true};
+const RowKind outputInvoiceKind = {kOutputInvoiceRegister, true, true};
 
 struct Register {
-    const RegisterKind* kind = nullptr;
+    const RowKind* kind = nullptr;
     int day = 0;
     bool noAccount = false;  // customer returns
     std::string filler, factoryNo, factoryName, yfType, yfTypeId, yfCode, yfName, unit, currency;
@@ -413,9 +410,9 @@ private:
                                  bool back);
     void saleRow(const Movement& m, bool isReturn);
     void customerReturnRow(const Movement& m);
-    Register handRow(const RegisterKind& kind, int dayNo, const char* listKey, const std::string& party,
+    Register handRow(const RowKind& kind, int dayNo, const char* listKey, const std::string& party,
                      const char* item) const;
-    void payFor(const Register& booked, const RegisterKind& kind, int dayNo, const char* listKey, const char* item,
+    void payFor(const Register& booked, const RowKind& kind, int dayNo, const char* listKey, const char* item,
                 double money, const char* payment);
     void receivables();
     void receivable(size_t order, int first, double price, double qty, int pieces);
@@ -1297,7 +1294,7 @@ void DemoBuilder::customerReturnRow(const Movement& m)
 }
 
 // A row the finance clerk entered in a register window.
-Register DemoBuilder::handRow(const RegisterKind& kind, int dayNo, const char* listKey, const std::string& party,
+Register DemoBuilder::handRow(const RowKind& kind, int dayNo, const char* listKey, const std::string& party,
                               const char* item) const
 {
     Register r;
@@ -1316,7 +1313,7 @@ Register DemoBuilder::handRow(const RegisterKind& kind, int dayNo, const char* l
 
 // A payment or receipt on a booked row's account, order, currency, rate and
 // heading; `money` in the row's currency.
-void DemoBuilder::payFor(const Register& booked, const RegisterKind& kind, int dayNo, const char* listKey,
+void DemoBuilder::payFor(const Register& booked, const RowKind& kind, int dayNo, const char* listKey,
                          const char* item, double money, const char* payment)
 {
     Register pay = handRow(kind, dayNo, listKey, booked.factoryName, item);
@@ -1514,13 +1511,14 @@ void DemoBuilder::openAccountsAndNumber()
                      [](const Register& a, const Register& b) { return a.day > b.day; });
     std::int64_t last = 0;
     for (Register& r : registers_) {
-        r.yfid = numbers_.next(r.kind->prefix, "YF_Money_CR", day(r.day), r.kind->digits);
+        r.yfid = numbers_.next(r.kind->fixed.prefix, "YF_Money_CR", day(r.day), r.kind->fixed.digits);
         if (r.noAccount)
             continue;
         auto it = accounts_.find(r.factoryName);
-        if (it == accounts_.end())
-            it = accounts_.emplace(r.factoryName, Account{++last, r.kind->listParty ? r.factoryNo : "", r.kind->side})
-                     .first;
+        if (it == accounts_.end()) {
+            const Account a{++last, r.kind->listParty ? r.factoryNo : "", r.kind->fixed.side};
+            it = accounts_.emplace(r.factoryName, a).first;
+        }
         r.crid = it->second.id;
     }
 }
@@ -1581,8 +1579,8 @@ void DemoBuilder::writeRegisters()
         const bool automatic = r.kind == &saleKind;
         insertRow(c_, "YF_Money_CR",
                   {{"YFID", r.yfid}, {"YFTypeId", str(r.yfTypeId)}, {"CRID", r.crid},
-                   {"Filler", r.filler}, {"CRType", r.kind->crType}, {"CRFlag", r.kind->side},
-                   {"QtyFlag", r.kind->qtyFlag}, {"FactoryNo", str(r.factoryNo)}, {"FactoryName", r.factoryName},
+                   {"Filler", r.filler}, {"CRType", r.kind->fixed.crType}, {"CRFlag", r.kind->fixed.side},
+                   {"QtyFlag", r.kind->fixed.qtyFlag}, {"FactoryNo", str(r.factoryNo)}, {"FactoryName", r.factoryName},
                    {"CRTime", day(r.day)}, {"YFType", str(r.yfType)}, {"YFCode", str(r.yfCode)},
                    {"YFName", str(r.yfName)}, {"QtyUnit", str(r.unit)}, {"BZType", str(r.currency)},
                    {"HuiLv", r.rate}, {"Money", r.kind->invoice ? Value() : Value(r.money)},

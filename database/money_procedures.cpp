@@ -6,6 +6,7 @@
 #include "money_procedures.h"
 
 #include "procedures.h"
+#include "register_kinds.h"
 
 #include <algorithm>
 #include <map>
@@ -20,16 +21,6 @@ using data::ResultSet;
 using data::Value;
 
 namespace {
-
-// Register kinds and sides as the rows carry them.
-constexpr char kReceivable[] = "应收款登记";
-constexpr char kReceipt[] = "收款登记";
-constexpr char kPayable[] = "应付款登记";
-constexpr char kPayment[] = "付款登记";
-constexpr char kInputInvoice[] = "应付款发票登记";
-constexpr char kOutputInvoice[] = "应收款发票登记";
-constexpr char kReceivableSide[] = "应收收";
-constexpr char kPayableSide[] = "应付付";
 
 // ---- running a statement into a result
 
@@ -148,9 +139,10 @@ void addWSql(std::string& sql, Params& p, const std::string& wsql, const std::ve
 
 Params kindParams()
 {
-    return {{"kYS", Value(kReceivable)},   {"kSK", Value(kReceipt)},        {"kYF", Value(kPayable)},
-            {"kFK", Value(kPayment)},      {"kYFFP", Value(kInputInvoice)}, {"kYSFP", Value(kOutputInvoice)},
-            {"sideYS", Value(kReceivableSide)}, {"sidePay", Value(kPayableSide)}};
+    return {{"kYS", Value(kReceivableRegister.crType)},    {"kSK", Value(kReceiptRegister.crType)},
+            {"kYF", Value(kPayableRegister.crType)},       {"kFK", Value(kPaymentRegister.crType)},
+            {"kYFFP", Value(kInputInvoiceRegister.crType)}, {"kYSFP", Value(kOutputInvoiceRegister.crType)},
+            {"sideYS", Value(kReceivableSide)},            {"sidePay", Value(kPayableSide)}};
 }
 
 // Sum of a register column over the order's rows of one kind that belong to
@@ -222,24 +214,26 @@ ResultSet viewCost(Connection& c, const std::vector<Value>& args)
 
 // ---- P_YFFK_List, P_YSSK_List
 
+// The side's accounts and rows are those of the booked kind's side.
 struct StatementSide {
     const char* proc;
-    const char* side;
-    const char* booked;    // kind that adds to the balance
-    const char* settled;   // kind that takes from it
-    const char* invoice;   // kind that carries the invoiced amounts
-    bool foreign;          // also the ...YB columns on Money
-    bool cash;             // FKMoneyXJ
+    const RegisterKind& booked;   // kind that adds to the balance
+    const RegisterKind& settled;  // kind that takes from it
+    const RegisterKind& invoice;  // kind that carries the invoiced amounts
+    bool foreign;                 // also the ...YB columns on Money
+    bool cash;                    // FKMoneyXJ
 };
 
-const StatementSide kPayables{"P_YFFK_List", kPayableSide, kPayable, kPayment, kInputInvoice, false, true};
-const StatementSide kReceivables{"P_YSSK_List", kReceivableSide, kReceivable, kReceipt, kOutputInvoice, true, false};
+const StatementSide kPayables{"P_YFFK_List", kPayableRegister, kPaymentRegister, kInputInvoiceRegister, false, true};
+const StatementSide kReceivables{"P_YSSK_List", kReceivableRegister, kReceiptRegister, kOutputInvoiceRegister, true,
+                                 false};
 
 ResultSet statement(Connection& c, const std::vector<Value>& args, const StatementSide& s)
 {
     expectArgs(args, 2, 2, s.proc);
-    Params p = {{"side", Value(s.side)},       {"booked", Value(s.booked)}, {"settled", Value(s.settled)},
-                {"invoice", Value(s.invoice)}, {"cash", Value("现金")},
+    Params p = {{"side", Value(s.booked.side)},       {"booked", Value(s.booked.crType)},
+                {"settled", Value(s.settled.crType)}, {"invoice", Value(s.invoice.crType)},
+                {"cash", Value("现金")},
                 {"begdate", *dateArg(args, 0, s.proc, false)}, {"enddate", *dateArg(args, 1, s.proc, false)}};
     // Sums over the account's rows of the side; `when` limits the rows.
     auto sum = [](const std::string& column, const std::string& when) {
@@ -300,7 +294,7 @@ ResultSet viewYfk(Connection& c, const std::vector<Value>& args)
 {
     expectArgs(args, 4, 4, "P_View_YFK");
     const std::int64_t mode = args[2].asInteger();
-    Params p = {{"kind", Value(kPayable)}, {"grey", Value("坯布")}, {"in", Value("入库")}};
+    Params p = {{"kind", Value(kPayableRegister.crType)}, {"grey", Value("坯布")}, {"in", Value("入库")}};
     std::string sql = std::string("select ") + kRegisterColumns + ", C.OrderNo, "
         "(select G.SPName from CK_SXPB_CR G where G.ORDMainIdRK = A.MainId and G.CKName = :grey and G.CRFlag = :in "
         "order by G.SPID limit 1) as PBName, "
@@ -389,7 +383,7 @@ ResultSet ordersReceivable(Connection& c, const std::optional<Value>& beg, const
 // rate, and the order's receipts shared over its lines by that amount.
 ResultSet linesReceivable(Connection& c, const Value& beg, const Value& end)
 {
-    Params p = {{"kSK", Value(kReceipt)}, {"delivered", Value("正常出库")}, {"firstGrade", Value("正品")},
+    Params p = {{"kSK", Value(kReceiptRegister.crType)}, {"delivered", Value("正常出库")}, {"firstGrade", Value("正品")},
                 {"begdate", beg}, {"enddate", end}};
     const std::string delivered = "from CK_BanCP_CR D where D.SubId = B.SubId and D.CRType = :delivered and "
                                   "D.CPType = :firstGrade";

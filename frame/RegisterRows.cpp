@@ -7,13 +7,6 @@
 using data::Value;
 using text::trim;
 
-const RegisterKind kReceiptRegister{"收款登记", kReceivableSide, -1, "FK"};
-const RegisterKind kPaymentRegister{"付款登记", kPayableSide, -1, "FK"};
-const RegisterKind kPayableRegister{"应付款登记", kPayableSide, 1, "YF"};
-const RegisterKind kReceivableRegister{"应收款登记", kReceivableSide, 1, "YS"};
-const RegisterKind kInputInvoiceRegister{"应付款发票登记", kPayableSide, 1, "YF"};
-const RegisterKind kOutputInvoiceRegister{"应收款发票登记", kReceivableSide, 1, "YF"};
-
 namespace {
 
 // Joins the connection's open transaction, or runs one of its own.
@@ -84,22 +77,6 @@ std::optional<StoredRow> readStoredRow(data::Connection& c, const std::string& y
 
 }  // namespace
 
-const std::vector<RegisterKind>& RegisterKinds()
-{
-    static const std::vector<RegisterKind> kinds = {kReceiptRegister,     kPaymentRegister,      kPayableRegister,
-                                                    kReceivableRegister,  kInputInvoiceRegister, kOutputInvoiceRegister};
-    return kinds;
-}
-
-const RegisterKind* FindRegisterKind(std::string_view crType)
-{
-    const std::string t = trim(crType);
-    for (const RegisterKind& k : RegisterKinds())
-        if (t == k.crType)
-            return &k;
-    return nullptr;
-}
-
 text::DateTime RequireServerDate(data::Query& query, frame::Outcome& outcome)
 {
     const text::DateTime day = GetServerDate(query, outcome);
@@ -108,9 +85,9 @@ text::DateTime RequireServerDate(data::Query& query, frame::Outcome& outcome)
     return day;
 }
 
-bool NewRegisterNo(data::Query& query, const std::string& prefix, std::string& yfid, frame::Outcome& outcome)
+bool NewRegisterNo(data::Query& query, const RegisterKind& kind, std::string& yfid, frame::Outcome& outcome)
 {
-    return GetNextSerialNo(query, yfid, prefix, "YF_Money_CR", 4, 1, outcome);
+    return GetNextSerialNo(query, yfid, kind.prefix, "YF_Money_CR", kind.digits, 1, outcome);
 }
 
 std::int64_t OpenAccount(data::Query& query, const std::optional<std::string>& factoryNo,
@@ -166,7 +143,7 @@ frame::Outcome InsertRecord(data::Query& cmd, data::Query& temp, data::DataSet& 
     try {
         data::Transaction tx(QueryConnection(cmd));
         std::string yfid;
-        numbered = NewRegisterNo(cmd, kind.prefix, yfid, outcome);
+        numbered = NewRegisterNo(cmd, kind, yfid, outcome);
         if (!numbered)
             throw data::Error("no number");
         const std::int64_t crid = OpenAccount(cmd, factoryNo, factoryName, kind.side);

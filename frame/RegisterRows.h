@@ -7,6 +7,8 @@
 
 #include "Outcome.h"
 
+#include "database/register_kinds.h"
+
 #include "data/query.h"
 #include "text/text.h"
 
@@ -16,37 +18,29 @@
 #include <string_view>
 #include <vector>
 
-// Sides of a register row (CRFlag) and of an account (ZdyStr1).
-inline constexpr char kReceivableSide[] = "应收收";
-inline constexpr char kPayableSide[] = "应付付";
-
-// A register kind: CRType fixes the side, the sign in the balances and the
-// number prefix.
-struct RegisterKind {
-    const char* crType;
-    const char* side;
-    int qtyFlag;
-    const char* prefix;
-};
-
-extern const RegisterKind kReceiptRegister;        // 收款登记
-extern const RegisterKind kPaymentRegister;        // 付款登记
-extern const RegisterKind kPayableRegister;        // 应付款登记
-extern const RegisterKind kReceivableRegister;     // 应收款登记
-extern const RegisterKind kInputInvoiceRegister;   // 应付款发票登记
-extern const RegisterKind kOutputInvoiceRegister;  // 应收款发票登记
-
-// The six kinds, and the kind of a CRType (nullptr when it is none of them).
-const std::vector<RegisterKind>& RegisterKinds();
-const RegisterKind* FindRegisterKind(std::string_view crType);
+// The register kinds and sides (database/register_kinds.h), by the names
+// the modules use.
+using database::FindRegisterKind;
+using database::kAutomaticReceivable;
+using database::kInputInvoiceRegister;
+using database::kOutputInvoiceRegister;
+using database::kPayableRegister;
+using database::kPayableSide;
+using database::kPaymentRegister;
+using database::kReceiptRegister;
+using database::kReceivableRegister;
+using database::kReceivableSide;
+using database::RegisterKind;
+using database::RegisterKinds;
 
 // The server's date (no time); throws data::Error after the outcome took
 // GetServerDate's message, instead of handing back its 1899-12-30.
 text::DateTime RequireServerDate(data::Query& query, frame::Outcome& outcome);
 
-// A new YFID from Get_SY_MaxBH (prefix, "YF_Money_CR", 4, 1) on the query.
-// False after the outcome took the numbering routine's message.
-bool NewRegisterNo(data::Query& query, const std::string& prefix, std::string& yfid, frame::Outcome& outcome);
+// A new YFID of the kind from Get_SY_MaxBH (prefix, "YF_Money_CR", digits,
+// 1) on the query. False after the outcome took the numbering routine's
+// message.
+bool NewRegisterNo(data::Query& query, const RegisterKind& kind, std::string& yfid, frame::Outcome& outcome);
 
 // The account of the name (trimmed; letter case and trailing blanks ignored),
 // opened when there is none: the counter advanced and read back, and a row

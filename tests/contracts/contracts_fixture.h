@@ -4,6 +4,7 @@
 #pragma once
 
 #include "stock/module_fixture.h"
+#include "tests/support/prompts.h"
 
 #include "contracts/U_ClothContractInPutSXMX.h"
 #include "contracts/U_ClothContractListHZCX.h"
@@ -125,12 +126,5 @@ protected:
 
     int items_ = 0;
 
-    QStringList messages() const
-    {
-        QStringList out;
-        for (const ui::Prompt& p : app.prompts())
-            if (p.kind == ui::Prompt::Kind::MessageBox)
-                out << p.text;
-        return out;
-    }
+    QStringList messages() const { return prompts::messages(app); }
 };

@@ -7,6 +7,8 @@
 #include "frame/U_ZDYHelpSel.h"
 
 #include "tests/database/fixture.h"
+#include "tests/support/clerk.h"
+#include "tests/support/prompts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -87,32 +89,14 @@ protected:
     }
 
     // The message boxes shown so far (the modal window itself is a prompt too).
-    std::vector<ui::Prompt> boxes() const
-    {
-        std::vector<ui::Prompt> out;
-        for (const ui::Prompt& p : app->prompts())
-            if (p.kind == ui::Prompt::Kind::MessageBox)
-                out.push_back(p);
-        return out;
-    }
-    std::vector<std::string> messages() const
-    {
-        std::vector<std::string> out;
-        for (const ui::Prompt& p : boxes())
-            out.push_back(p.text.toStdString());
-        return out;
-    }
+    std::vector<ui::Prompt> boxes() const { return prompts::shown(*app, ui::Prompt::Kind::MessageBox); }
+    std::vector<std::string> messages() const { return prompts::texts(*app, ui::Prompt::Kind::MessageBox); }
 
     std::unique_ptr<ui::Application> app;
     std::unique_ptr<frame::TDataLink> dm;
 };
 
-void press(QWidget& w, const char* name)
-{
-    auto* button = w.findChild<QToolButton*>(QString::fromUtf8(name));
-    ASSERT_NE(button, nullptr) << name;
-    button->click();
-}
+using clerk::press;
 
 // The names the grid shows, in order.
 std::vector<std::string> shownNames(TZDYListWindow& w)

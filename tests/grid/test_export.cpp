@@ -1,6 +1,7 @@
 #include "fixture.h"
 
 #include "grid/export.h"
+#include "tests/support/python.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -32,12 +33,8 @@ print(json.dumps(rows))
 
 QJsonArray readBack(const QString& path)
 {
-    // Debian's openpyxl belongs to the system interpreter, which another
-    // python3 earlier on the PATH may hide.
-    const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                          : QStringLiteral("python3");
     QProcess py;
-    py.start(python, {QStringLiteral("-c"), QString::fromUtf8(kReader), path});
+    py.start(python::interpreter(), {QStringLiteral("-c"), QString::fromUtf8(kReader), path});
     if (!py.waitForFinished(30000) || py.exitCode() != 0) {
         ADD_FAILURE() << "openpyxl could not read the export: " << py.readAllStandardError().toStdString();
         return {};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "stock/module_fixture.h"
+#include "tests/support/prompts.h"
 
 #include "U_DJBCKOutList.h"
 #include "U_DJBRKList.h"
@@ -126,12 +127,5 @@ protected:
             qobject_cast<QLineEdit*>(w)->setText(value);
     }
     // The texts of the message boxes shown so far.
-    QStringList messages() const
-    {
-        QStringList out;
-        for (const ui::Prompt& p : app.prompts())
-            if (p.kind == ui::Prompt::Kind::MessageBox)
-                out << p.text;
-        return out;
-    }
+    QStringList messages() const { return prompts::messages(app); }
 };

@@ -1,13 +1,11 @@
 // mill-host with the warehouse plug-in, as the README's run command starts it.
 #include "database/procedures.h"
 #include "testdb.h"
+#include "tests/support/cli.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -15,23 +13,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int code;
-    std::string out;
-};
-
-Result run(const std::string& command)
-{
-    Result r{-1, {}};
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.out.append(buf.data(), n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return r;
-}
+using cli::Result;
+using cli::run;
 
 class HostRoad : public ::testing::Test {
 protected:

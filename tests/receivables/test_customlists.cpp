@@ -2,6 +2,7 @@
 // connection and glyphs, its layout, as a registration window opens it.
 #include "CustomLists.h"
 #include "datalink_fixture.h"
+#include "tests/support/clerk.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +12,7 @@ namespace {
 
 using dalvren::ListKind;
 using dalvren::Side;
+using clerk::press;
 
 class CustomLists : public ModuleDatabase {
 protected:
@@ -39,12 +41,6 @@ protected:
             out.push_back(w.TV1->value(r, w.V1Name).asString());
         std::sort(out.begin(), out.end());
         return out;
-    }
-    static void press(QWidget& w, const char* name)
-    {
-        auto* button = w.findChild<QToolButton*>(QString::fromUtf8(name));
-        ASSERT_TRUE(button) << name;
-        button->click();
     }
 };
 

@@ -5,14 +5,13 @@
 #include "database/procedures.h"
 #include "database/schema.h"
 #include "frame/DataModule.h"
+#include "tests/support/cli.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -77,24 +76,6 @@ protected:
     ui::Application app{ui::Application::Mode::Scripted};
     std::unique_ptr<ui::MainForm> main;
 };
-
-struct HostRun {
-    int status;
-    std::string out;
-};
-
-HostRun run(const std::string& command)
-{
-    HostRun r{-1, {}};
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        r.out.append(buf, n);
-    const int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return r;
-}
 
 }  // namespace
 
@@ -207,17 +188,18 @@ TEST_F(DalvrenPlugin, BothPluginsInOneHost)
 TEST_F(DalvrenPlugin, MillHostLoadsBothPlugins)
 {
     const std::string both = std::string(MILL_HOST) + " --plugin " + CORVESSA + " --plugin " + DALVREN;
-    HostRun listed = run(both + " --list");
-    ASSERT_EQ(listed.status, 0) << listed.out;
+    cli::Result listed = cli::run(both + " --list");
+    ASSERT_EQ(listed.code, 0) << listed.out;
     for (const char* line : {"Corvessa: code=1 坯布入库列表", "Corvessa: code=71 外加工库存汇总列表",
                              "Dalvren: code=3 应付款管理", "Dalvren: code=7 成本核算", "Dalvren: code=43 应收款管理",
                              "Dalvren: code=102 应收账款明细(代理)", "Dalvren: code=103 应收账款查询"})
         EXPECT_NE(listed.out.find(line), std::string::npos) << line << "\n" << listed.out;
 
-    HostRun opened = run(std::string(MILL_HOST) + " --plugin " + CORVESSA + " --code 1 --plugin " + DALVREN
-                     + " --code 4 --connect '" + dbA + "' --user 张三 --arg 10=高权限 --arg 11=人民币"
-                     + " --offscreen --quit --app-dir " + (dir / "app").string());
-    ASSERT_EQ(opened.status, 0) << opened.out;
+    cli::Result opened = cli::run(std::string(MILL_HOST) + " --plugin " + CORVESSA + " --code 1 --plugin "
+                                  + DALVREN + " --code 4 --connect '" + dbA
+                                  + "' --user 张三 --arg 10=高权限 --arg 11=人民币"
+                                  + " --offscreen --quit --app-dir " + (dir / "app").string());
+    ASSERT_EQ(opened.code, 0) << opened.out;
     EXPECT_EQ(opened.out.find("message:"), std::string::npos) << opened.out;
     const size_t first = opened.out.find("handle=");
     ASSERT_NE(first, std::string::npos) << opened.out;

@@ -6,6 +6,7 @@
 #include "frame/Module.h"
 #include "ui/IniFile.h"
 #include "ui/Application.h"
+#include "tests/support/python.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,13 +76,12 @@ protected:
     static QStringList headers(const QString& file)
     {
         QProcess py;
-        const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                              : QStringLiteral("python3");
-        py.start(python, {QStringLiteral("-c"),
-                          QStringLiteral("import sys, openpyxl\n"
-                                         "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
-                                         "print('|'.join(str(c.value) for c in ws[1]))"),
-                          file});
+        py.start(python::interpreter(),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, openpyxl\n"
+                                 "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                 "print('|'.join(str(c.value) for c in ws[1]))"),
+                  file});
         py.waitForFinished(30000);
         return QString::fromUtf8(py.readAllStandardOutput()).trimmed().split(u'|');
     }

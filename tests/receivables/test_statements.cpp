@@ -2,6 +2,7 @@
 // figures through the statement procedures, the range, the host's
 // procedure, the option words, the filter on loaded rows and the export.
 #include "money_fixture.h"
+#include "tests/support/python.h"
 
 #include "statements/U_YFFKList.h"
 #include "statements/U_YSSKList.h"
@@ -202,9 +203,7 @@ TEST_F(Statements, ExportTakesTheFilteredRowsThroughTheChooser)
     });
     form->ToolButton1->click();
     QProcess py;
-    const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                          : QStringLiteral("python3");
-    py.start(python,
+    py.start(python::interpreter(),
              {QStringLiteral("-c"),
               QStringLiteral("import sys, openpyxl\n"
                              "ws = openpyxl.load_workbook(sys.argv[1]).active\n"

@@ -9,7 +9,7 @@
 namespace cli {
 
 struct Result {
-    int code;
+    int code;         // the exit code; 128 + the signal for a program a signal ended
     std::string out;  // standard output and error together
 };
 
@@ -22,16 +22,19 @@ inline std::string quote(const std::string& s)
     return q + "'";
 }
 
+// Runs the command line through the shell.
 inline Result run(const std::string& cmd)
 {
     Result r{-1, {}};
     FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+    if (!p)
+        return r;
     std::array<char, 4096> buf;
     size_t n;
     while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
         r.out.append(buf.data(), n);
     int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return r;
 }
 

@@ -1,5 +1,6 @@
 #include "ContractService.h"
 
+#include "frame/RTFunData.h"
 #include "text/text.h"
 
 #include <set>
@@ -11,16 +12,9 @@ namespace {
 using data::Value;
 using text::trim;
 
-data::Connection& connectionOf(data::Query& query)
-{
-    if (!query.connection())
-        throw data::Error("Missing Connection or ConnectionString");
-    return *query.connection();
-}
-
 bool exists(data::Query& query, const std::string& sql, const std::string& key)
 {
-    data::Query q(&connectionOf(query));
+    data::Query q(&QueryConnection(query));
     q.setSql(sql);
     q.setParam("Key", Value(key));
     q.open();
@@ -53,44 +47,18 @@ bool LineInPackingList(data::Query& query, const std::string& subId)
     return exists(query, "select top 1 COnSubId from JYOrder_Main_MD where COnSubId=:Key", subId);
 }
 
-std::string DrawNumber(data::Query& query, const std::string& prefix, const std::string& table, int digits, int dated)
-{
-    try {
-        data::Query q(&connectionOf(query));
-        q.setSql("exec Get_SY_MaxBH :Prefix,:TableName,:Digits,:Dated");
-        q.setParam("Prefix", Value(prefix));
-        q.setParam("TableName", Value(table));
-        q.setParam("Digits", Value(digits));
-        q.setParam("Dated", Value(dated));
-        q.open();
-        return q.isEmpty() ? std::string() : trim(q.value("MaxBH").asString());
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
-Message NumberingMessage(const std::string& prefix)
-{
-    return {"无法生成流水号(" + prefix + ")", "提示信息", true};
-}
-
 SaveResult SaveContract(const ContractSave& save)
 {
     SaveResult out;
     data::DataSet& lines = save.lines;
     std::set<int> numbered;  // lines that got their number in this attempt
-    auto refuse = [&](std::vector<Message> messages) {
-        out.messages = std::move(messages);
-        return out;
-    };
     try {
-        data::Transaction tx(connectionOf(save.cmd));
+        data::Transaction tx(QueryConnection(save.cmd));
         const bool existing = !save.contractMainId.empty();
         std::string mainId = save.contractMainId;
-        if (!existing) {
-            mainId = DrawNumber(save.cmd, "CM", "Contract_Main", 3, 1);
-            if (mainId.empty())
-                return refuse({NumberingMessage("CM"), {kNoMainNumber, "提示"}});
+        if (!existing && !GetNextSerialNo(save.cmd, mainId, "CM", "Contract_Main", 3, 1, out)) {
+            out.refuse(kNoMainNumber);
+            return out;
         }
         openRow(save.cmd, "Contract_Main", "MainId", save.contractMainId, !existing);
         save.cmd.setValue("MainId", Value(mainId));
@@ -104,19 +72,12 @@ SaveResult SaveContract(const ContractSave& save)
         }
         save.cmd.post();
 
-        lines.disableControls();
-        struct Enable {
-            data::DataSet& ds;
-            ~Enable() { ds.enableControls(); }
-        } enable{lines};
+        ControlsDisabled disabled(lines);
         for (lines.first(); !lines.eof(); lines.next()) {
             std::string subId = trim(lines.value("SubId").asString());
             const bool stored = !subId.empty();
-            if (!stored) {
-                subId = DrawNumber(save.cmd, "CS", "Contract_Sub", 2, 1);
-                if (subId.empty())
-                    throw std::runtime_error(kNoLineNumber);
-            }
+            if (!stored && !GetNextSerialNo(save.cmd, subId, "CS", "Contract_Sub", 2, 1, out))
+                throw std::runtime_error(kNoLineNumber);
             openRow(save.cmd, "Contract_Sub", "SubId", subId, !stored);
             save.cmd.setValue("MainId", Value(mainId));
             save.cmd.setValue("SubId", Value(subId));
@@ -131,7 +92,6 @@ SaveResult SaveContract(const ContractSave& save)
             }
         }
         tx.commit();
-        out.done = true;
         out.mainId = mainId;
         return out;
     } catch (const std::exception& e) {
@@ -145,31 +105,30 @@ SaveResult SaveContract(const ContractSave& save)
             lines.setValue("SubId", Value());
             lines.post();
         }
-        if (std::string_view(e.what()) == kNoLineNumber)
-            return refuse({NumberingMessage("CS"), {kNoLineNumber, "提示"}});
-        return refuse({{kSaveFailed, "提示"}});
+        // Only a line without a number has a message already, the
+        // numbering one.
+        out.refuse(std::string_view(e.what()) == kNoLineNumber ? kNoLineNumber : kSaveFailed);
+        return out;
     }
 }
 
 void DeleteStoredLine(data::Query& query, const std::string& subId)
 {
-    data::Query q(&connectionOf(query));
+    data::Query q(&QueryConnection(query));
     q.setSql("delete from Contract_Sub where SubId=:SubId");
     q.setParam("SubId", Value(subId));
     q.execSQL();
 }
 
-Outcome DeleteListLine(data::Query& cmd, const std::string& mainId, const std::string& subId)
+frame::Outcome DeleteListLine(data::Query& cmd, const std::string& mainId, const std::string& subId)
 {
-    Outcome out;
+    frame::Outcome out;
     try {
-        data::Transaction tx(connectionOf(cmd));
+        data::Transaction tx(QueryConnection(cmd));
         // Checked inside the transaction: what the clerk was asked about is
         // what is deleted.
-        if (!subId.empty() && LineInPackingList(cmd, subId)) {
-            out.messages.push_back({kPackingListLine, "提示"});
-            return out;
-        }
+        if (!subId.empty() && LineInPackingList(cmd, subId))
+            return frame::Outcome::refused(kPackingListLine);
         cmd.close();
         cmd.clearParams();
         cmd.setSql("delete from Contract_Sub where SubId=:SubId");
@@ -182,9 +141,8 @@ Outcome DeleteListLine(data::Query& cmd, const std::string& mainId, const std::s
         cmd.setParam("SubId", Value(subId));
         cmd.execSQL();
         tx.commit();
-        out.done = true;
     } catch (const std::exception&) {
-        out.messages = {{kDeleteFailed, "提示"}};
+        out.refuse(kDeleteFailed);
     }
     return out;
 }

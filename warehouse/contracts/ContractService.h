@@ -5,11 +5,12 @@
 // after any rollback.
 #pragma once
 
+#include "frame/Outcome.h"
+
 #include "data/query.h"
 
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace contracts {
 
@@ -19,28 +20,9 @@ inline constexpr char kNoLineNumber[] = "生成合同明细表流水号异常！
 inline constexpr char kSaveFailed[] = "保存失败！";
 inline constexpr char kDeleteFailed[] = "数据删除异常！";
 
-// A message for the clerk, in the order the window shows them.
-struct Message {
-    std::string text;
-    std::string caption;
-    bool information = false;  // the information icon (else none)
-};
-
-struct Outcome {
-    bool done = false;
-    std::vector<Message> messages;
-};
-
 // True when a packing list refers to the contract, or to the line.
 bool ContractInPackingList(data::Query& query, const std::string& mainId);
 bool LineInPackingList(data::Query& query, const std::string& subId);
-
-// A document number of Get_SY_MaxBH; empty when none comes back (the
-// numbering message is then the caller's to show).
-std::string DrawNumber(data::Query& query, const std::string& prefix, const std::string& table, int digits,
-                       int dated);
-// "无法生成流水号(<prefix>)", caption "提示信息", information icon.
-Message NumberingMessage(const std::string& prefix);
 
 struct ContractSave {
     data::Query& cmd;                 // ADOCmd: writes; its connection carries the transaction
@@ -56,14 +38,16 @@ struct ContractSave {
     std::function<bool(data::DataSet& row)> fillLine;
 };
 
-struct SaveResult : Outcome {
+struct SaveResult : frame::Outcome {
     std::string mainId;  // the saved contract's number
 };
 
 // Writes the header and every line in one transaction: numbers for a new
 // header ("CM") and new lines ("CS"), each line's number into its SubId.
-// A failure rolls everything back and clears the line numbers this attempt
-// drew, so the next save draws new ones.
+// Refused without a number (the numbering message, then kNoMainNumber or
+// kNoLineNumber) or after any other failure (kSaveFailed). A failure rolls
+// everything back and clears the line numbers this attempt drew, so the
+// next save draws new ones.
 SaveResult SaveContract(const ContractSave& save);
 
 // Deletes the stored line at once, outside any transaction.
@@ -72,6 +56,6 @@ void DeleteStoredLine(data::Query& query, const std::string& subId);
 // The contract list's delete of one line, in one transaction: refused for a
 // line a packing list refers to; the header goes when no line of it remains
 // (or when the line has no number).
-Outcome DeleteListLine(data::Query& cmd, const std::string& mainId, const std::string& subId);
+frame::Outcome DeleteListLine(data::Query& cmd, const std::string& mainId, const std::string& subId);
 
 }  // namespace contracts

@@ -488,10 +488,8 @@ bool TfrmClothContractInPutSXMX::SaveData()
             return AssignTaggedColumns(row, *Tv1, Order_Sub, 0, u8("Contract_Sub"));
         },
     });
-    for (const contracts::Message& m : result.messages)
-        application().messageBox(QString::fromStdString(m.text), QString::fromStdString(m.caption),
-                                 m.information ? ui::MsgIcon::Information : ui::MsgIcon::None);
-    if (!result.done)
+    ShowOutcome(result);
+    if (!result)
         return false;
     ContractMainId = QString::fromStdString(result.mainId);
     return true;

@@ -186,11 +186,10 @@ void TfrmClothContractListHZCX::TBDelClick()
         != ui::ModalResult::Yes)
         return;
     const std::string subId = trim(CDS_Main.value("SubId").asString());
-    const contracts::Outcome outcome =
+    const frame::Outcome outcome =
         contracts::DeleteListLine(ADOQueryCmd, trim(CDS_Main.value("MainId").asString()), subId);
-    for (const contracts::Message& m : outcome.messages)
-        application().messageBox(QString::fromStdString(m.text), QString::fromStdString(m.caption));
-    if (outcome.done)
+    ShowOutcome(outcome);
+    if (outcome)
         dropRow(subId);
 }
 

@@ -69,9 +69,9 @@ void insertAutoRow(data::Connection& c, const data::DataSet& line, const AutoRow
         {"YFTypeId", Value(number)},
         {"CRID", Value(r.crid)},
         {"Filler", Value(trim(userName))},
-        {"CRType", Value(kReceivableRegister.crType)},
-        {"CRFlag", Value(kReceivableSide)},
-        {"QtyFlag", Value(1)},
+        {"CRType", Value(kAutomaticReceivable.crType)},
+        {"CRFlag", Value(kAutomaticReceivable.side)},
+        {"QtyFlag", Value(kAutomaticReceivable.qtyFlag)},
         {"FactoryName", Value(r.factoryName)},
         {"ComTaiTou", Value(r.factoryName)},
         {"CRTime", lineDate(line)},
@@ -106,10 +106,11 @@ void insertAutoRow(data::Connection& c, const data::DataSet& line, const AutoRow
     q.execSQL();
 }
 
-// A new "CS" number; false after the outcome took both messages.
+// A new number of an automatic row; false after the outcome took both
+// messages.
 bool newNumber(data::Query& cmd, std::string& yfid, const char* failure, frame::Outcome& out)
 {
-    if (GetNextSerialNo(cmd, yfid, "CS", "YF_Money_CR", 3, 1, out))
+    if (NewRegisterNo(cmd, kAutomaticReceivable, yfid, out))
         return true;
     out.refuse(failure);
     return false;
@@ -127,7 +128,7 @@ frame::Outcome writeQuantityRow(const QuantityWriter& w, data::Query& cmd, data:
     data::Connection& c = QueryConnection(cmd);
     const std::string customer = line.trimmedText(w.counterparty);
     AutoRow r;
-    r.crid = OpenAccount(cmd, std::nullopt, customer, kReceivableSide);
+    r.crid = OpenAccount(cmd, std::nullopt, customer, kAutomaticReceivable.side);
     frame::Outcome out;
     if (existingRow(c, line.trimmedText("SPID"), w.yfName))
         return out;

@@ -1,0 +1,42 @@
+// The kinds of register rows (YF_Money_CR.CRType). A kind fixes the side of
+// its rows and of their account (CRFlag, ZdyStr1), the sign by which a row
+// moves the account's balances (QtyFlag) and the row's number (YFID): its
+// prefix and the digits of the day's counter. The register windows, the
+// warehouse's automatic receivable lines, the list procedures and the demo
+// data all read them here.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace database {
+
+// Sides of a register row (CRFlag) and of an account (ZdyStr1).
+inline constexpr char kReceivableSide[] = "应收收";
+inline constexpr char kPayableSide[] = "应付付";
+
+struct RegisterKind {
+    const char* crType;
+    const char* side;
+    int qtyFlag;
+    const char* prefix;
+    int digits = 4;
+};
+
+extern const RegisterKind kReceiptRegister;        // 收款登记
+extern const RegisterKind kPaymentRegister;        // 付款登记
+extern const RegisterKind kPayableRegister;        // 应付款登记
+extern const RegisterKind kReceivableRegister;     // 应收款登记
+extern const RegisterKind kInputInvoiceRegister;   // 应付款发票登记
+extern const RegisterKind kOutputInvoiceRegister;  // 应收款发票登记
+
+// The receivable rows that the warehouse writes for its sales and returns:
+// 应收款登记 under a number of their own.
+extern const RegisterKind kAutomaticReceivable;
+
+// The six kinds a register window enters, and the kind of a CRType (trimmed;
+// nullptr when it is none of them).
+std::span<const RegisterKind* const> RegisterKinds();
+const RegisterKind* FindRegisterKind(std::string_view crType);
+
+}  // namespace database
