@@ -4,7 +4,7 @@
 //   filter keystroke        / a row-index list of the same condition                 goal <= 5, and <= 50 ms
 //     (a later keystroke, a change, clearing; the first after 刷新 only <= 50 ms)
 //   header sort             / std::stable_sort of the same keys                      goal <= 2
-//   grid reset, first paint / a plain QTableView over a simple model                 goal <= 3
+//   grid reset, first paint / a plain QTableView of the same cells, simple model     goal <= 3
 //   xlsx export, 100,000    / the same cells written by libxlsxwriter in a loop      goal <= 1.2
 //   peak memory of the list / the text size of its rows                              goal <= 2.5
 #include "U_DataLink.h"
@@ -29,6 +29,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -268,13 +269,16 @@ public:
     }
 };
 
+// The cells the grid shows: its visible columns in their order and widths,
+// rows as high as the grid's, no row header, no grid lines.
 struct Plain {
     SimpleModel model;
     QTableView view;
     Plain()
     {
         grid::GridView* tv = clerk().ensureYear().Tv1;
-        const QList<grid::Column*> cols = tv->columns();
+        QList<grid::Column*> cols = tv->columns();
+        cols.removeIf([](grid::Column* c) { return !c->isVisible() || c->groupIndex() >= 0; });
         model.columns = int(cols.size());
         const int n = clerk().form->CDS_Main.recordCount();
         model.cells.resize(size_t(n));
@@ -283,6 +287,13 @@ struct Plain {
                 model.cells[size_t(r)].push_back(tv->displayText(r, col));
         model.reset();
         view.setModel(&model);
+        view.setShowGrid(false);
+        view.verticalHeader()->hide();
+        const int rowHeight = tv->treeView()->sizeHintForRow(0);
+        view.verticalHeader()->setMinimumSectionSize(rowHeight);
+        view.verticalHeader()->setDefaultSectionSize(rowHeight);
+        for (int j = 0; j < cols.size(); ++j)
+            view.horizontalHeader()->resizeSection(j, cols[j]->width());
         view.resize(tv->treeView()->size());
         view.show();
     }
@@ -297,27 +308,59 @@ Plain& plain()
     return *thePlain;
 }
 
-void gridReset(data::DataSet& ds)
-{
-    ds.disableControls();
-    ds.enableControls();
-}
+// The grid's model reset over every row that a filter keystroke causes, the
+// filter itself not timed: the 品名 box narrows the list, then clears while
+// CDS_Main holds its controls, so the grid hears of the whole view changing
+// only when they are released. Counts the resets the model really made.
+struct ViewChange {
+    TfrmSXCKNewList& form;
+    QLineEdit* box;
+    int resets = 0;
+    QMetaObject::Connection counter;
 
+    ViewChange()
+        : form(clerk().ensureYear()), box(clerk().box("SPName")),
+          counter(QObject::connect(form.Tv1->model(), &QAbstractItemModel::modelReset, [this] { ++resets; }))
+    {
+    }
+    ~ViewChange() { QObject::disconnect(counter); }
+    void prepare()
+    {
+        box->setText(QStringLiteral("坯布249"));
+        form.CDS_Main.disableControls();
+        box->clear();
+        resets = 0;
+    }
+    void apply() { form.CDS_Main.enableControls(); }
+    bool reset() const { return resets == 1 && form.CDS_Main.recordCount() == kReceipts; }
+};
+
+// Timed by hand around the release alone: pausing and resuming the benchmark's
+// timer would add microseconds to a measure of tens.
 void GridReset(benchmark::State& state)
 {
-    data::DataSet& ds = clerk().ensureYear().CDS_Main;
-    for (auto _ : state)
-        gridReset(ds);
+    ViewChange change;
+    for (auto _ : state) {
+        change.prepare();
+        const auto start = std::chrono::steady_clock::now();
+        change.apply();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!change.reset())
+            state.SkipWithError("no model reset over every row");
+    }
 }
 
 void GridPaint(benchmark::State& state)
 {
-    TfrmSXCKNewList& form = clerk().ensureYear();
+    ViewChange change;
     for (auto _ : state) {
         state.PauseTiming();
-        gridReset(form.CDS_Main);
+        change.prepare();
+        change.apply();
+        if (!change.reset())
+            state.SkipWithError("no model reset over every row");
         state.ResumeTiming();
-        benchmark::DoNotOptimize(form.Tv1->treeView()->viewport()->grab());
+        benchmark::DoNotOptimize(change.form.Tv1->treeView()->viewport()->grab());
     }
 }
 
@@ -458,7 +501,7 @@ BENCHMARK(FilterChange)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitio
 BENCHMARK(FilterClear)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 BENCHMARK(StableSortKeys)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 BENCHMARK(HeaderSort)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
-BENCHMARK(GridReset)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
+BENCHMARK(GridReset)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(5);
 BENCHMARK(PlainReset)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
 BENCHMARK(GridPaint)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
 BENCHMARK(PlainPaint)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);

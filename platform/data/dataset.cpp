@@ -242,6 +242,20 @@ DataSet::~DataSet()
 {
     for (auto* o : std::vector<DataSetObserver*>(observers_))
         o->dataSetDestroyed(*this);
+    releaseRows(0);
+}
+
+// Lets go of the rows from storage index `from` on, a block at a time.
+void DataSet::releaseRows(size_t from)
+{
+    if (from >= rows_.size())
+        return;
+    {
+        RowRuns runs;
+        for (size_t r = from; r < rows_.size(); ++r)
+            runs.release(rows_[r].row);
+    }
+    rows_.resize(from);
 }
 
 void DataSet::clearFieldDefs()
@@ -276,7 +290,7 @@ void DataSet::setFields(std::vector<FieldDef> defs)
 void DataSet::clearRows()
 {
     columns_.clear();
-    rows_.clear();
+    releaseRows(0);
     unseen_ = false;
     arena_.reset();
     tail_.clear();
@@ -634,7 +648,7 @@ void DataSet::emptyDataSet()
     if (state_ != State::Browse)
         cancel();
     columns_.clear();
-    rows_.clear();
+    releaseRows(0);
     unseen_ = false;
     arena_.reset();
     view_.clear();
@@ -712,10 +726,11 @@ void DataSet::appendRowsOf(const DataSet& source, const std::vector<Value>& tail
         numbered_ = numbered;
     }
     std::vector<Value> values;
+    RowRuns shared;
     for (int v = 0; v < int(source.view_.size()); ++v, ++number) {
         const int storage = source.view_[size_t(v)];
         if (share && !(sourceEditing && v == source.cursor_)) {
-            rows_.push_back({source.rows_[size_t(storage)].row, number});
+            rows_.push_back({shared.share(source.rows_[size_t(storage)].row), number});
         } else {
             values = typedTail;
             for (int i = 0; i < from && i < n; ++i)
@@ -751,14 +766,18 @@ bool DataSet::followViewOf(const DataSet& source, const std::vector<Value>& tail
     state_ = State::Browse;
     columns_.clear();
     const size_t n = source.rows_.size();
-    if (rows_.size() > n)
-        rows_.resize(n);
+    releaseRows(n);
     rows_.reserve(n);
-    for (size_t r = 0; r < rows_.size(); ++r)
-        if (!rows_[r].row.sameAs(source.rows_[r].row))
-            rows_[r].row = source.rows_[r].row;
-    for (size_t r = rows_.size(); r < n; ++r)
-        rows_.push_back({source.rows_[r].row, 0});
+    {
+        RowRuns shared, released;
+        for (size_t r = 0; r < rows_.size(); ++r)
+            if (!rows_[r].row.sameAs(source.rows_[r].row)) {
+                released.release(rows_[r].row);
+                rows_[r].row = shared.share(source.rows_[r].row);
+            }
+        for (size_t r = rows_.size(); r < n; ++r)
+            rows_.push_back({shared.share(source.rows_[r].row), 0});
+    }
     tail_ = std::move(typedTail);
     numbered_ = numbered;
     view_ = source.view_;

@@ -202,6 +202,7 @@ private:
     template <typename Cells> RowRef encodeCells(const Cells& cells, int n);
     bool compatibleWith(const DataSet& source) const;
     void dropUnseenRows();
+    void releaseRows(size_t from);
     void clearRows();   // rows, the shared rows' tail fields, the view and the edit buffer
     void rebuildView();
     std::vector<TextColumn*> columnsFor(const std::vector<int>& fields);

@@ -69,9 +69,9 @@ RowBlock* newBlock(std::size_t capacity)
     return new (p) RowBlock{{1}, mapped, capacity, kHeader};
 }
 
-void release(RowBlock* b) noexcept
+void releaseBlock(RowBlock* b, std::uint32_t n = 1) noexcept
 {
-    if (b->refs.fetch_sub(1, std::memory_order_acq_rel) != 1)
+    if (b->refs.fetch_sub(n, std::memory_order_acq_rel) != n)
         return;
     const bool mapped = b->mapped;
     const std::size_t capacity = b->capacity;
@@ -116,7 +116,30 @@ const void* RowRef::block() const
 RowRef::~RowRef()
 {
     if (p_)
-        release(blockOf(p_));
+        releaseBlock(blockOf(p_));
+}
+
+void RowRuns::startRun(const std::uint8_t* p) noexcept
+{
+    flush();
+    block_ = blockOf(p);
+    begin_ = reinterpret_cast<const std::uint8_t*>(block_);
+    end_ = begin_ + block_->capacity;
+}
+
+void RowRuns::flush() noexcept
+{
+    if (!block_)
+        return;
+    RowBlock* b = block_;
+    const std::int64_t delta = delta_;
+    block_ = nullptr;
+    begin_ = end_ = nullptr;
+    delta_ = 0;
+    if (delta > 0)
+        b->refs.fetch_add(std::uint32_t(delta), std::memory_order_relaxed);
+    else if (delta < 0)
+        releaseBlock(b, std::uint32_t(-delta));
 }
 
 RowRef RowArena::allocate(std::size_t bytes)
@@ -126,7 +149,7 @@ RowRef RowArena::allocate(std::size_t bytes)
         nextSize_ = nextSize_ == 0 ? kFirstBlock : std::min(nextSize_ * 2, kLargestBlock);
         RowBlock* b = newBlock(std::max(nextSize_, kHeader + need));
         if (block_)
-            release(block_);
+            releaseBlock(block_);
         block_ = b;
     }
     auto* base = reinterpret_cast<std::uint8_t*>(block_);
@@ -141,7 +164,7 @@ RowRef RowArena::allocate(std::size_t bytes)
 void RowArena::reset()
 {
     if (block_)
-        release(block_);
+        releaseBlock(block_);
     block_ = nullptr;
     nextSize_ = 0;
 }

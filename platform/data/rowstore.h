@@ -32,8 +32,49 @@ public:
 
 private:
     friend class RowArena;
+    friend class RowRuns;
     explicit RowRef(std::uint8_t* p) : p_(p) {}
     std::uint8_t* p_ = nullptr;
+};
+
+// Takes and gives back the counts of many rows in runs: rows one after
+// another in one block change its count once, and their bytes are not
+// read. A shared row must stay held elsewhere until the runs end (at
+// flush or destruction); a released one may go at once.
+class RowRuns {
+public:
+    RowRuns() = default;
+    ~RowRuns() { flush(); }
+    RowRuns(const RowRuns&) = delete;
+    RowRuns& operator=(const RowRuns&) = delete;
+
+    RowRef share(const RowRef& row) noexcept
+    {
+        if (row.p_)
+            count(row.p_, +1);
+        return RowRef(row.p_);
+    }
+    void release(RowRef& row) noexcept
+    {
+        if (row.p_)
+            count(row.p_, -1);
+        row.p_ = nullptr;
+    }
+    void flush() noexcept;
+
+private:
+    void count(const std::uint8_t* p, int step) noexcept
+    {
+        if (p < begin_ || p >= end_)
+            startRun(p);
+        delta_ += step;
+    }
+    void startRun(const std::uint8_t* p) noexcept;
+
+    RowBlock* block_ = nullptr;
+    const std::uint8_t* begin_ = nullptr;
+    const std::uint8_t* end_ = nullptr;
+    std::int64_t delta_ = 0;
 };
 
 // Hands out rows from its current block and starts a larger block when that

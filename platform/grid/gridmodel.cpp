@@ -110,8 +110,6 @@ std::unique_ptr<GridModel::Node> GridModel::buildTree() const
 {
     auto root = std::make_unique<Node>();
     const int n = ds_ && ds_->isActive() ? ds_->recordCount() : 0;
-    std::vector<int> order(static_cast<size_t>(n));
-    std::iota(order.begin(), order.end(), 0);
 
     const QList<Column*> grouped = d_->q->groupedColumns();
     struct Key {
@@ -125,8 +123,16 @@ std::unique_ptr<GridModel::Node> GridModel::buildTree() const
         if (!grouped.contains(c))
             keys.push_back({fieldIndex(c), c->sortOrder() == SortOrder::Descending ? -1 : 1});
 
-    // Keys read once per rebuild, compared without copies.
+    // Without keys (and so without groups) the rows stay in the view's order.
     const size_t nk = keys.size();
+    if (nk == 0) {
+        root->firstRows = n;
+        return root;
+    }
+    std::vector<int> order(static_cast<size_t>(n));
+    std::iota(order.begin(), order.end(), 0);
+
+    // Keys read once per rebuild, compared without copies.
     std::vector<SortKey> vals(nk * size_t(n));
     std::string texts;
     for (int r = 0; r < n; ++r)
@@ -152,17 +158,15 @@ std::unique_ptr<GridModel::Node> GridModel::buildTree() const
         const int c = compareSortKeys(vals[size_t(a) * nk + k], vals[size_t(b) * nk + k]);
         return c != kMixed ? c : data::compareValues(ds_->valueAt(a, keys[k].field), ds_->valueAt(b, keys[k].field));
     };
-    if (nk > 0) {
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            for (size_t k = 0; k < nk; ++k) {
-                const int c = compare(a, b, k) * keys[k].dir;
-                if (c != 0)
-                    return c < 0;
-            }
-            return false;
-        });
-    }
-    root->sorted = nk > 0;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        for (size_t k = 0; k < nk; ++k) {
+            const int c = compare(a, b, k) * keys[k].dir;
+            if (c != 0)
+                return c < 0;
+        }
+        return false;
+    });
+    root->sorted = true;
 
     const int levels = int(grouped.size());
     auto split = [&](auto& self, Node* node, int level) -> void {
@@ -192,7 +196,7 @@ std::unique_ptr<GridModel::Node> GridModel::buildTree() const
 
 bool GridModel::sameShape(const Node& a, const Node& b)
 {
-    if (a.groups.size() != b.groups.size() || (a.groups.empty() && a.all != b.all))
+    if (a.groups.size() != b.groups.size() || (a.groups.empty() && (a.firstRows != b.firstRows || a.all != b.all)))
         return false;
     for (size_t i = 0; i < a.groups.size(); ++i) {
         const Node& x = *a.groups[i];
@@ -255,19 +259,26 @@ void GridModel::rebuild()
 bool GridModel::keepsRows() const
 {
     const size_t n = ds_ && ds_->isActive() ? size_t(ds_->recordCount()) : 0;
-    return root_->groups.empty() && !root_->sorted && root_->all.size() == n && !d_->q->isGrouped()
+    return root_->groups.empty() && !root_->sorted && root_->size() == n && !d_->q->isGrouped()
            && d_->q->sortedColumns().isEmpty();
 }
+
+namespace {
+
+// What the row of a node is: its groups, then its data rows, then its footer.
+RowKind rowKind(const GridModel::Node& node, int row)
+{
+    if (!node.groups.empty())
+        return size_t(row) < node.groups.size() ? RowKind::Group : RowKind::GroupFooter;
+    return size_t(row) < node.size() ? RowKind::Data : RowKind::GroupFooter;
+}
+
+}  // namespace
 
 RowKind GridModel::kind(const QModelIndex& index) const
 {
     const Node* node = nodeOf(index);
-    if (!node)
-        return RowKind::Data;
-    const size_t row = size_t(index.row());
-    if (!node->groups.empty())
-        return row < node->groups.size() ? RowKind::Group : RowKind::GroupFooter;
-    return row < node->all.size() ? RowKind::Data : RowKind::GroupFooter;
+    return node ? rowKind(*node, index.row()) : RowKind::Data;
 }
 
 int GridModel::dataRow(const QModelIndex& index) const
@@ -275,7 +286,7 @@ int GridModel::dataRow(const QModelIndex& index) const
     const Node* node = nodeOf(index);
     if (!node || kind(index) != RowKind::Data)
         return -1;
-    return node->all[size_t(index.row())];
+    return node->row(size_t(index.row()));
 }
 
 const GridModel::Node* GridModel::groupNode(const QModelIndex& index) const
@@ -292,18 +303,13 @@ const GridModel::Node* GridModel::groupNode(const QModelIndex& index) const
 
 QModelIndex GridModel::indexOfRow(int row, int column) const
 {
-    if (row < 0 || row >= int(root_->all.size()))
+    if (row < 0 || size_t(row) >= root_->size())
         return QModelIndex();
     if (root_->groups.empty())
         return createIndex(position_.empty() ? row : position_[size_t(row)], column, root_.get());
     if (!where_[size_t(row)].first)
         return QModelIndex();
     return createIndex(where_[size_t(row)].second, column, where_[size_t(row)].first);
-}
-
-GridModel::Node* GridModel::nodeOf(const QModelIndex& index) const
-{
-    return index.isValid() ? static_cast<Node*>(index.internalPointer()) : nullptr;
 }
 
 GridModel::Node* GridModel::childNode(const QModelIndex& parent) const
@@ -319,14 +325,23 @@ bool GridModel::hasFooter(const Node* node) const { return node != root_.get() &
 
 int GridModel::childCount(const Node* node) const
 {
-    const size_t n = node->groups.empty() ? node->all.size() : node->groups.size();
+    const size_t n = node->groups.empty() ? node->size() : node->groups.size();
     return int(n) + (hasFooter(node) ? 1 : 0);
 }
 
 // ---- QAbstractItemModel
 
+// The tree asks for every top-level row when it lays them out: the root's
+// rows take the short way (it has no footer).
 QModelIndex GridModel::index(int row, int column, const QModelIndex& parent) const
 {
+    if (!parent.isValid()) {
+        const Node& r = *root_;
+        const size_t rows = r.groups.empty() ? r.size() : r.groups.size();
+        if (row < 0 || size_t(row) >= rows || column < 0 || column > int(d_->columns_.size()))
+            return QModelIndex();
+        return createIndex(row, column, root_.get());
+    }
     Node* node = childNode(parent);
     if (!node || row < 0 || row >= childCount(node) || column < 0 || column >= columnCount())
         return QModelIndex();
@@ -485,9 +500,10 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
 {
-    if (!index.isValid())
+    const Node* node = nodeOf(index);
+    if (!node)
         return Qt::NoItemFlags;
-    switch (kind(index)) {
+    switch (rowKind(*node, index.row())) {
     case RowKind::Group:
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     case RowKind::GroupFooter:
@@ -498,7 +514,7 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
         if (!d_->editable_ || !d_->cellSelect_)
             return f;
         const Column* col = d_->logicalColumn(index.column());
-        if (col && col->editor() != Editor::Check && d_->canOpenEditor(dataRow(index), col))
+        if (col && col->editor() != Editor::Check && d_->canOpenEditor(node->row(size_t(index.row())), col))
             f |= Qt::ItemIsEditable;
         return f;
     }
@@ -538,7 +554,7 @@ void GridModel::recordChanged(data::DataSet& ds, int row)
         d_->rebuildPending_ = true;
         return;
     }
-    if (row < 0 || row >= int(root_->all.size()) || ds.recordCount() != int(root_->all.size())) {
+    if (row < 0 || size_t(row) >= root_->size() || size_t(ds.recordCount()) != root_->size()) {
         rebuild();
         return;
     }

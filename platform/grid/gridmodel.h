@@ -13,6 +13,22 @@ namespace grid {
 
 class GridViewPrivate;
 
+// Data rows (positions in the data set's view) in their order: a list, or
+// the view's first so many rows.
+class Rows {
+public:
+    Rows(const std::vector<int>& list) : list_(list.data()), size_(list.size()) {}
+    static Rows first(size_t n) { return Rows(nullptr, n); }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    int operator[](size_t i) const { return list_ ? list_[i] : int(i); }
+
+private:
+    Rows(const int* list, size_t n) : list_(list), size_(n) {}
+    const int* list_;
+    size_t size_;
+};
+
 class GridModel : public QAbstractItemModel, public data::DataSetObserver {
 public:
     // A grouping level's node; the root holds the top level.
@@ -23,9 +39,14 @@ public:
         data::Value key;
         std::vector<std::unique_ptr<Node>> groups;
         std::vector<int> all;        // every data row below, in order; without groups the rows directly below
+        int firstRows = -1;          // an unsorted flat root keeps no list: its rows are the view's first so many
         bool sorted = false;         // root: rows sorted by keys (else in the data set's order)
         mutable int cacheGen = -1;   // group row text cache
         mutable QString text;
+
+        size_t size() const { return firstRows >= 0 ? size_t(firstRows) : all.size(); }   // of all
+        int row(size_t i) const { return firstRows >= 0 ? int(i) : all[i]; }               // all[i]
+        Rows rows() const { return firstRows >= 0 ? Rows::first(size_t(firstRows)) : Rows(all); }
     };
 
     explicit GridModel(GridViewPrivate* d);
@@ -68,7 +89,10 @@ private:
     void install(std::unique_ptr<Node> root);
     bool keepsRows() const;
     static bool sameShape(const Node& a, const Node& b);
-    Node* nodeOf(const QModelIndex& index) const;
+    Node* nodeOf(const QModelIndex& index) const
+    {
+        return index.isValid() ? static_cast<Node*>(index.internalPointer()) : nullptr;
+    }
     Node* childNode(const QModelIndex& parent) const;
     int childCount(const Node* node) const;
     bool hasFooter(const Node* node) const;

@@ -156,13 +156,18 @@ Column* GridView::column(int index) const
     return index >= 0 && index < cols.size() ? cols[index] : nullptr;
 }
 
+// The header's order, the indent column left out.
 QList<Column*> GridView::columns() const
 {
-    QList<Column*> out(d->columns_.begin(), d->columns_.end());
+    const int n = int(d->columns_.size());
     const QHeaderView* h = d->tree_->header();
-    if (h->count() == int(d->columns_.size()) + 1)
-        std::stable_sort(out.begin(), out.end(),
-                         [&](Column* a, Column* b) { return h->visualIndex(modelColumn(a)) < h->visualIndex(modelColumn(b)); });
+    if (h->count() != n + 1)
+        return QList<Column*>(d->columns_.begin(), d->columns_.end());
+    QList<Column*> out;
+    out.reserve(n);
+    for (int v = 0; v <= n; ++v)
+        if (const int logical = h->logicalIndex(v); logical < n)
+            out << d->columns_[size_t(logical)];
     return out;
 }
 
@@ -218,8 +223,8 @@ void GridViewPrivate::applyColumnSections(const QList<Column*>& visualOrder)
         if (logical >= 0 && h->visualIndex(logical) != v + 1)
             h->moveSection(h->visualIndex(logical), v + 1);
     }
-    for (Column* c : columns_) {
-        const int logical = q->modelColumn(c);
+    for (int logical = 0; logical < int(columns_.size()); ++logical) {
+        const Column* c = columns_[size_t(logical)];
         h->setSectionResizeMode(logical, QHeaderView::Interactive);
         h->resizeSection(logical, c->width_);
         tree_->setColumnHidden(logical, !c->visible_ || c->groupIndex_ >= 0);
@@ -851,7 +856,7 @@ void GridView::clearSummaryGroups()
     d->summariesChanged();
 }
 
-data::Value GridViewPrivate::summaryValue(const std::vector<int>& rows, const Column* column, SummaryKind kind) const
+data::Value GridViewPrivate::summaryValue(Rows rows, const Column* column, SummaryKind kind) const
 {
     if (kind == SummaryKind::Count)
         return data::Value(std::int64_t(rows.size()));
@@ -860,8 +865,8 @@ data::Value GridViewPrivate::summaryValue(const std::vector<int>& rows, const Co
     const int f = model_->fieldIndex(column);
     double sum = 0;
     if (f >= 0) {
-        for (int r : rows) {
-            const data::Value v = ds_->valueAt(r, f);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const data::Value v = ds_->valueAt(rows[i], f);
             if (v.isNull())
                 continue;
             try {
@@ -885,7 +890,7 @@ data::Value GridView::footerValue(const Column* column) const
     }
     std::optional<data::Value>& cached = d->footerCache_[size_t(logical)];
     if (!cached) {
-        const std::vector<int>& rows = d->model_->root().all;
+        const Rows rows = d->model_->root().rows();
         cached = column->footerKind() == SummaryKind::Sum && rows.empty()
                      ? data::Value()
                      : d->summaryValue(rows, column, column->footerKind());

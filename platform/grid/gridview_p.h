@@ -3,6 +3,7 @@
 // view through it. Internal to the grid library.
 #pragma once
 
+#include "gridmodel.h"
 #include "gridview.h"
 
 #include <QPointer>
@@ -51,7 +52,7 @@ public:
     QString groupRowText(int level, const data::Value& key, const std::vector<int>& rows) const;
     std::vector<const SummaryItem*> groupRowItems(const Column* groupColumn) const;
     data::Value groupFooterValue(int level, const std::vector<int>& rows, const Column* column, QString* format) const;
-    data::Value summaryValue(const std::vector<int>& rows, const Column* column, SummaryKind kind) const;
+    data::Value summaryValue(Rows rows, const Column* column, SummaryKind kind) const;
     void updateFooter();
 
     GridView* const q;

@@ -70,6 +70,25 @@ TEST_F(GridModelRules, HoldWhileGroupedOnTwoLevelsAndEdited)
     EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
 }
 
+// A flat, unsorted view holds no row list of its own: each row is the data
+// set's row of that position, also once a sort is cleared again.
+TEST_F(GridModelRules, HoldWhileFlatAndEdited)
+{
+    qty->setFooterKind(grid::SummaryKind::Sum);
+    edit();
+    qty->setSortOrder(grid::SortOrder::Ascending);
+    ASSERT_EQ(view->model()->index(0, 0).data(grid::DataRowRole).toInt(), 3);   // RK005's -0.3 first
+    view->clearSorting();
+    ASSERT_EQ(view->model()->rowCount(), ds->recordCount());
+    for (int r = 0; r < ds->recordCount(); ++r) {
+        const QModelIndex i = view->model()->index(r, view->modelColumn(spid));
+        EXPECT_EQ(i.data(grid::DataRowRole).toInt(), r);
+        EXPECT_EQ(i.data().toString().toStdString(), ds->valueAt(r, ds->fieldIndex("SPID")).asString());
+    }
+    EXPECT_EQ(view->footerValue(qty), Value(14.05));   // RK003 removed, RK006 appended
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
+}
+
 TEST_F(GridModelRules, HoldWhileSortedAndEdited)
 {
     qty->setSortOrder(grid::SortOrder::Descending);
