@@ -280,6 +280,9 @@ CREATE INDEX IX_CK_SXPB_CR_PYID ON CK_SXPB_CR (PYID);
 CREATE INDEX IX_CK_SXPB_CR_List ON CK_SXPB_CR (CKName, CRFlag, CRTime);
 CREATE INDEX IX_CK_SXPB_CR_FlagTime ON CK_SXPB_CR (CRFlag, CRTime);
 CREATE INDEX IX_CK_SXPB_CR_OrderRK ON CK_SXPB_CR (ORDMainIdRK, ORDSubIdRK);
+-- Parcels in stock: the stock lists and pickers read these, not the whole history.
+-- MXKCQty>0 implies the condition on PostgreSQL; SQLite takes it for MXKCQty<>0.
+CREATE INDEX IX_CK_SXPB_CR_Stock ON CK_SXPB_CR (CKName, CRFlag) WHERE MXKCQty<>0;
 
 ------------------------------------------------------------------------------
 -- Receivables and payables register, accounts and the account counter.

@@ -16,7 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <map>
 #include <memory>
 
@@ -27,45 +26,29 @@ constexpr int kInStock = 50000;
 
 // Four kinds of line in turn: a grey-cloth parcel in stock (every tenth one
 // below 0), an issue from it, a grey-cloth parcel used up, and a parcel of
-// the other two warehouses.
+// the other two warehouses. Made in a few statements, the values as the
+// server's fill below makes them.
 void fill(data::Connection& c)
 {
     data::Transaction t(c);
-    for (int i = 0; i < 200; ++i)
-        c.executeNative("insert into KH_ZDY(ZDYNo,ZDYName,Type,Note) values (:no,:name,'PBName',:note)",
-                        {{"no", data::Value("SY" + std::to_string(10000 + i))},
-                         {"name", data::Value("坯布" + std::to_string(i))},
-                         {"note", data::Value("Grey cloth " + std::to_string(i))}});
-    for (int i = 0; i < 2000; ++i)
-        c.executeNative("insert into JYOrder_Main(MainId,OrderNo) values (:id,:no)",
-                        {{"id", data::Value("M" + std::to_string(i))},
-                         {"no", data::Value("HJ2026-" + std::to_string(i))}});
-    const char* others[] = {"外加工", "待检布"};
-    for (int i = 0; i < kLines; ++i) {
-        char id[32];
-        std::snprintf(id, sizeof id, "PR%08d", i);
-        char parcel[32];
-        std::snprintf(parcel, sizeof parcel, "PR%08d", i - i % 4);
-        const int kind = i % 4;
-        const double qty = 10.5 + i % 100;
-        const double balance = kind == 0 ? (i % 40 == 0 ? -3.0 : qty - 5) : kind == 2 ? 0.0 : qty;
-        c.executeNative(
-            "insert into CK_SXPB_CR(SPID,FZSPID,CKName,CRFlag,CRQtyFlag,CRType,SSType,CRTime,Filler,FactoryNo,"
-            "FactoryName,ToFactoryName,ORDMainIdRK,SPName,SPCode,SPSpec,SPCF,SPMF,SPKZ,PiQty,Qty,QtyUnit,MXKCQty,"
-            "MXKCPiQty,KuWei,Note) values "
-            "(:id,:fz,:wh,:flag,:sign,'采购入库','自己','2026-05-17 00:00:00','张三','GYS001','苏州纺织有限公司',"
-            "'本厂仓库',:ord,:name,'P001','40*40 133*72','府绸','150cm','110g',2,:qty,'M',:bal,:pi,'A区-01','')",
-            {{"id", data::Value(id)},
-             {"fz", data::Value(kind == 1 ? parcel : id)},
-             {"wh", data::Value(kind == 3 ? others[(i / 4) % 2] : "坯布")},
-             {"flag", data::Value(kind == 1 ? "出库" : "入库")},
-             {"sign", data::Value(kind == 1 ? -1 : 1)},
-             {"ord", data::Value("M" + std::to_string(i % 2500))},  // some orders are missing
-             {"name", data::Value("坯布" + std::to_string(i % 250))},
-             {"qty", data::Value(kind == 1 ? 5.0 : qty)},
-             {"bal", kind == 1 ? data::Value() : data::Value(balance)},
-             {"pi", kind == 1 ? data::Value() : data::Value(kind == 2 ? 0 : 2)}});
-    }
+    c.executeNative("with recursive n(i) as (select 0 union all select i + 1 from n where i < 199) "
+                    "insert into KH_ZDY(ZDYNo,ZDYName,Type,Note) "
+                    "select 'SY' || (10000 + i), '坯布' || i, 'PBName', 'Grey cloth ' || i from n");
+    c.executeNative("with recursive n(i) as (select 0 union all select i + 1 from n where i < 1999) "
+                    "insert into JYOrder_Main(MainId,OrderNo) select 'M' || i, 'HJ2026-' || i from n");
+    c.executeNative(
+        "with recursive n(i) as (select 0 union all select i + 1 from n where i < :n - 1) "
+        "insert into CK_SXPB_CR(SPID,FZSPID,CKName,CRFlag,CRQtyFlag,CRType,SSType,CRTime,Filler,FactoryNo,"
+        "FactoryName,ToFactoryName,ORDMainIdRK,SPName,SPCode,SPSpec,SPCF,SPMF,SPKZ,PiQty,Qty,QtyUnit,MXKCQty,"
+        "MXKCPiQty,KuWei,Note) select printf('PR%08d', i), printf('PR%08d', case when i % 4 = 1 then i - i % 4 else i end), "
+        "case when i % 4 <> 3 then '坯布' when (i / 4) % 2 = 0 then '外加工' else '待检布' end, "
+        "case when i % 4 = 1 then '出库' else '入库' end, case when i % 4 = 1 then -1 else 1 end, '采购入库', '自己', "
+        "'2026-05-17 00:00:00', '张三', 'GYS001', '苏州纺织有限公司', '本厂仓库', 'M' || (i % 2500), '坯布' || (i % 250), "
+        "'P001', '40*40 133*72', '府绸', '150cm', '110g', 2, case when i % 4 = 1 then 5.0 else 10.5 + i % 100 end, 'M', "
+        "case i % 4 when 0 then case when i % 40 = 0 then -3.0 else 10.5 + i % 100 - 5 end when 2 then 0.0 "
+        "when 1 then null else 10.5 + i % 100 end, case i % 4 when 1 then null when 2 then 0 else 2 end, 'A区-01', '' "
+        "from n",
+        {{"n", data::Value(kLines)}});
     t.commit();
 }
 
