@@ -106,6 +106,11 @@ std::vector<std::string> items(const QComboBox& combo)
     return out;
 }
 
+// GCC 12 at -O3 takes the defaulted items of the first cases below for
+// uninitialised.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 // Each control narrows nothing untouched; after the clerk's choice it adds
 // the condition its tag says.
 TEST(SpecFilter, ControlsStartEmptyAndFilterByTheirTag)
@@ -151,6 +156,7 @@ TEST(SpecFilter, ControlsStartEmptyAndFilterByTheirTag)
         EXPECT_EQ(BuildPanelFilter(&panel, 1, 2), c.condition);
     }
 }
+#pragma GCC diagnostic pop
 
 // The list skeleton: its filters take the described width and run their
 // handler on every change; its columns are named and read-only.

@@ -149,7 +149,7 @@ protected:
                  {{"c", crid}, {"n", data::Value(r.party)}, {"s", data::Value(r.kind->side)}});
         }
         auto opt = [](const std::optional<double>& v) { return v ? data::Value(*v) : data::Value(); };
-        const data::Value bb = r.money && r.rate ? data::Value(*r.money * *r.rate) : data::Value();
+        const data::Value bb = opt(r.money && r.rate ? std::optional<double>(*r.money * *r.rate) : std::nullopt);
         exec("insert into YF_Money_CR (YFID,CRID,CRType,CRFlag,QtyFlag,FactoryName,CRTime,Money,HuiLv,BBMoney,MainId,"
              "YFType,Qty,Price,YFName,Filler) values (:id,:c,:t,:f,:q,:n,:d,:m,:r,:bb,:main,:yt,:qty,:p,:yn,'李四')",
              {{"id", data::Value(r.yfid)}, {"c", crid}, {"t", data::Value(r.kind->crType)},
