@@ -152,11 +152,12 @@ void Application::answer(size_t index, ModalResult answer, const QString& fileNa
 }
 
 ModalResult Application::messageBox(const QString& text, const QString& caption, MsgIcon icon,
-                                    MsgButtons buttons)
+                                    MsgButtons buttons, const QString& detail)
 {
     Prompt p = prompt(Prompt::Kind::MessageBox, text, caption);
     p.icon = icon;
     p.buttons = buttons;
+    p.detail = detail;
     const size_t index = record(p);
 
     const ModalResult result
@@ -168,6 +169,8 @@ ModalResult Application::messageBox(const QString& text, const QString& caption,
 ModalResult Application::liveMessageBox(const Prompt& p) const
 {
     QMessageBox box(qtIcon(p.icon), p.caption, p.text, QMessageBox::NoButton, dialogParent());
+    if (!p.detail.isEmpty())
+        box.setDetailedText(p.detail);
     std::vector<std::pair<QPushButton*, ModalResult>> buttons;
     for (const ButtonDef& def : buttonsOf(p.buttons))
         buttons.emplace_back(box.addButton(QString::fromUtf8(def.text), def.role), def.result);
@@ -248,6 +251,11 @@ void Application::showException(const std::exception& e)
     if (!message.isEmpty() && message.back() > u'.')
         message += u'.';
     messageBox(message, title(), MsgIcon::Error, MsgButtons::Ok);
+}
+
+void Application::showException(const QString& message, const std::exception& e)
+{
+    messageBox(message, title(), MsgIcon::Error, MsgButtons::Ok, QString::fromUtf8(e.what()));
 }
 
 std::intptr_t Application::addForm(Form* form)

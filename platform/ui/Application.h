@@ -63,6 +63,7 @@ struct Prompt {
     QString filter;     // save dialog: "xlsx(*.xlsx)|*.xlsx|全部(*.*)|*.*"
     ModalResult answer = ModalResult::None;
     QString fileName;   // save dialog: the chosen file, empty when cancelled
+    QString detail;     // message box: the reason behind the message (a database's own text)
 };
 
 class Application : public QObject {
@@ -88,8 +89,11 @@ public:
     void setAppDir(const QString& dir) { appDir_ = dir; }
     QString appPath(const QString& relative) const;  // appDir() + "/" + relative
 
+    // A non-empty detail is shown under the message on request (the
+    // database's own text behind one of the system's messages).
     ModalResult messageBox(const QString& text, const QString& caption,
-                           MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::Ok);
+                           MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::Ok,
+                           const QString& detail = {});
 
     // Shows the form modally and returns its modal result (Cancel when it was
     // closed without one). The caller keeps and frees the form.
@@ -103,6 +107,9 @@ public:
 
     // The error display: an error box with the exception's text.
     void showException(const std::exception& e);
+    // An error box with the system's own message and the exception's text as
+    // its detail.
+    void showException(const QString& message, const std::exception& e);
 
     // Forms alive now, and the form of a handle (nullptr when it is gone).
     std::vector<Form*> forms() const;
