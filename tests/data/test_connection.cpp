@@ -311,6 +311,32 @@ TEST_F(DatabaseFixture, TextComparesAsTheServerAndNamesKeepTheirCase)
     EXPECT_EQ(qty["Qty"].asFloat(), 2.1235);
 }
 
+// Collation RTRIM compares the bytes with trailing blanks ignored, on every
+// backend: the cheap comparison for texts without letters.
+TEST_F(DatabaseFixture, RtrimComparesBytesIgnoringTrailingBlanks)
+{
+    db_.execute("insert into T (ID, Name, N) values ('b3', 'cloth', 3)");
+    db_.execute("insert into T (ID, Name, N) values ('c5', '坯布  ', 5)");
+    struct Case {
+        const char* sql;
+        const char* expected;
+    } cases[] = {
+        {"select ID from T where Name collate RTRIM = 'Cloth' order by N", "a2"},
+        {"select ID from T where Name collate RTRIM in ('坯布', 'cloth ') order by N", "A1|b3|c5"},
+        {"select ID from T where Name collate RTRIM = :name order by N", "A1|c5"},
+        {"select sum(case when Name collate RTRIM = :name then N end) from T", "6"},
+    };
+    for (const Case& c : cases) {
+        struct Rows : RowSink {
+            std::string got;
+            void columns(const std::vector<FieldDef>&) override {}
+            void row(const std::vector<Value>& v) override { got += (got.empty() ? "" : "|") + v[0].asString(); }
+        } rows;
+        db_.executeNative(c.sql, {{"name", Value("坯布")}}, &rows);
+        EXPECT_EQ(rows.got, c.expected) << c.sql;
+    }
+}
+
 // A failed connection names the server and the user, never the password.
 TEST(PostgresConnection, PasswordNeverInTheError)
 {
