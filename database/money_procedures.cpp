@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <unordered_map>
 
 namespace database {
 
@@ -51,18 +52,47 @@ void applyTypes(ResultSet& rs, const Types& types)
         f.type = t;
         f.size = t == FieldType::Text ? std::max(f.size, 0) : 0;
         for (auto& row : rs.rows) {
-            row[i] = data::coerce(row[i], t);
-            if (t == FieldType::Number && !row[i].isNull())
-                row[i] = Value(data::round4(row[i].asFloat()));
+            Value& v = row[i];
+            if (v.isNull())
+                continue;
+            if (v.type() != t)
+                v = data::coerce(v, t);
+            if (t == FieldType::Number)
+                v = Value(data::round4(v.asFloat()));
         }
     }
 }
 
+// The rows of a statement, each value made once from the engine's cells.
+class Rows : public data::RowSink {
+public:
+    ResultSet result;
+    void columns(const std::vector<data::FieldDef>& fields) override { result.fields = fields; }
+    void row(const std::vector<Value>& values) override { result.rows.push_back(values); }
+    void cells(const data::DataSet::Cell* cells, int count) override
+    {
+        std::vector<Value>& row = result.rows.emplace_back();
+        row.reserve(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            const data::DataSet::Cell& c = cells[i];
+            switch (c.type) {
+            case FieldType::Boolean: row.emplace_back(c.integer != 0); break;
+            case FieldType::Integer: row.emplace_back(c.integer); break;
+            case FieldType::Number: row.emplace_back(c.number); break;
+            case FieldType::DateTime: row.emplace_back(text::DateTime::fromMsecs(c.integer)); break;
+            case FieldType::Text: row.emplace_back(c.text); break;
+            default: row.emplace_back(); break;
+            }
+        }
+    }
+};
+
 ResultSet select(Connection& c, const std::string& sql, const Params& params, const Types& types)
 {
-    ResultSet rs = selectNative(c, sql, params);
-    applyTypes(rs, types);
-    return rs;
+    Rows rows;
+    c.executeNative(sql, params, &rows);
+    applyTypes(rows.result, types);
+    return std::move(rows.result);
 }
 
 size_t fieldIndex(const ResultSet& rs, const char* name)
@@ -73,13 +103,24 @@ size_t fieldIndex(const ResultSet& rs, const char* name)
     throw Error(std::string("result has no column ") + name);
 }
 
-// Adds a text column of the pinyin initials of another column.
+// Adds a text column of the pinyin initials of another column, each name's
+// worked out once.
 void addInitials(ResultSet& rs, const char* of, const char* name)
 {
     const size_t from = fieldIndex(rs, of);
     rs.fields.push_back({name, FieldType::Text, 100});
-    for (auto& row : rs.rows)
-        row.push_back(row[from].isNull() ? Value() : Value(pinYinInitials(row[from].asString())));
+    std::unordered_map<std::string, Value> initials;
+    for (auto& row : rs.rows) {
+        if (row[from].isNull()) {
+            row.emplace_back();
+            continue;
+        }
+        const std::string text = row[from].asString();
+        auto it = initials.find(text);
+        if (it == initials.end())
+            it = initials.emplace(text, Value(pinYinInitials(text))).first;
+        row.push_back(it->second);
+    }
 }
 
 // A numeric SQL expression that the engine hands back as a number.
@@ -168,7 +209,18 @@ std::string sumWhen(const std::string& condition, const std::string& expr)
 }
 
 // The rows that belong to an account: the only rows the procedures count.
-const char* const kHasAccount = "R.CRID in (select K.CRID from YF_Money_KC K)";
+// (A correlated test, so that the embedded engine never reads the rows
+// account by account.)
+const char* const kHasAccount = "exists (select 1 from YF_Money_KC K where K.CRID = R.CRID)";
+
+// A row's order key equal to an order's, written as a range so that the
+// server reads each order's rows along the key's index: hashing every
+// register row's key under the text collation would cost more than the
+// whole statement does on the embedded engine.
+std::string sameKey(const std::string& column, const std::string& key)
+{
+    return column + " >= " + key + " and " + column + " <= " + key;
+}
 
 // ---- P_View_Order
 
@@ -184,7 +236,7 @@ ResultSet viewOrder(Connection& c, const std::vector<Value>& args)
     expectArgs(args, 3, 3, "P_View_Order");
     Params p;
     std::string sql = std::string("select ") + kOrderColumns + ", " + num("coalesce(sum(B.PRTOrderQty),0)")
-                      + " as OrderQty from JYOrder_Main A left join JYOrder_Sub B on B.MainId = A.MainId where 1=1";
+                      + " as OrderQty from JYOrder_Main A left join JYOrder_Sub B on " + sameKey("B.MainId", "A.MainId") + " where 1=1";
     addRange(sql, p, "A.OrdDate", dateArg(args, 0, "P_View_Order", false), dateArg(args, 1, "P_View_Order", false));
     addWSql(sql, p, textArg(args, 2), {"Filler", "OrderNo"});
     sql += " group by A.MainId order by A.OrdDate, A.OrderNo, A.MainId";
@@ -227,7 +279,7 @@ ResultSet viewCost(Connection& c, const std::vector<Value>& args)
         "from JYOrder_Main A "
         "left join JYOrder_Sub F on F.SubId = (select B.SubId from JYOrder_Sub B where B.MainId = A.MainId "
         "order by B.SubId limit 1) "
-        "left join YF_Money_CR R on R.MainId = A.MainId and " + std::string(kHasAccount) + " where 1=1";
+        "left join YF_Money_CR R on " + sameKey("R.MainId", "A.MainId") + " and " + kHasAccount + " where 1=1";
     addRange(sql, p, "A.OrdDate", dateArg(args, 0, "P_View_Cost", true), dateArg(args, 1, "P_View_Cost", true));
     addWSql(sql, p, textArg(args, 2), {"OrderNo", "Filler"});
     sql += " group by A.MainId, F.SubId order by A.OrdDate, A.OrderNo, A.MainId";
@@ -360,9 +412,9 @@ enum class Agency { Without, Only };
 
 // The per-order rows: orders whose first receivable row falls in the range,
 // with or without agency rows. The orders that can qualify (a receivable row
-// in the range, the header's conditions `orderSql` on A) are found by index;
-// one pass over their receivable, receipt and output-invoice rows gives the
-// sums; the first receivable row is read by key.
+// in the range, the header's conditions `orderSql` on A) are read with their
+// receivable, receipt and output-invoice rows and grouped once; the first
+// receivable row is read by key.
 ResultSet ordersReceivable(Connection& c, const Value& beg, const Value& end, Agency agency,
                            const std::string& orderSql, const Params& orderParams)
 {
@@ -374,17 +426,18 @@ ResultSet ordersReceivable(Connection& c, const Value& beg, const Value& end, Ag
     for (const auto& e : orderParams)
         p.push_back(e);
     const std::string ys = is("R.CRType", {"kYS"}), sk = is("R.CRType", {"kSK"});
+    const std::string firstReceivable = "min(case when " + ys + " then R.CRTime end)";
     const std::string grouped =
-        "select R.MainId, min(case when " + ys + " then R.CRTime end) as CRTime, "
+        "select A.MainId, " + firstReceivable + " as CRTime, "
         + sumWhen(ys, "R.Qty") + " as Qty, " + sumWhen(ys, "R.Money") + " as YSYBMoney, "
         + sumWhen(ys, "R.BBMoney") + " as YSBBMoney, " + sumWhen(sk, "R.Money") + " as SKYBMoney, "
         + sumWhen(sk, "R.BBMoney") + " as SKBBMoney, " + sumWhen(sk + " and R.YFName like :refund", "R.BBMoney")
-        + " as SKTSBBMoney, " + sumWhen(is("R.CRType", {"kYS", "kYSFP"}), "R.KPMoney") + " as KPMoney, "
-        "max(case when " + ys + " and R.YFDefFlag1 = 1 then 1 else 0 end) as Agency "
-        "from YF_Money_CR R where " + kHasAccount + " and R.MainId in (select Q.MainId from YF_Money_CR Q "
-        + (orderSql.empty() ? "" : "inner join JYOrder_Main A on A.MainId = Q.MainId ")
-        + "where Q.CRType = :kYS and Q.CRTime >= :begdate and Q.CRTime < :enddate" + orderSql
-        + ") group by R.MainId";
+        + " as SKTSBBMoney, " + sumWhen(is("R.CRType", {"kYS", "kYSFP"}), "R.KPMoney") + " as KPMoney "
+        "from JYOrder_Main A inner join YF_Money_CR R on " + sameKey("R.MainId", "A.MainId") + " and " + kHasAccount
+        + " where exists (select 1 from YF_Money_CR Q where Q.MainId = A.MainId and Q.CRType = :kYS and "
+        "Q.CRTime >= :begdate and Q.CRTime < :enddate)" + orderSql + " group by A.MainId having "
+        + firstReceivable + " >= :begdate and " + firstReceivable + " < :enddate and "
+        "max(case when " + ys + " and R.YFDefFlag1 = 1 then 1 else 0 end) = :agency";
     const std::string sql =
         "select A.MainId, S.CRTime, A.OrderNo, A.MPRTCodeName, " + num("S.Qty") + " as Qty, F.QtyUnit, F.Price, "
         "F.BZType, F.HuiLv, " + num("S.YSYBMoney") + " as YSYBMoney, " + num("S.YSBBMoney") + " as YSBBMoney, "
@@ -399,7 +452,6 @@ ResultSet ordersReceivable(Connection& c, const Value& beg, const Value& end, Ag
         "from (" + grouped + ") S inner join JYOrder_Main A on A.MainId = S.MainId "
         "left join YF_Money_CR F on F.YFID = (select R.YFID from YF_Money_CR R where R.MainId = A.MainId and "
         "R.CRType = :kYS and " + kHasAccount + " order by R.CRTime, R.YFID limit 1) "
-        "where S.CRTime >= :begdate and S.CRTime < :enddate and S.Agency = :agency "
         "order by S.CRTime, A.OrderNo, A.MainId";
     ResultSet rs = select(c, sql, p, kOrderReceivableTypes);
     // The manual balance is the agency window's column too.
@@ -412,31 +464,47 @@ ResultSet ordersReceivable(Connection& c, const Value& beg, const Value& end, Ag
 
 // One row per order line: its first-grade deliveries priced at the line's
 // price and rate, and the order's receipts shared over its delivered lines
-// (listed or not) by that amount. The deliveries are grouped once by line.
+// (listed or not) by that amount. The lines delivered in the range are read
+// with their deliveries and grouped once; the order's receipts and delivered
+// amount are read by key.
 ResultSet linesReceivable(Connection& c, const Value& beg, const Value& end)
 {
     Params p = {{"kSK", Value(kReceiptRegister.crType)}, {"delivered", Value("正常出库")}, {"firstGrade", Value("正品")},
                 {"begdate", beg}, {"enddate", end}};
-    const std::string lineRate = "coalesce(B.PRTPrice,0) * case when coalesce(B.Huilv,0) = 0 then 1 else B.Huilv end";
+    auto delivered = [](const std::string& d) {
+        return is(d + ".CRType", {"delivered"}) + " and " + is(d + ".CPType", {"firstGrade"});
+    };
+    auto rate = [](const std::string& b) {
+        return "coalesce(" + b + ".PRTPrice,0) * case when coalesce(" + b + ".Huilv,0) = 0 then 1 else " + b
+               + ".Huilv end";
+    };
     const std::string sql =
-        "with D as (select D.SubId, min(D.CRTime) as CRTime, sum(D.Qty) as Qty from CK_BanCP_CR D where "
-        + is("D.CRType", {"delivered"}) + " and " + is("D.CPType", {"firstGrade"}) + " group by D.SubId) "
-        "select A.MainId, B.SubId, D.CRTime, A.OrderNo, A.Filler, A.CustomerNoName, A.OrdDefStr1 as SCNO, "
-        "A.MPRTCodeName as PRTCodeName, B.PRTColor, A.MPRTSpec as PRTSpec, " + num("coalesce(D.Qty,0)") + " as Qty, "
-        "B.PRTPrice as Price, " + num("coalesce(D.Qty,0) * " + lineRate) + " as YSBBMoney, "
-        + num("case when T.Amount <> 0 then " + num("coalesce(S.SK,0)") + " * coalesce(D.Qty,0) * " + lineRate
-              + " / T.Amount else 0 end") + " as SKBBMoney, B.SOrdDefNote4 "
-        "from D inner join JYOrder_Sub B on B.SubId = D.SubId inner join JYOrder_Main A on A.MainId = B.MainId "
-        "left join (select B.MainId, sum(coalesce(D.Qty,0) * " + lineRate + ") as Amount from D inner join "
-        "JYOrder_Sub B on B.SubId = D.SubId group by B.MainId) T on T.MainId = A.MainId "
-        "left join (select R.MainId, sum(R.BBMoney) as SK from YF_Money_CR R where R.CRType = :kSK and "
-        + std::string(kHasAccount) + " group by R.MainId) S on S.MainId = A.MainId "
-        "where D.CRTime >= :begdate and D.CRTime < :enddate order by D.CRTime, A.OrderNo, B.SubId";
-    ResultSet rs = select(c, sql, p, {{"Qty", "Price", "YSBBMoney", "SKBBMoney"}, {"CRTime"}, {}});
-    const size_t ys = fieldIndex(rs, "YSBBMoney"), sk = fieldIndex(rs, "SKBBMoney");
+        "select A.MainId, B.SubId, min(D.CRTime) as CRTime, A.OrderNo, A.Filler, A.CustomerNoName, "
+        "A.OrdDefStr1 as SCNO, A.MPRTCodeName as PRTCodeName, B.PRTColor, A.MPRTSpec as PRTSpec, "
+        + num("coalesce(sum(D.Qty),0)") + " as Qty, B.PRTPrice as Price, "
+        + num("coalesce(sum(D.Qty),0) * " + rate("B")) + " as YSBBMoney, B.SOrdDefNote4, "
+        + num("(select coalesce(sum(R.BBMoney),0) from YF_Money_CR R where R.MainId = A.MainId and R.CRType = :kSK "
+              "and " + std::string(kHasAccount) + ")") + " as OrderSK, "
+        + num("(select coalesce(sum(E.Qty * " + rate("L") + "),0) from JYOrder_Sub L inner join CK_BanCP_CR E on "
+              + sameKey("E.SubId", "L.SubId") + " and " + delivered("E") + " where L.MainId = A.MainId)")
+        + " as OrderAmount "
+        "from JYOrder_Sub B inner join CK_BanCP_CR D on " + sameKey("D.SubId", "B.SubId") + " and " + delivered("D")
+        + " inner join JYOrder_Main A on A.MainId = B.MainId "
+        "where B.SubId in (select E.SubId from CK_BanCP_CR E where E.CRTime >= :begdate and E.CRTime < :enddate and "
+        + delivered("E") + ") group by B.SubId, A.MainId having min(D.CRTime) >= :begdate and "
+        "min(D.CRTime) < :enddate order by min(D.CRTime), A.OrderNo, B.SubId";
+    ResultSet rs = select(c, sql, p, {{"Qty", "Price", "YSBBMoney", "OrderSK", "OrderAmount"}, {"CRTime"}, {}});
+    const size_t ys = fieldIndex(rs, "YSBBMoney"), sk = fieldIndex(rs, "OrderSK"), total = fieldIndex(rs, "OrderAmount");
+    rs.fields[sk].name = "SKBBMoney";
+    rs.fields.erase(rs.fields.begin() + std::ptrdiff_t(total));
     rs.fields.push_back({"YSBBYMoney", FieldType::Number, 0});
-    for (auto& row : rs.rows)
-        row.push_back(Value(data::round4(row[ys].asFloat() - row[sk].asFloat())));
+    for (auto& row : rs.rows) {
+        const double line = row[ys].asFloat(), amount = row[total].asFloat();
+        const double share = amount != 0 ? data::round4(row[sk].asFloat() * line / amount) : 0;
+        row[sk] = Value(share);
+        row.erase(row.begin() + std::ptrdiff_t(total));
+        row.push_back(Value(data::round4(line - share)));
+    }
     addInitials(rs, "CustomerNoName", "KHZJM");
     return rs;
 }

@@ -337,6 +337,35 @@ TEST_F(DatabaseFixture, RtrimComparesBytesIgnoringTrailingBlanks)
     }
 }
 
+// The session's settings hold whatever the server's configuration says: a
+// database set to compile every statement and to serializable transactions
+// still gets statements without JIT and read committed transactions.
+TEST_F(DatabaseFixture, ServerSettingsDoNotReachTheSession)
+{
+    if (!testdb::onPostgres())
+        GTEST_SKIP() << "server settings are the server's";
+    const std::string name = ConnectionInfo::parse(cs_).get("Database");
+    db_.executeNative("alter database " + name + " set jit = on");
+    db_.executeNative("alter database " + name + " set jit_above_cost = 0");
+    db_.executeNative("alter database " + name + " set default_transaction_isolation = 'serializable'");
+    Connection c;
+    c.open(cs_);
+    struct First : RowSink {
+        std::string value;
+        void columns(const std::vector<FieldDef>&) override {}
+        void row(const std::vector<Value>& v) override { value = v[0].asString(); }
+    };
+    for (const auto& [setting, expected] : {std::pair{"jit", "off"}, {"default_transaction_isolation", "read committed"}}) {
+        First first;
+        c.executeNative(std::string("select current_setting('") + setting + "')", {}, &first);
+        EXPECT_EQ(first.value, expected) << setting;
+    }
+    Transaction t(c);
+    First isolation;
+    c.executeNative("select current_setting('transaction_isolation')", {}, &isolation);
+    EXPECT_EQ(isolation.value, "read committed");
+}
+
 // A failed connection names the server and the user, never the password.
 TEST(PostgresConnection, PasswordNeverInTheError)
 {
