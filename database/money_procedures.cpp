@@ -428,7 +428,8 @@ ResultSet ordersReceivable(Connection& c, const Value& beg, const Value& end, Ag
     const std::string ys = is("R.CRType", {"kYS"}), sk = is("R.CRType", {"kSK"});
     const std::string firstReceivable = "min(case when " + ys + " then R.CRTime end)";
     const std::string grouped =
-        "select A.MainId, " + firstReceivable + " as CRTime, "
+        "select A.MainId, A.OrderNo, A.MPRTCodeName, A.ConNo, A.Filler, A.OrdDefNote3, A.OrdDefNote4, A.YSYBMoneyFZ, "
+        "A.YSYBFlag, " + firstReceivable + " as CRTime, "
         + sumWhen(ys, "R.Qty") + " as Qty, " + sumWhen(ys, "R.Money") + " as YSYBMoney, "
         + sumWhen(ys, "R.BBMoney") + " as YSBBMoney, " + sumWhen(sk, "R.Money") + " as SKYBMoney, "
         + sumWhen(sk, "R.BBMoney") + " as SKBBMoney, " + sumWhen(sk + " and R.YFName like :refund", "R.BBMoney")
@@ -439,20 +440,20 @@ ResultSet ordersReceivable(Connection& c, const Value& beg, const Value& end, Ag
         + firstReceivable + " >= :begdate and " + firstReceivable + " < :enddate and "
         "max(case when " + ys + " and R.YFDefFlag1 = 1 then 1 else 0 end) = :agency";
     const std::string sql =
-        "select A.MainId, S.CRTime, A.OrderNo, A.MPRTCodeName, " + num("S.Qty") + " as Qty, F.QtyUnit, F.Price, "
+        "select S.MainId, S.CRTime, S.OrderNo, S.MPRTCodeName, " + num("S.Qty") + " as Qty, F.QtyUnit, F.Price, "
         "F.BZType, F.HuiLv, " + num("S.YSYBMoney") + " as YSYBMoney, " + num("S.YSBBMoney") + " as YSBBMoney, "
         + num("S.SKYBMoney") + " as SKYBMoney, " + num("S.SKBBMoney") + " as SKBBMoney, " + num("S.SKTSBBMoney")
         + " as SKTSBBMoney, " + num("S.KPMoney") + " as KPMoney, "
-        "(select H.Payment from JYOrderCon_Main H where H.ConNo = A.ConNo order by H.MainId limit 1) as FKFS, "
-        "A.Filler, A.OrdDefNote3, A.OrdDefNote4, A.YSYBMoneyFZ, A.YSYBFlag, "
+        "(select H.Payment from JYOrderCon_Main H where H.ConNo = S.ConNo order by H.MainId limit 1) as FKFS, "
+        "S.Filler, S.OrdDefNote3, S.OrdDefNote4, S.YSYBMoneyFZ, S.YSYBFlag, "
         + num("S.YSBBMoney - S.SKBBMoney") + " as YSBBYMoney, "
-        + num("case when A.YSYBFlag = 1 then coalesce(A.YSYBMoneyFZ,0) else S.YSYBMoney - S.SKYBMoney end")
+        + num("case when S.YSYBFlag = 1 then coalesce(S.YSYBMoneyFZ,0) else S.YSYBMoney - S.SKYBMoney end")
         + " as YSYBYMoney, " + num("S.YSBBMoney") + " as PJMoney, " + num("S.YSBBMoney - S.KPMoney")
         + " as YSKPMoneyY "
-        "from (" + grouped + ") S inner join JYOrder_Main A on A.MainId = S.MainId "
-        "left join YF_Money_CR F on F.YFID = (select R.YFID from YF_Money_CR R where R.MainId = A.MainId and "
+        "from (" + grouped + ") S "
+        "left join YF_Money_CR F on F.YFID = (select R.YFID from YF_Money_CR R where R.MainId = S.MainId and "
         "R.CRType = :kYS and " + kHasAccount + " order by R.CRTime, R.YFID limit 1) "
-        "order by S.CRTime, A.OrderNo, A.MainId";
+        "order by S.CRTime, S.OrderNo, S.MainId";
     ResultSet rs = select(c, sql, p, kOrderReceivableTypes);
     // The manual balance is the agency window's column too.
     const size_t yb = fieldIndex(rs, "YSYBYMoney");
