@@ -38,4 +38,5 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
 fi
 echo "No display: mill-host walks the road of one request offscreen. It enters one receipt (a sale return"
 echo "with its receivable row) into $where and saves a picture of each step into $demo/pictures."
-"${host[@]}" --offscreen --quit --road "$demo/pictures"
+# Without a window system Qt says so for every window: not worth reading.
+"${host[@]}" --offscreen --quit --road "$demo/pictures" 2> >(grep -v 'does not support propagateSizeHints' >&2)
