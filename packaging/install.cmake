@@ -17,6 +17,9 @@ set(mill_programs mill-host milldb brumlow)
 set(mill_libraries milltext milldata millui millgrid millreport milldatabase milldemo)
 set(mill_modules Corvessa Dalvren Quenvale millsqlite)
 
+# Builds what the install takes (cmake --build build --target mill-system).
+add_custom_target(mill-system DEPENDS ${mill_programs} ${mill_libraries} ${mill_modules})
+
 file(RELATIVE_PATH mill_lib_from_bin ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${MILL_INSTALL_LIBDIR})
 set_target_properties(${mill_programs} PROPERTIES INSTALL_RPATH "$ORIGIN/${mill_lib_from_bin}")
 
