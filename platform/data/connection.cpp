@@ -216,9 +216,11 @@ Value argumentValue(const dialect::ExecArg& a, const Params& params)
 std::int64_t Connection::executeBatch(std::string_view batch, const Params& params, RowSink* sink)
 {
     Backend& b = backend();
-    std::int64_t changed = 0;
-    for (const std::string& statement : dialect::splitBatch(batch)) {
-        if (auto call = dialect::parseExec(statement)) {
+    const std::vector<std::string> statements = dialect::splitBatch(batch);
+    // A procedure call is the whole of its batch: text after (or before) it
+    // is refused before anything runs, so nothing rides on a call.
+    if (statements.size() == 1) {
+        if (auto call = dialect::parseExec(statements.front())) {
             const Procedure* proc = Registry::instance().procedure(call->name);
             if (!proc)
                 throw Error("Could not find stored procedure '" + call->name + "'.");
@@ -230,10 +232,17 @@ std::int64_t Connection::executeBatch(std::string_view batch, const Params& para
                 sink->columns(rs.fields);
                 for (const auto& r : rs.rows)
                     sink->row(r);
-                sink = nullptr;
             }
-            continue;
+            return 0;
         }
+    } else {
+        for (const std::string& statement : statements)
+            if (dialect::parseExec(statement))
+                throw Error("A stored procedure call must be the only statement of its batch; this batch holds "
+                            + std::to_string(statements.size()) + " statements.");
+    }
+    std::int64_t changed = 0;
+    for (const std::string& statement : statements) {
         struct Once : RowSink {
             RowSink* target;
             bool used = false;

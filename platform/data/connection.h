@@ -119,7 +119,9 @@ public:
     bool inTransaction() const { return inTransaction_; }
 
     // Runs a batch statement by statement. The first statement that returns
-    // columns feeds the sink. Returns the rows changed in all.
+    // columns feeds the sink. Returns the rows changed in all. A procedure
+    // call (exec) must be the batch's only statement: a batch that holds one
+    // beside other statements is refused and runs nothing.
     std::int64_t executeBatch(std::string_view batch, const Params& params, RowSink* sink);
     std::int64_t execute(std::string_view batch, const Params& params = {}) { return executeBatch(batch, params, nullptr); }
     // Runs standard SQL that needs no rewriting (the row writer's statements).

@@ -233,6 +233,63 @@ TEST_F(DatabaseFixture, ProceduresAndFunctionsOfTheRegistry)
     EXPECT_THROW(q.open(), Error);
 }
 
+// A procedure call is the whole of its batch: a batch that holds one beside
+// other statements, before or after it, is refused and runs nothing; a name
+// in brackets is one name, whatever it holds.
+TEST_F(DatabaseFixture, ProcedureCallIsTheWholeBatch)
+{
+    int calls = 0;
+    Registry::instance().addProcedure("P_Count", [&calls](Connection&, const std::vector<Value>&) {
+        ++calls;
+        ResultSet rs;
+        rs.fields = {{"A", FieldType::Integer}};
+        rs.rows.push_back({Value(1)});
+        return rs;
+    });
+    const auto state = [&] {
+        Query q(&db_);
+        q.setSql("select count(*) as n, sum(N) as s from T");
+        q.open();
+        return std::to_string(q["n"].asInteger()) + "/" + std::to_string(q["s"].asInteger());
+    };
+    const std::string before = state();
+    struct Case {
+        const char* batch;
+        const char* error;  // nullptr: runs the call
+    };
+    const Case cases[] = {
+        {"exec P_Count :d,:d delete from T --", "only statement"},
+        {" exec P_Count :d ;update T set N=0", "only statement"},
+        {"exec P_Count select 1 as x", "only statement"},
+        {"update T set N=0 exec P_Count", "only statement"},
+        {"exec [P_Count :d,:d delete from T --] :d,:d", "Could not find stored procedure 'P_Count :d,:d delete from T --'"},
+        {"exec [P_Count]] update T set N=0] 1", "Could not find stored procedure 'P_Count] update T set N=0'"},
+        {"exec P_Count :d,:d -- delete from T", nullptr},
+        {"exec [p_count] 1;", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.batch);
+        calls = 0;
+        Query q(&db_);
+        q.setSql(c.batch);
+        q.setParam("d", "2024-03-01");
+        if (c.error) {
+            try {
+                q.open();
+                ADD_FAILURE() << "ran";
+            } catch (const Error& e) {
+                EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+            }
+            EXPECT_EQ(calls, 0);
+        } else {
+            q.open();
+            EXPECT_EQ(calls, 1);
+            EXPECT_EQ(q["A"].asInteger(), 1);
+        }
+        EXPECT_EQ(state(), before);
+    }
+}
+
 TEST_F(DatabaseFixture, IsNullKeepsTheServersTextComparison)
 {
     Query q(&db_);
