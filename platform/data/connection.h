@@ -45,9 +45,14 @@ struct ResultSet {
 };
 
 // Parsed connection string: keys compare without letter case, values trimmed.
+// A value may stand in double or single quotes, as Password="a;b" or
+// Password='it''s': then it keeps ';', blanks and the other quote, and its
+// own quote is doubled inside.
 class ConnectionInfo {
 public:
-    // Throws Error on a text without '=' pairs or without Provider.
+    // Throws Error on a text without '=' pairs, with a quoted value left open
+    // or followed by more text, or without Provider; the error never repeats
+    // a value.
     static ConnectionInfo parse(std::string_view connectionString);
     std::string provider() const { return get("Provider"); }
     std::string get(std::string_view key) const;

@@ -57,6 +57,50 @@ TEST(ConnectionString, ParsesAndRefuses)
     EXPECT_FALSE(c.connected());
 }
 
+// A value in double or single quotes keeps ';', blanks and the other quote;
+// its own quote stands doubled inside. Unquoted values are trimmed.
+TEST(ConnectionString, QuotedValues)
+{
+    struct Case {
+        const char* text;
+        const char* password;
+        const char* database;
+    };
+    const Case cases[] = {
+        {"Provider=PostgreSQL;Password=\"a;b\";Database=mill", "a;b", "mill"},
+        {"Provider=PostgreSQL;Password='a;b';Database=mill", "a;b", "mill"},
+        {"Provider=PostgreSQL;Password=\"say \"\"hi\"\";\";Database=mill", "say \"hi\";", "mill"},
+        {"Provider=PostgreSQL;Password='it''s;ok'", "it's;ok", ""},
+        {"Provider=PostgreSQL;Password=\"it's\"", "it's", ""},
+        {"Provider=PostgreSQL;Password='a \"b\"'", "a \"b\"", ""},
+        {"Provider=PostgreSQL; Password =  \" a;b \"  ; Database = mill ", " a;b ", "mill"},
+        {"Provider=PostgreSQL;Password=\"\";Database=mill", "", "mill"},
+        {"Provider=PostgreSQL;Password=;Database=mill", "", "mill"},
+        {"Provider=PostgreSQL;Password=ab\"c'd;Database=mill", "ab\"c'd", "mill"},
+        {"Provider=PostgreSQL;Password=x=y;Database='my db'", "x=y", "my db"},
+        {"Provider=PostgreSQL;;Password=\"\"\"\";;", "\"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ConnectionInfo info = ConnectionInfo::parse(c.text);
+        EXPECT_EQ(info.provider(), "PostgreSQL");
+        EXPECT_EQ(info.get("password"), c.password);
+        EXPECT_EQ(info.get("Database"), c.database);
+    }
+    // Refused without repeating the value, which may be a password.
+    for (const char* bad : {"Provider=PostgreSQL;Password=\"Se;cret", "Provider=PostgreSQL;Password='Se;cret''",
+                            "Provider=PostgreSQL;Password=\"Se;c\"ret;Database=mill",
+                            "Provider=PostgreSQL;Password=Se;cret;Database=mill", "Provider=PostgreSQL;=Se;cret"}) {
+        SCOPED_TRACE(bad);
+        try {
+            ConnectionInfo::parse(bad);
+            ADD_FAILURE() << "parsed";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()).find("cret"), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST_F(DatabaseFixture, QueriesWithParametersTypesAndServerCollation)
 {
     Query q(&db_);
