@@ -149,7 +149,8 @@ void printPrompt(const ui::Prompt& p)
     std::cout << kind << ": " << line.toStdString() << std::endl;
 }
 
-// Exceptions of a plug-in reach the host's error display, as in the original.
+// Exceptions of a plug-in reach the host's error display: a form that fails
+// to open never ends the host.
 std::intptr_t openForm(ui::Application& app, const host::Plugin& plugin, std::intptr_t code,
                        const host::CallArgs& args)
 {
