@@ -60,8 +60,8 @@ protected:
 }  // namespace
 
 // Argument 19 with SQL after the name is one name that no procedure has: the
-// statement window opens, shows the database's error and runs nothing; a
-// registered name runs as before.
+// statement window opens, shows its failure with the database's error as the
+// reason and runs nothing; a registered name runs as before.
 TEST_F(HostProcedureName, SqlAfterTheNameRunsNothing)
 {
     const std::string before = accounts();
@@ -81,9 +81,10 @@ TEST_F(HostProcedureName, SqlAfterTheNameRunsNothing)
         ASSERT_NE(handle, 0);
         EXPECT_EQ(accounts(), before);
         ASSERT_EQ(app.prompts().size(), 1u);
-        EXPECT_EQ(app.prompts()[0].icon, ui::MsgIcon::Error);
-        EXPECT_EQ(app.prompts()[0].text,
-                  QString::fromUtf8("Could not find stored procedure '" + std::string(c.procedure) + "'."));
+        const ui::Prompt& p = app.prompts()[0];
+        EXPECT_EQ(p.icon, ui::MsgIcon::Error);
+        EXPECT_EQ(p.text, QStringLiteral("操作失败!"));
+        EXPECT_EQ(p.detail, QString::fromUtf8("Could not find stored procedure '" + std::string(c.procedure) + "'."));
         app.findForm(handle)->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
