@@ -75,11 +75,11 @@ Value cellValue(const char* p, int len, FieldType type)
     }
 }
 
-// A number as PostgreSQL reads it, kept to 4 decimals as the embedded engine binds it.
-std::string numberText(double v)
+// A number parameter as PostgreSQL reads it, kept to 4 decimals as the embedded engine binds it.
+std::string numberText(std::string_view name, const Value& v)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.4f", round4(v));
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.4f", boundNumber(name, v));
     return buf;
 }
 
@@ -371,7 +371,7 @@ private:
             case FieldType::Unknown: b.text.emplace_back(); break;
             case FieldType::Boolean: b.text.push_back(v->asBoolean() ? "1" : "0"); type = kInt4; break;
             case FieldType::Integer: b.text.push_back(std::to_string(v->asInteger())); type = kInt8; break;
-            case FieldType::Number: b.text.push_back(numberText(v->asFloat())); type = kNumeric; break;
+            case FieldType::Number: b.text.push_back(numberText(name, *v)); type = kNumeric; break;
             case FieldType::DateTime: b.text.push_back(v->asDateTime().toIsoString()); type = kTimestamp; break;
             default: b.text.push_back(*v->textIf()); type = typedText ? kText : 0; break;
             }
