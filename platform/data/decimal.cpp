@@ -107,17 +107,26 @@ double roundDecimal(double v, int scale)
     return r == 0.0 ? 0.0 : r;  // no negative zero
 }
 
+std::optional<double> fitDecimal(double v, DecimalType type)
+{
+    const int digits = type.precision - type.scale;
+    const double limit = digits <= kMostScale ? double(kPow10[digits]) : std::pow(10.0, digits);
+    const double r = roundDecimal(v, type.scale);
+    if (!(std::fabs(r) < limit))  // NaN and infinities too
+        return std::nullopt;
+    return r;
+}
+
 std::string decimalRefusal(double v, DecimalType type, std::string_view column)
 {
+    if (fitDecimal(v, type))
+        return {};
     const std::string head = "numeric field overflow: " + std::string(column) + " " + typeText(type);
     if (std::isnan(v))
         return head + " cannot hold NaN";
     if (std::isinf(v))
         return head + " cannot hold an infinite value";
-    const int digits = type.precision - type.scale;
-    if (std::fabs(roundDecimal(v, type.scale)) >= std::pow(10.0, digits))
-        return head + " must round to an absolute value less than 10^" + std::to_string(digits);
-    return {};
+    return head + " must round to an absolute value less than 10^" + std::to_string(type.precision - type.scale);
 }
 
 std::string notANumber(std::string_view text, DecimalType type, std::string_view column)

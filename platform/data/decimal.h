@@ -24,8 +24,12 @@ std::optional<DecimalType> parseDecimalType(std::string_view declared);
 // zero: a value that already has no more decimals stays as it is.
 double roundDecimal(double v, int scale);
 
+// v as the column holds it (rounded to its scale); nullopt when the column
+// cannot hold it.
+std::optional<double> fitDecimal(double v, DecimalType type);
+
 // Why the column cannot hold v, in the server's words and naming the
-// column ("YF_Money_CR.Money"); empty when it can. v is the value before rounding.
+// column ("YF_Money_CR.Money"); empty when it can.
 std::string decimalRefusal(double v, DecimalType type, std::string_view column);
 // The same for a value that is no number.
 std::string notANumber(std::string_view text, DecimalType type, std::string_view column);

@@ -232,6 +232,9 @@ private:
         }
         if (r && sqlState(r) == "55P03")  // lock_not_available: another writer held on past lock_timeout
             throw BusyError(msg);
+        if (r && sqlState(r) == "22003")  // numeric_value_out_of_range: the detail tells the column's type
+            if (const char* detail = PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL))
+                msg += std::string(": ") + detail;
         throw Error(msg);
     }
 

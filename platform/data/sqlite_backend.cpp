@@ -280,8 +280,8 @@ private:
         const int ncol = sqlite3_column_count(st);
         RowSink* target = ncol > 0 ? sink : nullptr;
         std::vector<FieldDef> fields;
-        std::vector<bool> computed;     // no declared type: the values tell
         std::vector<FieldType> types;   // the type each value is read in
+        std::vector<int> computed;      // the columns without a declared type: their values tell
         if (target) {
             for (int i = 0; i < ncol; ++i) {
                 FieldDef f(sqlite3_column_name(st, i), typeOfDecl(sqlite3_column_decltype(st, i)));
@@ -289,7 +289,8 @@ private:
                 const char* table = sqlite3_column_table_name(st, i);
                 if (origin && table)
                     f.origin = std::string(table) + "." + origin;
-                computed.push_back(f.type == FieldType::Unknown);
+                if (f.type == FieldType::Unknown)
+                    computed.push_back(i);
                 types.push_back(f.type);
                 fields.push_back(std::move(f));
             }
@@ -304,17 +305,14 @@ private:
                 fail(db_, sqlite3_errmsg(db_));
             if (!target)
                 continue;
-            for (int i = 0; i < ncol; ++i) {
-                const int kind = sqlite3_column_type(st, i);
-                if (computed[size_t(i)])
-                    types[size_t(i)] = widened(types[size_t(i)], kind);
-                row[size_t(i)] = columnCell(st, i, kind, types[size_t(i)]);
-            }
+            for (int i : computed)
+                types[size_t(i)] = widened(types[size_t(i)], sqlite3_column_type(st, i));
+            for (int i = 0; i < ncol; ++i)
+                row[size_t(i)] = columnCell(st, i, sqlite3_column_type(st, i), types[size_t(i)]);
             if (!announced) {
                 // A computed column is announced in its first value's type ...
-                for (int i = 0; i < ncol; ++i)
-                    if (computed[size_t(i)])
-                        fields[size_t(i)].type = types[size_t(i)];
+                for (int i : computed)
+                    fields[size_t(i)].type = types[size_t(i)];
                 target->columns(fields);
                 announced = true;
             }
@@ -326,8 +324,8 @@ private:
             // ... and takes the type of all its values: a whole first number
             // does not make a column of fractions whole.
             bool changed = false;
-            for (int i = 0; i < ncol; ++i) {
-                if (computed[size_t(i)] && fields[size_t(i)].type != types[size_t(i)]) {
+            for (int i : computed) {
+                if (fields[size_t(i)].type != types[size_t(i)]) {
                     fields[size_t(i)].type = types[size_t(i)];
                     changed = true;
                 }

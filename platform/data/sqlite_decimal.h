@@ -11,39 +11,37 @@
 #include "sqlite_guards.h"
 
 #include <string>
+#include <string_view>
 
 namespace data::sqlite_decimal {
 
 static void call(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     const DecimalType type{sqlite3_value_int(argv[1]), sqlite3_value_int(argv[2])};
+    const int kind = sqlite3_value_type(argv[0]);
+    if (kind == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const bool number = kind == SQLITE_INTEGER || kind == SQLITE_FLOAT;
+    const double v = number ? sqlite3_value_double(argv[0]) : 0;
+    if (number) {
+        if (const auto r = fitDecimal(v, type)) {
+            if (kind == SQLITE_INTEGER)
+                sqlite3_result_value(ctx, argv[0]);
+            else
+                sqlite3_result_double(ctx, *r);
+            return;
+        }
+    }
     const char* name = reinterpret_cast<const char*>(sqlite3_value_text(argv[3]));
-    const std::string column = name ? name : "";
+    const std::string_view column(name ? name : "");
     std::string refusal;
-    switch (sqlite3_value_type(argv[0])) {
-    case SQLITE_NULL: sqlite3_result_null(ctx); return;
-    case SQLITE_INTEGER: {
-        const sqlite3_int64 v = sqlite3_value_int64(argv[0]);
-        refusal = decimalRefusal(double(v), type, column);
-        if (refusal.empty()) {
-            sqlite3_result_int64(ctx, v);
-            return;
-        }
-        break;
-    }
-    case SQLITE_FLOAT: {
-        const double v = sqlite3_value_double(argv[0]);
+    if (number) {
         refusal = decimalRefusal(v, type, column);
-        if (refusal.empty()) {
-            sqlite3_result_double(ctx, roundDecimal(v, type.scale));
-            return;
-        }
-        break;
-    }
-    default: {
+    } else {
         const char* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
         refusal = notANumber(std::string_view(p ? p : "", size_t(sqlite3_value_bytes(argv[0]))), type, column);
-    }
     }
     sqlite3_result_error(ctx, refusal.c_str(), int(refusal.size()));
 }

@@ -69,6 +69,7 @@ TEST_F(Milldb, SqlRefusesAmountsBeyondTheColumnAndKeepsComputedFractions)
         Result r = milldb({"sql", cs, sql});
         EXPECT_EQ(r.code, 1) << sql << ": " << r.out;
         EXPECT_NE(r.out.find("numeric field overflow"), std::string::npos) << sql << ": " << r.out;
+        EXPECT_NE(r.out.find("less than 10^14"), std::string::npos) << sql << ": " << r.out;
         EXPECT_EQ(milldb({"sql", cs, "select Money, BBMoney from YF_Money_CR"}).out, "Money\tBBMoney\n100\t100\n") << sql;
     }
     Result w = milldb({"sql", cs, "select v*1 as w from (select 1508 as v union all select 1508.8 as v) t"});
