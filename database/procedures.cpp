@@ -27,6 +27,14 @@ ResultSet selectNative(Connection& c, std::string_view sql, const data::Params& 
         ResultSet result;
         void columns(const std::vector<data::FieldDef>& f) override { result.fields = f; }
         void row(const std::vector<Value>& v) override { result.rows.push_back(v); }
+        void retyped(const std::vector<data::FieldDef>& f) override
+        {
+            for (size_t i = 0; i < f.size(); ++i)
+                if (f[i].type == FieldType::Number && result.fields[i].type != FieldType::Number)
+                    for (auto& r : result.rows)
+                        r[i] = data::coerce(r[i], FieldType::Number);
+            result.fields = f;
+        }
     } table;
     c.executeNative(sql, params, &table);
     return std::move(table.result);
