@@ -97,6 +97,44 @@ private:
     size_t bytes_ = 0;
 };
 
+// A bare read-only SQLite connection with the system's text collation.
+// run() steps a statement and reads each row as TypedRow does; it returns
+// the number of rows, or -1 with the engine's message in error().
+class BareSqlite {
+public:
+    explicit BareSqlite(const std::string& file)
+    {
+        sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        data::registerServerCollation(db_);
+    }
+    ~BareSqlite() { sqlite3_close(db_); }
+    BareSqlite(const BareSqlite&) = delete;
+    BareSqlite& operator=(const BareSqlite&) = delete;
+
+    int run(const std::string& sql)
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+            error_ = sqlite3_errmsg(db_);
+            return -1;
+        }
+        TypedRow row(st);
+        int rows = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            ++rows;
+            row.read();
+        }
+        sqlite3_finalize(st);
+        row.keep();
+        return rows;
+    }
+    const std::string& error() const { return error_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::string error_;
+};
+
 // Steps the statements on a read-only connection with the system's text
 // collation, texts bound to the named parameters; the first statement must
 // give `expectedRows` rows (-1: any number).

@@ -66,32 +66,57 @@ inline void dropPostgresDatabase(const std::string& cs)
     admin.executeNative("drop database if exists " + data::ConnectionInfo::parse(cs).get("Database") + " with (force)");
 }
 
-// The statement through bare libpq, each column read in its own type:
-// numbers converted, dates parsed, texts with their length.
-inline void barePostgres(benchmark::State& state, const std::string& cs, const std::string& sql, int expectedRows)
-{
-    const data::ConnectionInfo info = data::ConnectionInfo::parse(cs);
-    const std::string host = info.get("Host").empty() ? info.get("Server") : info.get("Host");
-    const std::string port = info.get("Port"), dbname = info.get("Database"), user = info.get("User ID");
-    const char* keys[] = {"host", "port", "dbname", "user", nullptr};
-    const char* values[] = {host.c_str(), port.c_str(), dbname.c_str(), user.c_str(), nullptr};
-    PGconn* conn = PQconnectdbParams(keys, values, 0);
-    enum Kind { Text, Integer, Number, Date };
-    auto kindOf = [](Oid oid) {
-        switch (oid) {
-        case 20: case 21: case 23: return Integer;         // int8, int2, int4
-        case 700: case 701: case 1700: return Number;      // float4, float8, numeric
-        case 1082: case 1114: case 1184: return Date;      // date, timestamp, timestamptz
-        default: return Text;
-        }
-    };
-    for (auto _ : state) {
-        PGresult* r = PQexec(conn, sql.c_str());
-        if (PQresultStatus(r) != PGRES_TUPLES_OK || PQntuples(r) != expectedRows) {
-            state.SkipWithError(PQresultErrorMessage(r));
+// A bare libpq connection to the database of `cs`, with the session
+// settings that the system's own connection makes (so the two sides run
+// under the same server settings). run() reads each column in its own type:
+// numbers converted, dates parsed, texts with their length; it returns the
+// number of rows, or -1 with the server's message in error().
+class BarePostgres {
+public:
+    explicit BarePostgres(const std::string& cs)
+    {
+        const data::ConnectionInfo info = data::ConnectionInfo::parse(cs);
+        const std::string host = info.get("Host").empty() ? info.get("Server") : info.get("Host");
+        const std::string port = info.get("Port"), dbname = info.get("Database"), user = info.get("User ID");
+        const char* keys[] = {"host", "port", "dbname", "user", nullptr};
+        const char* values[] = {host.c_str(), port.c_str(), dbname.c_str(), user.c_str(), nullptr};
+        conn_ = PQconnectdbParams(keys, values, 0);
+        data::Connection system;
+        system.open(cs);
+        struct Settings : data::RowSink {
+            std::string sql;
+            void columns(const std::vector<data::FieldDef>&) override {}
+            void row(const std::vector<data::Value>& v) override
+            {
+                sql += "select set_config('" + v[0].asString() + "', '" + v[1].asString() + "', false);";
+            }
+        } settings;
+        system.executeNative("select name, setting from pg_settings where source = 'session' and name <> 'application_name'",
+                             {}, &settings);
+        if (!settings.sql.empty())
+            PQclear(PQexec(conn_, settings.sql.c_str()));
+    }
+    ~BarePostgres() { PQfinish(conn_); }
+    BarePostgres(const BarePostgres&) = delete;
+    BarePostgres& operator=(const BarePostgres&) = delete;
+
+    int run(const std::string& sql)
+    {
+        PGresult* r = PQexec(conn_, sql.c_str());
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            error_ = PQresultErrorMessage(r);
             PQclear(r);
-            break;
+            return -1;
         }
+        enum Kind { Text, Integer, Number, Date };
+        auto kindOf = [](Oid oid) {
+            switch (oid) {
+            case 20: case 21: case 23: return Integer;         // int8, int2, int4
+            case 700: case 701: case 1700: return Number;      // float4, float8, numeric
+            case 1082: case 1114: case 1184: return Date;      // date, timestamp, timestamptz
+            default: return Text;
+            }
+        };
         size_t bytes = 0;
         double sum = 0;
         const int rows = PQntuples(r), cols = PQnfields(r);
@@ -116,8 +141,26 @@ inline void barePostgres(benchmark::State& state, const std::string& cs, const s
         PQclear(r);
         benchmark::DoNotOptimize(bytes);
         benchmark::DoNotOptimize(sum);
+        return rows;
     }
-    PQfinish(conn);
+    const std::string& error() const { return error_; }
+
+private:
+    PGconn* conn_;
+    std::string error_;
+};
+
+// The statement through bare libpq, as BarePostgres reads it.
+inline void barePostgres(benchmark::State& state, const std::string& cs, const std::string& sql, int expectedRows)
+{
+    BarePostgres bare(cs);
+    for (auto _ : state) {
+        const int rows = bare.run(sql);
+        if (rows != expectedRows) {
+            state.SkipWithError(rows < 0 ? bare.error().c_str() : "wrong row count");
+            break;
+        }
+    }
 }
 
 }  // namespace bench

@@ -1643,7 +1643,10 @@ void postgresLeaves(Nodes& v, std::vector<std::string>& params)
             n.tok.text = lower(n.tok.text);
         } else if (isLeaf(n, Tok::Word) || isLeaf(n, Tok::Name)) {
             const std::size_t p = prevSig(v, i);
-            if (p < v.size() && isWord(v[p], "collate") && !iequals(n.tok.text, "C") && !iequals(n.tok.text, "POSIX"))
+            // RTRIM (bytes, trailing blanks ignored) is "C" on blank-padded text.
+            if (p < v.size() && isWord(v[p], "collate") && isLeaf(n, Tok::Word) && iequals(n.tok.text, "RTRIM"))
+                n = leaf(Tok::Name, "C");
+            else if (p < v.size() && isWord(v[p], "collate") && !iequals(n.tok.text, "C") && !iequals(n.tok.text, "POSIX"))
                 n = leaf(Tok::Word, std::string(kTextCollation));
         }
     }

@@ -28,6 +28,13 @@ constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid =
 
 // The lock every writing transaction of a database takes first.
 constexpr const char* kWriterLock = "select pg_advisory_xact_lock(7731000021)";
+// The session's settings, whatever the server's configuration says: no JIT
+// compilation (it costs more than the windows' statements themselves), and
+// read committed transactions, in which a writer that waited for the lock
+// sees what the writer before it committed.
+constexpr const char* kSessionSettings =
+    "set datestyle = iso, ymd; set lock_timeout = '10s'; set standard_conforming_strings = on; set jit = off; "
+    "set default_transaction_isolation = 'read committed'";
 // The comment of a table created through this layer starts so and lists its names as written.
 constexpr std::string_view kNamesComment = "mill names:";
 
@@ -126,7 +133,7 @@ public:
         }
         PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);  // notices are no errors
         try {
-            command("set datestyle = iso, ymd; set lock_timeout = '10s'; set standard_conforming_strings = on");
+            command(kSessionSettings);
             ensureCollation();
             loadNames();
         } catch (...) {

@@ -564,6 +564,61 @@ TEST_F(DatabaseFixture, TextComparesAsTheServerAndNamesKeepTheirCase)
     EXPECT_EQ(qty["Qty"].asFloat(), 2.1235);
 }
 
+// Collation RTRIM compares the bytes with trailing blanks ignored, on every
+// backend: the cheap comparison for texts without letters.
+TEST_F(DatabaseFixture, RtrimComparesBytesIgnoringTrailingBlanks)
+{
+    db_.execute("insert into T (ID, Name, N) values ('b3', 'cloth', 3)");
+    db_.execute("insert into T (ID, Name, N) values ('c5', '坯布  ', 5)");
+    struct Case {
+        const char* sql;
+        const char* expected;
+    } cases[] = {
+        {"select ID from T where Name collate RTRIM = 'Cloth' order by N", "a2"},
+        {"select ID from T where Name collate RTRIM in ('坯布', 'cloth ') order by N", "A1|b3|c5"},
+        {"select ID from T where Name collate RTRIM = :name order by N", "A1|c5"},
+        {"select sum(case when Name collate RTRIM = :name then N end) from T", "6"},
+    };
+    for (const Case& c : cases) {
+        struct Rows : RowSink {
+            std::string got;
+            void columns(const std::vector<FieldDef>&) override {}
+            void row(const std::vector<Value>& v) override { got += (got.empty() ? "" : "|") + v[0].asString(); }
+        } rows;
+        db_.executeNative(c.sql, {{"name", Value("坯布")}}, &rows);
+        EXPECT_EQ(rows.got, c.expected) << c.sql;
+    }
+}
+
+// The session's settings hold whatever the server's configuration says: a
+// database set to compile every statement and to serializable transactions
+// still gets statements without JIT and read committed transactions.
+TEST_F(DatabaseFixture, ServerSettingsDoNotReachTheSession)
+{
+    if (!testdb::onPostgres())
+        GTEST_SKIP() << "server settings are the server's";
+    const std::string name = ConnectionInfo::parse(cs_).get("Database");
+    db_.executeNative("alter database " + name + " set jit = on");
+    db_.executeNative("alter database " + name + " set jit_above_cost = 0");
+    db_.executeNative("alter database " + name + " set default_transaction_isolation = 'serializable'");
+    Connection c;
+    c.open(cs_);
+    struct First : RowSink {
+        std::string value;
+        void columns(const std::vector<FieldDef>&) override {}
+        void row(const std::vector<Value>& v) override { value = v[0].asString(); }
+    };
+    for (const auto& [setting, expected] : {std::pair{"jit", "off"}, {"default_transaction_isolation", "read committed"}}) {
+        First first;
+        c.executeNative(std::string("select current_setting('") + setting + "')", {}, &first);
+        EXPECT_EQ(first.value, expected) << setting;
+    }
+    Transaction t(c);
+    First isolation;
+    c.executeNative("select current_setting('transaction_isolation')", {}, &isolation);
+    EXPECT_EQ(isolation.value, "read committed");
+}
+
 // A failed connection names the server and the user, never the password.
 TEST(PostgresConnection, PasswordNeverInTheError)
 {
