@@ -18,8 +18,8 @@ const RegisterKind kAutomaticReceivable{"应收款登记", kReceivableSide, 1, "
 
 std::string AccountBalanceSql(std::string_view amountColumn, std::string_view crid)
 {
-    return "(select round(isnull(sum(R." + std::string(amountColumn) + "*R.QtyFlag),0),4) from YF_Money_CR R where R.CRID="
-        + std::string(crid) + ")";
+    return "(select round(isnull(sum(R." + std::string(amountColumn)
+        + "*R.QtyFlag),0),4) from YF_Money_CR R where R.CRID=" + std::string(crid) + ")";
 }
 
 std::span<const RegisterKind* const> RegisterKinds()

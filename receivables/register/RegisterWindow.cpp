@@ -365,7 +365,7 @@ void TRegisterWindow::ToolButton3Click()
     const frame::Outcome added = InsertRecord(ADOQueryCmd, ADOQueryTemp, CDS_HZ, *def_.kind, no, name, UserName);
     ShowOutcome(added);
     if (added && def_.singleCurrency.storesRateOnAdd && option::SingleCurrency())
-        show(regedit::WriteColumns(connection(), rowText("YFID"), {{"HuiLv", Value(1.0)}}, UserName));
+        showStored(regedit::WriteColumns(connection(), rowText("YFID"), {{"HuiLv", Value(1.0)}}, UserName));
 }
 
 // ---- cells
@@ -411,8 +411,9 @@ void TRegisterWindow::cellChanged(grid::Column* column)
     case CellKind::Order: return;
     default: break;
     }
-    show(regedit::EditCell(connection(), rowText("YFID"), d->kind, d->column.field, CDS_HZ.value(d->column.field),
-                           regwin::Amounts(def_, option::SingleCurrency()), UserName));
+    showStored(regedit::EditCell(connection(), rowText("YFID"), d->kind, d->column.field,
+                                 CDS_HZ.value(d->column.field), regwin::Amounts(def_, option::SingleCurrency()),
+                                 UserName));
 }
 
 void TRegisterWindow::keepEdit(const RegisterColumn& d)
@@ -435,14 +436,14 @@ void TRegisterWindow::keepEdit(const RegisterColumn& d)
         CDS_HZ.post();
 }
 
-void TRegisterWindow::show(const regedit::EditOutcome& outcome)
+void TRegisterWindow::showStored(const regedit::EditOutcome& outcome)
 {
     for (const regedit::StoredRow& row : outcome.rows)
-        showRow(row);
+        showStoredRow(row);
     ShowOutcome(outcome);
 }
 
-void TRegisterWindow::showRow(const regedit::StoredRow& stored)
+void TRegisterWindow::showStoredRow(const regedit::StoredRow& stored)
 {
     std::string yfid;
     for (const data::Param& p : stored)
@@ -532,7 +533,7 @@ void TRegisterWindow::pickListItem(const RegisterColumn& d)
     if (d.kind == CellKind::Item)
         columns.insert(columns.begin(), {"YFCode", Value(no)});
     if (!def_.explicitSave) {
-        show(regedit::WriteColumns(connection(), rowText("YFID"), columns, UserName));
+        showStored(regedit::WriteColumns(connection(), rowText("YFID"), columns, UserName));
         return;
     }
     for (const data::Param& p : columns)
@@ -573,7 +574,7 @@ void TRegisterWindow::pickOrder()
                 columns.push_back({"ComTaiTou", Value(order->header)});
             out = regedit::WriteColumns(connection(), rowText("YFID"), columns, UserName);
         }
-        show(out);
+        showStored(out);
         if (!out.done)
             return;
     }
@@ -612,7 +613,7 @@ void TRegisterWindow::TBDelClick()
     const std::string yfid = rowText("YFID");
     const regedit::EditOutcome out = regedit::DeleteRow(connection(), yfid, def_.balance, def_.dropEmptyAccount);
     if (!out.done) {
-        show(out);
+        showStored(out);
         return;
     }
     core_.dropRow(yfid);
@@ -626,7 +627,7 @@ void TRegisterWindow::ToolButton5Click()
     const regedit::EditOutcome out = regedit::SavePayableRow(connection(), CDS_HZ, SavedFields(*Tv2, 2, true));
     // A refused save leaves the row's edits on screen for a second try.
     if (out.done)
-        show(out);
+        showStored(out);
     else
         ShowOutcome(out);
 }
@@ -648,7 +649,7 @@ void TRegisterWindow::synchronise()
     const regedit::EditOutcome out = regedit::SyncReceivable(connection(), yfid, rowText("MainId"),
                                                              rowNumber("Price"), automaticRow, UserName);
     if (!out.done) {
-        show(out);
+        showStored(out);
         return;
     }
     ShowTip("同步成功!");
@@ -683,7 +684,8 @@ void TRegisterWindow::ToolButton4Click()
     for (CDS_HZ.first(); !CDS_HZ.eof(); CDS_HZ.next())
         rows.push_back({rowText("YFID"), CDS_HZ.value(field)});
     CDS_HZ.moveTo(focused);
-    show(field == "Price" ? regedit::ReplacePrice(connection(), rows) : regedit::ReplaceText(connection(), field, rows));
+    showStored(field == "Price" ? regedit::ReplacePrice(connection(), rows)
+                                : regedit::ReplaceText(connection(), field, rows));
 }
 
 void TRegisterWindow::ToolButton1Click()

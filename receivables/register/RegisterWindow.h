@@ -86,8 +86,8 @@ private:
     void synchronise();
     // Shows the stored rows an edit answers (each kept for the filter), then
     // its messages: a window only ever shows what is stored.
-    void show(const regedit::EditOutcome& outcome);
-    void showRow(const regedit::StoredRow& stored);
+    void showStored(const regedit::EditOutcome& outcome);
+    void showStoredRow(const regedit::StoredRow& stored);
 
     dalvren::Side side() const;
     void pickListItem(const regwin::RegisterColumn& def);

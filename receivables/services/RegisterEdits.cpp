@@ -96,7 +96,7 @@ frame::Message failureMessage(const char* text, frame::MessageIcon icon = frame:
 }
 
 // Reads the stored row and runs the steps on it in one transaction, then
-// answers the row as stored afterwards. A blank number sends nothing; a row
+// answers the row as stored afterwards. A blank YFID sends nothing; a row
 // no longer stored is refused; a refusal or an error rolls everything back
 // and answers the row as it stays.
 template <class F>
@@ -130,7 +130,8 @@ void propagateRate(data::Connection& c, const std::string& mainId, double rate)
     const data::Params p = {{"HuiLv", Value(rate)},
                             {"MainId", Value(mainId)},
                             {"CRType", Value(database::kReceivableRegister.crType)}};
-    c.execute("update YF_Money_CR set HuiLv=:HuiLv,BBMoney=round(Money*:HuiLv,4) where MainId=:MainId and CRType=:CRType",
+    c.execute("update YF_Money_CR set HuiLv=:HuiLv,BBMoney=round(Money*:HuiLv,4) "
+              "where MainId=:MainId and CRType=:CRType",
               p);
     c.execute("update YF_Money_KC set KCBBMoney=" + database::AccountBalanceSql("BBMoney", "YF_Money_KC.CRID")
                   + " where CRID in (select CRID from YF_Money_CR where MainId=:MainId and CRFlag=:CRFlag)",
@@ -277,7 +278,8 @@ EditOutcome PickReceiptOrder(data::Connection& c, const std::string& yfid, const
     const std::string name = OrderAccountName(order.customerName, order.orderNo);
     if (name.empty())
         return EditOutcome::refusedWith("订单号不能为空!");
-    return onStoredRow(c, yfid, failureMessage("增行失败!", frame::MessageIcon::None), [&](const std::string& id, const StoredRow& row) {
+    const frame::Message failure = failureMessage("增行失败!", frame::MessageIcon::None);
+    return onStoredRow(c, yfid, failure, [&](const std::string& id, const StoredRow& row) {
         data::Query q(&c);
         const std::int64_t oldCrid = std::int64_t(number(row, "CRID"));
         const std::int64_t crid = OpenAccount(q, trim(order.customerNo), name, database::kReceivableSide);
@@ -311,7 +313,8 @@ EditOutcome SavePayableRow(data::Connection& c, const data::DataSet& row, const 
     const std::string id = trim(row.value("YFID").asString());
     if (id.empty())
         return EditOutcome::refusedWith("保存失败!");
-    return onStoredRow(c, id, failureMessage("保存失败!", frame::MessageIcon::None), [&](const std::string&, const StoredRow&) {
+    const frame::Message failure = failureMessage("保存失败!", frame::MessageIcon::None);
+    return onStoredRow(c, id, failure, [&](const std::string&, const StoredRow&) {
         for (const SavedField& f : fields) {
             if (!IsWritableColumn(f.field))
                 throw data::Error("Column '" + f.field + "' cannot be saved here");
@@ -365,7 +368,8 @@ EditOutcome replaceAll(data::Connection& c, const std::vector<ReplacedRow>& rows
 EditOutcome ReplaceText(data::Connection& c, const std::string& field, const std::vector<ReplacedRow>& rows)
 {
     if (field != "Note" && field != "YFName" && field != "ComTaiTou")
-        return EditOutcome::failed(failureMessage(kWriteFailed), data::Error("Column '" + field + "' cannot be replaced"));
+        return EditOutcome::failed(failureMessage(kWriteFailed),
+                                   data::Error("Column '" + field + "' cannot be replaced"));
     return replaceAll(c, rows, [&](const std::string& id, const Value& value) {
         c.execute("update YF_Money_CR set " + field + "=:v where YFID=:YFID",
                   {{"v", Value(trim(value.asString()))}, {"YFID", Value(id)}});

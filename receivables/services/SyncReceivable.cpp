@@ -87,7 +87,6 @@ EditOutcome SyncReceivable(data::Connection& c, const std::string& yfid, const s
     const std::string id = trim(yfid);
     const std::string m = trim(mainId);
     const double p = data::round4(price);
-    EditOutcome out;
     try {
         data::Transaction tx(c);
         holdOrder(c, m);
@@ -161,12 +160,10 @@ EditOutcome SyncReceivable(data::Connection& c, const std::string& yfid, const s
         if (hadAccount && oldCrid != crid)
             RecomputeAccount(q, oldCrid);
         tx.commit();
+        return {};
     } catch (const std::exception& e) {
-        out = EditOutcome::failed({"同步失败!"}, e);
+        return EditOutcome::failed({"同步失败!"}, e);
     }
-    if (std::optional<StoredRow> after = ReadStoredRow(c, id))
-        out.rows.push_back(std::move(*after));
-    return out;
 }
 
 }  // namespace regedit

@@ -46,7 +46,6 @@ TEST_F(Sync, TheRowTakesTheFirstDeliveryAndTheSumsOfTheLinesAtItsPrice)
     EXPECT_EQ(stored("YS1", "FactoryName").asString(), "Bolt Ltd");
     EXPECT_EQ(account("Bolt Ltd"), 3000);
     EXPECT_EQ(account("Acme"), 0) << "the account the row left";
-    EXPECT_EQ(answered(out, "Qty").asFloat(), 150) << "the answer is the stored row";
 }
 
 TEST_F(Sync, TwoClerksSyncingOneOrderAtOnceBookItOnce)
@@ -111,5 +110,4 @@ TEST_F(Sync, ARefusedOrFailedSyncLeavesEverythingAsItWas)
     EXPECT_NE(out.messages[0].detail.find("locked"), std::string::npos);
     EXPECT_FALSE(accountExists("Crane Co")) << "the account opened on the way is rolled back";
     EXPECT_TRUE(stored("YS3", "YFType").isNull());
-    EXPECT_EQ(answered(out, "YFID").asString(), "YS3");
 }
