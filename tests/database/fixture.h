@@ -41,28 +41,13 @@ protected:
     }
     bool onPostgres() const { return testdb::onPostgres(); }
 
-    // Makes the database refuse a write with the message: a trigger before
-    // each `event` (insert, update, delete) on the table when the condition
-    // (empty: always) holds.
+    // Makes the database refuse a write (testdb::refuseWrites).
     void refuseWrites(const std::string& name, const std::string& event, const std::string& table,
                       const std::string& message, const std::string& condition = {})
     {
-        if (!onPostgres()) {
-            db.executeNative("create trigger " + name + " before " + event + " on " + table
-                             + (condition.empty() ? "" : " when " + condition) + " begin select raise(abort, '" + message
-                             + "'); end");
-            return;
-        }
-        db.executeNative("create or replace function " + name + "_refuse() returns trigger language plpgsql as "
-                         "'begin raise exception ''" + message + "''; end'");
-        db.executeNative("create trigger " + name + " before " + event + " on " + table + " for each row"
-                         + (condition.empty() ? "" : " when (" + condition + ")") + " execute function " + name
-                         + "_refuse()");
+        testdb::refuseWrites(db, name, event, table, message, condition);
     }
-    void allowWrites(const std::string& name, const std::string& table)
-    {
-        db.executeNative("drop trigger if exists " + name + (onPostgres() ? " on " + table : std::string()));
-    }
+    void allowWrites(const std::string& name, const std::string& table) { testdb::allowWrites(db, name, table); }
 
     bool withSchema = true;
     std::filesystem::path dir;
