@@ -237,7 +237,9 @@ TEST_F(IssueEditors, AGreyClothSaleKeepsOneReceivableRowUntilItsTypeChanges)
     EXPECT_EQ(count("select count(*) from YF_Money_KC where FactoryName='东方服饰'"), 1);
 }
 
-TEST_F(IssueEditors, DeletingAGreyClothSaleTakesOnlyItsOwnAutomaticRow)
+// The grey-cloth editor's delete takes every register row of the line, its
+// automatic row and any row entered by hand under its number.
+TEST_F(IssueEditors, DeletingAGreyClothSaleTakesEveryRegisterRowOfTheLine)
 {
     auto editor = create(Store::GreyCloth);
     std::string number;
@@ -248,9 +250,11 @@ TEST_F(IssueEditors, DeletingAGreyClothSaleTakesOnlyItsOwnAutomaticRow)
         type(e, 0, "Qty", "40");
         clerk::press(e, "TBSave");
         number = cell(e, 0, "SPID");
-        // A row of the receivables register that only shares the number.
         insert("YF_Money_CR", {{"YFID", "YS-9"}, {"MainId", number}, {"YFName", "坯布销售"}, {"YFType", "手工"},
                                {"CRType", "应收款登记"}});
+        insert("YF_Money_CR", {{"YFID", "YS-10"}, {"MainId", number}, {"YFName", "运费"}, {"YFType", "手工"},
+                               {"CRType", "应收款登记"}});
+        insert("YF_Money_CR", {{"YFID", "YS-11"}, {"MainId", "PC-OTHER"}, {"YFName", "坯布销售"}});
         app.scriptAnswer(ui::ModalResult::Yes);
         clerk::press(e, "TBDel");
         EXPECT_TRUE(e.CDS_Sub.isEmpty());
@@ -258,11 +262,14 @@ TEST_F(IssueEditors, DeletingAGreyClothSaleTakesOnlyItsOwnAutomaticRow)
     EXPECT_EQ(messages(), (Strings{"保存成功!", "确定要删除数据吗？"}));
     EXPECT_EQ(issueLines(), 0);
     EXPECT_EQ(balance(parcelOf(Store::GreyCloth)), 100);
-    EXPECT_EQ(count("select count(*) from YF_Money_CR where MainId='" + number + "'"), 1);
-    EXPECT_EQ(textOf("select YFID from YF_Money_CR where MainId='" + number + "'"), "YS-9");
+    EXPECT_EQ(count("select count(*) from YF_Money_CR where MainId='" + number + "'"), 0);
+    EXPECT_EQ(textOf("select YFID from YF_Money_CR"), "YS-11") << "another line's row stays";
 }
 
-TEST_F(IssueEditors, DeleteAsksForStoredLinesOnlyAndRefusesAnInspectedLine)
+// The editor asks before deleting a stored line and checks no inspection
+// record: a line inspected since its save is deleted as any other (the list
+// refuses it).
+TEST_F(IssueEditors, DeleteAsksForStoredLinesOnlyAndTakesAnInspectedLineToo)
 {
     auto editor = create(Store::AwaitingInspection);
     work<TIssueEditor>(*editor, [&](TIssueEditor& e) {
@@ -280,19 +287,17 @@ TEST_F(IssueEditors, DeleteAsksForStoredLinesOnlyAndRefusesAnInspectedLine)
         }
         clerk::press(e, "TBSave");
         insert("WFB_MJJY", {{"APID", cell(e, 0, "SPID")}});
-        e.Tv1->setFocusedRow(0);
-        clerk::press(e, "TBDel");   // inspected: refused before the question
         e.Tv1->setFocusedRow(1);
         app.scriptAnswer(ui::ModalResult::No);
         clerk::press(e, "TBDel");   // No changes nothing
         EXPECT_EQ(e.CDS_Sub.recordCount(), 2);
+        e.Tv1->setFocusedRow(0);
         app.scriptAnswer(ui::ModalResult::Yes);
-        clerk::press(e, "TBDel");
+        clerk::press(e, "TBDel");   // inspected, deleted all the same
         EXPECT_EQ(e.CDS_Sub.recordCount(), 1);
     });
-    EXPECT_EQ(messages(),
-              (Strings{"保存成功!", "已检验不能删除数据!", "确定要删除数据吗？", "确定要删除数据吗？"}));
-    EXPECT_EQ(app.prompts()[app.prompts().size() - 2].icon, ui::MsgIcon::Question);
+    EXPECT_EQ(messages(), (Strings{"保存成功!", "确定要删除数据吗？", "确定要删除数据吗？"}));
+    EXPECT_EQ(app.prompts().back().icon, ui::MsgIcon::Question);
     EXPECT_EQ(issueLines(), 1);
     EXPECT_EQ(balance(parcelOf(Store::AwaitingInspection)), 80);
 }
