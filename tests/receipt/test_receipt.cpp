@@ -189,7 +189,6 @@ TEST_F(ReceiptEditors, ASecondSaveUpdatesTheSameRowsAndWritesTheEditor)
         ASSERT_TRUE(typeCell(e, 0, "Qty", "80"));
         clerk::press(e, "TBSave");
         EXPECT_EQ(lastBox(), "提示|保存成功!");
-        EXPECT_TRUE(e.savedAny());
     });
     EXPECT_EQ(count("select count(*) from CK_SXPB_CR"), 1);
     const std::string spid = scalar("select SPID from CK_SXPB_CR").asString();

@@ -315,7 +315,6 @@ bool TEntryEditor::SaveData()
     });
     if (focused >= 0 && focused < CDS_Sub.recordCount())
         CDS_Sub.moveTo(focused);
-    savedAny_ = savedAny_ || outcome.done;
     ShowOutcome(outcome);   // the transaction is over
     return outcome.done;
 }
