@@ -479,29 +479,20 @@ void TZDYListWindow::V1NamePropertiesEditValueChanged()
     ClientDataSet1.post();
 
     std::string number;
-    SaveResult result;
+    frame::Outcome outcome;
     try {
-        result = saveItemName(name, number);
+        outcome = saveItemName(name, number);
     } catch (const std::exception&) {
-        ShowTip("保存失败！");
-        return;
+        outcome = frame::Outcome::refused("保存失败！");
     }
-    switch (result) {
-    case SaveResult::NoNumber:
-        ShowTip("取最大编号失败！");
-        break;
-    case SaveResult::Duplicate:
-        ShowTip("名称重复！");
-        break;
-    case SaveResult::Saved:
+    ShowOutcome(outcome);   // the transaction is over
+    if (outcome)
         keepSavedItem(name, number);
-        break;
-    }
 }
 
 // Writes the current row's name in one transaction; leaving without a commit
 // rolls it back.
-TZDYListWindow::SaveResult TZDYListWindow::saveItemName(const std::string& name, std::string& number)
+frame::Outcome TZDYListWindow::saveItemName(const std::string& name, std::string& number)
 {
     data::Connection* link = ADOQueryCmd.connection();
     if (!link)
@@ -522,8 +513,9 @@ TZDYListWindow::SaveResult TZDYListWindow::saveItemName(const std::string& name,
 
     const std::string own = text::trim(ClientDataSet1.value("ZDYNo").asString());
     number = own;
-    if (own.empty() && !GetNextSerialNo(ADOQueryTemp, number, "SY", "KH_ZDY", 3, 1))
-        return SaveResult::NoNumber;
+    frame::Outcome outcome;
+    if (own.empty() && !GetNextSerialNo(ADOQueryTemp, number, "SY", "KH_ZDY", 3, 1, outcome))
+        return outcome.refuse("取最大编号失败！");
 
     reset(ADOQueryTemp);
     ADOQueryTemp.sql().add("select ZDYNo from KH_ZDY where Type=:Type and ZDYName=:ZDYName");
@@ -538,7 +530,7 @@ TZDYListWindow::SaveResult TZDYListWindow::saveItemName(const std::string& name,
     const bool other = found == 1 && (own.empty() || !text::equalsNoCase(text::trim(ADOQueryTemp.value("ZDYNo").asString()), own));
     ADOQueryTemp.close();
     if (found > 1 || other)
-        return SaveResult::Duplicate;
+        return frame::Outcome::refused("名称重复！");
 
     // A saved item keeps its row and its other columns: only its name changes.
     std::int64_t changed = 0;
@@ -559,7 +551,7 @@ TZDYListWindow::SaveResult TZDYListWindow::saveItemName(const std::string& name,
         ADOQueryCmd.execSQL();
     }
     transaction.commit();
-    return SaveResult::Saved;
+    return outcome;
 }
 
 // The grid row takes what the database now holds.

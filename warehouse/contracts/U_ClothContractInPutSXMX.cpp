@@ -484,9 +484,7 @@ bool TfrmClothContractInPutSXMX::SaveData()
         .supplierCode = str(FactoryNoName->ItemCode),
         .serverNow = mainId.empty() ? text::DateTime() : GetServerDateTime(ADOQueryTemp),
         .fillHeader = [this](data::DataSet& row) { ControlsToRecord(row, u8("Contract_Main"), ScrollBox1, 0); },
-        .fillLine = [this](data::DataSet& row) {
-            return AssignTaggedColumns(row, *Tv1, Order_Sub, 0, u8("Contract_Sub"));
-        },
+        .lineFields = SavedFields(*Tv1, 0),
     });
     ShowOutcome(result);
     if (!result)
