@@ -233,8 +233,7 @@ void TZDYListWindow::buildControls()
     connect(TV1, &grid::GridView::doubleClicked, this, guarded(&TZDYListWindow::TV1DblClick));
     connect(TV1, &grid::GridView::editCommitted, this,
             [this](grid::Column* column) { guardedCall([&] { TV1EditCommitted(column); }); });
-    connect(TV1, &grid::GridView::editFailed, this,
-            [this](grid::Column*, const QString& message) { TV1EditFailed(message); });
+    ShowCellRefusals(*TV1);
 }
 
 void TZDYListWindow::addColumns()
@@ -452,11 +451,6 @@ void TZDYListWindow::TV1EditCommitted(grid::Column* column)
         V1NamePropertiesEditValueChanged();
     else if (column && cellRule(column->fieldName()))
         saveCell(column);
-}
-
-void TZDYListWindow::TV1EditFailed(const QString& message)
-{
-    frame::application().showException(data::Error(message.toStdString()));
 }
 
 bool TZDYListWindow::itemExists(const std::string& number)

@@ -105,7 +105,6 @@ private:
     void TV1DblClick();
     void ZDYNameChange();
     void TV1EditCommitted(grid::Column* column);
-    void TV1EditFailed(const QString& message);
 
     void V1NamePropertiesEditValueChanged();
     // Done, or refused with the messages to show once the transaction is

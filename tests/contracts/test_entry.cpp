@@ -260,6 +260,14 @@ TEST_F(Contracts, ALineThatCannotBeSetShowsItsMessagesAfterTheRollback)
     EXPECT_NE(form->modalResult(), ui::ModalResult::Ok);
 }
 
+TEST_F(Contracts, ATypedNumberThatIsNoNumberIsRefusedAloud)
+{
+    auto form = entry(0);
+    form->ToolButton1->click();
+    EXPECT_FALSE(form->Tv1->setCellText(0, form->Tv1->columnByField(u8("Price")), u8("abc")));
+    EXPECT_EQ(messages(), QStringList{u8("无效的数值: abc.")});
+}
+
 TEST_F(Contracts, TheProductNameComesFromTheListOfTheContractType)
 {
     auto form = entry(0);

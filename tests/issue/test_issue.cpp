@@ -6,6 +6,8 @@
 #include "U_ProductOrderListSel.h"
 #include "frame/U_ZDYHelp.h"
 
+#include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTreeView>
 
@@ -300,6 +302,78 @@ TEST_F(IssueEditors, DeleteAsksForStoredLinesOnlyAndTakesAnInspectedLineToo)
     EXPECT_EQ(app.prompts().back().icon, ui::MsgIcon::Question);
     EXPECT_EQ(issueLines(), 1);
     EXPECT_EQ(balance(parcelOf(Store::AwaitingInspection)), 80);
+}
+
+// A 数量 that is no number is refused aloud, and the line keeps its
+// quantity; typed into the cell's editor, the text stays in its cell (Enter
+// and the arrows do not leave it) until the clerk corrects it or drops it
+// with Esc.
+TEST_F(IssueEditors, AQuantityThatIsNoNumberIsRefusedAloudAndKeepsItsCell)
+{
+    auto editor = create(Store::GreyCloth);
+    work<TIssueEditor>(*editor, [&](TIssueEditor& e) {
+        addFromStock(e, {parcelOf(Store::GreyCloth)});
+        addFromStock(e, {parcelOf(Store::GreyCloth)});
+        grid::Column* qty = e.Tv1->columnByField(QStringLiteral("Qty"));
+        auto quantity = [&](int row) { return e.CDS_Sub.valueAt(row, e.CDS_Sub.fieldIndex("Qty")).asFloat(); };
+        for (const char* typed : {"abc", "nan", "1O0"}) {
+            SCOPED_TRACE(typed);
+            app.clearPrompts();
+            EXPECT_FALSE(e.Tv1->setCellText(0, qty, QString::fromUtf8(typed)));
+            EXPECT_EQ(messages(), Strings{"无效的数值: " + std::string(typed) + "."});
+            EXPECT_EQ(quantity(0), 100);
+        }
+
+        QTreeView* tree = e.Tv1->treeView();
+        e.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+        auto openEditor = [&] {
+            e.Tv1->setFocusedRow(0);
+            e.Tv1->setFocusedColumn(qty);
+            EXPECT_TRUE(e.Tv1->showEditor());
+            return QPointer<QLineEdit>(tree->findChild<QLineEdit*>(QStringLiteral("cellEditor")));
+        };
+        auto open = [&](const QPointer<QLineEdit>& edit) {
+            QCoreApplication::processEvents();   // the view commits on its next turn
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return edit && edit->isVisible();
+        };
+        // The cell's editor takes what its number check lets through, a sign
+        // alone among it.
+        QPointer<QLineEdit> edit = openEditor();
+        ASSERT_TRUE(edit);
+        app.clearPrompts();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, QStringLiteral("x-"));
+        EXPECT_EQ(edit->text(), QStringLiteral("-"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_TRUE(open(edit));
+        EXPECT_TRUE(edit->hasFocus());
+        QTest::keyClick(edit, Qt::Key_Down);
+        EXPECT_TRUE(open(edit));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, clerk::cellCentre(*e.Tv1, 1, "Qty"));
+        EXPECT_TRUE(open(edit));
+        EXPECT_TRUE(edit->hasFocus());
+        EXPECT_EQ(e.CDS_Sub.recNo(), 0);
+        EXPECT_EQ(edit->text(), QStringLiteral("-"));
+        EXPECT_EQ(messages(), (Strings{"无效的数值: -", "无效的数值: -", "无效的数值: -"}));
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("40"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_FALSE(open(edit));
+        EXPECT_EQ(quantity(0), 40);
+
+        edit = openEditor();
+        ASSERT_TRUE(edit);
+        edit->setText(QStringLiteral("-"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_TRUE(open(edit));
+        QTest::keyClick(edit, Qt::Key_Escape);
+        EXPECT_FALSE(open(edit));
+        EXPECT_EQ(quantity(0), 40);
+        EXPECT_EQ(messages().size(), 4u);
+    });
 }
 
 TEST_F(IssueEditors, TheOutsourcedEditorShowsCustomerAndCodeButNeverSavesThem)

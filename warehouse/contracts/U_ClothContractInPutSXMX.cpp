@@ -263,6 +263,7 @@ void TfrmClothContractInPutSXMX::buildLines()
     Tv1->setSelectionStyle(DataLink_Corvessa->style(QStringLiteral("SHuangSe")));
     for (const frame::ColumnSpec& c : kLineColumns)
         frame::AddColumn(*Tv1, c);
+    ShowCellRefusals(*Tv1);
     v1Column1 = Tv1->columnByName(QStringLiteral("v1Column1"));
     v1Column1->setEditor(grid::Editor::Button);
     v1Column1->setReadOnly(true);

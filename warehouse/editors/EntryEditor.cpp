@@ -178,6 +178,7 @@ void TEntryEditor::buildGrid()
     frame::StyleGrid(*Tv1, DataLink_Corvessa.data());
     Tv1->setDataSet(&CDS_Sub);
     connect(Tv1, &grid::GridView::buttonClicked, this, [this](grid::Column* c) { columnButton(c); });
+    ShowCellRefusals(*Tv1);
     connect(Tv1, &grid::GridView::mousePressed, this, [this](Qt::MouseButton) { Tv1MouseDown(); });
 }
 
