@@ -234,6 +234,20 @@ void GridTree::finishEditing()
     }
 }
 
+bool GridTree::postEditor()
+{
+    QWidget* editor = d_->delegate_->openEditor();
+    if (state() != EditingState || !editor)
+        return true;
+    commitData(editor);
+    if (holdsRefusedText()) {
+        editor->setFocus();
+        return false;
+    }
+    QTreeView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
 void GridTree::scrollContentsBy(int dx, int dy)
 {
     QTreeView::scrollContentsBy(dx, dy);

@@ -55,6 +55,9 @@ public:
 
     // Posts what the open editor holds and closes it, whatever it holds.
     void finishEditing();
+    // The same, but a text the grid cannot read keeps the editor open:
+    // false then.
+    bool postEditor();
 
 protected:
     void scrollContentsBy(int dx, int dy) override;

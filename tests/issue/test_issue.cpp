@@ -376,6 +376,40 @@ TEST_F(IssueEditors, AQuantityThatIsNoNumberIsRefusedAloudAndKeepsItsCell)
     });
 }
 
+// 保存 takes the text of the cell being typed as leaving the cell does; a
+// text the grid cannot read stops it there.
+TEST_F(IssueEditors, SaveTakesTheCellBeingTypedAndStopsAtATextThatIsNoNumber)
+{
+    auto editor = create(Store::GreyCloth);
+    work<TIssueEditor>(*editor, [&](TIssueEditor& e) {
+        addFromStock(e, {parcelOf(Store::GreyCloth)});
+        makeSavable(e, 0, "损耗出库");
+        e.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+        auto typeQuantity = [&](const QString& text) {
+            e.Tv1->setFocusedRow(0);
+            e.Tv1->setFocusedColumn(e.Tv1->columnByField(QStringLiteral("Qty")));
+            EXPECT_TRUE(e.Tv1->showEditor());
+            auto* edit = e.Tv1->treeView()->findChild<QLineEdit*>(QStringLiteral("cellEditor"));
+            ASSERT_TRUE(edit);
+            edit->selectAll();
+            QTest::keyClicks(edit, text);
+        };
+        typeQuantity(QStringLiteral("-"));
+        QTest::mouseClick(e.TBSave, Qt::LeftButton);
+        EXPECT_EQ(issueLines(), 0);
+        EXPECT_EQ(messages(), Strings{"无效的数值: -"});
+        QTest::keyClick(e.Tv1->treeView()->findChild<QLineEdit*>(QStringLiteral("cellEditor")), Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        typeQuantity(QStringLiteral("40"));
+        QTest::mouseClick(e.TBSave, Qt::LeftButton);
+    });
+    EXPECT_EQ(messages(), (Strings{"无效的数值: -", "保存成功!"}));
+    EXPECT_EQ(number("select Qty from CK_SXPB_CR where CRFlag='出库'"), 40);
+    EXPECT_EQ(balance(parcelOf(Store::GreyCloth)), 60);
+}
+
 TEST_F(IssueEditors, TheOutsourcedEditorShowsCustomerAndCodeButNeverSavesThem)
 {
     std::string number;
