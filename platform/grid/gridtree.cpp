@@ -228,10 +228,8 @@ void GridTree::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
 void GridTree::finishEditing()
 {
     QWidget* editor = d_->delegate_->openEditor();
-    if (state() == EditingState && editor) {
-        commitData(editor);
+    if (!postEditor() && editor)
         QTreeView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
 }
 
 bool GridTree::postEditor()
