@@ -290,6 +290,13 @@ QString xlsxName(const QString& fileName)
 
 }  // namespace
 
+void ShowCellRefusals(grid::GridView& view)
+{
+    QObject::connect(&view, &grid::GridView::editFailed, &view, [](grid::Column*, const QString& message) {
+        frame::application().showException(data::Error(message.toStdString()));
+    });
+}
+
 void ShowTip(std::string_view message)
 {
     if (!message.empty())

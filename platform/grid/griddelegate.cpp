@@ -149,6 +149,7 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
 
 void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const
 {
+    refused_ = nullptr;
     const int row = d_->model_->dataRow(index);
     Column* col = d_->logicalColumn(index.column());
     if (row < 0 || !col)
@@ -165,7 +166,11 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QMod
     } else {
         return;
     }
-    d_->q->setCellText(row, col, text);
+    data::Value value;
+    QString error;
+    if (d_->q->canEdit(row, col) && !d_->parseCellText(col, text, value, error))
+        refused_ = editor;
+    d_->q->setCellText(row, col, text);   // a refusal goes out as editFailed
 }
 
 QRect GridDelegate::checkRect(const QStyleOptionViewItem& option) const

@@ -49,6 +49,27 @@ protected:
     }
     void allowWrites(const std::string& name, const std::string& table) { testdb::allowWrites(db, name, table); }
 
+    // What a second clerk meets who starts a write on the table now: empty
+    // when it could go ahead, else the database's reason (a transaction of
+    // another connection holds the table). Waits for no lock.
+    std::string heldElsewhere(const std::string& table)
+    {
+        data::Connection other;
+        other.open(connectionString);
+        try {
+            if (onPostgres()) {
+                data::Transaction tx(other);
+                other.executeNative("lock table " + table + " in share mode nowait");
+            } else {
+                other.executeNative("pragma busy_timeout=0");
+                data::Transaction tx(other);   // BEGIN IMMEDIATE: the write lock
+            }
+            return {};
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+    }
+
     bool withSchema = true;
     std::filesystem::path dir;
     std::string connectionString;
