@@ -616,8 +616,11 @@ QString displayValue(const Column& c, const data::Value& v)
     if (v.isNull() || c.editor() == Editor::Check)
         return QString();
     const auto t = v.type();
-    if ((t == data::FieldType::Number || t == data::FieldType::Integer) && !c.displayFormat().trimmed().isEmpty())
-        return formatFloat(c.displayFormat(), v.asFloat());
+    if (t == data::FieldType::Number || t == data::FieldType::Integer) {
+        const QString pattern = c.cellPattern();
+        if (!pattern.trimmed().isEmpty())
+            return formatFloat(pattern, v.asFloat());
+    }
     return QString::fromStdString(editText(c, v));
 }
 

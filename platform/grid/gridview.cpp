@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -75,8 +76,11 @@ void GridViewPrivate::build()
     h->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(h, &QHeaderView::sectionResized, q, [this](int logical, int, int size) {
         Column* c = logicalColumn(logical);
-        if (c && size > 0 && !tree_->header()->isSectionHidden(logical))
+        if (c && size > 0 && !tree_->header()->isSectionHidden(logical)) {
             c->width_ = size;
+            if (!arranging_)
+                c->widthKept_ = true;   // the clerk's hand
+        }
         updateFooter();
     });
     QObject::connect(h, &QHeaderView::sectionMoved, q, [this](int logical, int, int to) {
@@ -252,7 +256,9 @@ void GridViewPrivate::columnChanged(Column* column, Change what)
         updateFooter();
         break;
     case WidthChange:
+        ++arranging_;
         tree_->header()->resizeSection(logical, column->width_);
+        --arranging_;
         break;
     case LookChange:
         tree_->viewport()->update();
@@ -443,7 +449,59 @@ void GridViewPrivate::afterRebuild()
         walk(walk, QModelIndex(), QString());
     applyColumnSections(q->columns());
     syncCurrentFromDataSet(false, true);
+    fitWidths();
     updateFooter();
+}
+
+void GridView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    d->fitWidths();
+}
+
+namespace {
+
+constexpr size_t kFitRows = 200;   // rows whose cells a fit reads
+constexpr int kMaxFitWidth = 320;
+
+}  // namespace
+
+// Widens the columns whose width is the window's to fit their caption and,
+// once there are rows, the cells of most of the first rows (a few long
+// values do not set the width). Done when the view is first shown and when
+// it first has rows.
+void GridViewPrivate::fitWidths()
+{
+    const bool rows = ds_ && ds_->isActive() && model_->root().size() > 0;
+    if (!q->isVisible() || fitted_ == Fitted::Rows || (fitted_ == Fitted::Captions && !rows))
+        return;
+    QHeaderView* h = tree_->header();
+    const QFontMetrics metrics(tree_->font());
+    const int margin = 2 * (tree_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree_) + 1) + 4;
+    const size_t sample = rows ? std::min(model_->root().size(), kFitRows) : 0;
+    std::vector<int> widths;
+    ++arranging_;
+    for (size_t logical = 0; logical < columns_.size(); ++logical) {
+        Column* c = columns_[logical];
+        if (c->widthKept_ || h->isSectionHidden(int(logical)))
+            continue;
+        int width = std::max(c->width_, std::min(h->sectionSizeHint(int(logical)), kMaxFitWidth));
+        if (sample > 0 && c->editor() != Editor::Check) {
+            widths.clear();
+            for (size_t i = 0; i < sample; ++i)
+                widths.push_back(metrics.horizontalAdvance(displayValue(*c, q->value(model_->root().row(i), c))));
+            // The width that nine rows in ten need.
+            const auto usual = widths.begin() + std::ptrdiff_t((widths.size() * 9 + 9) / 10 - 1);
+            std::nth_element(widths.begin(), usual, widths.end());
+            width = std::max(width, std::min(*usual + margin, kMaxFitWidth));
+        }
+        if (width > c->width_) {
+            c->width_ = width;
+            h->resizeSection(int(logical), width);
+        }
+    }
+    --arranging_;
+    fitted_ = rows ? Fitted::Rows : Fitted::Captions;
 }
 
 // ---- focus: the data set's cursor
@@ -901,7 +959,7 @@ data::Value GridView::footerValue(const Column* column) const
 QString GridView::footerText(const Column* column) const
 {
     const data::Value v = footerValue(column);
-    return v.isNull() ? QString() : formatFloat(column->footerFormat(), v.asFloat());
+    return v.isNull() ? QString() : formatFloat(column->footerPattern(), v.asFloat());
 }
 
 std::vector<const SummaryItem*> GridViewPrivate::groupRowItems(const Column* groupColumn) const
