@@ -82,6 +82,7 @@ void ExportWithFieldChoice(grid::GridView& view, data::Query& query, const QStri
             c->setVisible(source->isVisible());
             c->setWidth(source->width());
             c->setFooterKind(source->footerKind());
+            c->setMoney(source->isMoney());
         }
         exp.setDataSet(&query);  // open already: its filter stays
         chooser->showModal();
