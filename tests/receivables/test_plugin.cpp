@@ -190,9 +190,12 @@ TEST_F(DalvrenPlugin, BothPluginsInOneHost)
 
 // Every grid of the module opens at its first column, with rows in it and
 // after 刷新, though the cells that take the focus lie far to the right
-// (收款进度, 备注, 应收原币余额 in codes 10, 101 and 102).
-TEST_F(DalvrenPlugin, EveryGridOpensAtItsFirstColumn)
+// (收款进度, 备注, 应收原币余额 in codes 10, 101 and 102). Without a stored
+// layout no caption is cut, and the customer's column of code 101 holds
+// a company's full name.
+TEST_F(DalvrenPlugin, EveryGridOpensAtItsFirstColumnWithNothingCut)
 {
+    main->show();   // as the host shows its main window
     {
         data::Connection c;
         c.open(dbA);
@@ -234,6 +237,10 @@ TEST_F(DalvrenPlugin, EveryGridOpensAtItsFirstColumn)
                         first = c;
                 if (first)
                     EXPECT_EQ(tree->header()->sectionViewportPosition(view->modelColumn(first)), 0);
+                for (grid::Column* c : view->columns())
+                    if (c->isVisible() && c->groupIndex() < 0)
+                        EXPECT_GE(c->width(), tree->header()->sectionSizeHint(view->modelColumn(c)))
+                            << c->caption().toStdString();
             }
         }
         if (code == 10 || code == 101 || code == 102) {
@@ -241,6 +248,9 @@ TEST_F(DalvrenPlugin, EveryGridOpensAtItsFirstColumn)
             ASSERT_TRUE(view);
             EXPECT_GT(view->dataSet()->recordCount(), 0);
             EXPECT_GT(view->treeView()->horizontalScrollBar()->maximum(), 0) << "wider than the window";
+            if (code == 101)
+                EXPECT_GT(view->columnByField(QStringLiteral("CustomerNoName"))->width(),
+                          view->treeView()->fontMetrics().horizontalAdvance(QStringLiteral("苏州锦绣纺织品进出口有限公司")));
         }
         closeForms();
     }
