@@ -914,46 +914,83 @@ void GridView::clearSummaryGroups()
     d->summariesChanged();
 }
 
+// The sums of the fields over the rows, in one pass: numbers are read in
+// place; a text is read as a number where it is one and adds nothing
+// otherwise; nulls add nothing.
+std::vector<double> GridViewPrivate::sums(Rows rows, const std::vector<int>& fields) const
+{
+    std::vector<double> out(fields.size(), 0.0);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        for (size_t k = 0; k < fields.size(); ++k) {
+            if (fields[k] < 0)
+                continue;
+            const data::DataSet::Key key = ds_->keyAt(rows[i], fields[k]);
+            switch (key.type) {
+            case data::FieldType::Unknown:
+                break;
+            case data::FieldType::Boolean:
+            case data::FieldType::Integer:
+            case data::FieldType::Number:
+                out[k] += key.number;
+                break;
+            default:
+                try {
+                    out[k] += ds_->valueAt(rows[i], fields[k]).asFloat();
+                } catch (const data::Error&) {
+                    // a text that is no number adds nothing
+                }
+            }
+        }
+    }
+    return out;
+}
+
 data::Value GridViewPrivate::summaryValue(Rows rows, const Column* column, SummaryKind kind) const
 {
     if (kind == SummaryKind::Count)
         return data::Value(std::int64_t(rows.size()));
     if (kind != SummaryKind::Sum || rows.empty())
         return data::Value();
-    const int f = model_->fieldIndex(column);
-    double sum = 0;
-    if (f >= 0) {
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const data::Value v = ds_->valueAt(rows[i], f);
-            if (v.isNull())
-                continue;
-            try {
-                sum += v.asFloat();
-            } catch (const data::Error&) {
-                // a text that is no number adds nothing
-            }
-        }
-    }
-    return data::Value(data::round4(sum));
+    return data::Value(data::round4(sums(rows, {model_->fieldIndex(column)}).front()));
 }
 
+// The footer's values are worked out together, once for each state of the
+// rows (the model's generation), when one is first asked for.
 data::Value GridView::footerValue(const Column* column) const
 {
     const int logical = modelColumn(column);
     if (logical < 0 || !d->ds_ || !d->ds_->isActive())
         return data::Value();
-    if (d->footerGen_ != d->model_->generation() || d->footerCache_.size() != d->columns_.size()) {
-        d->footerCache_.assign(d->columns_.size(), std::nullopt);
-        d->footerGen_ = d->model_->generation();
+    if (d->footerGen_ != d->model_->generation() || d->footerCache_.size() != d->columns_.size())
+        d->computeFooter();
+    return d->footerCache_[size_t(logical)];
+}
+
+void GridViewPrivate::computeFooter() const
+{
+    footerCache_.assign(columns_.size(), data::Value());
+    footerGen_ = model_->generation();
+    const Rows rows = model_->root().rows();
+    std::vector<size_t> summed;
+    std::vector<int> fields;
+    for (size_t logical = 0; logical < columns_.size(); ++logical) {
+        switch (columns_[logical]->footerKind()) {
+        case SummaryKind::Count:
+            footerCache_[logical] = data::Value(std::int64_t(rows.size()));
+            break;
+        case SummaryKind::Sum:
+            summed.push_back(logical);
+            fields.push_back(model_->fieldIndex(int(logical)));
+            break;
+        case SummaryKind::None:
+            break;
+        }
     }
-    std::optional<data::Value>& cached = d->footerCache_[size_t(logical)];
-    if (!cached) {
-        const Rows rows = d->model_->root().rows();
-        cached = column->footerKind() == SummaryKind::Sum && rows.empty()
-                     ? data::Value()
-                     : d->summaryValue(rows, column, column->footerKind());
-    }
-    return *cached;
+    if (rows.empty() || fields.empty())
+        return;
+    const std::vector<double> totals = sums(rows, fields);
+    for (size_t k = 0; k < summed.size(); ++k)
+        footerCache_[summed[k]] = data::Value(data::round4(totals[k]));
 }
 
 QString GridView::footerText(const Column* column) const
