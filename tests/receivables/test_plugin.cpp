@@ -235,12 +235,15 @@ TEST_F(DalvrenPlugin, EveryGridOpensAtItsFirstColumnWithNothingCut)
                 for (grid::Column* c : view->columns())
                     if (!first && c->isVisible() && c->groupIndex() < 0)
                         first = c;
-                if (first)
+                if (first) {
                     EXPECT_EQ(tree->header()->sectionViewportPosition(view->modelColumn(first)), 0);
-                for (grid::Column* c : view->columns())
-                    if (c->isVisible() && c->groupIndex() < 0)
+                }
+                for (grid::Column* c : view->columns()) {
+                    if (c->isVisible() && c->groupIndex() < 0) {
                         EXPECT_GE(c->width(), tree->header()->sectionSizeHint(view->modelColumn(c)))
                             << c->caption().toStdString();
+                    }
+                }
             }
         }
         if (code == 10 || code == 101 || code == 102) {
@@ -248,9 +251,10 @@ TEST_F(DalvrenPlugin, EveryGridOpensAtItsFirstColumnWithNothingCut)
             ASSERT_TRUE(view);
             EXPECT_GT(view->dataSet()->recordCount(), 0);
             EXPECT_GT(view->treeView()->horizontalScrollBar()->maximum(), 0) << "wider than the window";
-            if (code == 101)
+            if (code == 101) {
                 EXPECT_GT(view->columnByField(QStringLiteral("CustomerNoName"))->width(),
                           view->treeView()->fontMetrics().horizontalAdvance(QStringLiteral("苏州锦绣纺织品进出口有限公司")));
+            }
         }
         closeForms();
     }
