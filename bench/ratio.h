@@ -1,5 +1,6 @@
-// Runs the registered benchmarks and keeps each one's median time, so a
-// program can print its measures against their limits in one form:
+// Runs the registered benchmarks and keeps each one's median time, or times
+// two sides in turns (interleave), so a program can print its measures
+// against their limits in one form:
 //   <measure>: ours <t>, limit <t>, ratio <r>, goal <g>, holds|misses
 #pragma once
 
