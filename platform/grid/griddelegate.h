@@ -28,6 +28,7 @@ protected:
 private:
     QWidget* makeEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     QRect checkRect(const QStyleOptionViewItem& option) const;
+    static void toggle(QAbstractItemModel* model, const QModelIndex& index);
 
     GridViewPrivate* d_;
     mutable QPointer<QWidget> editor_;

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 
 namespace grid {
 
@@ -17,8 +18,31 @@ GridTree::GridTree(GridViewPrivate* d) : QTreeView(d->q), d_(d) {}
 
 void GridTree::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
+    sideways_ = previous.isValid() && current.isValid() && previous.column() != current.column() && !redirecting_;
     QTreeView::currentChanged(current, previous);
+    sideways_ = false;
     d_->currentIndexChanged(current);
+}
+
+void GridTree::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    QScrollBar* bar = horizontalScrollBar();
+    const int x = bar->value();
+    QTreeView::scrollTo(index, hint);
+    if (!sideways_)
+        bar->setValue(x);
+}
+
+bool GridTree::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    const bool before = isEditing();
+    const bool done = QTreeView::edit(index, trigger, event);
+    if (done && !before && isEditing()) {
+        sideways_ = true;
+        scrollTo(index);
+        sideways_ = false;
+    }
+    return done;
 }
 
 void GridTree::doItemsLayout()
@@ -77,8 +101,12 @@ void GridTree::mousePressEvent(QMouseEvent* e)
             index = target >= 0 ? index.sibling(index.row(), target) : index;
             redirected = true;
         }
-        if (index != currentIndex())
+        if (index != currentIndex()) {
+            // A click beside the focused cell leaves the columns where they are.
+            redirecting_ = redirected;
             setCurrentIndex(index);
+            redirecting_ = false;
+        }
     }
     QPointer<GridTree> self(this);
     emit d_->q->mousePressed(e->button());

@@ -46,12 +46,20 @@ protected:
 
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+
 public:
+    using QTreeView::edit;
     bool isEditing() const { return state() == EditingState; }
 
     // The current row is scrolled into sight when the rows are next laid out.
     void revealCurrentOnLayout() { revealPending_ = hasAutoScroll(); }
     void doItemsLayout() override;
+
+    // Rows scroll into sight; the columns scroll only to follow the cell
+    // focus moving to another column, or to an opened editor. So a grid whose
+    // focus rests on a column far to the right still opens at its first column.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
     // Posts what the open editor holds and closes it, whatever it holds.
     void finishEditing();
@@ -70,6 +78,8 @@ private:
 
     GridViewPrivate* d_;
     bool revealPending_ = false;
+    bool sideways_ = false;     // the scroll under way may move the columns
+    bool redirecting_ = false;  // a click on a cell that takes no focus
 };
 
 }  // namespace grid

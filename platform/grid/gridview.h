@@ -145,6 +145,9 @@ signals:
     void buttonClicked(grid::Column* column);
     void focusedRowChanged(int row);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     friend class GridViewPrivate;
     std::unique_ptr<GridViewPrivate> d;
