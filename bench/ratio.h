@@ -1,5 +1,6 @@
-// Runs the registered benchmarks and keeps each one's median time, so a
-// program can print its measures against their limits in one form:
+// Runs the registered benchmarks and keeps each one's median time, or times
+// two sides in turns (interleave), so a program can print its measures
+// against their limits in one form:
 //   <measure>: ours <t>, limit <t>, ratio <r>, goal <g>, holds|misses
 #pragma once
 
@@ -75,6 +76,72 @@ inline bool report(const std::string& measure, double ours, double limit, double
         g += (g.empty() ? "ours <= " : " and ours <= ") + seconds(absolute);
     std::printf("%s: ours %s, limit %s, ratio %.2f, goal %s, %s\n", measure.c_str(), seconds(ours).c_str(),
                 seconds(limit).c_str(), ratio, g.c_str(), holds ? "holds" : "misses");
+    return holds;
+}
+
+// The seconds that f takes.
+template <class F>
+double timed(F&& f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+inline double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Two sides timed in turns, so that the machine's changing load falls on
+// both alike: each round runs both, in alternating order, after one round
+// of warming up. Each side returns the seconds it measured (it may prepare
+// untimed first). The medians of each side and of the rounds' ratios.
+struct Paired {
+    double ours = 0;
+    double limit = 0;
+    double ratio = 0;
+};
+
+template <class Ours, class Limit>
+Paired interleave(int rounds, Ours&& ours, Limit&& limit)
+{
+    ours();
+    limit();
+    std::vector<double> a, b, r;
+    for (int i = 0; i < rounds; ++i) {
+        double x, y;
+        if (i % 2 == 0) {
+            x = ours();
+            y = limit();
+        } else {
+            y = limit();
+            x = ours();
+        }
+        a.push_back(x);
+        b.push_back(y);
+        r.push_back(y > 0 ? x / y : 0);
+    }
+    return {median(a), median(b), median(r)};
+}
+
+// A measure of two interleaved sides against its goal, as report() prints it,
+// with the median of the rounds' ratios.
+inline bool report(const std::string& measure, const Paired& p, double goal, double absolute = 0)
+{
+    if (p.ours <= 0 || p.limit <= 0) {
+        std::printf("%s: not measured, misses\n", measure.c_str());
+        return false;
+    }
+    const bool holds = (goal <= 0 || p.ratio <= goal) && (absolute <= 0 || p.ours <= absolute);
+    std::string g = goal > 0 ? "<= " + std::to_string(goal).substr(0, std::to_string(goal).find('.') + 3) : "";
+    if (absolute > 0)
+        g += (g.empty() ? "ours <= " : " and ours <= ") + seconds(absolute);
+    std::printf("%s: ours %s, limit %s, ratio %.2f (median of interleaved rounds), goal %s, %s\n", measure.c_str(),
+                seconds(p.ours).c_str(), seconds(p.limit).c_str(), p.ratio, g.c_str(), holds ? "holds" : "misses");
     return holds;
 }
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string_view>
 #include <vector>
 
 namespace frame {
@@ -25,6 +26,30 @@ struct ColumnSpec {
     bool blankIsZero = false;   // group-footer format "0": a blank cell reads as 0
     const char* name = nullptr;
 };
+
+// Whether a field holds money, so its column shows two decimals with
+// grouped thousands: a name with "Money" in it (any letter case), or one of
+// the sums the list procedures and register lists return under other names.
+// Quantities, prices and rates are not money: they show what they hold.
+inline bool IsMoneyField(std::string_view field)
+{
+    constexpr std::string_view kOtherMoney[] = {
+        "YSK", "YSKYB", "YSKYE", "SK", "SKYB", "YFK", "FK", "MLR", "BQKP", "WKP",
+        "DefFlt1",   // a customer's credit limit
+    };
+    for (std::string_view name : kOtherMoney)
+        if (field == name)
+            return true;
+    constexpr std::string_view kMoney = "money";
+    for (std::size_t i = 0; i + kMoney.size() <= field.size(); ++i) {
+        std::size_t k = 0;
+        while (k < kMoney.size() && (field[i + k] | 0x20) == kMoney[k])
+            ++k;
+        if (k == kMoney.size())
+            return true;
+    }
+    return false;
+}
 
 // A filter control of the panel: an edit, or a drop-down list of the items
 // (with an empty entry, first unless the items place one "", chosen at

@@ -65,7 +65,7 @@ void FillColumnDown(grid::GridView& view, data::DataSet& cds)
     cds.last();
 }
 
-void ExportWithFieldChoice(grid::GridView& view, data::Query& query, const QString& title)
+void ExportWithFieldChoice(grid::GridView& view, data::DataSet& query, const QString& title)
 {
     if (!query.isActive() || query.isEmpty())
         return;
@@ -82,6 +82,7 @@ void ExportWithFieldChoice(grid::GridView& view, data::Query& query, const QStri
             c->setVisible(source->isVisible());
             c->setWidth(source->width());
             c->setFooterKind(source->footerKind());
+            c->setMoney(source->isMoney());
         }
         exp.setDataSet(&query);  // open already: its filter stays
         chooser->showModal();

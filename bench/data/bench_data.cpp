@@ -2,8 +2,9 @@
 // a server is named (bench/postgres.h), on PostgreSQL.
 //   load   = data set load / bare SQLite stepping, columns read in their own types   goal <= 2.0
 //   PostgreSQL load = data set load / bare libpq                                     goal <= 2.0
-//   filter = three-condition filter / data set load                                   goal <= 0.25
-//   memory = heap held by the rows / their text size                                  goal <= 3.0
+//   filter = three-condition filter / a row-index list of the same condition over
+//            the same texts, run in turns with it                                    goal <= 5
+//   memory = resident memory the loaded rows take / their text size                  goal <= 3.0
 #include "database/procedures.h"
 #include "data/query.h"
 
@@ -13,9 +14,13 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <map>
+#include <string_view>
 
 namespace {
 
@@ -68,19 +73,61 @@ void loadDataSet(benchmark::State& state, const std::string& connectionString)
 
 void LoadDataSet(benchmark::State& state) { loadDataSet(state, bench::sqliteConnection(dbFile())); }
 
-void FilterDataSet(benchmark::State& state)
+// The filter on the loaded rows against the fastest honest search of the same
+// condition: the three fields' texts held in arrays and one pass collecting
+// the indexes of the rows that match, letter case ignored as in the filter.
+// Both sides checked to find the same rows.
+bool filterRatio()
 {
     data::Connection c;
     c.open(bench::sqliteConnection(dbFile()));
     data::Query q(&c);
     q.setSql(kSelect);
     q.open();
-    for (auto _ : state) {
-        q.setFilter(kFilter);
-        q.setFiltered(true);
-        benchmark::DoNotOptimize(q.recordCount());
-        q.setFiltered(false);
+    std::vector<std::string> names, stores, places;
+    for (int r = 0; r < q.recordCount(); ++r) {
+        names.push_back(q.valueAt(r, q.fieldIndex("SPName")).asString());
+        stores.push_back(q.valueAt(r, q.fieldIndex("CKName")).asString());
+        places.push_back(q.valueAt(r, q.fieldIndex("KuWei")).asString());
     }
+    const auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? char(ch + 32) : ch; };
+    const auto contains = [&](std::string_view hay, std::string_view needle) {
+        return std::search(hay.begin(), hay.end(), needle.begin(), needle.end(),
+                           [&](char a, char b) { return lower(a) == lower(b); })
+               != hay.end();
+    };
+    const auto equals = [&](std::string_view a, std::string_view b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+                   return lower(x) == lower(y);
+               });
+    };
+    int filtered = -1;
+    std::vector<int> rows;
+    const bench::Paired p = bench::interleave(
+        31,
+        [&] {
+            q.setFiltered(false);
+            return bench::timed([&] {
+                q.setFilter(kFilter);
+                q.setFiltered(true);
+                filtered = q.recordCount();
+            });
+        },
+        [&] {
+            return bench::timed([&] {
+                rows.clear();
+                rows.reserve(names.size());
+                for (size_t r = 0; r < names.size(); ++r)
+                    if (contains(names[r], "坯布") && equals(stores[r], "坯布") && contains(places[r], "A"))
+                        rows.push_back(int(r));
+                benchmark::DoNotOptimize(rows.data());
+            });
+        });
+    if (filtered != int(rows.size()) || rows.empty()) {
+        std::printf("three-condition filter / row-index list: %d rows against %zu, misses\n", filtered, rows.size());
+        return false;
+    }
+    return bench::report("three-condition filter, 100,000 lines / row-index list of the same texts", p, 5);
 }
 
 // The same rows on the server, made there in one statement.
@@ -107,9 +154,19 @@ void LoadDataSetPostgres(benchmark::State& state) { loadDataSet(state, postgresC
 
 BENCHMARK(BareSqlite)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(LoadDataSet)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(FilterDataSet)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-// Heap held by the loaded rows against the size of their text.
+size_t residentBytes()
+{
+    std::ifstream in("/proc/self/statm");
+    size_t size = 0, resident = 0;
+    in >> size >> resident;
+    return resident * size_t(sysconf(_SC_PAGESIZE));
+}
+
+// Resident memory that loading the rows adds, in a process of its own made
+// for the measure (so nothing freed before is at hand to be reused), against
+// the size of the rows' text. Row blocks the allocator maps directly count
+// as much as those on its heap.
 bool memoryRatio()
 {
     data::Connection c;
@@ -123,13 +180,35 @@ bool memoryRatio()
             for (int f = 0; f < q.fieldCount(); ++f)
                 textBytes += q.valueAt(r, f).asString().size();
     }
-    malloc_trim(0);
-    size_t before = mallinfo2().uordblks;
-    auto q = std::make_unique<data::Query>(&c);
-    q->setSql(kSelect);
-    q->open();
-    size_t held = mallinfo2().uordblks - before;
-    return bench::reportSize("data set memory, 100,000 lines / text size", double(held), double(textBytes), 3.0);
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return false;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        data::Connection own;
+        own.open(bench::sqliteConnection(dbFile()));
+        malloc_trim(0);
+        const size_t before = residentBytes();
+        auto q = std::make_unique<data::Query>(&own);
+        q->setSql(kSelect);
+        q->open();
+        const size_t held = q->recordCount() == kRows ? residentBytes() - before : 0;
+        const ssize_t written = write(pipeFds[1], &held, sizeof held);
+        _exit(written == sizeof held ? 0 : 1);
+    }
+    close(pipeFds[1]);
+    size_t held = 0;
+    const bool answered = read(pipeFds[0], &held, sizeof held) == sizeof held;
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!answered || held == 0) {
+        std::printf("data set resident memory, 100,000 lines / text size: not measured, misses\n");
+        return false;
+    }
+    return bench::reportSize("data set resident memory, 100,000 lines / text size", double(held), double(textBytes),
+                             3.0);
 }
 
 }  // namespace
@@ -146,9 +225,8 @@ int main(int argc, char** argv)
     }
     std::map<std::string, double> times = bench::runAndCollect(argc, argv);
     bool ok = true;
-    double bare = times["BareSqlite"], load = times["LoadDataSet"], filter = times["FilterDataSet"];
-    ok &= bench::report("data set load, 100,000 lines / bare statement", load, bare, 2.0);
-    ok &= bench::report("three-condition filter / data set load", filter, load, 0.25);
+    ok &= bench::report("data set load, 100,000 lines / bare statement", times["LoadDataSet"], times["BareSqlite"], 2.0);
+    ok &= filterRatio();
     if (times["BarePostgres"] > 0 && times["LoadDataSetPostgres"] > 0)
         ok &= bench::report("PostgreSQL data set load / bare libpq", times["LoadDataSetPostgres"], times["BarePostgres"], 2.0);
     if (server)

@@ -3,10 +3,14 @@
 //   open + 刷新             / the bare statement, columns read in their own types   goal <= 1.2
 //   filter keystroke        / a row-index list of the same condition                 goal <= 5, and <= 50 ms
 //     (a later keystroke, a change, clearing; the first after 刷新 only <= 50 ms)
-//   header sort             / std::stable_sort of the same keys                      goal <= 2
-//   grid reset, first paint / a plain QTableView of the same cells, simple model     goal <= 3
+//   header sort             / std::stable_sort of the lowered keys with prefixes     goal <= 2
+//   grid reset              / a plain QTableView's reset over the same rows          goal <= 3
+//   grid first paint, the whole widget with its footer sums
+//                           / a plain QTableView of the same cells, at 200,000
+//                             rows and at 800, so the ratio shows flat in the rows   goal <= 2
 //   xlsx export, 100,000    / the same cells written by libxlsxwriter in a loop      goal <= 1.2
 //   peak memory of the list / the text size of its rows                              goal <= 2.5
+// The sort, reset and paint run in turns with their limit (bench::interleave).
 #include "U_DataLink.h"
 #include "U_SXCKNewList.h"
 
@@ -30,6 +34,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +42,7 @@
 #include <memory>
 #include <numeric>
 #include <optional>
+#include <string_view>
 #include <variant>
 
 namespace {
@@ -221,28 +227,57 @@ void FilterClear(benchmark::State& state) { typeFilter(state, "坯布", "", kRec
 
 // ---- header click on 品名
 
-void StableSortKeys(benchmark::State& state)
+// The fastest honest sort of the 品名 texts, letter case ignored: each text
+// lowered once into one buffer, its first eight bytes taken as a number that
+// decides most comparisons, then a stable sort of the row indexes.
+void sortLoweredKeys(const std::vector<std::string>& texts)
 {
-    std::vector<std::string> keys = names();
-    for (auto _ : state) {
-        std::vector<int> order(keys.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            return text::compareNoCase(keys[size_t(a)], keys[size_t(b)]) < 0;
-        });
-        benchmark::DoNotOptimize(order.data());
+    struct Key {
+        std::uint64_t prefix;
+        std::string_view text;
+    };
+    size_t total = 0;
+    for (const std::string& t : texts)
+        total += t.size();
+    std::string lowered;
+    lowered.reserve(total);
+    for (const std::string& t : texts)
+        for (char ch : t)
+            lowered += ch >= 'A' && ch <= 'Z' ? char(ch + 32) : ch;
+    std::vector<Key> keys(texts.size());
+    size_t at = 0;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const std::string_view t(lowered.data() + at, texts[i].size());
+        std::uint64_t p = 0;
+        for (size_t b = 0; b < 8; ++b)
+            p = (p << 8) | (b < t.size() ? static_cast<unsigned char>(t[b]) : 0u);
+        keys[i] = {p, t};
+        at += t.size();
     }
+    std::vector<int> order(texts.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const Key& x = keys[size_t(a)];
+        const Key& y = keys[size_t(b)];
+        return x.prefix != y.prefix ? x.prefix < y.prefix : x.text < y.text;
+    });
+    benchmark::DoNotOptimize(order.data());
 }
 
-void HeaderSort(benchmark::State& state)
+// A click on the 品名 header (ascending and descending in turn) against
+// the sort of the same keys.
+bench::Paired headerSort()
 {
     Clerk& c = clerk();
     grid::GridView* tv = c.ensureYear().Tv1;
     QHeaderView* header = tv->treeView()->header();
     const int logical = tv->modelColumn(tv->columnByField(QStringLiteral("SPName")));
-    for (auto _ : state)
-        emit header->sectionClicked(logical);
+    const std::vector<std::string>& keys = names();
+    const bench::Paired p = bench::interleave(
+        9, [&] { return bench::timed([&] { emit header->sectionClicked(logical); }); },
+        [&] { return bench::timed([&] { sortLoweredKeys(keys); }); });
     tv->clearSorting();
+    return p;
 }
 
 // ---- grid reset and first paint against a plain table view
@@ -269,14 +304,15 @@ public:
     }
 };
 
-// The cells the grid shows: its visible columns in their order and widths,
-// rows as high as the grid's, no row header, no grid lines.
+// The cells the grid shows now: its visible columns in their order and
+// widths, rows as high as the grid's, no row header, no grid lines, as
+// large as the whole grid.
 struct Plain {
     SimpleModel model;
     QTableView view;
     Plain()
     {
-        grid::GridView* tv = clerk().ensureYear().Tv1;
+        grid::GridView* tv = clerk().form->Tv1;
         QList<grid::Column*> cols = tv->columns();
         cols.removeIf([](grid::Column* c) { return !c->isVisible() || c->groupIndex() >= 0; });
         model.columns = int(cols.size());
@@ -294,19 +330,10 @@ struct Plain {
         view.verticalHeader()->setDefaultSectionSize(rowHeight);
         for (int j = 0; j < cols.size(); ++j)
             view.horizontalHeader()->resizeSection(j, cols[j]->width());
-        view.resize(tv->treeView()->size());
+        view.resize(tv->size());
         view.show();
     }
 };
-
-std::unique_ptr<Plain> thePlain;
-
-Plain& plain()
-{
-    if (!thePlain)
-        thePlain = std::make_unique<Plain>();
-    return *thePlain;
-}
 
 // The grid's model reset over every row that a filter keystroke causes, the
 // filter itself not timed: the 品名 box narrows the list, then clears while
@@ -335,51 +362,62 @@ struct ViewChange {
     bool reset() const { return resets == 1 && form.CDS_Main.recordCount() == kReceipts; }
 };
 
-// Timed by hand around the release alone: pausing and resuming the benchmark's
-// timer would add microseconds to a measure of tens.
-void GridReset(benchmark::State& state)
+constexpr int kFewRows = kReceipts / 250;   // 品名 坯布249
+
+// Reset and first paint of the grid against the plain table, in turns: the
+// reset over every row, and the first paint of the whole grid (header,
+// rows, footer sums) just after a reset to 200,000 rows and to 800.
+struct PaintMeasures {
+    bench::Paired reset, paintAll, paintFew;
+    bool rowsRight = true;
+};
+
+PaintMeasures gridPaint()
 {
+    PaintMeasures m;
     ViewChange change;
-    for (auto _ : state) {
-        change.prepare();
-        const auto start = std::chrono::steady_clock::now();
-        change.apply();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (!change.reset())
-            state.SkipWithError("no model reset over every row");
-    }
-}
-
-void GridPaint(benchmark::State& state)
-{
-    ViewChange change;
-    for (auto _ : state) {
-        state.PauseTiming();
-        change.prepare();
-        change.apply();
-        if (!change.reset())
-            state.SkipWithError("no model reset over every row");
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(change.form.Tv1->treeView()->viewport()->grab());
-    }
-}
-
-void PlainReset(benchmark::State& state)
-{
-    Plain& p = plain();
-    for (auto _ : state)
-        p.model.reset();
-}
-
-void PlainPaint(benchmark::State& state)
-{
-    Plain& p = plain();
-    for (auto _ : state) {
-        state.PauseTiming();
-        p.model.reset();
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(p.view.viewport()->grab());
-    }
+    grid::GridView* tv = change.form.Tv1;
+    Plain all;
+    change.box->setText(QStringLiteral("坯布249"));
+    m.rowsRight &= change.form.CDS_Main.recordCount() == kFewRows;
+    Plain few;
+    change.box->clear();
+    constexpr int kRounds = 15;
+    m.reset = bench::interleave(
+        kRounds,
+        [&] {
+            change.prepare();
+            const double t = bench::timed([&] { change.apply(); });
+            m.rowsRight &= change.reset();
+            return t;
+        },
+        [&] { return bench::timed([&] { all.model.reset(); }); });
+    m.paintAll = bench::interleave(
+        kRounds,
+        [&] {
+            change.prepare();
+            change.apply();
+            m.rowsRight &= change.reset();
+            return bench::timed([&] { benchmark::DoNotOptimize(tv->grab()); });
+        },
+        [&] {
+            all.model.reset();
+            return bench::timed([&] { benchmark::DoNotOptimize(all.view.grab()); });
+        });
+    m.paintFew = bench::interleave(
+        kRounds,
+        [&] {
+            change.box->clear();
+            change.box->setText(QStringLiteral("坯布249"));
+            m.rowsRight &= change.form.CDS_Main.recordCount() == kFewRows;
+            return bench::timed([&] { benchmark::DoNotOptimize(tv->grab()); });
+        },
+        [&] {
+            few.model.reset();
+            return bench::timed([&] { benchmark::DoNotOptimize(few.view.grab()); });
+        });
+    change.box->clear();
+    return m;
 }
 
 // ---- export of 100,000 rows
@@ -499,12 +537,6 @@ BENCHMARK(FilterSet)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(
 BENCHMARK(FilterFirst)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(FilterChange)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 BENCHMARK(FilterClear)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
-BENCHMARK(StableSortKeys)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
-BENCHMARK(HeaderSort)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
-BENCHMARK(GridReset)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(5);
-BENCHMARK(PlainReset)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
-BENCHMARK(GridPaint)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
-BENCHMARK(PlainPaint)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
 BENCHMARK(ExportLoop)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(ExportGrid)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
@@ -545,12 +577,18 @@ int main(int argc, char** argv)
     ok &= bench::report("first filter keystroke after 刷新 / row-index list", t["FilterFirst"], t["IndexList"], 0, 0.05);
     ok &= bench::report("filter change / row-index list", t["FilterChange"], t["IndexList"], 5, 0.05);
     ok &= bench::report("filter clear / row-index list", t["FilterClear"], t["IndexList"], 5, 0.05);
-    ok &= bench::report("header sort / std::stable_sort of the keys", t["HeaderSort"], t["StableSortKeys"], 2);
-    ok &= bench::report("grid model reset / plain QTableView over a row-index model", t["GridReset"], t["PlainReset"], 3);
-    ok &= bench::report("grid first paint / plain QTableView over a row-index model", t["GridPaint"], t["PlainPaint"], 3);
+    ok &= bench::report("header sort / std::stable_sort of the lowered keys with prefixes", headerSort(), 2);
+    const PaintMeasures paint = gridPaint();
+    if (!paint.rowsRight)
+        std::printf("grid reset and first paint: the grid did not show the rows it should, misses\n");
+    ok &= paint.rowsRight;
+    ok &= bench::report("grid model reset, 200,000 rows / plain QTableView over a row-index model", paint.reset, 3);
+    ok &= bench::report("grid first paint, whole widget with footer sums, 200,000 rows / plain QTableView",
+                        paint.paintAll, 2);
+    ok &= bench::report("grid first paint, whole widget with footer sums, 800 rows / plain QTableView",
+                        paint.paintFew, 2);
     ok &= bench::report("xlsx export, 100,000 rows / libxlsxwriter loop", t["ExportGrid"], t["ExportLoop"], 1.2);
     ok &= bench::reportSize("peak memory of the open list / text size of its rows", peak, textBytes, 2.5);
-    thePlain.reset();
     theClerk.reset();
     bench::removeScratch("lists");
     return ok ? 0 : 1;

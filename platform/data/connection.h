@@ -25,6 +25,10 @@ struct Param {
 };
 using Params = std::vector<Param>;
 const Value* findParam(const Params& params, std::string_view name);  // case-insensitive
+// The number a parameter sends, rounded to 4 decimals as quantities, prices
+// and money are kept. Throws Error for NaN or an infinity: no column holds
+// them, and the server's numeric would take NaN.
+double boundNumber(std::string_view name, const Value& v);
 
 // Receives the rows of a statement.
 class RowSink {
@@ -36,6 +40,12 @@ public:
     // the next row; a backend may hand rows this way. By default the cells
     // become values for row().
     virtual void cells(const DataSet::Cell* cells, int count);
+    // After the rows, when a column whose type the statement does not
+    // declare was announced in its first value's type and its values turned
+    // out otherwise: the fields in the types of all the values (an integer
+    // column that held a fraction is a number column; its earlier cells
+    // came as integers).
+    virtual void retyped(const std::vector<FieldDef>& fields) { (void)fields; }
 };
 
 // Rows and fields of a procedure's result.
@@ -45,9 +55,14 @@ struct ResultSet {
 };
 
 // Parsed connection string: keys compare without letter case, values trimmed.
+// A value may stand in double or single quotes, as Password="a;b" or
+// Password='it''s': then it keeps ';', blanks and the other quote, and its
+// own quote is doubled inside.
 class ConnectionInfo {
 public:
-    // Throws Error on a text without '=' pairs or without Provider.
+    // Throws Error on a text without '=' pairs, with a quoted value left open
+    // or followed by more text, or without Provider; the error never repeats
+    // a value.
     static ConnectionInfo parse(std::string_view connectionString);
     std::string provider() const { return get("Provider"); }
     std::string get(std::string_view key) const;
@@ -119,7 +134,9 @@ public:
     bool inTransaction() const { return inTransaction_; }
 
     // Runs a batch statement by statement. The first statement that returns
-    // columns feeds the sink. Returns the rows changed in all.
+    // columns feeds the sink. Returns the rows changed in all. A procedure
+    // call (exec) must be the batch's only statement: a batch that holds one
+    // beside other statements is refused and runs nothing.
     std::int64_t executeBatch(std::string_view batch, const Params& params, RowSink* sink);
     std::int64_t execute(std::string_view batch, const Params& params = {}) { return executeBatch(batch, params, nullptr); }
     // Runs standard SQL that needs no rewriting (the row writer's statements).

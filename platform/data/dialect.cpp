@@ -1564,6 +1564,17 @@ std::optional<ExecCall> parseExec(std::string_view statement)
     }
 }
 
+std::string quoteName(std::string_view name)
+{
+    std::string out = "[";
+    for (const char c : name) {
+        out += c;
+        if (c == ']')
+            out += ']';
+    }
+    return out + "]";
+}
+
 namespace {
 
 // The kind of a T-SQL statement that the layer runs, or a refusal.
@@ -1641,8 +1652,8 @@ void postgresLeaves(Nodes& v, std::vector<std::string>& params)
     }
 }
 
-// create table: the embedded engine's column types in PostgreSQL's; the
-// table's and columns' names as written go to `created`.
+// create table: the embedded engine's column types in PostgreSQL's, numbers
+// kept finite; the table's and columns' names as written go to `created`.
 void postgresTable(Nodes& v, std::vector<std::string>& created)
 {
     std::size_t i = nextSig(v, 0);                  // create
@@ -1674,6 +1685,11 @@ void postgresTable(Nodes& v, std::vector<std::string>& created)
                 item[t] = leaf(Tok::Word, "double precision");
             } else if (type == "bit") {
                 item[t] = leaf(Tok::Word, "integer");
+            } else if (type == "decimal" || type == "numeric") {
+                // The server's numeric takes NaN, which no column of ours holds.
+                const std::string column = isLeaf(item[c], Tok::Name) ? "\"" + lower(item[c].tok.text) + "\""
+                                                                       : item[c].tok.text;
+                item.push_back(raw(" check (" + column + " <> 'NaN')", false));
             }
             for (std::size_t k = t + 1; k < item.size(); ++k) {
                 if (isWord(item[k], "autoincrement")) {

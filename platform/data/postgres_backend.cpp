@@ -1,8 +1,8 @@
 // The mill's database server: PostgreSQL through libpq. Statements are
 // rewritten by the dialect; text columns are blank-padded text under an ICU
 // collation that ignores letter case, so '=', ORDER BY, GROUP BY, DISTINCT
-// and keys compare as the original server did (blank-padded text ignores
-// trailing blanks); LIKE is rewritten, as PostgreSQL refuses it under a
+// and keys compare as the mill's data needs: letter case and trailing blanks
+// ignored (blank-padded text ignores trailing blanks); LIKE is rewritten, as PostgreSQL refuses it under a
 // nondeterministic collation. Result names come back in the case the
 // statement wrote them, or, for the columns of a '*', in the case the table
 // was created with. Writing transactions run one after another, as on the
@@ -82,11 +82,11 @@ Value cellValue(const char* p, int len, FieldType type)
     }
 }
 
-// A number as PostgreSQL reads it, kept to 4 decimals as the embedded engine binds it.
-std::string numberText(double v)
+// A number parameter as PostgreSQL reads it, kept to 4 decimals as the embedded engine binds it.
+std::string numberText(std::string_view name, const Value& v)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.4f", round4(v));
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.4f", boundNumber(name, v));
     return buf;
 }
 
@@ -239,6 +239,9 @@ private:
         }
         if (r && sqlState(r) == "55P03")  // lock_not_available: another writer held on past lock_timeout
             throw BusyError(msg);
+        if (r && sqlState(r) == "22003")  // numeric_value_out_of_range: the detail tells the column's type
+            if (const char* detail = PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL))
+                msg += std::string(": ") + detail;
         throw Error(msg);
     }
 
@@ -378,7 +381,7 @@ private:
             case FieldType::Unknown: b.text.emplace_back(); break;
             case FieldType::Boolean: b.text.push_back(v->asBoolean() ? "1" : "0"); type = kInt4; break;
             case FieldType::Integer: b.text.push_back(std::to_string(v->asInteger())); type = kInt8; break;
-            case FieldType::Number: b.text.push_back(numberText(v->asFloat())); type = kNumeric; break;
+            case FieldType::Number: b.text.push_back(numberText(name, *v)); type = kNumeric; break;
             case FieldType::DateTime: b.text.push_back(v->asDateTime().toIsoString()); type = kTimestamp; break;
             default: b.text.push_back(*v->textIf()); type = typedText ? kText : 0; break;
             }

@@ -1,5 +1,7 @@
 #include "value.h"
 
+#include "decimal.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -7,13 +9,7 @@
 
 namespace data {
 
-double round4(double v)
-{
-    if (!std::isfinite(v))
-        return v;
-    double r = std::round(v * 10000.0) / 10000.0;
-    return r == 0.0 ? 0.0 : r;  // no negative zero
-}
+double round4(double v) { return roundDecimal(v, 4); }
 
 namespace {
 
@@ -139,7 +135,7 @@ DateTime Value::asDateTime() const
     }
     case 0: return DateTime::fromParts(1899, 12, 30);
     default: {
-        // A number is a day count from 1899-12-30, as the original stores dates.
+        // A number is a day count from 1899-12-30, as the mill's stored data has dates.
         double days = asFloat();
         return DateTime::fromMsecs(std::int64_t(std::llround((days - 25569.0) * 86400000.0)));
     }

@@ -72,6 +72,28 @@ void Column::setDisplayFormat(const QString& pattern)
     changed(GridViewPrivate::LookChange);
 }
 
+void Column::setMoney(bool on)
+{
+    money_ = on;
+    changed(GridViewPrivate::SummaryChange);
+}
+
+namespace {
+
+const QString kMoneyPattern = QStringLiteral("#,0.00");
+
+}  // namespace
+
+QString Column::cellPattern() const
+{
+    return displayFormat_.trimmed().isEmpty() && money_ ? kMoneyPattern : displayFormat_;
+}
+
+QString Column::footerPattern() const
+{
+    return footerFormat_.trimmed().isEmpty() && money_ ? kMoneyPattern : footerFormat_;
+}
+
 void Column::setEditor(Editor e)
 {
     editor_ = e;

@@ -45,6 +45,10 @@ public:
     void setTag(int tag) { tag_ = tag; }
     bool isVisible() const { return visible_; }
     void setVisible(bool on);
+    // The width a window gives is where the column starts: shown without a
+    // stored layout, the view widens it to fit its caption and, once rows
+    // come, the usual width of its cells. A width from a layout or the
+    // clerk's hand stays as it is.
     int width() const { return width_; }
     void setWidth(int px);
     int index() const;              // position among the view's columns
@@ -53,6 +57,14 @@ public:
     void setHeaderStyle(const Style& s);
     QString displayFormat() const { return displayFormat_; }   // numbers, formatFloat pattern
     void setDisplayFormat(const QString& pattern);
+    // A money column shows its numbers and footer with two decimals and
+    // grouped thousands where it names no format of its own; other numbers
+    // show the decimals they hold. Only the look: values and exports keep
+    // the stored figures.
+    bool isMoney() const { return money_; }
+    void setMoney(bool on);
+    QString cellPattern() const;     // the display format, or the money pattern
+    QString footerPattern() const;   // the footer format, or the money pattern
 
     // Editing
     bool isReadOnly() const { return readOnly_; }     // text cannot be typed (a button still works)
@@ -111,8 +123,10 @@ private:
     int tag_ = 0;
     bool visible_ = true;
     int width_ = 80;
+    bool widthKept_ = false;   // from a layout or the clerk: not fitted
     std::optional<Style> headerStyle_;
     QString displayFormat_;
+    bool money_ = false;
     bool readOnly_ = false;
     bool focusable_ = true;
     Editor editor_ = Editor::Text;

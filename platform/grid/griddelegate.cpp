@@ -147,8 +147,10 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
     }
 }
 
-void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const
+// The typed text goes to the model, which parses and posts it.
+void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
+    refused_ = nullptr;
     const int row = d_->model_->dataRow(index);
     Column* col = d_->logicalColumn(index.column());
     if (row < 0 || !col)
@@ -165,7 +167,11 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QMod
     } else {
         return;
     }
-    d_->q->setCellText(row, col, text);
+    data::Value value;
+    QString error;
+    if (d_->q->canEdit(row, col) && !d_->parseCellText(col, text, value, error))
+        refused_ = editor;
+    model->setData(index, text, Qt::EditRole);   // a refusal goes out as editFailed
 }
 
 QRect GridDelegate::checkRect(const QStyleOptionViewItem& option) const
@@ -220,7 +226,14 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
 }
 
-bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
+// A tick box changes through the model, to the state it does not show.
+void GridDelegate::toggle(QAbstractItemModel* model, const QModelIndex& index)
+{
+    const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+}
+
+bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                                const QModelIndex& index)
 {
     Column* col = d_->logicalColumn(index.column());
@@ -238,14 +251,14 @@ bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleO
         auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() != Qt::LeftButton || !checkRect(option).contains(me->position().toPoint()))
             return false;
-        d_->q->toggleCheck(row, col);
+        toggle(model, index);
         return true;
     }
     case QEvent::KeyPress: {
         auto* ke = static_cast<QKeyEvent*>(event);
         if (ke->key() != Qt::Key_Space && ke->key() != Qt::Key_Select)
             return false;
-        d_->q->toggleCheck(row, col);
+        toggle(model, index);
         return true;
     }
     default:

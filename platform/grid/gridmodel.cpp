@@ -9,7 +9,10 @@
 #include <QFont>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <numeric>
+#include <type_traits>
 
 namespace grid {
 
@@ -21,27 +24,6 @@ const QColor kFooterBackground(244, 244, 240);
 bool isNumeric(data::FieldType t) { return t == data::FieldType::Number || t == data::FieldType::Integer; }
 
 constexpr int kMixed = 2;
-
-// compareValues on keys; kMixed when the kinds differ and the values must decide.
-int compareKeys(const data::DataSet::Key& x, const data::DataSet::Key& y)
-{
-    using data::FieldType;
-    if (x.type == FieldType::Unknown || y.type == FieldType::Unknown)
-        return x.type == y.type ? 0 : (x.type == FieldType::Unknown ? -1 : 1);
-    const bool xn = isNumeric(x.type) || x.type == FieldType::Boolean;
-    const bool yn = isNumeric(y.type) || y.type == FieldType::Boolean;
-    if (xn && yn) {
-        const double d = x.number - y.number;
-        return d < 0 ? -1 : (d > 0 ? 1 : 0);
-    }
-    if (x.type == FieldType::Text && y.type == FieldType::Text) {
-        const int c = text::compareNoCase(x.text, y.text);
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
-    }
-    if (x.type == FieldType::DateTime && y.type == FieldType::DateTime)
-        return x.msecs < y.msecs ? -1 : (x.msecs > y.msecs ? 1 : 0);
-    return kMixed;
-}
 
 }  // namespace
 
@@ -77,13 +59,27 @@ int GridModel::fieldIndex(const Column* column) const
 
 namespace {
 
-// A sort key read once per rebuild. Texts are copied side by side with their
-// letters lowered, so comparing them is comparing bytes; their first eight
-// bytes, big-endian, decide most comparisons without reading the text.
+// A sort key read once per rebuild, in sixteen bytes: its kind, and a
+// number whose order is the key's order within the kind (a number's bits, a
+// date's milliseconds, a text's first eight bytes with letters lowered).
+// Texts are copied side by side, lowered, so that two texts whose first
+// eight bytes agree compare as bytes.
+enum class KeyKind : std::uint32_t { Null, Number, Text, Date };
+
 struct SortKey {
-    data::DataSet::Key key;
-    std::uint64_t prefix = 0;
+    std::uint64_t order = 0;
+    std::uint32_t at = 0;      // a text's place among the lowered texts
+    std::uint32_t size = 0;    // and its length
+    KeyKind kind = KeyKind::Null;
 };
+
+std::uint64_t numberOrder(double d)
+{
+    if (d == 0)
+        d = 0;   // -0 sorts as 0
+    const auto bits = std::bit_cast<std::uint64_t>(d);
+    return bits & (1ull << 63) ? ~bits : bits | (1ull << 63);
+}
 
 std::uint64_t prefixOf(std::string_view s)
 {
@@ -93,15 +89,20 @@ std::uint64_t prefixOf(std::string_view s)
     return p;
 }
 
-int compareSortKeys(const SortKey& x, const SortKey& y)
+// The order of two keys; kMixed when their kinds differ and the values must decide.
+inline int compareSortKeys(const SortKey& x, const SortKey& y, const char* texts)
 {
-    if (x.key.type == data::FieldType::Text && y.key.type == data::FieldType::Text) {
-        if (x.prefix != y.prefix)
-            return x.prefix < y.prefix ? -1 : 1;
-        const int c = x.key.text.compare(y.key.text);
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    if (x.kind == y.kind) {
+        if (x.order != y.order)
+            return x.order < y.order ? -1 : 1;
+        if (x.kind != KeyKind::Text)
+            return 0;
+        const int c = std::string_view(texts + x.at, x.size).compare(std::string_view(texts + y.at, y.size));
+        return (c > 0) - (c < 0);
     }
-    return compareKeys(x.key, y.key);
+    if (x.kind == KeyKind::Null || y.kind == KeyKind::Null)
+        return x.kind == KeyKind::Null ? -1 : 1;
+    return kMixed;
 }
 
 }  // namespace
@@ -140,32 +141,66 @@ std::unique_ptr<GridModel::Node> GridModel::buildTree() const
             if (keys[k].field < 0)
                 continue;
             SortKey& v = vals[size_t(r) * nk + k];
-            v.key = ds_->keyAt(r, keys[k].field);
-            if (v.key.type == data::FieldType::Text) {
-                const size_t at = texts.size();
-                for (char c : v.key.text)
-                    texts += (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
-                v.key.text = std::string_view(nullptr, at);   // its offset until the texts stop growing
-                v.prefix = texts.size() - at;                  // and its size
+            const data::DataSet::Key key = ds_->keyAt(r, keys[k].field);
+            switch (key.type) {
+            case data::FieldType::Unknown:
+                break;
+            case data::FieldType::Boolean:
+            case data::FieldType::Integer:
+            case data::FieldType::Number:
+                v.kind = KeyKind::Number;
+                v.order = numberOrder(key.number);
+                break;
+            case data::FieldType::DateTime:
+                v.kind = KeyKind::Date;
+                v.order = std::uint64_t(key.msecs) ^ (1ull << 63);
+                break;
+            case data::FieldType::Text:
+                v.kind = KeyKind::Text;
+                v.at = std::uint32_t(texts.size());
+                v.size = std::uint32_t(key.text.size());
+                texts.append(key.text);
+                for (auto it = texts.begin() + v.at; it != texts.end(); ++it)
+                    if (*it >= 'A' && *it <= 'Z')
+                        *it = char(*it + 32);
+                v.order = prefixOf(std::string_view(texts).substr(v.at, v.size));
+                break;
             }
         }
-    for (SortKey& v : vals)
-        if (v.key.type == data::FieldType::Text) {
-            v.key.text = std::string_view(texts).substr(v.key.text.size(), size_t(v.prefix));
-            v.prefix = prefixOf(v.key.text);
-        }
-    auto compare = [&](int a, int b, size_t k) {
-        const int c = compareSortKeys(vals[size_t(a) * nk + k], vals[size_t(b) * nk + k]);
-        return c != kMixed ? c : data::compareValues(ds_->valueAt(a, keys[k].field), ds_->valueAt(b, keys[k].field));
+    const char* lowered = texts.data();
+    const SortKey* keyAt = vals.data();
+    auto mixed = [&](int a, int b, size_t k) {
+        return data::compareValues(ds_->valueAt(a, keys[k].field), ds_->valueAt(b, keys[k].field));
     };
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        for (size_t k = 0; k < nk; ++k) {
-            const int c = compare(a, b, k) * keys[k].dir;
-            if (c != 0)
-                return c < 0;
-        }
-        return false;
-    });
+    auto compare = [&](int a, int b, size_t k) {
+        const int c = compareSortKeys(keyAt[size_t(a) * nk + k], keyAt[size_t(b) * nk + k], lowered);
+        return c != kMixed ? c : mixed(a, b, k);
+    };
+    // One key, the usual case, in a comparison of its own: most pairs differ
+    // in their order numbers.
+    auto byOne = [&](auto ascending) {
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const SortKey& x = keyAt[size_t(a)];
+            const SortKey& y = keyAt[size_t(b)];
+            if (x.kind == y.kind && x.order != y.order)
+                return ascending ? x.order < y.order : y.order < x.order;
+            const int c = compare(a, b, 0);
+            return ascending ? c < 0 : c > 0;
+        });
+    };
+    if (nk == 1 && keys[0].dir > 0)
+        byOne(std::true_type());
+    else if (nk == 1)
+        byOne(std::false_type());
+    else
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            for (size_t k = 0; k < nk; ++k) {
+                const int c = compare(a, b, k);
+                if (c != 0)
+                    return keys[k].dir > 0 ? c < 0 : c > 0;
+            }
+            return false;
+        });
     root->sorted = true;
 
     const int levels = int(grouped.size());
@@ -616,8 +651,11 @@ QString displayValue(const Column& c, const data::Value& v)
     if (v.isNull() || c.editor() == Editor::Check)
         return QString();
     const auto t = v.type();
-    if ((t == data::FieldType::Number || t == data::FieldType::Integer) && !c.displayFormat().trimmed().isEmpty())
-        return formatFloat(c.displayFormat(), v.asFloat());
+    if (t == data::FieldType::Number || t == data::FieldType::Integer) {
+        const QString pattern = c.cellPattern();
+        if (!pattern.trimmed().isEmpty())
+            return formatFloat(pattern, v.asFloat());
+    }
     return QString::fromStdString(editText(c, v));
 }
 

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 
 namespace grid {
 
@@ -17,8 +18,31 @@ GridTree::GridTree(GridViewPrivate* d) : QTreeView(d->q), d_(d) {}
 
 void GridTree::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
+    sideways_ = previous.isValid() && current.isValid() && previous.column() != current.column() && !redirecting_;
     QTreeView::currentChanged(current, previous);
+    sideways_ = false;
     d_->currentIndexChanged(current);
+}
+
+void GridTree::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    QScrollBar* bar = horizontalScrollBar();
+    const int x = bar->value();
+    QTreeView::scrollTo(index, hint);
+    if (!sideways_)
+        bar->setValue(x);
+}
+
+bool GridTree::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    const bool before = isEditing();
+    const bool done = QTreeView::edit(index, trigger, event);
+    if (done && !before && isEditing()) {
+        sideways_ = true;
+        scrollTo(index);
+        sideways_ = false;
+    }
+    return done;
 }
 
 void GridTree::doItemsLayout()
@@ -48,8 +72,18 @@ void GridTree::keyPressEvent(QKeyEvent* e)
     QTreeView::keyPressEvent(e);
 }
 
+bool GridTree::holdsRefusedText() const
+{
+    const QWidget* refused = d_->delegate_->refusedEditor();
+    return state() == EditingState && refused && refused == d_->delegate_->openEditor();
+}
+
 void GridTree::mousePressEvent(QMouseEvent* e)
 {
+    if (holdsRefusedText()) {   // leaving the editor has just shown the refusal
+        e->accept();
+        return;
+    }
     QModelIndex index = indexAt(e->position().toPoint());
     if (index.isValid() && e->button() == Qt::LeftButton &&
         RowKind(index.data(RowKindRole).toInt()) == RowKind::Group &&
@@ -67,8 +101,12 @@ void GridTree::mousePressEvent(QMouseEvent* e)
             index = target >= 0 ? index.sibling(index.row(), target) : index;
             redirected = true;
         }
-        if (index != currentIndex())
+        if (index != currentIndex()) {
+            // A click beside the focused cell leaves the columns where they are.
+            redirecting_ = redirected;
             setCurrentIndex(index);
+            redirecting_ = false;
+        }
     }
     QPointer<GridTree> self(this);
     emit d_->q->mousePressed(e->button());
@@ -83,6 +121,10 @@ void GridTree::mousePressEvent(QMouseEvent* e)
 
 void GridTree::mouseDoubleClickEvent(QMouseEvent* e)
 {
+    if (holdsRefusedText()) {
+        e->accept();
+        return;
+    }
     const QModelIndex index = indexAt(e->position().toPoint());
     if (e->button() == Qt::LeftButton && index.isValid() &&
         RowKind(index.data(RowKindRole).toInt()) == RowKind::Data) {
@@ -164,6 +206,12 @@ void GridTree::keyboardSearch(const QString& search)
 
 QModelIndex GridTree::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
+    // A key that leaves an open editor posts its text first.
+    if (QWidget* editor = d_->delegate_->openEditor(); editor && state() == EditingState) {
+        commitData(editor);
+        if (holdsRefusedText())
+            return currentIndex();
+    }
     const QModelIndex cur = currentIndex();
     const bool sideways = action == MoveLeft || action == MoveRight;
     const bool onData = cur.isValid() && RowKind(cur.data(RowKindRole).toInt()) == RowKind::Data;
@@ -193,6 +241,12 @@ QModelIndex GridTree::sideStep(const QModelIndex& cur, int step) const
 
 void GridTree::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    // Enter, Tab or leaving the editor do not close it on a text the grid
+    // could not read: the clerk corrects it, or drops it with Esc.
+    if (editor && editor == d_->delegate_->refusedEditor() && hint != QAbstractItemDelegate::RevertModelCache) {
+        editor->setFocus();
+        return;
+    }
     const bool next = hint == QAbstractItemDelegate::SubmitModelCache && d_->enterNext_;
     QTreeView::closeEditor(editor, next ? QAbstractItemDelegate::NoHint : hint);
     if (next)
@@ -202,10 +256,22 @@ void GridTree::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
 void GridTree::finishEditing()
 {
     QWidget* editor = d_->delegate_->openEditor();
-    if (state() == EditingState && editor) {
-        commitData(editor);
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (!postEditor() && editor)
+        QTreeView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+bool GridTree::postEditor()
+{
+    QWidget* editor = d_->delegate_->openEditor();
+    if (state() != EditingState || !editor)
+        return true;
+    commitData(editor);
+    if (holdsRefusedText()) {
+        editor->setFocus();
+        return false;
     }
+    QTreeView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
 }
 
 void GridTree::scrollContentsBy(int dx, int dy)

@@ -46,22 +46,40 @@ protected:
 
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+
 public:
+    using QTreeView::edit;
     bool isEditing() const { return state() == EditingState; }
 
     // The current row is scrolled into sight when the rows are next laid out.
     void revealCurrentOnLayout() { revealPending_ = hasAutoScroll(); }
     void doItemsLayout() override;
 
-    // Posts what the open editor holds and closes it.
+    // Rows scroll into sight; the columns scroll only to follow the cell
+    // focus moving to another column, or to an opened editor. So a grid whose
+    // focus rests on a column far to the right still opens at its first column.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
+    // Posts what the open editor holds and closes it, whatever it holds.
     void finishEditing();
+    // The same, but a text the grid cannot read keeps the editor open:
+    // false then.
+    bool postEditor();
 
 protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    // An open editor whose text the grid could not read keeps its cell:
+    // neither a click nor a key leaves it before the text is corrected or
+    // dropped with Esc.
+    bool holdsRefusedText() const;
+
     GridViewPrivate* d_;
     bool revealPending_ = false;
+    bool sideways_ = false;     // the scroll under way may move the columns
+    bool redirecting_ = false;  // a click on a cell that takes no focus
 };
 
 }  // namespace grid

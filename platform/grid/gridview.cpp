@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -75,8 +76,11 @@ void GridViewPrivate::build()
     h->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(h, &QHeaderView::sectionResized, q, [this](int logical, int, int size) {
         Column* c = logicalColumn(logical);
-        if (c && size > 0 && !tree_->header()->isSectionHidden(logical))
+        if (c && size > 0 && !tree_->header()->isSectionHidden(logical)) {
             c->width_ = size;
+            if (!arranging_)
+                c->widthKept_ = true;   // the clerk's hand
+        }
         updateFooter();
     });
     QObject::connect(h, &QHeaderView::sectionMoved, q, [this](int logical, int, int to) {
@@ -252,7 +256,9 @@ void GridViewPrivate::columnChanged(Column* column, Change what)
         updateFooter();
         break;
     case WidthChange:
+        ++arranging_;
         tree_->header()->resizeSection(logical, column->width_);
+        --arranging_;
         break;
     case LookChange:
         tree_->viewport()->update();
@@ -443,7 +449,59 @@ void GridViewPrivate::afterRebuild()
         walk(walk, QModelIndex(), QString());
     applyColumnSections(q->columns());
     syncCurrentFromDataSet(false, true);
+    fitWidths();
     updateFooter();
+}
+
+void GridView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    d->fitWidths();
+}
+
+namespace {
+
+constexpr size_t kFitRows = 200;   // rows whose cells a fit reads
+constexpr int kMaxFitWidth = 320;
+
+}  // namespace
+
+// Widens the columns whose width is the window's to fit their caption and,
+// once there are rows, the cells of most of the first rows (a few long
+// values do not set the width). Done when the view is first shown and when
+// it first has rows.
+void GridViewPrivate::fitWidths()
+{
+    const bool rows = ds_ && ds_->isActive() && model_->root().size() > 0;
+    if (!q->isVisible() || fitted_ == Fitted::Rows || (fitted_ == Fitted::Captions && !rows))
+        return;
+    QHeaderView* h = tree_->header();
+    const QFontMetrics metrics(tree_->font());
+    const int margin = 2 * (tree_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree_) + 1) + 4;
+    const size_t sample = rows ? std::min(model_->root().size(), kFitRows) : 0;
+    std::vector<int> widths;
+    ++arranging_;
+    for (size_t logical = 0; logical < columns_.size(); ++logical) {
+        Column* c = columns_[logical];
+        if (c->widthKept_ || h->isSectionHidden(int(logical)))
+            continue;
+        int width = std::max(c->width_, std::min(h->sectionSizeHint(int(logical)), kMaxFitWidth));
+        if (sample > 0 && c->editor() != Editor::Check) {
+            widths.clear();
+            for (size_t i = 0; i < sample; ++i)
+                widths.push_back(metrics.horizontalAdvance(displayValue(*c, q->value(model_->root().row(i), c))));
+            // The width that nine rows in ten need.
+            const auto usual = widths.begin() + std::ptrdiff_t((widths.size() * 9 + 9) / 10 - 1);
+            std::nth_element(widths.begin(), usual, widths.end());
+            width = std::max(width, std::min(*usual + margin, kMaxFitWidth));
+        }
+        if (width > c->width_) {
+            c->width_ = width;
+            h->resizeSection(int(logical), width);
+        }
+    }
+    --arranging_;
+    fitted_ = rows ? Fitted::Rows : Fitted::Captions;
 }
 
 // ---- focus: the data set's cursor
@@ -701,6 +759,11 @@ bool GridView::showEditor()
     return d->tree_->isEditing();
 }
 
+bool GridView::postEditor()
+{
+    return d->tree_->postEditor();
+}
+
 // ---- grouping and sorting
 
 QList<Column*> GridView::groupedColumns() const
@@ -856,52 +919,89 @@ void GridView::clearSummaryGroups()
     d->summariesChanged();
 }
 
+// The sums of the fields over the rows, in one pass: numbers are read in
+// place; a text is read as a number where it is one and adds nothing
+// otherwise; nulls add nothing.
+std::vector<double> GridViewPrivate::sums(Rows rows, const std::vector<int>& fields) const
+{
+    std::vector<double> out(fields.size(), 0.0);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        for (size_t k = 0; k < fields.size(); ++k) {
+            if (fields[k] < 0)
+                continue;
+            const data::DataSet::Key key = ds_->keyAt(rows[i], fields[k]);
+            switch (key.type) {
+            case data::FieldType::Unknown:
+                break;
+            case data::FieldType::Boolean:
+            case data::FieldType::Integer:
+            case data::FieldType::Number:
+                out[k] += key.number;
+                break;
+            default:
+                try {
+                    out[k] += ds_->valueAt(rows[i], fields[k]).asFloat();
+                } catch (const data::Error&) {
+                    // a text that is no number adds nothing
+                }
+            }
+        }
+    }
+    return out;
+}
+
 data::Value GridViewPrivate::summaryValue(Rows rows, const Column* column, SummaryKind kind) const
 {
     if (kind == SummaryKind::Count)
         return data::Value(std::int64_t(rows.size()));
     if (kind != SummaryKind::Sum || rows.empty())
         return data::Value();
-    const int f = model_->fieldIndex(column);
-    double sum = 0;
-    if (f >= 0) {
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const data::Value v = ds_->valueAt(rows[i], f);
-            if (v.isNull())
-                continue;
-            try {
-                sum += v.asFloat();
-            } catch (const data::Error&) {
-                // a text that is no number adds nothing
-            }
-        }
-    }
-    return data::Value(data::round4(sum));
+    return data::Value(data::round4(sums(rows, {model_->fieldIndex(column)}).front()));
 }
 
+// The footer's values are worked out together, once for each state of the
+// rows (the model's generation), when one is first asked for.
 data::Value GridView::footerValue(const Column* column) const
 {
     const int logical = modelColumn(column);
     if (logical < 0 || !d->ds_ || !d->ds_->isActive())
         return data::Value();
-    if (d->footerGen_ != d->model_->generation() || d->footerCache_.size() != d->columns_.size()) {
-        d->footerCache_.assign(d->columns_.size(), std::nullopt);
-        d->footerGen_ = d->model_->generation();
+    if (d->footerGen_ != d->model_->generation() || d->footerCache_.size() != d->columns_.size())
+        d->computeFooter();
+    return d->footerCache_[size_t(logical)];
+}
+
+void GridViewPrivate::computeFooter() const
+{
+    footerCache_.assign(columns_.size(), data::Value());
+    footerGen_ = model_->generation();
+    const Rows rows = model_->root().rows();
+    std::vector<size_t> summed;
+    std::vector<int> fields;
+    for (size_t logical = 0; logical < columns_.size(); ++logical) {
+        switch (columns_[logical]->footerKind()) {
+        case SummaryKind::Count:
+            footerCache_[logical] = data::Value(std::int64_t(rows.size()));
+            break;
+        case SummaryKind::Sum:
+            summed.push_back(logical);
+            fields.push_back(model_->fieldIndex(int(logical)));
+            break;
+        case SummaryKind::None:
+            break;
+        }
     }
-    std::optional<data::Value>& cached = d->footerCache_[size_t(logical)];
-    if (!cached) {
-        const Rows rows = d->model_->root().rows();
-        cached = column->footerKind() == SummaryKind::Sum && rows.empty()
-                     ? data::Value()
-                     : d->summaryValue(rows, column, column->footerKind());
-    }
-    return *cached;
+    if (rows.empty() || fields.empty())
+        return;
+    const std::vector<double> totals = sums(rows, fields);
+    for (size_t k = 0; k < summed.size(); ++k)
+        footerCache_[summed[k]] = data::Value(data::round4(totals[k]));
 }
 
 QString GridView::footerText(const Column* column) const
 {
     const data::Value v = footerValue(column);
-    return v.isNull() ? QString() : formatFloat(column->footerFormat(), v.asFloat());
+    return v.isNull() ? QString() : formatFloat(column->footerPattern(), v.asFloat());
 }
 
 std::vector<const SummaryItem*> GridViewPrivate::groupRowItems(const Column* groupColumn) const

@@ -52,8 +52,12 @@ public:
     QString groupRowText(int level, const data::Value& key, const std::vector<int>& rows) const;
     std::vector<const SummaryItem*> groupRowItems(const Column* groupColumn) const;
     data::Value groupFooterValue(int level, const std::vector<int>& rows, const Column* column, QString* format) const;
+    std::vector<double> sums(Rows rows, const std::vector<int>& fields) const;
     data::Value summaryValue(Rows rows, const Column* column, SummaryKind kind) const;
+    void computeFooter() const;
     void updateFooter();
+    void fitWidths();                   // see Column::width
+    void keepWidth(Column* column) { column->widthKept_ = true; }
 
     GridView* const q;
     data::DataSet* ds_ = nullptr;
@@ -83,9 +87,11 @@ public:
     int syncing_ = 0;
     int arranging_ = 0;
     QStringList expanded_;           // key paths of expanded groups across rebuilds
+    enum class Fitted { Nothing, Captions, Rows };
+    Fitted fitted_ = Fitted::Nothing;  // how far column widths were fitted
     int focusColumn_ = -1;           // logical column kept across rebuilds
     mutable int footerGen_ = -1;     // footer values of the model's generation
-    mutable std::vector<std::optional<data::Value>> footerCache_;
+    mutable std::vector<data::Value> footerCache_;
 };
 
 }  // namespace grid

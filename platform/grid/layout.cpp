@@ -1,6 +1,7 @@
 #include "layout.h"
 
 #include "gridview.h"
+#include "gridview_p.h"
 
 #include "ui/IniFile.h"
 
@@ -211,8 +212,10 @@ bool restoreLayout(GridView& view, const QString& path)
         const QString sec = sectionOf(c);
         if (!ini.hasSection(sec))
             continue;
-        if (const int w = ini.intValue(sec, QStringLiteral("Width"), 0); w > 0)
+        if (const int w = ini.intValue(sec, QStringLiteral("Width"), 0); w > 0) {
             c->setWidth(w);
+            GridViewPrivate::get(&view)->keepWidth(c);
+        }
         if (auto v = boolFrom(ini.value(sec, QStringLiteral("Visible"))))
             c->setVisible(*v);
         if (auto k = kindFrom(ini.value(sec, QStringLiteral("FooterKind"))))

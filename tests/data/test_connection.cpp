@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 using namespace data;
 namespace fs = std::filesystem;
@@ -55,6 +57,50 @@ TEST(ConnectionString, ParsesAndRefuses)
     EXPECT_THROW(c.open("Provider=SQLOLEDB.1;Data Source=server"), Error);
     EXPECT_THROW(c.open("Provider=SQLite;Data Source=/nonexistent/dir/x.db"), Error);
     EXPECT_FALSE(c.connected());
+}
+
+// A value in double or single quotes keeps ';', blanks and the other quote;
+// its own quote stands doubled inside. Unquoted values are trimmed.
+TEST(ConnectionString, QuotedValues)
+{
+    struct Case {
+        const char* text;
+        const char* password;
+        const char* database;
+    };
+    const Case cases[] = {
+        {"Provider=PostgreSQL;Password=\"a;b\";Database=mill", "a;b", "mill"},
+        {"Provider=PostgreSQL;Password='a;b';Database=mill", "a;b", "mill"},
+        {"Provider=PostgreSQL;Password=\"say \"\"hi\"\";\";Database=mill", "say \"hi\";", "mill"},
+        {"Provider=PostgreSQL;Password='it''s;ok'", "it's;ok", ""},
+        {"Provider=PostgreSQL;Password=\"it's\"", "it's", ""},
+        {"Provider=PostgreSQL;Password='a \"b\"'", "a \"b\"", ""},
+        {"Provider=PostgreSQL; Password =  \" a;b \"  ; Database = mill ", " a;b ", "mill"},
+        {"Provider=PostgreSQL;Password=\"\";Database=mill", "", "mill"},
+        {"Provider=PostgreSQL;Password=;Database=mill", "", "mill"},
+        {"Provider=PostgreSQL;Password=ab\"c'd;Database=mill", "ab\"c'd", "mill"},
+        {"Provider=PostgreSQL;Password=x=y;Database='my db'", "x=y", "my db"},
+        {"Provider=PostgreSQL;;Password=\"\"\"\";;", "\"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ConnectionInfo info = ConnectionInfo::parse(c.text);
+        EXPECT_EQ(info.provider(), "PostgreSQL");
+        EXPECT_EQ(info.get("password"), c.password);
+        EXPECT_EQ(info.get("Database"), c.database);
+    }
+    // Refused without repeating the value, which may be a password.
+    for (const char* bad : {"Provider=PostgreSQL;Password=\"Se;cret", "Provider=PostgreSQL;Password='Se;cret''",
+                            "Provider=PostgreSQL;Password=\"Se;c\"ret;Database=mill",
+                            "Provider=PostgreSQL;Password=Se;cret;Database=mill", "Provider=PostgreSQL;=Se;cret"}) {
+        SCOPED_TRACE(bad);
+        try {
+            ConnectionInfo::parse(bad);
+            ADD_FAILURE() << "parsed";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()).find("cret"), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST_F(DatabaseFixture, QueriesWithParametersTypesAndServerCollation)
@@ -233,6 +279,63 @@ TEST_F(DatabaseFixture, ProceduresAndFunctionsOfTheRegistry)
     EXPECT_THROW(q.open(), Error);
 }
 
+// A procedure call is the whole of its batch: a batch that holds one beside
+// other statements, before or after it, is refused and runs nothing; a name
+// in brackets is one name, whatever it holds.
+TEST_F(DatabaseFixture, ProcedureCallIsTheWholeBatch)
+{
+    int calls = 0;
+    Registry::instance().addProcedure("P_Count", [&calls](Connection&, const std::vector<Value>&) {
+        ++calls;
+        ResultSet rs;
+        rs.fields = {{"A", FieldType::Integer}};
+        rs.rows.push_back({Value(1)});
+        return rs;
+    });
+    const auto state = [&] {
+        Query q(&db_);
+        q.setSql("select count(*) as n, sum(N) as s from T");
+        q.open();
+        return std::to_string(q["n"].asInteger()) + "/" + std::to_string(q["s"].asInteger());
+    };
+    const std::string before = state();
+    struct Case {
+        const char* batch;
+        const char* error;  // nullptr: runs the call
+    };
+    const Case cases[] = {
+        {"exec P_Count :d,:d delete from T --", "only statement"},
+        {" exec P_Count :d ;update T set N=0", "only statement"},
+        {"exec P_Count select 1 as x", "only statement"},
+        {"update T set N=0 exec P_Count", "only statement"},
+        {"exec [P_Count :d,:d delete from T --] :d,:d", "Could not find stored procedure 'P_Count :d,:d delete from T --'"},
+        {"exec [P_Count]] update T set N=0] 1", "Could not find stored procedure 'P_Count] update T set N=0'"},
+        {"exec P_Count :d,:d -- delete from T", nullptr},
+        {"exec [p_count] 1;", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.batch);
+        calls = 0;
+        Query q(&db_);
+        q.setSql(c.batch);
+        q.setParam("d", "2024-03-01");
+        if (c.error) {
+            try {
+                q.open();
+                ADD_FAILURE() << "ran";
+            } catch (const Error& e) {
+                EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+            }
+            EXPECT_EQ(calls, 0);
+        } else {
+            q.open();
+            EXPECT_EQ(calls, 1);
+            EXPECT_EQ(q["A"].asInteger(), 1);
+        }
+        EXPECT_EQ(state(), before);
+    }
+}
+
 TEST_F(DatabaseFixture, IsNullKeepsTheServersTextComparison)
 {
     Query q(&db_);
@@ -241,7 +344,9 @@ TEST_F(DatabaseFixture, IsNullKeepsTheServersTextComparison)
     EXPECT_EQ(q["n"].asInteger(), 1);
 }
 
-TEST_F(DatabaseFixture, ComputedColumnsTakeTheTypeOfTheirFirstValue)
+// A computed column's type comes from all its values: a first row that
+// happens to be whole does not cut the fractions of the rows after it.
+TEST_F(DatabaseFixture, ComputedColumnsTakeTheTypeOfAllTheirValues)
 {
     Query q(&db_);
     q.setSql("select sum(Qty) as s, count(*) as n, max(Name) as m from T");
@@ -250,6 +355,154 @@ TEST_F(DatabaseFixture, ComputedColumnsTakeTheTypeOfTheirFirstValue)
     EXPECT_EQ(q["n"].type(), FieldType::Integer);
     EXPECT_EQ(q["m"].type(), FieldType::Text);
     EXPECT_EQ(q["s"].asFloat(), 3.5);
+
+    struct Case {
+        const char* sql;
+        std::vector<double> values;
+    };
+    const Case cases[] = {
+        {"select v*1 as w from (select 1508 as v union all select 1508.8 as v) t", {1508, 1508.8}},
+        {"select sum(Qty) as w from T group by N order by N desc", {2, 1.5}},  // A1 holds 1.5, a2 2
+        {"select case when N = 2 then null else Qty end as w from T order by N desc", {0, 1.5}},
+    };
+    for (const Case& c : cases) {
+        q.setSql(c.sql);
+        q.open();
+        ASSERT_EQ(q.recordCount(), int(c.values.size())) << c.sql;
+        EXPECT_EQ(q["w"].type(), FieldType::Number) << c.sql;
+        for (size_t i = 0; i < c.values.size(); ++i) {
+            q.moveTo(int(i));
+            EXPECT_EQ(q["w"].asFloat(), c.values[i]) << c.sql << " row " << i;
+            if (!q["w"].isNull()) {
+                EXPECT_EQ(q["w"].value().type(), FieldType::Number) << c.sql << " row " << i;
+            }
+        }
+    }
+    // A procedure reads its rows through the same layer.
+    const ResultSet rs = database::selectNative(db_, cases[0].sql);
+    ASSERT_EQ(rs.rows.size(), 2u);
+    EXPECT_EQ(rs.fields[0].type, FieldType::Number);
+    EXPECT_EQ(rs.rows[0][0], Value(1508.0));
+    EXPECT_EQ(rs.rows[1][0], Value(1508.8));
+}
+
+// A DECIMAL(p,s) column holds finite numbers that, rounded to s decimals,
+// stay below 10^(p-s); extra decimals are rounded. The same on every
+// backend and on every path: literals, values computed in the statement,
+// parameters, inserts and updates. A refused statement writes nothing and
+// leaves the caller's transaction open for the caller to roll back.
+TEST_F(DatabaseFixture, DecimalColumnsHoldWhatTheServerHolds)
+{
+    db_.executeNative("create table P (K text primary key, Amount numeric(6,2), Qty decimal(18,4))");
+    db_.execute("insert into P values ('k', 1, 1)");
+    const auto stored = [&](const char* column) {
+        Query q(&db_);
+        q.setSql(std::string("select ") + column + " from P where K = 'k'");
+        q.open();
+        return q.field(0).asFloat();
+    };
+    struct Refused {
+        const char* sql;
+        Params params;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Refused refused[] = {
+        {"update P set Qty = 1e305", {}},
+        {"update P set Qty = 1e15", {}},
+        {"update P set Qty = -1e20", {}},
+        {"update P set Qty = 1e305 * 10", {}},
+        {"update P set Qty = Qty * 100000000000000", {}},
+        {"update P set Qty = 'abc'", {}},
+        {"update P set Qty = ''", {}},
+        {"update P set Qty = 'NaN'", {}},
+        {"update P set Amount = 10000", {}},
+        {"update P set Amount = 9999.995", {}},  // rounds to 10000.00
+        {"update P set Qty = 2, Amount = -1e6", {}},
+        {"update P set Qty = :q", {{"q", Value(1e16)}}},
+        {"update P set Qty = :q", {{"q", Value(inf)}}},
+        {"update P set Qty = :q", {{"q", Value(-inf)}}},
+        {"update P set Qty = :q", {{"q", Value(std::nan(""))}}},
+        {"update P set Qty = 2 where K = :k or Qty = :q", {{"k", Value("k")}, {"q", Value(std::nan(""))}}},
+        {"insert into P (K, Qty) values ('new', 1e15)", {}},
+        {"insert into P (K, Amount) values ('new', :a)", {{"a", Value(std::nan(""))}}},
+    };
+    for (const Refused& r : refused) {
+        Transaction t(db_);
+        db_.execute("update P set Amount = 3 where K = 'k'");
+        EXPECT_THROW(db_.execute(r.sql, r.params), Error) << r.sql;
+        EXPECT_TRUE(db_.inTransaction()) << r.sql;
+        // the statement is undone whole, what came before it stays until the caller rolls back
+        EXPECT_EQ(stored("Qty"), 1) << r.sql;
+        EXPECT_EQ(stored("Amount"), 3) << r.sql;
+        Query rows(&db_);
+        rows.setSql("select count(*) as n from P");
+        rows.open();
+        EXPECT_EQ(rows["n"].asInteger(), 1) << r.sql;
+    }
+    EXPECT_EQ(stored("Amount"), 1);
+
+    struct Kept {
+        const char* sql;
+        Params params;
+        const char* column;
+        double value;
+    };
+    const Kept kept[] = {
+        {"update P set Qty = 1.23456", {}, "Qty", 1.2346},
+        {"update P set Qty = 3.33333 * 3", {}, "Qty", 10},
+        {"update P set Qty = :q", {{"q", Value(123456789012.3456)}}, "Qty", 123456789012.3456},
+        {"update P set Qty = :q", {{"q", Value(-374150529456.491)}}, "Qty", -374150529456.491},
+        {"update P set Qty = 99999999999999", {}, "Qty", 99999999999999},
+        {"update P set Qty = -99999999999999.5", {}, "Qty", -99999999999999.5},
+        {"update P set Amount = 9999.994", {}, "Amount", 9999.99},
+        {"update P set Amount = -0.005", {}, "Amount", -0.01},
+        {"update P set Amount = :a", {{"a", Value(std::int64_t(-9999))}}, "Amount", -9999},
+        {"update P set Amount = '12.5'", {}, "Amount", 12.5},
+    };
+    for (const Kept& k : kept) {
+        db_.execute(k.sql, k.params);
+        EXPECT_EQ(stored(k.column), k.value) << k.sql;
+    }
+    db_.execute("insert into P (K, Qty, Amount) values ('two', 0.00005, 0.125)");
+    Query q(&db_);
+    q.setSql("select Qty, Amount from P where K = 'two'");
+    q.open();
+    EXPECT_EQ(q["Qty"].asFloat(), 0.0001);
+    EXPECT_EQ(q["Amount"].asFloat(), 0.13);
+}
+
+// The embedded engine guards its amount columns with triggers; a database
+// whose tables were made without them gets them when a connection opens it,
+// and a column added later is guarded at once.
+TEST_F(DatabaseFixture, GuardsReachTablesMadeBeforeThem)
+{
+    if (testdb::onPostgres())
+        GTEST_SKIP() << "the server's types hold by themselves";
+    struct Names : RowSink {
+        std::vector<std::string> names;
+        void columns(const std::vector<FieldDef>&) override {}
+        void row(const std::vector<Value>& v) override { names.push_back(v[0].asString()); }
+    } triggers;
+    db_.executeNative("select name from sqlite_master where type = 'trigger'", {}, &triggers);
+    ASSERT_FALSE(triggers.names.empty());
+    for (const std::string& name : triggers.names)
+        db_.executeNative("drop trigger " + name);
+    db_.execute("update T set Qty = 1e15 where ID = 'A1'");  // what such a database took
+    db_.execute("update T set Qty = 1.5 where ID = 'A1'");
+
+    Connection later;
+    later.open(cs_);
+    EXPECT_THROW(later.execute("update T set Qty = 1e15 where ID = 'A1'"), Error);
+    later.executeNative("alter table C add column Amount decimal(18,4)");
+    later.execute("insert into C (V, Amount) values ('x', 2.00005)");
+    EXPECT_THROW(later.execute("update C set Amount = 1e15"), Error);
+    Query q(&later);
+    q.setSql("select Amount from C");
+    q.open();
+    EXPECT_EQ(q["Amount"].asFloat(), 2.0001);
+    q.setSql("select Qty from T where ID = 'A1'");
+    q.open();
+    EXPECT_EQ(q["Qty"].asFloat(), 1.5);
 }
 
 // Text compares as on the mill's server on every backend: letter case and

@@ -98,6 +98,39 @@ TEST(SpecColumn, TheSaveReadsTheBlankAsZeroRuleAndLeavesHiddenColumnsOut)
     view.setDataSet(nullptr);
 }
 
+// Money fields show two decimals with grouped thousands, wherever their
+// column comes from; quantities, prices and rates show what they hold.
+TEST(SpecColumn, MoneyFieldsShowTwoDecimalsByTheirName)
+{
+    data::DataSet ds;
+    ds.setFields({{"YSYBMoney", FieldType::Number}, {"bbmoney", FieldType::Number}, {"BQKP", FieldType::Number},
+                  {"YSK", FieldType::Number}, {"Qty", FieldType::Number}, {"Price", FieldType::Number},
+                  {"HuiLv", FieldType::Number}, {"PiQty", FieldType::Integer}, {"MoneyNote", FieldType::Text, 20}});
+    ds.appendRow({313241.8166, 600.0, 7319.76, 1234567.0, 10.5, 12.3456, 7.0, 3, "600"});
+    ds.first();
+    grid::GridView view;
+    view.setDataSet(&ds);
+    struct Case {
+        const char* field;
+        bool money;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"YSYBMoney", true, "313,241.82"}, {"bbmoney", true, "600.00"}, {"BQKP", true, "7,319.76"},
+        {"YSK", true, "1,234,567.00"},     {"Qty", false, "10.5"},      {"Price", false, "12.3456"},
+        {"HuiLv", false, "7"},             {"PiQty", false, "3"},       {"MoneyNote", true, "600"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        EXPECT_EQ(frame::IsMoneyField(c.field), c.money);
+        grid::Column* col = frame::AddColumn(view, {c.field, c.field});
+        EXPECT_EQ(col->isMoney(), c.money);
+        EXPECT_EQ(view.displayText(0, col).toStdString(), c.shown);
+        EXPECT_TRUE(col->displayFormat().isEmpty()) << "the export keeps the stored figures";
+    }
+    view.setDataSet(nullptr);
+}
+
 std::vector<std::string> items(const QComboBox& combo)
 {
     std::vector<std::string> out;

@@ -111,3 +111,49 @@ TEST_F(GridModelRules, HoldWhileGroupedSortedAndEditedInTheGrid)
 }
 
 }  // namespace
+
+namespace {
+
+// Rows in the order a sort on the column puts them, by their Id.
+std::vector<std::string> sortedIds(data::DataSet& ds, const char* field, grid::SortOrder order)
+{
+    grid::GridView view;
+    view.addColumn(QStringLiteral("Id"));
+    grid::Column* key = view.addColumn(QString::fromUtf8(field));
+    view.setDataSet(&ds);
+    key->setSortOrder(order);
+    std::vector<std::string> out;
+    QAbstractItemModel* m = view.model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        out.push_back(m->index(r, 0).data().toString().toStdString());
+    view.setDataSet(nullptr);
+    return out;
+}
+
+}  // namespace
+
+// Nulls first, numbers by value (-0 as 0), texts letter case and trailing
+// blanks ignored past their first eight bytes too, dates by their time;
+// equal keys keep their rows' order.
+TEST(GridSort, KeysOfEachKindInTheirOrder)
+{
+    using data::FieldType;
+    using text::DateTime;
+    data::DataSet ds;
+    ds.setFields({{"Id", FieldType::Text, 4}, {"N", FieldType::Number}, {"T", FieldType::Text, 20},
+                  {"D", FieldType::DateTime}});
+    const auto day = [](int y, int m, int d, int h = 0) { return Value(DateTime::fromParts(y, m, d, h, 0)); };
+    ds.appendRow({"a", 2.5, "abcdefghY", day(2024, 3, 1, 10)});
+    ds.appendRow({"b", Value(), "ABCDEFGHx", day(2024, 3, 1)});
+    ds.appendRow({"c", -0.0, "ab ", Value()});
+    ds.appendRow({"d", -5.0, Value(), day(1899, 12, 30)});
+    ds.appendRow({"e", 1e15, "Ab", day(1850, 1, 1)});
+    ds.appendRow({"f", 0.0, "坯布", day(2024, 2, 29)});
+    ds.appendRow({"g", -1e15, "", day(2024, 3, 1)});
+    ds.first();
+    using Ids = std::vector<std::string>;
+    EXPECT_EQ(sortedIds(ds, "N", grid::SortOrder::Ascending), (Ids{"b", "g", "d", "c", "f", "a", "e"}));
+    EXPECT_EQ(sortedIds(ds, "N", grid::SortOrder::Descending), (Ids{"e", "a", "c", "f", "d", "g", "b"}));
+    EXPECT_EQ(sortedIds(ds, "T", grid::SortOrder::Ascending), (Ids{"d", "g", "c", "e", "b", "a", "f"}));
+    EXPECT_EQ(sortedIds(ds, "D", grid::SortOrder::Ascending), (Ids{"c", "e", "d", "f", "b", "g", "a"}));
+}

@@ -1,6 +1,7 @@
 #include "fixture.h"
 
 #include "grid/format.h"
+#include "grid/layout.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -8,8 +9,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -274,7 +277,93 @@ TEST_F(GridViewTest, FixedPickListPostsTheChosenItemAtOnce)
     EXPECT_EQ(ds->state(), State::Browse);
 }
 
+// The delegate writes into the model it is handed, as every item delegate
+// does: a proxy between it and the grid sees the typed text and the tick.
+TEST_F(GridViewTest, DelegateWritesThroughTheModel)
+{
+    class Recording : public QIdentityProxyModel {
+    public:
+        std::vector<std::pair<int, QVariant>> writes;   // role, value
+        bool setData(const QModelIndex& index, const QVariant& value, int role) override
+        {
+            writes.push_back({role, value});
+            return QIdentityProxyModel::setData(index, value, role);
+        }
+    } proxy;
+    proxy.setSourceModel(view->model());
+    view->show();
+    QTreeView* tree = view->treeView();
+    QAbstractItemDelegate* delegate = tree->itemDelegate();
+
+    tree->setCurrentIndex(cell(1, note));
+    ASSERT_TRUE(view->showEditor());
+    auto* edit = tree->findChild<QLineEdit*>(QStringLiteral("cellEditor"));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QStringLiteral("改过"));
+    delegate->setModelData(edit, &proxy, proxy.mapFromSource(cell(1, note)));
+    ASSERT_EQ(proxy.writes.size(), 1u);
+    EXPECT_EQ(proxy.writes[0].first, int(Qt::EditRole));
+    EXPECT_EQ(proxy.writes[0].second.toString(), QStringLiteral("改过"));
+    EXPECT_EQ(at(1, "Note"), Value("改过"));
+
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QStyleOptionViewItem option;
+    option.rect = tree->visualRect(cell(1, ssel));
+    EXPECT_TRUE(delegate->editorEvent(&space, &proxy, option, proxy.mapFromSource(cell(1, ssel))));
+    ASSERT_EQ(proxy.writes.size(), 2u);
+    EXPECT_EQ(proxy.writes[1].first, int(Qt::CheckStateRole));
+    EXPECT_EQ(at(1, "Ssel"), Value(true));
+    EXPECT_EQ(ds->state(), State::Browse);
+}
+
 // ---- focus and the data set's cursor
+
+// Where the only cell that takes the focus lies far to the right, the grid
+// still opens at its first column and stays there as the row changes; the
+// columns scroll only to follow the focus moving to another column.
+TEST_F(GridViewTest, OpensAtTheFirstColumnWhereverTheFocusRests)
+{
+    // Columns first, then the rows, as a window builds its grid.
+    TearDown();
+    ds = receiptLines();
+    view = std::make_unique<grid::GridView>();
+    for (const char* field : {"SPID", "CRType", "SPName", "Qty", "Note"}) {
+        Column* c = view->addColumn(QString::fromUtf8(field));
+        c->setWidth(200);
+        c->setFocusable(std::string_view(field) == "Note");
+    }
+    Column* first = view->columnByField(QStringLiteral("SPID"));
+    qty = view->columnByField(QStringLiteral("Qty"));
+    note = view->columnByField(QStringLiteral("Note"));
+    view->setDataSet(ds.get());
+    view->resize(420, 200);
+    view->show();
+    QTreeView* tree = view->treeView();
+    QScrollBar* bar = tree->horizontalScrollBar();
+    view->grab();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(view->focusedColumn(), note);
+    EXPECT_EQ(bar->value(), 0);
+
+    ds->moveTo(3);   // the cursor moves
+    view->grab();
+    EXPECT_EQ(bar->value(), 0);
+    QTest::keyClick(tree, Qt::Key_Down);
+    EXPECT_EQ(ds->recNo(), 4);
+    EXPECT_EQ(bar->value(), 0);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(cell(1, first)).center());
+    EXPECT_EQ(ds->recNo(), 1);   // the row takes the focus, the cell stays on 备注
+    EXPECT_EQ(view->focusedColumn(), note);
+    EXPECT_EQ(bar->value(), 0);
+    ds->setFiltered(true);       // a reset of the rows
+    view->grab();
+    EXPECT_EQ(bar->value(), 0);
+
+    qty->setFocusable(true);
+    view->setFocusedColumn(qty);   // to another column: the columns follow
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_TRUE(tree->viewport()->rect().contains(tree->visualRect(cell(1, qty))));
+}
 
 TEST_F(GridViewTest, FocusedRowIsTheDataSetCursorBothWays)
 {
@@ -472,6 +561,96 @@ TEST_F(GridViewTest, GroupsKeepTheirExpansionWhenRowsChange)
 }
 
 // ---- look and customisation
+
+// A money column shows two decimals and grouped thousands in its cells and
+// its footer unless it names a format of its own; other numbers show the
+// decimals they hold. The data set keeps the stored figures.
+TEST_F(GridViewTest, MoneyShowsTwoDecimalsAndQuantitiesTheirOwn)
+{
+    ds->moveTo(0);
+    ds->edit();
+    ds->setValue("Qty", Value(313241.8166));
+    ds->post();
+    ds->moveTo(1);
+    ds->edit();
+    ds->setValue("Qty", Value(600.0));
+    ds->post();
+    qty->setFooterKind(SummaryKind::Sum);
+    view->setFooterVisible(true);
+    EXPECT_EQ(view->displayText(0, qty), QStringLiteral("313241.8166"));
+    EXPECT_EQ(view->displayText(1, qty), QStringLiteral("600"));
+
+    qty->setMoney(true);
+    struct Case {
+        int row;
+        const char* shown;
+    };
+    for (const Case& c : {Case{0, "313,241.82"}, Case{1, "600.00"}, Case{2, "0.20"}, Case{4, "-0.30"}})
+        EXPECT_EQ(view->displayText(c.row, qty), QString::fromUtf8(c.shown)) << c.row;
+    EXPECT_EQ(cell(1, qty).data().toString(), QStringLiteral("600.00"));
+    EXPECT_EQ(view->footerText(qty), QStringLiteral("313,843.97"));
+    EXPECT_EQ(at(0, "Qty"), Value(313241.8166));
+    EXPECT_TRUE(view->displayText(3, note).isEmpty());
+
+    // A format of the column's own holds.
+    qty->setDisplayFormat(QStringLiteral("0.0"));
+    qty->setFooterFormat(QStringLiteral("合计=0"));
+    EXPECT_EQ(view->displayText(0, qty), QStringLiteral("313241.8"));
+    EXPECT_EQ(view->footerText(qty), QStringLiteral("合计=313844"));
+    EXPECT_EQ(view->displayText(1, piqty), QStringLiteral("1"));
+}
+
+// Without a stored layout the columns open wide enough for their caption
+// and for what most of their cells hold; a width from a layout or the
+// clerk's hand stays.
+TEST_F(GridViewTest, ColumnsOpenWideEnoughForCaptionAndUsualContent)
+{
+    for (int r = 0; r < 15; ++r)
+        ds->appendRow({"RK1" + std::to_string(r), "采购入库", "坯布", 1.0, 1, Value(), false, "短"});
+    for (int r = 0; r < ds->recordCount(); ++r) {
+        ds->moveTo(r);
+        ds->edit();
+        ds->setValue("SPName", Value("苏州锦绣纺织品进出口有限公司"));
+        ds->setValue("Note", Value(r == 0 ? std::string(400, 'x') : std::string("短")));
+        ds->post();
+    }
+    crtype->setCaption(QStringLiteral("本期应收款(原币)"));
+    crtype->setWidth(60);
+    const QFontMetrics fm(view->treeView()->font());
+    QHeaderView* header = view->treeView()->header();
+
+    view->show();
+    EXPECT_GE(crtype->width(), header->sectionSizeHint(view->modelColumn(crtype)));
+    EXPECT_GT(crtype->width(), 60);
+    EXPECT_GT(spname->width(), fm.horizontalAdvance(QStringLiteral("苏州锦绣纺织品进出口有限公司")));
+    EXPECT_EQ(header->sectionSize(view->modelColumn(spname)), spname->width());
+    EXPECT_EQ(note->width(), 80) << "one long note in twenty does not set the width";
+    EXPECT_EQ(qty->width(), 80);
+
+    // Once fitted, the widths stay as the rows change.
+    const int fitted = spname->width();
+    ds->moveTo(2);
+    ds->edit();
+    ds->setValue("SPName", Value(std::string(200, 'y')));
+    ds->post();
+    ds->setFiltered(true);
+    EXPECT_EQ(spname->width(), fitted);
+
+    // Widths from a layout and from the clerk's hand stay.
+    TearDown();
+    SetUp();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("t.dbg"));
+    crtype->setCaption(QStringLiteral("本期应收款(原币)"));
+    spname->setWidth(30);
+    grid::saveLayout(*view, file);
+    spname->setWidth(50);
+    ASSERT_TRUE(grid::restoreLayout(*view, file));
+    view->treeView()->header()->resizeSection(view->modelColumn(crtype), 30);   // as the clerk drags it
+    view->show();
+    EXPECT_EQ(spname->width(), 30);
+    EXPECT_EQ(crtype->width(), 30);
+}
 
 TEST_F(GridViewTest, RowStylesColourTheirRows)
 {

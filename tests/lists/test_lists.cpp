@@ -441,14 +441,18 @@ TEST_F(Lists, EditorsOpenOnTheCurrentLine)
     EXPECT_TRUE(messages().isEmpty());
 }
 
-// A stored line edited in the editor and saved: the list reads it again.
-TEST_F(Lists, EditorThatSavedRefreshesTheList)
+// An editor that saved leaves the list's rows as they were, the ticks of the
+// awaiting-inspection issues included; 刷新 reads the saved line.
+TEST_F(Lists, RowsAndTicksStayAfterTheEditorSavedUntilRefresh)
 {
-    line(5, "WR1", {{"Qty", 100.0}});
-    line(6, "WC1", {{"FZSPID", "WR1"}, {"SPName", "旧品名"}, {"FactoryName", "一厂"}, {"ToFactoryName", "二厂"}});
-    recompute("WR1");
-    TMovementList* form = refreshed(6);
-    line(6, "WC2");
+    line(8, "DR1", {{"Qty", 100.0}});
+    line(9, "DC1", {{"FZSPID", "DR1"}, {"CRType", "检验出库"}, {"SPName", "旧品名"}, {"FactoryName", "一厂"},
+                    {"ToFactoryName", "二厂"}, {"CKOrderNo", "DD-1"}});
+    line(9, "DC2", {{"CRType", "检验出库"}});
+    recompute("DR1");
+    TMovementList* form = refreshed(9);
+    form->N1->trigger();   // 全选
+    line(9, "DC3");
     app.scriptDialog([](ui::Form& f) {
         auto& editor = dynamic_cast<TEntryEditor&>(f);
         ASSERT_EQ(editor.CDS_Sub.recordCount(), 1);
@@ -458,9 +462,18 @@ TEST_F(Lists, EditorThatSavedRefreshesTheList)
         ASSERT_TRUE(editor.SaveData());
         editor.TBClose->click();
     });
+    select(form, "DC1");
     form->TBEdit->click();
-    EXPECT_EQ(rows(form), (std::multiset<std::string>{"WC1", "WC2"}));
-    select(form, "WC1");
+    EXPECT_EQ(scalar("select Note from CK_SXPB_CR where SPID='DC1'").asString(), "改过");
+    EXPECT_EQ(rows(form), (std::multiset<std::string>{"DC1", "DC2"}));
+    for (int r = 0; r < form->CDS_Main.recordCount(); ++r)
+        EXPECT_TRUE(form->CDS_Main.valueAt(r, form->CDS_Main.fieldIndex("Ssel")).asBoolean()) << r;
+    select(form, "DC1");
+    EXPECT_EQ(form->CDS_Main.value("Note").asString(), "");
+
+    form->TBRafresh->click();
+    EXPECT_EQ(rows(form), (std::multiset<std::string>{"DC1", "DC2", "DC3"}));
+    select(form, "DC1");
     EXPECT_EQ(form->CDS_Main.value("Note").asString(), "改过");
 }
 

@@ -24,9 +24,9 @@ TEST_F(ReceiptEditors, EachMemberShowsItsCaptionToolbarAndTypeList)
     const Case cases[] = {
         {Store::GreyCloth, "坯布入库", {"TBSave", "TBAdd", "TBDel", "TBClose"},
          {"采购入库", "加工入库", "生产退回", "期初入库", "销售退回"}},
-        // No "平移入库": only transfers write it.
+        // "平移入库" too, the type its transfers write (its list does not offer it).
         {Store::Outsourced, "外加工入库", {"TBSave", "TBAdd", "TBDel", "TBClose"},
-         {"加工完成", "生产退回", "成品回修", "上道工序完成"}},
+         {"加工完成", "生产退回", "成品回修", "上道工序完成", "平移入库"}},
         {Store::AwaitingInspection, "待检布入库", {"TBSave", "ToolButton1", "TBAdd", "TBDel", "ToolButton2", "TBClose"},
          {"加工完成", "回修完成", "检验退回", "期初入库", "客户退货", "采购入库"}},
     };
@@ -189,7 +189,6 @@ TEST_F(ReceiptEditors, ASecondSaveUpdatesTheSameRowsAndWritesTheEditor)
         ASSERT_TRUE(typeCell(e, 0, "Qty", "80"));
         clerk::press(e, "TBSave");
         EXPECT_EQ(lastBox(), "提示|保存成功!");
-        EXPECT_TRUE(e.savedAny());
     });
     EXPECT_EQ(count("select count(*) from CK_SXPB_CR"), 1);
     const std::string spid = scalar("select SPID from CK_SXPB_CR").asString();

@@ -5,10 +5,15 @@
 #include "database/procedures.h"
 #include "database/schema.h"
 #include "frame/DataModule.h"
+#include "grid/gridview.h"
 #include "tests/support/cli.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QTreeView>
 
 #include <unistd.h>
 
@@ -181,6 +186,79 @@ TEST_F(DalvrenPlugin, BothPluginsInOneHost)
     closeForms();
     EXPECT_TRUE(app.findForm(corvessa.call(app, 2, args(dbA))));
     closeForms();
+}
+
+// Every grid of the module opens at its first column, with rows in it and
+// after 刷新, though the cells that take the focus lie far to the right
+// (收款进度, 备注, 应收原币余额 in codes 10, 101 and 102). Without a stored
+// layout no caption is cut, and the customer's column of code 101 holds
+// a company's full name.
+TEST_F(DalvrenPlugin, EveryGridOpensAtItsFirstColumnWithNothingCut)
+{
+    main->show();   // as the host shows its main window
+    {
+        data::Connection c;
+        c.open(dbA);
+        c.executeNative(
+            "insert into JYOrder_Main(MainId,OrderNo,OrdDate,CustomerNoName,Filler,MPRTCodeName) values "
+            "('M1','JY0001',date('now','-5 days'),'苏州锦绣纺织品进出口有限公司','张三','全棉府绸'),"
+            "('M4','JY0004',date('now','-5 days'),'丙公司','张三','代理布');"
+            "insert into JYOrder_Sub(SubId,MainId,OrderNo,PRTColor,PRTOrderQty,OrderUnit,PRTPrice,PriceUnit,Huilv) "
+            "values ('S1','M1','JY0001','红',100,'M',10,'USD',7);"
+            "insert into CK_BanCP_CR(MainId,SubId,CRTime,CRType,CPType,Qty) values "
+            "('M1','S1',date('now','-5 days'),'正常出库','正品',40);"
+            "insert into YF_Money_KC(CRID,FactoryName,ZdyStr1) values (1,'甲公司','应收收'),(3,'丙公司','应收收');"
+            "insert into YF_Money_CR(YFID,CRID,CRType,CRFlag,QtyFlag,FactoryName,CRTime,Money,BBMoney,MainId,Qty,"
+            "Price,BZType,HuiLv,QtyUnit,YFName,YFDefFlag1) values "
+            "('YS1',1,'应收款登记','应收收',1,'甲公司',date('now','-5 days'),400,2800,'M1',40,10,'USD',7,'M','货款',null),"
+            "('YS3',3,'应收款登记','应收收',1,'丙公司',date('now','-5 days'),200,1400,'M4',20,10,'USD',7,'M','代理',1)");
+    }
+    Plugin plugin(DALVREN);
+    for (std::intptr_t code : {3, 5, 6, 7, 8, 9, 10, 15, 21, 43, 52, 101, 102, 103}) {
+        SCOPED_TRACE(code);
+        ui::Form* form = app.findForm(plugin.call(app, code, args(dbA)));
+        ASSERT_TRUE(form);
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1) {
+                auto* refresh = form->findChild<QToolButton*>(QStringLiteral("TBRafresh"));
+                if (!refresh)
+                    break;
+                refresh->click();
+            }
+            form->grab();   // laid out and painted as on a screen
+            QCoreApplication::processEvents();
+            for (grid::GridView* view : form->findChildren<grid::GridView*>()) {
+                SCOPED_TRACE(view->objectName().toStdString() + (pass ? " after 刷新" : " at first"));
+                QTreeView* tree = view->treeView();
+                EXPECT_EQ(tree->horizontalScrollBar()->value(), 0);
+                const grid::Column* first = nullptr;
+                for (grid::Column* c : view->columns())
+                    if (!first && c->isVisible() && c->groupIndex() < 0)
+                        first = c;
+                if (first) {
+                    EXPECT_EQ(tree->header()->sectionViewportPosition(view->modelColumn(first)), 0);
+                }
+                for (grid::Column* c : view->columns()) {
+                    if (c->isVisible() && c->groupIndex() < 0) {
+                        EXPECT_GE(c->width(), tree->header()->sectionSizeHint(view->modelColumn(c)))
+                            << c->caption().toStdString();
+                    }
+                }
+            }
+        }
+        if (code == 10 || code == 101 || code == 102) {
+            auto* view = form->findChild<grid::GridView*>();
+            ASSERT_TRUE(view);
+            EXPECT_GT(view->dataSet()->recordCount(), 0);
+            EXPECT_GT(view->treeView()->horizontalScrollBar()->maximum(), 0) << "wider than the window";
+            if (code == 101) {
+                EXPECT_GT(view->columnByField(QStringLiteral("CustomerNoName"))->width(),
+                          view->treeView()->fontMetrics().horizontalAdvance(QStringLiteral("苏州锦绣纺织品进出口有限公司")));
+            }
+        }
+        closeForms();
+    }
+    EXPECT_TRUE(app.prompts().empty());
 }
 
 // mill-host with both plug-ins: its menus (仓库, 应收应付) offer every code

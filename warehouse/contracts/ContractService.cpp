@@ -81,7 +81,7 @@ SaveResult SaveContract(const ContractSave& save)
             openRow(save.cmd, "Contract_Sub", "SubId", subId, !stored);
             save.cmd.setValue("MainId", Value(mainId));
             save.cmd.setValue("SubId", Value(subId));
-            if (!save.fillLine(save.cmd))
+            if (!AssignSavedFields(save.cmd, lines, save.lineFields, out))
                 throw data::Error("line columns not set");
             save.cmd.post();
             if (!stored) {

@@ -178,6 +178,7 @@ void TEntryEditor::buildGrid()
     frame::StyleGrid(*Tv1, DataLink_Corvessa.data());
     Tv1->setDataSet(&CDS_Sub);
     connect(Tv1, &grid::GridView::buttonClicked, this, [this](grid::Column* c) { columnButton(c); });
+    ShowCellRefusals(*Tv1);
     connect(Tv1, &grid::GridView::mousePressed, this, [this](Qt::MouseButton) { Tv1MouseDown(); });
 }
 
@@ -289,6 +290,8 @@ bool TEntryEditor::checkLines()
 
 void TEntryEditor::TBSaveClick()
 {
+    if (!Tv1->postEditor())   // the cell being typed first, as leaving it does
+        return;
     if (!CDS_Sub.isActive() || CDS_Sub.isEmpty())
         return;
     const int focused = CDS_Sub.recNo();
@@ -315,7 +318,6 @@ bool TEntryEditor::SaveData()
     });
     if (focused >= 0 && focused < CDS_Sub.recordCount())
         CDS_Sub.moveTo(focused);
-    savedAny_ = savedAny_ || outcome.done;
     ShowOutcome(outcome);   // the transaction is over
     return outcome.done;
 }

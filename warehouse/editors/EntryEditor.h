@@ -18,10 +18,9 @@
 //     editor.TBAdd->setVisible(false);       // for a stored line: no 新增, no 删除
 //     editor.TBDel->setVisible(false);
 //     editor.showModal();                    // always ends with Cancel
-//     if (editor.savedAny()) ...             // some save of this window committed
 //
-// The list shows saved lines after its next 刷新; the modal result never says
-// anything (关闭 and the close box both end with Cancel).
+// The list shows saved lines after its next 刷新 (关闭 and the close box both
+// end with Cancel).
 //
 // What a member adds: its TBAddClick (receipts: today's line or a copy;
 // issues: lines from the stock picker), its column buttons (onButton), and
@@ -204,8 +203,6 @@ public:
 
     const entry::EditorKind& kind() const { return kind_; }
     grid::Column* column(const char* name) const;   // by objectName
-    // True once a save of this window has committed.
-    bool savedAny() const { return savedAny_; }
 
     // Handlers under their names.
     virtual void TBAddClick() = 0;
@@ -267,5 +264,4 @@ private:
 
     const entry::EditorKind& kind_;
     std::map<QString, std::function<void()>> buttons_;
-    bool savedAny_ = false;
 };

@@ -110,7 +110,7 @@ private:
     void buildColumns();
     void buildTicks();
     // Opens the editor for a new entry or on the stored line of the number;
-    // refreshes when the editor saved.
+    // queries again only when the editor ends with OK.
     void openEditor(const std::string& spid, bool stored);
     bool refusesEdit(const std::string& spid, const std::string& crType);
 

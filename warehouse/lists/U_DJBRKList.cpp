@@ -16,7 +16,7 @@ const movelist::ListKind kList{
     .layout = {"待检布仓库", "待检布入库列表"},
     .exportTitle = "待检布入库列表",
     .editor = movelist::makeEditor<TfrmDJBCKInPut, &frmDJBCKInPut>,
-    .onDelete = {movement::RowsOnDelete::AllWhenType, receivable::kCustomerReturnType, nullptr, false,
+    .onDelete = {movement::RowsOnDelete::AllWhenType, receivable::kCustomerReturnType, false,
                  movement::PairOnDelete::OfStoredPYID},
 };
 

@@ -25,7 +25,7 @@ const movelist::ListKind kList{
     .exportTitle = "坯布入库列表",
     .editor = catalogEditor,
     .catalogMode = true,
-    .onDelete = {movement::RowsOnDelete::AllWhenType, receivable::kSaleReturnType, nullptr, false,
+    .onDelete = {movement::RowsOnDelete::AllWhenType, receivable::kSaleReturnType, false,
                  movement::PairOnDelete::OfStoredPYID},
 };
 

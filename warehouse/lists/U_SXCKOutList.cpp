@@ -16,7 +16,7 @@ const movelist::ListKind kList{
     .layout = {"坯布仓库", "坯布出库列表Vantro"},
     .exportTitle = "坯布出库列表",
     .editor = movelist::makeEditor<TfrmSXCKOutPut, &frmSXCKOutPut>,
-    .onDelete = {movement::RowsOnDelete::AllWhenType, receivable::kSaleType, nullptr, false,
+    .onDelete = {movement::RowsOnDelete::AllWhenType, receivable::kSaleType, false,
                  movement::PairOnDelete::OfStoredPYID},
 };
 

@@ -292,7 +292,7 @@ const LineKind kGreyClothIssue{Store::GreyCloth,
                                {{"CPID", "CPID", ColumnRule::Text}, {"xs", "xs", ColumnRule::Number}},
                                receivable::kSaleName,
                                receivable::kSaleType,
-                               {RowsOnDelete::OwnAutomatic, nullptr, receivable::kSaleName}};
+                               {RowsOnDelete::All}};
 
 const LineKind kOutsourcedIssue{Store::Outsourced, Direction::Issue, true, {}, nullptr, nullptr, {}};
 
@@ -304,7 +304,7 @@ const LineKind kAwaitingIssue{Store::AwaitingInspection,
                                {"Qty", "Qty", ColumnRule::Number}},
                               nullptr,
                               nullptr,
-                              {.inspectionCheck = true}};
+                              {}};
 
 // ---- saving
 
@@ -430,10 +430,6 @@ void deleteRegisterRows(const DeleteRule& rule, data::Query& query, const std::s
     case RowsOnDelete::AllWhenType:
         if (rule.type && line.crType == rule.type)
             receivable::DeleteReceivableRows(query, spid, std::string());
-        break;
-    case RowsOnDelete::OwnAutomatic:
-        if (rule.name)
-            receivable::DeleteReceivableRows(query, spid, rule.name, true);
         break;
     }
 }

@@ -96,9 +96,8 @@ struct ExtraColumn {
 // recomputed).
 enum class RowsOnDelete {
     None,
-    All,           // every row of the line (MainId = its number)
+    All,           // every row of the line (MainId = its number), whatever its YFName
     AllWhenType,   // every row of the line, when its stored CRType is `type`
-    OwnAutomatic,  // the line's automatic rows of YFName `name` only
 };
 
 // Which transfer receipts go with a deleted issue (and refuse the delete
@@ -113,7 +112,6 @@ enum class PairOnDelete {
 struct DeleteRule {
     RowsOnDelete rows = RowsOnDelete::None;
     const char* type = nullptr;    // AllWhenType
-    const char* name = nullptr;    // OwnAutomatic
     bool inspectionCheck = false;  // an inspected line is refused
     PairOnDelete pair = PairOnDelete::OfNumber;
 };

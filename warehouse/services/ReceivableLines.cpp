@@ -144,15 +144,12 @@ frame::Outcome writeQuantityRow(const QuantityWriter& w, data::Query& cmd, data:
 
 }  // namespace
 
-void DeleteReceivableRows(data::Query& query, const std::string& number, const std::string& yfName,
-                          bool automaticOnly)
+void DeleteReceivableRows(data::Query& query, const std::string& number, const std::string& yfName)
 {
     data::Connection& c = QueryConnection(query);
     std::string where = " where MainId=:MainId";
     if (!yfName.empty())
         where += " and YFName=:YFName";
-    if (automaticOnly)
-        where += " and YFType='自动生成'";
     data::Query q(&c);
     q.setParam("MainId", Value(trim(number)));
     q.setParam("YFName", Value(yfName));

@@ -77,8 +77,8 @@ StoreInfo withParcels(StoreInfo info)
 
 const std::vector<StoreInfo>& stores()
 {
-    // The outsourced-processing windows offer the receipt types but the one
-    // that transfers write.
+    // The outsourced-processing lists offer the receipt types but the one
+    // that transfers write; its receipt editor offers them all.
     const std::vector<const char*> outsourcedReceipts = {"加工完成", "生产退回", "成品回修", "上道工序完成"};
     static const std::vector<StoreInfo> all = {
         withParcels({
@@ -102,7 +102,6 @@ const std::vector<StoreInfo>& stores()
             Store::Outsourced,
             "外加工",
             {.values = {"加工完成", "生产退回", "成品回修", "上道工序完成", "平移入库"},
-             .entry = outsourcedReceipts,
              .movements = outsourcedReceipts,
              .stock = outsourcedReceipts,
              .picker = {"加工完成", "平移入库", "生产退回"}},
