@@ -155,51 +155,29 @@ inline bool reportSize(const std::string& measure, double oursBytes, double limi
     return holds;
 }
 
-// Runs the sides in turn, round after round, after one round to warm up;
-// each round starts with the next side, so none always follows the same
-// one. Seconds per run, by side.
+// More than two sides timed in turns, as interleave() times two: each round
+// runs every side once, starting with the next side each round, after one
+// round of warming up. Seconds per run, by side.
 inline std::vector<std::vector<double>> interleaved(const std::vector<std::function<void()>>& sides, int rounds)
 {
     std::vector<std::vector<double>> seconds(sides.size());
     for (int r = -1; r < rounds; ++r)
         for (size_t i = 0; i < sides.size(); ++i) {
             const size_t k = (i + size_t(r + 1)) % sides.size();
-            const auto t0 = std::chrono::steady_clock::now();
-            sides[k]();
-            const std::chrono::duration<double> dt = std::chrono::steady_clock::now() - t0;
+            const double t = timed(sides[k]);
             if (r >= 0)
-                seconds[k].push_back(dt.count());
+                seconds[k].push_back(t);
         }
     return seconds;
 }
 
-inline double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-// One measure from interleaved runs: ours and limit are the medians of the
-// two sides, the ratio the median of the rounds' ratios.
-inline bool reportRounds(const std::string& measure, const std::vector<double>& ours, const std::vector<double>& limit,
-                         double goal)
+// Two sides of interleaved() as one measure: the medians of each and of the rounds' ratios.
+inline Paired paired(const std::vector<double>& ours, const std::vector<double>& limit)
 {
     std::vector<double> ratios;
     for (size_t i = 0; i < ours.size() && i < limit.size(); ++i)
-        if (limit[i] > 0)
-            ratios.push_back(ours[i] / limit[i]);
-    if (ratios.empty()) {
-        std::printf("%s: not measured, misses\n", measure.c_str());
-        return false;
-    }
-    const double ratio = median(ratios);
-    const bool holds = ratio <= goal;
-    std::printf("%s: ours %s, limit %s, ratio %.2f, goal <= %.2f, %s\n", measure.c_str(), seconds(median(ours)).c_str(),
-                seconds(median(limit)).c_str(), ratio, goal, holds ? "holds" : "misses");
-    std::fflush(stdout);
-    return holds;
+        ratios.push_back(limit[i] > 0 ? ours[i] / limit[i] : 0);
+    return {median(ours), median(limit), median(ratios)};
 }
 
 }  // namespace bench

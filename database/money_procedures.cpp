@@ -479,21 +479,23 @@ ResultSet linesReceivable(Connection& c, const Value& beg, const Value& end)
         return "coalesce(" + b + ".PRTPrice,0) * case when coalesce(" + b + ".Huilv,0) = 0 then 1 else " + b
                + ".Huilv end";
     };
+    // L: the lines whose first delivery is in the range, with their deliveries
+    // grouped; T: their orders' receipts and delivered amounts, once an order.
     const std::string sql =
-        "select A.MainId, B.SubId, min(D.CRTime) as CRTime, A.OrderNo, A.Filler, A.CustomerNoName, "
-        "A.OrdDefStr1 as SCNO, A.MPRTCodeName as PRTCodeName, B.PRTColor, A.MPRTSpec as PRTSpec, "
-        + num("coalesce(sum(D.Qty),0)") + " as Qty, B.PRTPrice as Price, "
-        + num("coalesce(sum(D.Qty),0) * " + rate("B")) + " as YSBBMoney, B.SOrdDefNote4, "
-        + num("(select coalesce(sum(R.BBMoney),0) from YF_Money_CR R where R.MainId = A.MainId and R.CRType = :kSK "
-              "and " + std::string(kHasAccount) + ")") + " as OrderSK, "
-        + num("(select coalesce(sum(E.Qty * " + rate("L") + "),0) from JYOrder_Sub L inner join CK_BanCP_CR E on "
-              + sameKey("E.SubId", "L.SubId") + " and " + delivered("E") + " where L.MainId = A.MainId)")
-        + " as OrderAmount "
+        "with L as (select B.SubId, B.MainId, min(D.CRTime) as CRTime, coalesce(sum(D.Qty),0) as Qty "
         "from JYOrder_Sub B inner join CK_BanCP_CR D on " + sameKey("D.SubId", "B.SubId") + " and " + delivered("D")
-        + " inner join JYOrder_Main A on A.MainId = B.MainId "
-        "where B.SubId in (select E.SubId from CK_BanCP_CR E where E.CRTime >= :begdate and E.CRTime < :enddate and "
-        + delivered("E") + ") group by B.SubId, A.MainId having min(D.CRTime) >= :begdate and "
-        "min(D.CRTime) < :enddate order by min(D.CRTime), A.OrderNo, B.SubId";
+        + " where B.SubId in (select E.SubId from CK_BanCP_CR E where E.CRTime >= :begdate and E.CRTime < :enddate "
+        "and " + delivered("E") + ") group by B.SubId having min(D.CRTime) >= :begdate and min(D.CRTime) < :enddate), "
+        "T as materialized (select O.MainId, (select coalesce(sum(R.BBMoney),0) from YF_Money_CR R where R.MainId = O.MainId and "
+        "R.CRType = :kSK and " + kHasAccount + ") as OrderSK, (select coalesce(sum(E.Qty * " + rate("M")
+        + "),0) from JYOrder_Sub M inner join CK_BanCP_CR E on " + sameKey("E.SubId", "M.SubId") + " and "
+        + delivered("E") + " where M.MainId = O.MainId) as OrderAmount from (select distinct MainId from L) O) "
+        "select A.MainId, B.SubId, L.CRTime, A.OrderNo, A.Filler, A.CustomerNoName, A.OrdDefStr1 as SCNO, "
+        "A.MPRTCodeName as PRTCodeName, B.PRTColor, A.MPRTSpec as PRTSpec, " + num("L.Qty") + " as Qty, "
+        "B.PRTPrice as Price, " + num("L.Qty * " + rate("B")) + " as YSBBMoney, B.SOrdDefNote4, "
+        + num("T.OrderSK") + " as OrderSK, " + num("T.OrderAmount") + " as OrderAmount "
+        "from L inner join JYOrder_Sub B on B.SubId = L.SubId inner join JYOrder_Main A on A.MainId = L.MainId "
+        "inner join T on T.MainId = L.MainId order by L.CRTime, A.OrderNo, B.SubId";
     ResultSet rs = select(c, sql, p, {{"Qty", "Price", "YSBBMoney", "OrderSK", "OrderAmount"}, {"CRTime"}, {}});
     const size_t ys = fieldIndex(rs, "YSBBMoney"), sk = fieldIndex(rs, "OrderSK"), total = fieldIndex(rs, "OrderAmount");
     rs.fields[sk].name = "SKBBMoney";

@@ -200,33 +200,33 @@ std::string ordersQuery(const std::string& b, const std::string& e, bool agency)
            "order by S.CRTime, A.OrderNo, A.MainId";
 }
 
-// Receivables per order line: the lines delivered in the range read with
-// their deliveries and grouped; the order's receipts and delivered amount by key.
+// Receivables per order line: the lines first delivered in the range read
+// with their deliveries and grouped; each of their orders' receipts and
+// delivered amount once.
 std::string linesQuery(const std::string& b, const std::string& e)
 {
-    const std::string kinds = "CRType collate RTRIM = '正常出库' and ";
     auto delivered = [](const std::string& d) {
         return d + ".CRType collate RTRIM = '正常出库' and " + d + ".CPType collate RTRIM = '正品'";
     };
     auto rate = [](const std::string& l) {
         return "coalesce(" + l + ".PRTPrice, 0) * case when coalesce(" + l + ".Huilv, 0) = 0 then 1 else " + l + ".Huilv end";
     };
-    const std::string share = "case when X.Amount <> 0 then cast(X.SK as double precision) * X.YSBBMoney / X.Amount else 0 end";
-    return "select X.MainId, X.SubId, X.CRTime, X.OrderNo, X.Filler, X.CustomerNoName, X.SCNO, X.PRTCodeName, X.PRTColor, "
-           "X.PRTSpec, X.Qty, X.Price, X.YSBBMoney, " + share + " as SKBBMoney, X.YSBBMoney - " + share + " as YSBBYMoney, "
-           "X.SOrdDefNote4 from ("
-           "select A.MainId, B.SubId, min(D.CRTime) as CRTime, A.OrderNo, A.Filler, A.CustomerNoName, A.OrdDefStr1 as SCNO, "
-           "A.MPRTCodeName as PRTCodeName, B.PRTColor, A.MPRTSpec as PRTSpec, sum(D.Qty) as Qty, B.PRTPrice as Price, "
-           "sum(D.Qty) * " + rate("B") + " as YSBBMoney, B.SOrdDefNote4, "
-           "(select coalesce(sum(R.BBMoney), 0) from YF_Money_CR R where R.MainId = A.MainId and R.CRType = '收款登记' and "
-           "exists (select 1 from YF_Money_KC K where K.CRID = R.CRID)) as SK, "
-           "(select coalesce(sum(E.Qty * " + rate("L") + "), 0) from JYOrder_Sub L inner join CK_BanCP_CR E on E.SubId >= "
-           "L.SubId and E.SubId <= L.SubId and " + delivered("E") + " where L.MainId = A.MainId) as Amount "
-           "from JYOrder_Sub B inner join CK_BanCP_CR D on D.SubId >= B.SubId and D.SubId <= B.SubId and " + delivered("D")
-           + " inner join JYOrder_Main A on A.MainId = B.MainId where B.SubId in (select SubId from CK_BanCP_CR where "
-           "CRTime >= " + q(b) + " and CRTime < " + q(e) + " and " + kinds + "CPType collate RTRIM = '正品') "
-           "group by B.SubId, A.MainId having min(D.CRTime) >= " + q(b) + " and min(D.CRTime) < " + q(e)
-           + ") X order by X.CRTime, X.OrderNo, X.SubId";
+    const std::string share = "case when T.Amount <> 0 then cast(T.SK as double precision) * L.Qty * " + rate("B")
+                              + " / T.Amount else 0 end";
+    return "with L as (select B.SubId, B.MainId, min(D.CRTime) as CRTime, sum(D.Qty) as Qty from JYOrder_Sub B inner join "
+           "CK_BanCP_CR D on D.SubId >= B.SubId and D.SubId <= B.SubId and " + delivered("D") + " where B.SubId in "
+           "(select SubId from CK_BanCP_CR E where E.CRTime >= " + q(b) + " and E.CRTime < " + q(e) + " and "
+           + delivered("E") + ") group by B.SubId having min(D.CRTime) >= " + q(b) + " and min(D.CRTime) < " + q(e) + "), "
+           "T as materialized (select O.MainId, (select coalesce(sum(R.BBMoney), 0) from YF_Money_CR R where R.MainId = "
+           "O.MainId and R.CRType = '收款登记' and exists (select 1 from YF_Money_KC K where K.CRID = R.CRID)) as SK, "
+           "(select coalesce(sum(E.Qty * " + rate("M") + "), 0) from JYOrder_Sub M inner join CK_BanCP_CR E on E.SubId >= "
+           "M.SubId and E.SubId <= M.SubId and " + delivered("E") + " where M.MainId = O.MainId) as Amount "
+           "from (select distinct MainId from L) O) "
+           "select A.MainId, B.SubId, L.CRTime, A.OrderNo, A.Filler, A.CustomerNoName, A.OrdDefStr1 as SCNO, "
+           "A.MPRTCodeName as PRTCodeName, B.PRTColor, A.MPRTSpec as PRTSpec, L.Qty, B.PRTPrice as Price, L.Qty * "
+           + rate("B") + " as YSBBMoney, " + share + " as SKBBMoney, L.Qty * " + rate("B") + " - " + share
+           + " as YSBBYMoney, B.SOrdDefNote4 from L inner join JYOrder_Sub B on B.SubId = L.SubId inner join JYOrder_Main A "
+           "on A.MainId = L.MainId inner join T on T.MainId = L.MainId order by L.CRTime, A.OrderNo, B.SubId";
 }
 
 // Order cost: the range's orders joined with their register rows and grouped.
@@ -402,13 +402,13 @@ bool measureProcedure(const Measure& m, data::Connection& sqlite, bench::BareSql
         std::printf("%s: wrong row count while timing, misses\n", name.c_str());
         return false;
     }
-    ok &= bench::reportRounds(name + ", SQLite / one grouped query", t[0], t[1], 1.2);
+    ok &= bench::report(name + ", SQLite / one grouped query", bench::paired(t[0], t[1]), 1.2);
     if (!server) {
         std::printf("%s, PostgreSQL: no server named (MILL_BENCH_PG), misses\n", name.c_str());
         return false;
     }
-    ok &= bench::reportRounds(name + ", PostgreSQL / one grouped query on the server", t[2], t[3], 1.2);
-    ok &= bench::reportRounds(name + ", PostgreSQL / SQLite", t[2], t[0], 1.5);
+    ok &= bench::report(name + ", PostgreSQL / one grouped query on the server", bench::paired(t[2], t[3]), 1.2);
+    ok &= bench::report(name + ", PostgreSQL / SQLite", bench::paired(t[2], t[0]), 1.5);
     return ok;
 }
 
@@ -458,7 +458,7 @@ bool measureRegister(bool server)
         std::printf("%s: the list missed rows, misses\n", measure.c_str());
         return false;
     }
-    return bench::reportRounds(measure, postgres, sqlite, 1.5);
+    return bench::report(measure, bench::paired(postgres, sqlite), 1.5);
 }
 
 }  // namespace
