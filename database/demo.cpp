@@ -158,10 +158,14 @@ struct Customer {
     bool exporter;  // prices in USD, quantities in yards
 };
 
+// The salesman of an order is its Filler. 张三, the operator of the run
+// command, has customers of his own, so his receivable query shows rows.
+const char* const runOperator = "张三";
+
 const std::vector<Customer> customers = {
-    {"K001", "上海锦绣服饰有限公司", "锦绣", "王丽", "A", "上海", "021-58321100", "林小姐", "上海市浦东新区川沙路1288号", 500000, false},
+    {"K001", "上海锦绣服饰有限公司", "锦绣", runOperator, "A", "上海", "021-58321100", "林小姐", "上海市浦东新区川沙路1288号", 500000, false},
     {"K002", "杭州雅琪时装有限公司", "雅琪", "陈晓明", "A", "杭州", "0571-86770321", "方经理", "杭州市余杭区临平街道", 300000, false},
-    {"K003", "宁波申洲针织有限公司", "申洲", "王丽", "B", "宁波", "0574-86981234", "黄主管", "宁波市北仑区甬江路18号", 800000, false},
+    {"K003", "宁波申洲针织有限公司", "申洲", runOperator, "B", "宁波", "0574-86981234", "黄主管", "宁波市北仑区甬江路18号", 800000, false},
     {"K004", "广州华美制衣厂", "华美", "李建国", "B", "广州", "020-84412876", "梁先生", "广州市海珠区新港东路", 200000, false},
     {"K005", "TEXMART TRADING CO., LTD.", "TEXMART", "陈晓明", "A", "香港", "852-27356610", "Mr. Wong",
      "Kwun Tong, Kowloon, Hong Kong", 150000, true},

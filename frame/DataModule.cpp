@@ -103,10 +103,11 @@ bool ConnectDataModule(const std::string& connectionString, const std::function<
         g_dataModule->ADOLink.close();
         g_dataModule->ADOLink.open(connectionString);
         return true;
-    } catch (const std::exception&) {
-        // The message never shows the connection string: it may hold a password.
+    } catch (const std::exception& e) {
+        // The database's reason as the detail; neither names the connection
+        // string's password.
         application().messageBox(QStringLiteral("数据库连接失败！"), QStringLiteral("错误"), ui::MsgIcon::Error,
-                                 ui::MsgButtons::Ok);
+                                 ui::MsgButtons::Ok, QString::fromUtf8(e.what()));
         return false;
     }
 }

@@ -55,7 +55,8 @@ void freeDataModule();
 
 // Creates the data module when there is none, then closes and reopens its
 // connection with the connection string. On failure shows "数据库连接失败！"
-// and answers false; the data module stays, its connection closed.
+// with the database's reason as the detail and answers false; the data
+// module stays, its connection closed.
 bool ConnectDataModule(const std::string& connectionString, const std::function<TDataLink*(QObject*)>& create);
 
 // The tool bar ToolBar1 with the data module's glyphs (none without one).

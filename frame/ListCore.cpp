@@ -12,12 +12,12 @@ namespace frame {
 
 using ui::u8;
 
-void RunGuarded(const ui::Form& window, const std::function<void()>& handler)
+void RunGuarded(const ui::Form& window, const std::function<void()>& handler, const QString& failure)
 {
     try {
         handler();
     } catch (const std::exception& e) {
-        window.application().showException(e);
+        ShowError(window.application(), failure.isEmpty() ? u8(kHandlerFailed) : failure, e);
     }
 }
 
@@ -128,7 +128,9 @@ ui::ToolButton* ListCore::addTool(const char* name, const char* caption, int gly
 {
     ui::ToolButton* button = ToolBar1->addButton(u8(name), u8(caption), glyph);
     QObject::connect(button, &QToolButton::clicked, &window_,
-                     [this, handler = std::move(handler)] { guarded(handler); });
+                     [this, handler = std::move(handler), failure = u8(caption) + QStringLiteral("失败!")] {
+                         guarded(handler, failure);
+                     });
     return button;
 }
 

@@ -54,8 +54,10 @@ struct PanelLook {
     bool fixedWidth = true;  // controls 110 wide (else at least 110)
 };
 
-// Runs the handler; an exception goes to the window's error display.
-void RunGuarded(const ui::Form& window, const std::function<void()>& handler);
+// Runs the handler; an exception goes to the window's error display
+// (ShowError, under the failure's text: kHandlerFailed unless named; a tool
+// button's is its caption and "失败!").
+void RunGuarded(const ui::Form& window, const std::function<void()>& handler, const QString& failure = {});
 
 // The columns in order (AddColumn), read-only.
 void ApplyColumns(grid::GridView& view, const std::vector<ColumnSpec>& columns);
@@ -163,7 +165,10 @@ public:
     void storeLayout();
 
     // Runs the handler; an exception goes to the application's error display.
-    void guarded(const std::function<void()>& handler) const { RunGuarded(window_, handler); }
+    void guarded(const std::function<void()>& handler, const QString& failure = {}) const
+    {
+        RunGuarded(window_, handler, failure);
+    }
 
 private:
     ui::Form& window_;

@@ -294,6 +294,14 @@ void ShowOutcome(const frame::Outcome& outcome)
                    m.icon == frame::MessageIcon::Information ? ui::MsgIcon::Information : ui::MsgIcon::None);
 }
 
+void ShowError(ui::Application& app, const QString& message, const std::exception& error)
+{
+    if (dynamic_cast<const data::Error*>(&error))
+        app.showException(message, error);
+    else
+        app.showException(error);
+}
+
 void SetDesignVisible(grid::Column& column, bool visible)
 {
     column.setProperty(kDesignVisible, visible);
@@ -408,10 +416,18 @@ bool GetNextSerialNo(data::Query& query, std::string& number, const std::string&
     return shown([&](frame::Outcome& o) { return GetNextSerialNo(query, number, prefix, tableName, digits, dated, o); });
 }
 
+namespace {
+
+QString layoutName(const QString& name, const QString& group)
+{
+    return QStringLiteral("Layout/") + pathPart(group) + u'/' + pathPart(name.trimmed()) + QStringLiteral(".dbg");
+}
+
+}  // namespace
+
 QString GridLayoutFile(const QString& name, const QString& group)
 {
-    return frame::application().appPath(QStringLiteral("Layout/") + pathPart(group) + u'/'
-                                         + pathPart(name.trimmed()) + QStringLiteral(".dbg"));
+    return frame::application().settingsPath(layoutName(name, group));
 }
 
 void LoadGridLayout(const QString& name, grid::GridView& view, const QString& group)
@@ -419,7 +435,7 @@ void LoadGridLayout(const QString& name, grid::GridView& view, const QString& gr
     for (grid::Column* column : view.columns())
         if (!column->property(kDesignVisible).isValid())
             column->setProperty(kDesignVisible, column->isVisible());
-    const QString file = GridLayoutFile(name, group);
+    const QString file = frame::application().savedPath(layoutName(name, group));
     if (QFileInfo::exists(file))
         grid::restoreLayout(view, file);
     BuildGroupSummaries(view);

@@ -21,6 +21,7 @@
 #include <vector>
 
 namespace ui {
+class Application;
 class ComboBox;
 }
 
@@ -60,6 +61,11 @@ text::DateTime GetServerDateTime(data::Query& query);
 void ShowTip(std::string_view message);
 // The outcome's messages, each in its box, in order.
 void ShowOutcome(const frame::Outcome& outcome);
+// The error display of a window's handler: a database's error (data::Error)
+// under the window's own message, the database's text as the detail; any
+// other error with its own text.
+inline constexpr char kHandlerFailed[] = "操作失败!";
+void ShowError(ui::Application& app, const QString& message, const std::exception& error);
 
 // Condition text from the panel's direct child controls ("" when none has a
 // value); the literals have their quotes doubled.
@@ -77,11 +83,13 @@ void CopyGridRow(grid::GridView& view, data::DataSet& dataSet);
 bool GetNextSerialNo(data::Query& query, std::string& number, const std::string& prefix,
                      const std::string& tableName, int digits, int dated);
 
-// Layout/<group>/<name>.dbg in the application folder; path separators in
-// the group and the name are replaced, so the file stays inside Layout.
+// Layout/<group>/<name>.dbg in the folder of saved settings, where
+// SaveGridLayout writes it; path separators in the group and the name are
+// replaced, so the file stays inside Layout.
 QString GridLayoutFile(const QString& name, const QString& group);
-// Records the design visibility, applies the file when there is one, then
-// builds the group summaries.
+// Records the design visibility, applies the file when there is one (the
+// user's own, else the one shipped in the application folder), then builds
+// the group summaries.
 void LoadGridLayout(const QString& name, grid::GridView& view, const QString& group);
 // Creates the folders (Layout too) when missing and writes the file.
 void SaveGridLayout(const QString& name, grid::GridView& view, const QString& group);

@@ -20,6 +20,7 @@ namespace {
 
 const QString kLayoutGroup = QStringLiteral("自定义数据");
 const int kNewRows = 6;
+const char* const kSaveFailed = "保存失败！";
 
 // Rows the last filter change left out carry this mark in SDefNote; rows
 // added or changed since stay visible until the next change of the filter.
@@ -115,14 +116,15 @@ private:
     const data::DataSet& ds_;
 };
 
-// A handler's failure goes to the application's error display.
+// A handler's failure goes to the application's error display, a
+// database's text as the detail of the failure message.
 template <class F>
-void guardedCall(F&& handler)
+void guardedCall(F&& handler, const char* failure = kHandlerFailed)
 {
     try {
         handler();
     } catch (const std::exception& e) {
-        frame::application().showException(e);
+        ShowError(frame::application(), QString::fromUtf8(failure), e);
     }
 }
 
@@ -232,7 +234,7 @@ void TZDYListWindow::buildControls()
     connect(ZDYName, &QLineEdit::textChanged, this, guarded(&TZDYListWindow::ZDYNameChange));
     connect(TV1, &grid::GridView::doubleClicked, this, guarded(&TZDYListWindow::TV1DblClick));
     connect(TV1, &grid::GridView::editCommitted, this,
-            [this](grid::Column* column) { guardedCall([&] { TV1EditCommitted(column); }); });
+            [this](grid::Column* column) { guardedCall([&] { TV1EditCommitted(column); }, kSaveFailed); });
     connect(TV1, &grid::GridView::editFailed, this,
             [this](grid::Column*, const QString& message) { TV1EditFailed(message); });
 }
@@ -290,12 +292,14 @@ void TZDYListWindow::storeLayout()
 void TZDYListWindow::FormShow()
 {
     if (variant_.ownConnectionString) {
+        const char* failure = "数据库连接失败！";
         try {
             if (!ADOConnection1.connected())
                 ADOConnection1.open(variant_.ownConnectionString());
+            failure = kHandlerFailed;
             InitGrid();
         } catch (const std::exception& e) {
-            frame::application().showException(e);
+            ShowError(frame::application(), QString::fromUtf8(failure), e);
             setModalResult(ui::ModalResult::Cancel);  // the pick is abandoned
             return;
         }
@@ -482,8 +486,9 @@ void TZDYListWindow::V1NamePropertiesEditValueChanged()
     SaveResult result;
     try {
         result = saveItemName(name, number);
-    } catch (const std::exception&) {
-        ShowTip("保存失败！");
+    } catch (const std::exception& e) {
+        frame::application().messageBox(QString::fromUtf8(kSaveFailed), QStringLiteral("提示"), ui::MsgIcon::None,
+                                        ui::MsgButtons::Ok, QString::fromUtf8(e.what()));
         return;
     }
     switch (result) {

@@ -28,6 +28,10 @@ std::unique_ptr<Plugin> Plugin::load(const std::string& path, std::string* error
         for (const ui::DllFormCode* c = codes(); c && c->code != 0; ++c)
             plugin->codes_.push_back(*c);
     }
+    if (auto caption = reinterpret_cast<ui::GetDllCaptionFunc>(dlsym(handle, "GetDllCaption"))) {
+        if (const char* text = caption())
+            plugin->caption_ = text;
+    }
     return plugin;
 }
 
@@ -45,6 +49,19 @@ std::string Plugin::name() const
     if (const size_t dot = n.find('.'); dot != std::string::npos)
         n.erase(dot);
     return n;
+}
+
+std::string Plugin::caption() const
+{
+    return caption_.empty() ? name() : caption_;
+}
+
+std::string Plugin::codeCaption(std::intptr_t code) const
+{
+    for (const ui::DllFormCode& c : codes_)
+        if (c.code == code && c.caption)
+            return c.caption;
+    return {};
 }
 
 std::intptr_t Plugin::open(ui::Application& app, std::intptr_t code, const CallArgs& args) const

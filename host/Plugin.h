@@ -6,7 +6,9 @@
 //                    from the command line's UTF-8 to GBK) as 6 to 20.
 //   GetDllFormCodes  optional; a static table {code, UTF-8 caption} ended by
 //                    code 0, from which the host builds the plug-in's menu.
-// A plug-in without GetDllFormCodes gets a menu item that asks for a code.
+//   GetDllCaption    optional; the plug-in's menu title (UTF-8).
+// A plug-in without GetDllFormCodes gets a menu item that asks for a code;
+// one without GetDllCaption a menu named after its file.
 #pragma once
 
 #include "ui/DllForm.h"
@@ -40,7 +42,11 @@ public:
 
     const std::string& path() const { return path_; }
     std::string name() const;  // "libCorvessa.so" -> "Corvessa"
+    // The menu title: GetDllCaption's, else name().
+    std::string caption() const;
     const std::vector<ui::DllFormCode>& codes() const { return codes_; }
+    // The code's caption in GetDllFormCodes' table; empty for a code not there.
+    std::string codeCaption(std::intptr_t code) const;
 
     std::intptr_t open(ui::Application& app, std::intptr_t code, const CallArgs& args) const;
 
@@ -51,6 +57,7 @@ private:
     void* handle_ = nullptr;
     ui::GetDllFormFunc getDllForm_ = nullptr;
     std::vector<ui::DllFormCode> codes_;
+    std::string caption_;
 };
 
 }  // namespace host

@@ -4,14 +4,21 @@
 //
 // With --offscreen nothing is shown and nothing waits for a clerk: message
 // boxes take the answer of a closed box and are printed, one line each, as
-// "message: <caption>: <text>". With --quit the program ends after opening the
-// codes of the command line (and writing the screenshot).
+// "message: <caption>: <text>" (and "detail: <text>" when the box has one).
+// With --quit the program ends after opening the codes of the command line
+// (and writing the screenshot). --road walks its road without a clerk on a
+// display as well and then ends.
+//
+// A form opened by --code takes the caption of --caption, else its own (the
+// caption of its code in the plug-in's table); one opened from the menu
+// always its own.
 //
 // Exit status: 0 done; 1 the screenshot could not be written or the road was
 // not walked to its end; 2 a bad command
 // line or a plug-in that does not load (the reason on stderr).
 #include "Plugin.h"
 #include "Road.h"
+#include "Window.h"
 
 #include "text/text.h"
 #include "ui/Application.h"
@@ -19,9 +26,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QInputDialog>
-#include <QMdiArea>
-#include <QMenuBar>
 
 #include <charconv>
 #include <iostream>
@@ -36,16 +40,18 @@ const char* const kUsage =
     "  --code N          open form code N of the last plug-in named before it (repeatable)\n"
     "  --connect TEXT    connection string (argument 20)\n"
     "  --user NAME       operator name (argument 7)\n"
-    "  --caption TEXT    caption of the form (argument 9)\n"
+    "  --caption TEXT    caption of the forms of --code (argument 9; default: each form's own)\n"
     "  --arg N=TEXT      text argument N, 6 to 19 (10 rights word, 11 view mode, ...)\n"
     "  --normal          open as a normal window (argument 5 = 1), not as an MDI child\n"
-    "  --app-dir DIR     folder of Layout/, Report/, ... (default: this program's folder)\n"
+    "  --app-dir DIR     folder of Layout/, Report/, ... (default: this program's folder;\n"
+    "                    installed, share/mill of its prefix)\n"
     "  --offscreen       show nothing; print message boxes and answer them as closed\n"
     "  --screenshot FILE save a picture of the opened form (or main window) as PNG\n"
     "  --quit            end after opening the codes\n"
     "  --list            print the form codes of the plug-ins and end\n"
     "  --road DIR        on the grey-cloth receipt list opened by --code: 刷新, enter a receipt,\n"
-    "                    save, 刷新; print each step and save pictures into DIR\n";
+    "                    save, 刷新; print each step and save pictures into DIR, then end\n"
+    "                    (the receipt stays in the database)\n";
 
 struct Options {
     std::vector<std::string> plugins;
@@ -134,48 +140,27 @@ void printPrompt(const ui::Prompt& p)
     QString line = p.caption + ": " + p.text;
     line.replace("\r\n", "\\n").replace(u'\n', "\\n").replace(u'\r', "\\n");
     std::cout << kind << ": " << line.toStdString() << std::endl;
-}
-
-// Exceptions of a plug-in reach the host's error display, as in the original.
-std::intptr_t openForm(ui::Application& app, const host::Plugin& plugin, std::intptr_t code,
-                       const host::CallArgs& args)
-{
-    try {
-        return plugin.open(app, code, args);
-    } catch (const std::exception& e) {
-        app.showException(e);
-        return 0;
+    if (!p.detail.isEmpty()) {
+        QString detail = p.detail;
+        detail.replace("\r\n", "\\n").replace(u'\n', "\\n").replace(u'\r', "\\n");
+        std::cout << "detail: " << detail.toStdString() << std::endl;
     }
 }
 
-void buildMenus(ui::MainForm& main, ui::Application& app,
-                const std::vector<std::unique_ptr<host::Plugin>>& plugins, const host::CallArgs& args)
+// Installed, the shipped files lie in the prefix's data folder and the
+// libraries in its library folder (paths from the executable's folder, set
+// by the build); in the build tree everything lies beside the executable.
+void findFolders(ui::Application& app, const QString& appDir)
 {
-    QMenu* file = main.menuBar()->addMenu("文件");
-    QObject::connect(file->addAction("退出"), &QAction::triggered, &main, &QWidget::close);
-    for (const auto& plugin : plugins) {
-        const host::Plugin* p = plugin.get();
-        QMenu* menu = main.menuBar()->addMenu(QString::fromStdString(p->name()));
-        for (const ui::DllFormCode& c : p->codes()) {
-            QAction* item = menu->addAction(QString("%1 %2").arg(c.code).arg(QString::fromUtf8(c.caption)));
-            const std::intptr_t code = c.code;
-            QObject::connect(item, &QAction::triggered, &main, [&app, p, code, args] {
-                openForm(app, *p, code, args);
-            });
-        }
-        if (p->codes().empty()) {
-            QObject::connect(menu->addAction("打开窗体..."), &QAction::triggered, &main, [&app, &main, p, args] {
-                bool ok = false;
-                const int code = QInputDialog::getInt(&main, QString::fromStdString(p->name()), "窗体代码:", 1,
-                                                      -2147483647, 2147483647, 1, &ok);
-                if (ok)
-                    openForm(app, *p, code, args);
-            });
-        }
-    }
-    QMenu* window = main.menuBar()->addMenu("窗口");
-    QObject::connect(window->addAction("层叠"), &QAction::triggered, main.mdiArea(), &QMdiArea::cascadeSubWindows);
-    QObject::connect(window->addAction("平铺"), &QAction::triggered, main.mdiArea(), &QMdiArea::tileSubWindows);
+    const QDir bin(QCoreApplication::applicationDirPath());
+    const QString data = QDir::cleanPath(bin.filePath(QStringLiteral(MILL_DATA_FROM_BIN)));
+    const QString lib = QDir::cleanPath(bin.filePath(QStringLiteral(MILL_LIB_FROM_BIN)));
+    const bool installed = QFileInfo(data).isDir() && QFileInfo(lib).isDir();
+    app.setLibraryDir(installed ? lib : bin.absolutePath());
+    if (!appDir.isEmpty())
+        app.setAppDir(QFileInfo(appDir).absoluteFilePath());
+    else if (installed)
+        app.setAppDir(data);
 }
 
 bool saveScreenshot(ui::Application& app, ui::MainForm& main, std::intptr_t handle, const QString& file)
@@ -197,10 +182,11 @@ int run(const Options& o, char* program)
     char* qtArgv[] = {program, nullptr};
     ui::GuiApplication qt(qtArgc, qtArgv);
     QCoreApplication::setApplicationName("mill-host");
-    ui::Application app(o.offscreen ? ui::Application::Mode::Scripted : ui::Application::Mode::Live);
+    // The road answers its own boxes and forms, on a display too.
+    const bool scripted = o.offscreen || !o.road.isEmpty();
+    ui::Application app(scripted ? ui::Application::Mode::Scripted : ui::Application::Mode::Live);
     qt.setApplication(&app);
-    if (!o.appDir.isEmpty())
-        app.setAppDir(QFileInfo(o.appDir).absoluteFilePath());
+    findFolders(app, o.appDir);
     QObject::connect(&app, &ui::Application::prompted, &printPrompt);
 
     std::vector<std::unique_ptr<host::Plugin>> plugins;
@@ -216,7 +202,7 @@ int run(const Options& o, char* program)
     if (o.list) {
         for (const auto& p : plugins) {
             for (const ui::DllFormCode& c : p->codes())
-                std::cout << p->name() << ": code=" << c.code << " " << c.caption << std::endl;
+                std::cout << p->caption() << ": code=" << c.code << " " << c.caption << std::endl;
         }
         return 0;
     }
@@ -225,12 +211,16 @@ int run(const Options& o, char* program)
     auto main = std::make_unique<ui::MainForm>(app);
     main->setWindowTitle("mill-host");
     main->resize(1024, 700);
-    buildMenus(*main, app, plugins, o.args);
+    if (!scripted)
+        host::restorePlace(*main, app);
+    host::buildMenus(*main, app, plugins, o.args);
     main->show();
 
     std::intptr_t handle = 0;
     for (const auto& [index, code] : o.codes) {
-        handle = openForm(app, *plugins[index], code, o.args);
+        const host::Plugin& plugin = *plugins[index];
+        const host::CallArgs args = o.args.texts[9] ? o.args : host::withOwnCaption(o.args, plugin, code);
+        handle = host::openForm(app, plugin, code, args);
         std::cout << "handle=" << handle << std::endl;
     }
     int status = 0;
@@ -243,8 +233,11 @@ int run(const Options& o, char* program)
         std::cerr << "mill-host: cannot write the screenshot " << o.screenshot.toStdString() << std::endl;
         status = 1;
     }
-    if (!o.quit && status == 0)
+    if (!o.quit && o.road.isEmpty() && status == 0) {
         status = QApplication::exec();
+        if (!scripted)
+            host::savePlace(*main, app);
+    }
     main.reset();
     return status;
 }

@@ -22,6 +22,9 @@ __attribute__((destructor)) void libraryUnload()
 // The codes for the host's menu, with the forms' design captions.
 MILL_DLL_EXPORT const ui::DllFormCode* GetDllFormCodes() { return dalvren::FormCodes(); }
 
+// The module's name in the host's menu bar.
+MILL_DLL_EXPORT const char* GetDllCaption() { return "应收应付"; }
+
 MILL_DLL_EXPORT std::intptr_t
 GetDllForm(void* app, std::intptr_t, std::intptr_t code, std::intptr_t, std::intptr_t style, const char* a6,
            const char* a7, const char* a8, const char* a9, const char* a10, const char* a11, const char* a12,

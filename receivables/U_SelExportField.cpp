@@ -72,9 +72,14 @@ TfrmSelExportField::~TfrmSelExportField()
     ExpGrid->setDataSet(nullptr);
 }
 
+QString TfrmSelExportField::FieldListName() const
+{
+    return QStringLiteral("FieldExportSet/") + trimmed(ExportTitle) + QStringLiteral(".INI");
+}
+
 QString TfrmSelExportField::FieldListFile() const
 {
-    return application().appPath(QStringLiteral("FieldExportSet/") + trimmed(ExportTitle) + QStringLiteral(".INI"));
+    return application().settingsPath(FieldListName());
 }
 
 void TfrmSelExportField::FormShow()
@@ -110,7 +115,7 @@ void TfrmSelExportField::CreateFieldCheckBoxes()
 void TfrmSelExportField::LoadFieldList()
 {
     try {
-        fieldList_ = ui::IniFile(FieldListFile().toStdString()).readString(kSection, kKey, "");
+        fieldList_ = ui::IniFile(application().savedPath(FieldListName()).toStdString()).readString(kSection, kKey, "");
     } catch (const std::exception&) {
         fieldList_.clear();  // unreadable: nothing ticked
     }
@@ -145,7 +150,7 @@ bool TfrmSelExportField::FieldListExists() const { return QFileInfo::exists(Fiel
 
 void TfrmSelExportField::SaveFieldList()
 {
-    QDir().mkdir(QFileInfo(FieldListFile()).absolutePath());
+    QDir().mkpath(QFileInfo(FieldListFile()).absolutePath());
     ui::IniFile(FieldListFile().toStdString()).writeString(kSection, kKey, fieldList_);
 }
 

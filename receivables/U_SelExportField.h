@@ -34,7 +34,9 @@ public:
 
     // The field check boxes, in the order they were made.
     QList<ui::CheckBox*> FieldBoxes() const { return boxes_; }
-    // FieldExportSet/<trimmed title>.INI in the application folder.
+    // FieldExportSet/<trimmed title>.INI in the folder of saved settings,
+    // where the choice is written (it is read from there, else from the
+    // application folder).
     QString FieldListFile() const;
 
 protected:
@@ -47,6 +49,7 @@ private:
     void ApplySavedFieldList();
     void ExportCheckedFields();
     void BuildFieldList();
+    QString FieldListName() const;
     bool FieldListExists() const;
     void SaveFieldList();
 

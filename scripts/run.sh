@@ -1,33 +1,42 @@
 #!/usr/bin/env bash
-# Builds the system, creates the demo database and starts mill-host with both
-# plug-ins: its menu offers every form code of the warehouse plug-in and of the
-# receivables plug-in, and the grey-cloth receipt list (warehouse code 1)
-# opens. Without a display the host walks the road of one request offscreen
-# and saves pictures.
+# Builds what the run needs (mill-host, both plug-ins, milldb and the
+# libraries they load), creates the demo database and starts mill-host with
+# both plug-ins: its menu offers every form code of the warehouse plug-in and
+# of the receivables plug-in, and the grey-cloth receipt list (warehouse code
+# 1) opens. Without a display the host walks the road of one request
+# offscreen, which enters one receipt into the database, and saves pictures.
 # Usage: scripts/run.sh ["<connection string>"]: with a connection string
 # (the mill's PostgreSQL server) the host opens that database instead.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$here/build
-"$here/scripts/setup.sh" "$build"
+"$here/scripts/setup.sh" --quiet "$build" mill-host Corvessa Dalvren Quenvale milldb millsqlite
 demo=$build/demo
 mkdir -p "$demo"
 if [ $# -gt 0 ]; then
   cs=$1
+  where="the database of the connection string"
 else
   db=$demo/mill.db
   cs="Provider=SQLite;Data Source=$db"
+  where="the demo database"
   if [ ! -s "$db" ]; then
     rm -f "$db"
     "$build/bin/milldb" demo "$cs"
   fi
   echo "Demo database: $db (sqlite3 shell: sqlite3 -cmd '.load $build/bin/libmillsqlite' $db)"
 fi
+# Qt warns about a missing runtime folder; give it the one it would use.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR=/tmp/runtime-$(id -u)
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+fi
 host=("$build/bin/mill-host" --plugin "$build/bin/libDalvren.so" --plugin "$build/bin/libCorvessa.so"
-      --connect "$cs" --user 张三 --arg 10=高权限 --arg 11=人民币 --arg 14=开票
-      --caption 坯布入库列表 --code 1)
+      --connect "$cs" --user 张三 --arg 10=高权限 --arg 11=人民币 --arg 14=开票 --code 1)
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "${host[@]}"
 fi
-echo "No display: walking the road of one request offscreen."
-"${host[@]}" --offscreen --quit --road "$demo/pictures"
+echo "No display: mill-host walks the road of one request offscreen. It enters one receipt (a sale return"
+echo "with its receivable row) into $where and saves a picture of each step into $demo/pictures."
+# Without a window system Qt says so for every window: not worth reading.
+"${host[@]}" --offscreen --quit --road "$demo/pictures" 2> >(grep -v 'does not support propagateSizeHints' >&2)

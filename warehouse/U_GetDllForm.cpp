@@ -77,6 +77,9 @@ MILL_DLL_EXPORT const ui::DllFormCode* GetDllFormCodes()
     return codes;
 }
 
+// The module's name in the host's menu bar.
+MILL_DLL_EXPORT const char* GetDllCaption() { return "仓库"; }
+
 MILL_DLL_EXPORT std::intptr_t
 GetDllForm(void* app, std::intptr_t, std::intptr_t code, std::intptr_t, std::intptr_t style, const char* a6,
            const char* a7, const char* a8, const char* a9, const char* a10, const char* a11, const char* a12,

@@ -12,7 +12,10 @@
 
 #include <xlsxwriter.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,6 +23,18 @@
 namespace grid {
 
 namespace {
+
+// The process's file-mode mask, read without changing it.
+mode_t currentUmask()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("Umask:", 0) == 0)
+            return mode_t(std::stoul(line.substr(6), nullptr, 8));
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
 
 class SheetWriter {
 public:
@@ -222,10 +237,13 @@ private:
 void exportXlsx(const GridView& view, const QString& path)
 {
     const QFileInfo target(path);
-    // The workbook is written beside the target and moved over it when complete.
+    // The workbook is written beside the target and moved over it when
+    // complete. It gets the mode of any file the user makes (the temporary
+    // file's own is private).
     QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".export-XXXXXX.xlsx")));
     if (!temp.open())
         throw std::runtime_error("cannot write " + path.toStdString() + ": " + temp.errorString().toStdString());
+    ::fchmod(temp.handle(), 0666 & ~currentUmask());
     const QString tempName = temp.fileName();
     temp.close();
     {

@@ -7,8 +7,11 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <optional>
@@ -132,6 +135,30 @@ QString Application::appDir() const
 QString Application::appPath(const QString& relative) const
 {
     return QDir(appDir()).filePath(relative);
+}
+
+QString Application::libraryDir() const
+{
+    return libraryDir_.isEmpty() ? appDir() : libraryDir_;
+}
+
+QString Application::settingsDir() const
+{
+    const QString app = appDir();
+    if (QFileInfo(app).isWritable())
+        return app;
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+}
+
+QString Application::settingsPath(const QString& relative) const
+{
+    return QDir(settingsDir()).filePath(relative);
+}
+
+QString Application::savedPath(const QString& relative) const
+{
+    const QString own = settingsPath(relative);
+    return QFileInfo::exists(own) ? own : appPath(relative);
 }
 
 size_t Application::record(Prompt prompt)
@@ -314,6 +341,9 @@ GuiApplication::GuiApplication(int& argc, char** argv)
         f.setFamily(chinese);
         setFont(f);
     }
+    if (qtTexts_.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&qtTexts_);
 }
 
 bool GuiApplication::notify(QObject* receiver, QEvent* event)

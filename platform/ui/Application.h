@@ -33,6 +33,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTranslator>
 
 #include <cstdint>
 #include <deque>
@@ -83,11 +84,27 @@ public:
     QString title() const;
     void setTitle(const QString& title) { title_ = title; }
 
-    // Folder of Layout/, Report/, FieldExportSet/, image/: the executable's
-    // folder unless the host names another.
+    // The application folder, with the files the program ships (Report/,
+    // Layout/ defaults, libQuenvale.so): the executable's folder unless the
+    // host names another.
     QString appDir() const;
     void setAppDir(const QString& dir) { appDir_ = dir; }
     QString appPath(const QString& relative) const;  // appDir() + "/" + relative
+
+    // Folder of the libraries loaded by file name (libQuenvale.so): the
+    // application folder unless the host names another.
+    QString libraryDir() const;
+    void setLibraryDir(const QString& dir) { libraryDir_ = dir; }
+
+    // What the clerk's work leaves behind (layouts, export-field choices, the
+    // label bitmap, the main window's place) goes to the application folder
+    // while it is writable, else to the user's configuration folder.
+    QString settingsDir() const;
+    // Where such a file is written: settingsDir() + "/" + relative.
+    QString settingsPath(const QString& relative) const;
+    // Where it is read: the user's own copy when there is one, else the one
+    // shipped in the application folder.
+    QString savedPath(const QString& relative) const;
 
     // A non-empty detail is shown under the message on request (the
     // database's own text behind one of the system's messages).
@@ -143,6 +160,7 @@ private:
     QPointer<QObject> mainForm_;  // a MainForm
     QString title_;
     QString appDir_;
+    QString libraryDir_;
     std::intptr_t lastHandle_ = 0;
     std::vector<Form*> forms_;
     std::vector<Prompt> prompts_;
@@ -152,9 +170,10 @@ private:
 };
 
 // The Qt application of a program that shows forms. It picks a font that can
-// show Chinese when the default cannot, and an exception that escapes an event
-// handler goes to the application object's error display instead of ending
-// the program.
+// show Chinese when the default cannot, speaks Chinese in Qt's own dialogs and
+// buttons (Qt's translations, when installed), and an exception that escapes
+// an event handler goes to the application object's error display instead of
+// ending the program.
 class GuiApplication : public QApplication {
     Q_OBJECT
 public:
@@ -164,6 +183,7 @@ public:
 
 private:
     QPointer<Application> app_;
+    QTranslator qtTexts_;
 };
 
 }  // namespace ui

@@ -8,9 +8,12 @@
 //                    (7 operator name, 9 caption, 10 rights word, 11 view mode,
 //                    12 product-catalog switch, 20 connection string).
 //   GetDllFormCodes  optional: the codes the plug-in opens, for the host's
-//                    menu; a static table ended by code 0, captions in UTF-8.
+//                    menu; a static table ended by code 0, captions in UTF-8
+//                    (each form's own title).
+//   GetDllCaption    optional: the plug-in's name in the host's menu bar, in
+//                    UTF-8.
 //
-// Build plug-ins with -fvisibility=hidden and mark these two with
+// Build plug-ins with -fvisibility=hidden and mark these with
 // MILL_DLL_EXPORT, so each plug-in keeps its own module globals.
 #pragma once
 
@@ -32,5 +35,6 @@ using GetDllFormFunc = std::intptr_t (*)(
     const char* a16, const char* a17, const char* a18, const char* a19, const char* a20);
 
 using GetDllFormCodesFunc = const DllFormCode* (*)();
+using GetDllCaptionFunc = const char* (*)();
 
 }  // namespace ui

@@ -539,3 +539,18 @@ TEST_F(DemoDatabase, IsTheSameOnEveryLoadAndNeedsAnEmptyDatabase)
 }
 
 }  // namespace
+
+// The operator of the run command (张三, scripts/run.sh) finds orders of his
+// own in the receivable query (code 103) as it opens: the last 50 days.
+TEST_F(DemoDatabase, TheRunCommandsOperatorHasOrdersOfHisOwn)
+{
+    const text::DateTime today = text::DateTime::today();
+    data::Query q(&db);
+    q.setSql("exec P_OrderNo_YSK_View :b,:e,:w");
+    q.setParam("b", Value(today.addDays(-50).toDateString()));
+    q.setParam("e", Value(today.addDays(1).toDateString()));
+    q.setParam("w", Value(" and A.Filler='张三'"));
+    q.open();
+    EXPECT_GE(q.recordCount(), 2);
+    EXPECT_GE(count("select count(*) from JYOrder_Main where Filler='张三'"), 3);
+}

@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QProcess>
 
+#include <sys/stat.h>
+
 namespace gridtest {
 namespace {
 
@@ -124,6 +126,22 @@ TEST_F(ExportTest, FailedExportThrowsAndLeavesAnExistingFile)
     ASSERT_NO_THROW(grid::exportXlsx(*view, path));   // replaced whole
     EXPECT_EQ(readBack(path).size(), 7);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);   // no temporary left
+}
+
+// The workbook gets the mode of any file the user makes: the file-mode mask
+// decides, as for the user's other files.
+TEST_F(ExportTest, WorkbookTakesTheUsersFileMode)
+{
+    const mode_t saved = ::umask(022);
+    for (const mode_t mask : {mode_t(022), mode_t(002), mode_t(077)}) {
+        ::umask(mask);
+        const QString path = dir.filePath(QStringLiteral("mode-%1.xlsx").arg(mask, 3, 8, QLatin1Char('0')));
+        ASSERT_NO_THROW(grid::exportXlsx(*view, path));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << "umask " << std::oct << mask;
+    }
+    ::umask(saved);
 }
 
 }  // namespace

@@ -92,6 +92,25 @@ TEST(MillHost, PassesTheArgumentsInTheirPlaces)
     EXPECT_EQ(r.lines, expected);
 }
 
+// A form of --code takes the caption of the command line when it names one,
+// else its own: never another form's, never none.
+TEST(MillHost, FormsOfTheCommandLineTakeTheGivenCaptionOrTheirOwn)
+{
+    struct Case {
+        QStringList args;
+        QString caption;
+    };
+    const Case cases[] = {
+        {{"--code", "2"}, "9=参数回显"},
+        {{"--caption", "应付款管理", "--code", "2"}, "9=应付款管理"},
+    };
+    for (const Case& c : cases) {
+        const HostRun r = host(offscreen(c.args));
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.lines.contains("message: 参数: " + c.caption)) << r.lines.join('|').toStdString();
+    }
+}
+
 TEST(MillHost, ListsTheFormCodes)
 {
     const HostRun r = host({"--plugin", STANDIN, "--list"});

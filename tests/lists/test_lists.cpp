@@ -93,8 +93,8 @@ TEST_F(Lists, DefaultRangeIsTodayForReceiptsAndThirtyDaysBackForIssues)
 }
 
 // A failed server-date read shows its message and leaves the dates at the
-// routine's result; a failing list statement reaches the error display and
-// the rows stay.
+// routine's result; a failing list statement reaches the error display (the
+// button's failure, the database's text as its detail) and the rows stay.
 TEST_F(Lists, DatabaseErrorsLeaveTheListAsItWas)
 {
     for (int code : kListCodes)
@@ -118,7 +118,8 @@ TEST_F(Lists, DatabaseErrorsLeaveTheListAsItWas)
         form->TBRafresh->click();
         ASSERT_EQ(app.prompts().size(), 1u);
         EXPECT_EQ(app.prompts()[0].icon, ui::MsgIcon::Error);
-        EXPECT_TRUE(app.prompts()[0].text.contains(QStringLiteral("CK_SXPB_CR")));
+        EXPECT_EQ(app.prompts()[0].text, u8("刷新失败!"));
+        EXPECT_TRUE(app.prompts()[0].detail.contains(QStringLiteral("CK_SXPB_CR"))) << app.prompts()[0].detail.toStdString();
         EXPECT_EQ(rows(form), std::multiset<std::string>{"L" + std::to_string(code)});
         db.executeNative("alter table CK_SXPB_CR_Old rename to CK_SXPB_CR");
         form->close();

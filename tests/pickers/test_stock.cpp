@@ -278,7 +278,8 @@ TEST_F(StockPickers, ADatabaseErrorReachesTheErrorDisplayAndTheRowsStay)
     gui->setApplication(nullptr);
     ASSERT_EQ(app.prompts().size(), 2u);  // the picker, then the error
     EXPECT_EQ(app.prompts()[1].icon, ui::MsgIcon::Error);
-    EXPECT_TRUE(app.prompts()[1].text.contains(QStringLiteral("CK_SXPB_CR"))) << app.prompts()[1].text.toStdString();
+    EXPECT_EQ(app.prompts()[1].text, QStringLiteral("刷新失败!"));
+    EXPECT_TRUE(app.prompts()[1].detail.contains(QStringLiteral("CK_SXPB_CR"))) << app.prompts()[1].detail.toStdString();
 }
 
 TEST_F(StockPickers, CloseStoresTheLayoutOfTheWarehouse)

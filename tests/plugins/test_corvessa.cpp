@@ -63,21 +63,38 @@ protected:
 
 }  // namespace
 
+// The box keeps the system's text; the database's reason is its detail,
+// which never shows the password.
 TEST_F(Corvessa, FailedConnectionShowsItsMessageAndTheNextCallReconnects)
 {
     Plugin plugin(CORVESSA);
-    for (std::optional<std::string> bad :
-         {std::optional<std::string>(), std::optional<std::string>(""),
-          std::optional<std::string>("Provider=SQLOLEDB.1;Password=secret;Data Source=server"),
-          std::optional<std::string>("Provider=SQLite;Data Source=" + (dir / "no" / "x.db").string())}) {
+    struct Case {
+        std::optional<std::string> connection;
+        const char* reason;  // in the detail
+    };
+    std::vector<Case> cases = {
+        {std::nullopt, "no Provider"},
+        {"", "no Provider"},
+        {"Provider=SQLOLEDB.1;Password=secret;Data Source=server", "Provider cannot be found: SQLOLEDB.1"},
+        {"Provider=SQLite;Data Source=" + (dir / "no" / "x.db").string(), "unable to open database file"},
+    };
+    if (!testdb::server().empty()) {
+        cases.push_back({testdb::onDatabase("mill_no_such_database") + ";Password=secret",
+                         "database \"mill_no_such_database\" does not exist"});
+        cases.push_back({"Provider=PostgreSQL;Server=127.0.0.1;Port=1;Database=mill;User ID=clerk;Password=secret",
+                         "Connection refused"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.connection.value_or("<nil>"));
         app.clearPrompts();
-        EXPECT_EQ(plugin.call(app, 4, args(bad)), 0);
+        EXPECT_EQ(plugin.call(app, 4, args(c.connection)), 0);
         ASSERT_EQ(app.prompts().size(), 1u);
         const ui::Prompt& p = app.prompts()[0];
         EXPECT_EQ(p.text, QStringLiteral("数据库连接失败！"));
         EXPECT_EQ(p.caption, QStringLiteral("错误"));
         EXPECT_EQ(p.icon, ui::MsgIcon::Error);
-        EXPECT_FALSE(p.text.contains(QStringLiteral("secret")));
+        EXPECT_TRUE(p.detail.contains(QString::fromUtf8(c.reason))) << p.detail.toStdString();
+        EXPECT_FALSE(p.detail.contains(QStringLiteral("secret")));
     }
     EXPECT_EQ(dataModules(), 1);
 

@@ -36,10 +36,12 @@ protected:
         testdb::drop(connect);
         fs::remove_all(dir);
     }
-    std::string host(const std::string& options) const
+    std::string host(const std::string& options) const { return onDisplay("--offscreen --quit " + options); }
+    // As a person starts it on a display (the tests' display is offscreen).
+    std::string onDisplay(const std::string& options) const
     {
         return std::string(MILL_HOST) + " --plugin " + CORVESSA + " --connect '" + connect
-             + "' --user 张三 --caption 坯布入库列表 --offscreen --quit " + options;
+             + "' --user 张三 --caption 坯布入库列表 " + options;
     }
 
     fs::path dir;
@@ -67,4 +69,26 @@ TEST_F(HostRoad, TheRoadOfOneRequestEntersAReceipt)
     EXPECT_NE(r.out.find("the new line PR"), std::string::npos) << r.out;
     for (const char* p : {"road-1-list.png", "road-2-entry.png", "road-3-list.png"})
         EXPECT_TRUE(fs::exists(pictures / p)) << p;
+}
+
+// On a display the road answers its own boxes and forms as offscreen, and
+// the host ends after it.
+TEST_F(HostRoad, TheRoadRunsOnADisplayToo)
+{
+    const fs::path pictures = dir / "pictures";
+    Result r = run("timeout 120 " + onDisplay("--code 1 --road " + pictures.string()));
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("message: 提示: 保存成功!"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("the new line PR"), std::string::npos) << r.out;
+}
+
+TEST_F(HostRoad, AFailedConnectionShowsTheDatabasesReason)
+{
+    const std::string missing = "Provider=SQLite;Data Source=" + (dir / "no" / "mill.db").string();
+    Result r = run(std::string(MILL_HOST) + " --plugin " + CORVESSA + " --connect '" + missing
+                   + "' --offscreen --quit --code 1");
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("message: 错误: 数据库连接失败！\ndetail: Cannot open database"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("unable to open database file"), std::string::npos) << r.out;
 }

@@ -183,16 +183,16 @@ TEST_F(DalvrenPlugin, BothPluginsInOneHost)
     closeForms();
 }
 
-// mill-host with both plug-ins: its menu offers every code of both, and a
-// code of each opens from one command line.
+// mill-host with both plug-ins: its menus (仓库, 应收应付) offer every code
+// of both, and a code of each opens from one command line.
 TEST_F(DalvrenPlugin, MillHostLoadsBothPlugins)
 {
     const std::string both = std::string(MILL_HOST) + " --plugin " + CORVESSA + " --plugin " + DALVREN;
     cli::Result listed = cli::run(both + " --list");
     ASSERT_EQ(listed.code, 0) << listed.out;
-    for (const char* line : {"Corvessa: code=1 坯布入库列表", "Corvessa: code=71 外加工库存汇总列表",
-                             "Dalvren: code=3 应付款管理", "Dalvren: code=7 成本核算", "Dalvren: code=43 应收款管理",
-                             "Dalvren: code=102 应收账款明细(代理)", "Dalvren: code=103 应收账款查询"})
+    for (const char* line : {"仓库: code=1 坯布入库列表", "仓库: code=71 外加工库存汇总列表",
+                             "应收应付: code=3 应付款管理", "应收应付: code=7 成本核算", "应收应付: code=43 应收款管理",
+                             "应收应付: code=102 应收账款明细(代理)", "应收应付: code=103 应收账款查询"})
         EXPECT_NE(listed.out.find(line), std::string::npos) << line << "\n" << listed.out;
 
     cli::Result opened = cli::run(std::string(MILL_HOST) + " --plugin " + CORVESSA + " --code 1 --plugin "

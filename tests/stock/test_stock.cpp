@@ -417,7 +417,8 @@ TEST_F(StockLists, DatabaseErrorKeepsTheRowsShown)
     form->TBRafresh->click();
     ASSERT_EQ(app.prompts().size(), 1u);
     EXPECT_EQ(app.prompts()[0].icon, ui::MsgIcon::Error);
-    EXPECT_TRUE(app.prompts()[0].text.contains(QStringLiteral("CK_SXPB_CR")));
+    EXPECT_EQ(app.prompts()[0].text, QStringLiteral("刷新失败!"));
+    EXPECT_TRUE(app.prompts()[0].detail.contains(QStringLiteral("CK_SXPB_CR")));
     EXPECT_EQ(column(form->CDS_Main, "SPID"), std::multiset<std::string>{"P1"});
 }
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QPushButton>
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
@@ -254,8 +256,55 @@ TEST(Application, FolderIsTheExecutablesUnlessNamed)
 {
     ui::Application app;
     EXPECT_EQ(app.appDir(), QCoreApplication::applicationDirPath());
+    EXPECT_EQ(app.libraryDir(), app.appDir());
     app.setAppDir("/srv/mill");
     EXPECT_EQ(app.appPath("Layout/坯布仓库/坯布入库列表.dbg"), "/srv/mill/Layout/坯布仓库/坯布入库列表.dbg");
+    EXPECT_EQ(app.libraryDir(), "/srv/mill");
+    app.setLibraryDir("/usr/lib/mill");
+    EXPECT_EQ(app.libraryDir(), "/usr/lib/mill");
+}
+
+// Saved settings stay beside the program while its folder can be written,
+// else they go to the user's configuration folder, and a setting is read
+// from the user's copy first. (Tests as an ordinary user on a read-only
+// folder: tests/settings.)
+TEST(Application, SavedSettingsGoWhereTheUserCanWrite)
+{
+    QTemporaryDir dir;
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
+    const QString mine = dir.filePath("config/") + QCoreApplication::applicationName();
+    const QString layout = "Layout/坯布仓库/坯布入库列表.dbg";
+
+    ui::Application app;
+    app.setAppDir(dir.filePath("app"));
+    QDir().mkpath(app.appDir() + "/Layout/坯布仓库");
+    EXPECT_EQ(app.settingsDir(), app.appDir());
+    EXPECT_EQ(app.settingsPath(layout), app.appPath(layout));
+    EXPECT_EQ(app.savedPath(layout), app.appPath(layout));
+
+    app.setAppDir(dir.filePath("not-there"));  // cannot be written either
+    EXPECT_EQ(app.settingsDir(), mine);
+    EXPECT_EQ(app.settingsPath(layout), mine + "/" + layout);
+    EXPECT_EQ(app.savedPath(layout), app.appPath(layout)) << "none of the user's own: the shipped one";
+    QDir().mkpath(mine + "/Layout/坯布仓库");
+    QFile own(mine + "/" + layout);
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.close();
+    EXPECT_EQ(app.savedPath(layout), mine + "/" + layout);
+
+    if (savedConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", savedConfig);
+}
+
+// Qt's own dialogs and buttons speak Chinese.
+TEST(GuiApplication, QtsOwnTextsAreChinese)
+{
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "取消");
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), "取消");
 }
 
 // The live box: Qt's message box with the system's button texts.

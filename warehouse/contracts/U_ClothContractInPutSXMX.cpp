@@ -75,7 +75,7 @@ void TfrmClothContractInPutSXMX::guarded(F&& handler)
     try {
         handler();
     } catch (const std::exception& e) {
-        application().showException(e);
+        ShowError(application(), u8(kHandlerFailed), e);
     }
 }
 

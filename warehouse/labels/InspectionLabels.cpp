@@ -27,13 +27,13 @@ using MakeFn = int (*)(const char* text, int length, int, int, int, const char* 
 
 using ui::u8;
 
-// The bitmap of one print run: a file of its own in image/, so two clerks
-// printing at once never share one.
-std::unique_ptr<QTemporaryFile> reserveBitmap(const QString& appDir)
+// The bitmap of one print run: a file of its own in image/ of the folder of
+// saved settings, so two clerks printing at once never share one.
+std::unique_ptr<QTemporaryFile> reserveBitmap(const QString& folder)
 {
-    if (!QDir(appDir).mkpath(QStringLiteral("image")))
+    if (!QDir(folder).mkpath(QStringLiteral("image")))
         throw std::runtime_error("image folder cannot be created");
-    auto file = std::make_unique<QTemporaryFile>(appDir + QStringLiteral("/image/label-XXXXXX.bmp"));
+    auto file = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/image/label-XXXXXX.bmp"));
     if (!file->open())
         throw std::runtime_error("bitmap file cannot be created");
     file->close();
@@ -70,9 +70,9 @@ std::string QrBytes(const std::string& text)
     return text::gbkToUtf8(gbk) == text ? gbk : text;
 }
 
-void MakeQrBitmap(const QString& appDir, const std::string& text, const QString& bitmapPath)
+void MakeQrBitmap(const QString& libraryDir, const std::string& text, const QString& bitmapPath)
 {
-    const QByteArray library = QFile::encodeName(QDir(appDir).filePath(u8(kQrLibrary)));
+    const QByteArray library = QFile::encodeName(QDir(libraryDir).filePath(u8(kQrLibrary)));
     // Loaded for every label and never released, as the module always did.
     void* handle = ::dlopen(library.constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle)
@@ -129,8 +129,8 @@ void PrintTickedLabels(ui::Application& app, data::DataSet& CDS_Main, data::Quer
             const std::string number = CDS_PRT.isEmpty() ? std::string() : trim(CDS_PRT.value("SPID").asString());
             try {
                 if (!bitmap)
-                    bitmap = reserveBitmap(app.appDir());
-                MakeQrBitmap(app.appDir(), number, bitmap->fileName());
+                    bitmap = reserveBitmap(app.settingsDir());
+                MakeQrBitmap(app.libraryDir(), number, bitmap->fileName());
             } catch (const std::exception&) {
                 failure = {u8(kQrFailed), QStringLiteral("提示信息")};
                 break;

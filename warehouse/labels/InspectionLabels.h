@@ -28,10 +28,11 @@ void OpenLabelRow(data::Query& query, const std::string& spid);
 // when it has a character that GBK lacks.
 std::string QrBytes(const std::string& text);
 
-// Loads libQuenvale.so by its full path in the application folder and has
-// Make write the bitmap of the text at the path. Throws std::runtime_error
-// with the reason when the library, its export or the bitmap is missing.
-void MakeQrBitmap(const QString& appDir, const std::string& text, const QString& bitmapPath);
+// Loads libQuenvale.so by its full path in the folder of libraries
+// (Application::libraryDir) and has Make write the bitmap of the text at the
+// path. Throws std::runtime_error with the reason when the library, its
+// export or the bitmap is missing.
+void MakeQrBitmap(const QString& libraryDir, const std::string& text, const QString& bitmapPath);
 
 // 打印检验指示单: prints a label for every ticked row of the list's data set
 // and clears each tick once its label is printed. ADOQueryPrint and CDS_PRT

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# cmake --install into a temporary prefix: what a mill's machine needs and
+# nothing else, found from where it lies. Then the installed host walks the
+# road of one request as an ordinary user (nobody when root runs the test)
+# who cannot write to the prefix: the clerk's layouts go to the user's
+# configuration folder, and nothing reports a file it could not write.
+# Usage: test_install.sh <build-dir>
+set -euo pipefail
+build=$1
+tmp=$(mktemp -d /tmp/mill-install.XXXXXX)
+prefix=$tmp/prefix
+cleanup() {
+  chmod -R u+w "$tmp" 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+failures=0
+fail() {
+  echo "FAILED: $*" >&2
+  failures=$((failures + 1))
+}
+
+cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1 || {
+  cat "$tmp/install.log" >&2
+  echo "FAILED: cmake --install" >&2
+  exit 1
+}
+
+# ---- the files
+lib=lib/mill
+expected=(
+  bin/mill-host bin/milldb bin/brumlow
+  $lib/libmilltext.so $lib/libmilldata.so $lib/libmillui.so $lib/libmillgrid.so $lib/libmillreport.so
+  $lib/libmilldatabase.so $lib/libmilldemo.so $lib/libCorvessa.so $lib/libDalvren.so $lib/libQuenvale.so
+  $lib/libmillsqlite.so
+  share/mill/Report/检验指示单标签.rmf share/mill/Report/纱线订购合同.rmf
+  share/applications/mill-host.desktop share/icons/hicolor/scalable/apps/mill-host.svg
+)
+for f in "${expected[@]}"; do
+  [ -f "$prefix/$f" ] || fail "not installed: $f"
+done
+[ -d "$prefix/share/mill/Layout" ] || fail "not installed: share/mill/Layout/"
+installed=$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)
+extra=$(comm -23 <(echo "$installed") <(printf '%s\n' "${expected[@]}" | sort))
+[ -z "$extra" ] || fail "installed beyond what a machine needs: $extra"
+
+# Found from the installed place, never from the build tree.
+for f in bin/mill-host bin/milldb bin/brumlow $lib/libCorvessa.so; do
+  runpath=$(readelf -d "$prefix/$f" | sed -n 's/.*R\(UN\)\?PATH.*\[\(.*\)\]/\2/p')
+  case "$runpath" in
+    *"$build"*) fail "$f looks for libraries in the build tree: $runpath" ;;
+    '$ORIGIN'*) ;;
+    *) fail "$f has no RUNPATH from its own folder: $runpath" ;;
+  esac
+done
+
+entry=$prefix/share/applications/mill-host.desktop
+grep -q '^Name=织造厂办公系统$' "$entry" || fail "the desktop entry has no Chinese name"
+grep -q '^Icon=mill-host$' "$entry" || fail "the desktop entry names no icon"
+grep -qF "Exec=\"$prefix/bin/mill-host\" --plugin \"$prefix/$lib/libCorvessa.so\" --plugin \"$prefix/$lib/libDalvren.so\"" \
+  "$entry" || fail "the desktop entry does not start the installed host: $(grep '^Exec' "$entry")"
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$entry" || fail "desktop-file-validate"
+fi
+
+# ---- run by an ordinary user who cannot write to the prefix
+chmod -R a-w "$prefix"
+chmod 755 "$tmp"
+work=$tmp/work
+mkdir -p "$work"
+as_user=()
+if [ "$(id -u)" = 0 ]; then
+  chown nobody "$work"
+  as_user=(runuser -u nobody --)
+fi
+run() {
+  "${as_user[@]}" env HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" \
+    QT_QPA_PLATFORM=offscreen "$@"
+}
+run mkdir -m 700 "$work/runtime"
+cs="Provider=SQLite;Data Source=$work/mill.db"
+run "$prefix/bin/milldb" demo "$cs" >"$tmp/milldb.log" 2>&1 || fail "milldb demo: $(cat "$tmp/milldb.log")"
+
+host=("$prefix/bin/mill-host" --plugin "$prefix/$lib/libDalvren.so" --plugin "$prefix/$lib/libCorvessa.so")
+list=$(run "${host[@]}" --list 2>&1) || fail "mill-host --list: $list"
+grep -q '^仓库: code=1 坯布入库列表$' <<<"$list" || fail "no menu 仓库: $list"
+grep -q '^应收应付: code=103 应收账款查询$' <<<"$list" || fail "no menu 应收应付: $list"
+
+out=$(run "${host[@]}" --connect "$cs" --user 张三 --code 1 --offscreen --quit --road "$work/pictures" 2>&1) \
+  || fail "the road: $out"
+grep -q '^message: 提示: 保存成功!$' <<<"$out" || fail "the road saved no receipt: $out"
+if grep -Eiq 'unable to write|cannot write|cannot be created' <<<"$out"; then
+  fail "a file could not be written: $out"
+fi
+layouts=$(find "$work/config/mill-host/Layout" -name '*.dbg' 2>/dev/null | wc -l)
+[ "$layouts" -ge 1 ] || fail "no layout in the user's configuration folder: $out"
+[ -z "$(ls -A "$prefix/share/mill/Layout")" ] || fail "a layout was written into the prefix"
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures failure(s)" >&2
+  exit 1
+fi
+echo "installed into $prefix and run as $("${as_user[@]}" id -un): passed"
