@@ -6,6 +6,7 @@
 #include "U_RTFun.h"
 
 #include "data/filter.h"
+#include "database/document_numbers.h"
 #include "database/procedures.h"
 
 #include <QHBoxLayout>
@@ -527,7 +528,8 @@ TZDYListWindow::SaveResult TZDYListWindow::saveItemName(const std::string& name,
 
     const std::string own = text::trim(ClientDataSet1.value("ZDYNo").asString());
     number = own;
-    if (own.empty() && !GetNextSerialNo(ADOQueryTemp, number, "SY", "KH_ZDY", 3, 1))
+    if (own.empty() && !GetNextSerialNo(ADOQueryTemp, number, database::kCustomItemNumber.prefix, database::kCustomItemNumber.table,
+                                          database::kCustomItemNumber.digits, 1))
         return SaveResult::NoNumber;
 
     reset(ADOQueryTemp);

@@ -43,7 +43,8 @@ struct SaveResult : frame::Outcome {
 };
 
 // Writes the header and every line in one transaction: numbers for a new
-// header ("CM") and new lines ("CS"), each line's number into its SubId.
+// header and new lines (database::kContractNumber, kContractLineNumber), each
+// line's number into its SubId.
 // Refused without a number (the numbering message, then kNoMainNumber or
 // kNoLineNumber) or after any other failure (kSaveFailed). A failure rolls
 // everything back and clears the line numbers this attempt drew, so the
