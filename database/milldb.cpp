@@ -1,27 +1,43 @@
 // milldb: the administrator's tool of the mill database.
-//   milldb init "<connection string>"   create the schema in an empty database
-//   milldb demo "<connection string>"   create the schema and fill demo data
-//   milldb sql  "<connection string>" "<statement>"
-//                                       run a statement or batch, print the rows
+//   milldb init ["<connection string>"]   create the schema in an empty database
+//   milldb demo ["<connection string>"]   create the schema and fill demo data
+//   milldb sql  ["<connection string>"] "<statement>"
+//                                         run a statement or batch, print the rows
+// The connection string comes from the command line, else from the file that
+// --connect-file names, else from the environment variable MILL_CONNECT.
 // Exit codes: 0 done, 1 the statement failed (nothing written), 2 bad usage
 // or a connection that cannot open.
 #include "database/procedures.h"
 #include "database/schema.h"
+#include "data/connectsource.h"
 #include "data/query.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 namespace {
 
-int usage()
+const char* const kUsage =
+    "usage: milldb [--connect-file PATH] init [\"<connection string>\"]\n"
+    "       milldb [--connect-file PATH] demo [\"<connection string>\"]\n"
+    "       milldb [--connect-file PATH] sql [\"<connection string>\"] \"<statement>\"\n"
+    "  init   create the schema in an empty database\n"
+    "  demo   create the schema and fill demo data\n"
+    "  sql    run a statement or batch in one transaction, print the rows\n"
+    "The connection string comes from the command line, else from the file that --connect-file\n"
+    "names (readable by you only), else from the environment variable MILL_CONNECT. Other users\n"
+    "of the machine can read the command line in the process list: give a password by the file\n"
+    "or the variable.\n";
+
+int usage(const std::string& reason = {})
 {
-    std::cerr << "usage: milldb init \"<connection string>\"\n"
-                 "       milldb demo \"<connection string>\"\n"
-                 "       milldb sql \"<connection string>\" \"<statement>\"\n";
+    if (!reason.empty())
+        std::cerr << "milldb: " << reason << '\n';
+    std::cerr << kUsage;
     return 2;
 }
 
@@ -70,12 +86,43 @@ private:
 
 int main(int argc, char** argv)
 {
-    if (argc < 3)
+    std::optional<std::string> connectFile;
+    std::vector<std::string> words;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (arg == "--connect-file") {
+            if (++i >= argc)
+                return usage("--connect-file needs a value");
+            connectFile = argv[i];
+        } else {
+            words.push_back(arg);
+        }
+    }
+    if (words.empty())
         return usage();
-    const std::string command = argv[1];
-    const std::string connectionString = argv[2];
-    if (!((command == "init" || command == "demo") && argc == 3) && !(command == "sql" && argc == 4))
+    const std::string command = words[0];
+    // The statement is the last word of sql; a connection string may stand before it.
+    const size_t needed = command == "sql" ? 2 : 1;
+    if ((command != "init" && command != "demo" && command != "sql") || words.size() < needed
+        || words.size() > needed + 1)
         return usage();
+    const std::string statement = command == "sql" ? words.back() : std::string();
+    std::optional<std::string> given;
+    if (words.size() == needed + 1)
+        given = words[1];
+    std::string connectionString;
+    try {
+        const auto found = data::programConnection(given, connectFile);
+        if (!found)
+            return usage("no connection string");
+        connectionString = *found;
+    } catch (const data::Error& e) {
+        return usage(e.what());
+    }
 
     database::registerProcedures();
     data::Connection db;
@@ -106,7 +153,7 @@ int main(int argc, char** argv)
         std::int64_t changed;
         {
             data::Transaction t(db);
-            changed = db.executeBatch(argv[3], {}, &printer);
+            changed = db.executeBatch(statement, {}, &printer);
             t.commit();
         }
         std::string out = printer.text();

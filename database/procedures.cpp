@@ -101,12 +101,24 @@ Value orderPrice(Connection& c, const std::vector<Value>& args)
     return r.rows.empty() ? Value() : r.rows[0][0];
 }
 
+// A line's width and weight as the contract prints them, "147cm/118g": a
+// blank one (null, or the 0 that a save writes for a blank) is left out with
+// its unit.
+std::string widthAndWeight(const Value& width, const Value& weight)
+{
+    const auto part = [](const Value& v, const char* unit) {
+        return v.isNull() || v.asFloat() == 0 ? std::string() : v.asString() + unit;
+    };
+    const std::string w = part(width, "cm"), g = part(weight, "g");
+    return w.empty() || g.empty() ? w + g : w + "/" + g;
+}
+
 // ClothContractSX_QryList MainId, WSql
 // The lines of one purchase or processing contract for its print, in line
 // order: the header (its number as ConNoM), the line with Money = quantity x
-// price, the supplier's full name, telephone, fax and address, and the
-// company heading's short name, telephone, fax and address (list GSTT). WSql
-// narrows the lines (alias A).
+// price and MFKZ = its width and weight as printed, the supplier's full name,
+// telephone, fax and address, and the company heading's short name,
+// telephone, fax and address (list GSTT). WSql narrows the lines (alias A).
 ResultSet clothContractQryList(Connection& c, const std::vector<Value>& args)
 {
     if (args.size() != 2)
@@ -133,7 +145,18 @@ ResultSet clothContractQryList(Connection& c, const std::vector<Value>& args)
         " left join KH_ZDY Z on Z.ZDYNo = (select min(X.ZDYNo) from KH_ZDY X"
         "   where X.Type = 'GSTT' and X.ZDYName = M.CompanyName)"
         " where A.MainId = :MainId" + where.sql + " order by A.SubId";
-    return selectNative(c, sql, where.params);
+    ResultSet rs = selectNative(c, sql, where.params);
+    const auto column = [&](std::string_view name) {
+        for (size_t i = 0; i < rs.fields.size(); ++i)
+            if (text::equalsNoCase(rs.fields[i].name, name))
+                return i;
+        throw Error("ClothContractSX_QryList: no column " + std::string(name));
+    };
+    const size_t width = column("MFQty"), weight = column("KZQty");
+    rs.fields.push_back({"MFKZ", FieldType::Text, 40});
+    for (auto& row : rs.rows)
+        row.emplace_back(widthAndWeight(row[width], row[weight]));
+    return rs;
 }
 
 std::unique_ptr<icu::Transliterator> makeHanLatin()

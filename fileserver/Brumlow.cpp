@@ -2,7 +2,7 @@
 // the log and a tray icon, or with --headless no window at all and the log
 // on standard output.
 //
-//   brumlow [--port N] [--headless]
+//   brumlow [--port N] [--headless] [--help]
 
 #include "FileService.h"
 #include "ftpsvr.h"
@@ -29,9 +29,12 @@ namespace {
 constexpr const char* kTitle = "文件服务器";
 constexpr const char* kLockName = "Zorvikfileserver";
 
+constexpr const char* kUsage = "用法：brumlow [--port 端口] [--headless] [--help]";
+
 struct Options {
     std::uint16_t port = 21;
     bool headless = false;
+    bool help = false;
 };
 
 std::optional<std::uint16_t> parsePort(const std::string& text)
@@ -51,6 +54,8 @@ std::optional<Options> parseOptions(int argc, char** argv)
         const std::string arg = argv[i];
         if (arg == "--headless") {
             options.headless = true;
+        } else if (arg == "--help") {
+            options.help = true;
         } else if (arg == "--port" || arg.starts_with("--port=")) {
             std::string value = arg == "--port" ? (i + 1 < argc ? argv[++i] : "") : arg.substr(7);
             auto port = parsePort(value);
@@ -99,6 +104,32 @@ std::string executableDir()
     return error ? std::filesystem::current_path().string() : path.parent_path().string();
 }
 
+// What the program reads and how it runs, for brumlow --help.
+std::string helpText(const std::string& appDir)
+{
+    return std::string(kUsage) + "\n"
+           "文件服务器：FTP客户端登录后，按配置文件把文件存入本机文件夹或从中取出。\n"
+           "\n"
+           "  --port 端口  监听的端口（1-65535），默认21\n"
+           "  --headless   不显示窗口和托盘图标，日志写到标准输出，收到SIGTERM或SIGINT时结束\n"
+           "  --help       显示本说明\n"
+           "\n"
+           "配置文件：程序所在文件夹中的Kestovan.ini，即\n"
+           "  " + appDir + "/" + FileService::kIniName + "\n"
+           "启动时读一次，修改后重新启动才生效。\n"
+           "  [FILELJ]\n"
+           "  FileType=类型名，用逗号分隔，如 XY,PIC；以“类型名\\”开头的文件名存入该类型的文件夹（不分大小写）\n"
+           "  QT=其他文件的根文件夹（缺省为程序旁的files文件夹）\n"
+           "  每个类型名一个键，如 XY=/srv/pic，值为该类型的文件夹（缺省为根文件夹）；\n"
+           "  XY类型的文件名在“XY\\”后第2到5个字符都是数字时，存入子文件夹TP20加这四位数字\n"
+           "  （如 XY\\A2307015.jpg 存入 TP202307）；相对的文件夹以程序所在文件夹为准\n"
+           "  [LOGIN]\n"
+           "  User=唯一接受的用户名\n"
+           "  Password=该用户的密码（两项都设置才接受登录，区分大小写）\n"
+           "\n"
+           "同一台机器只运行一个实例。\n";
+}
+
 int runHeadless(const Options& options)
 {
     sigset_t stopSignals;
@@ -135,8 +166,12 @@ int main(int argc, char** argv)
 {
     auto options = parseOptions(argc, argv);
     if (!options) {
-        std::cerr << "用法：brumlow [--port 端口] [--headless]" << std::endl;
+        std::cerr << kUsage << std::endl;
         return 2;
+    }
+    if (options->help) {
+        std::cout << helpText(executableDir());
+        return 0;
     }
     InstanceLock lock;
     const bool first = lock.acquire();

@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -150,6 +153,48 @@ bool sameSecret(const std::string& given, const std::string& expected)
     return difference == 0;
 }
 
+// A log line as it may be shown: control characters (C0, DEL, C1) and the
+// Unicode line and paragraph separators are written as \xHH or \uHHHH and a
+// backslash as "\\", so that no name taken from a client can end the line
+// or write one of its own.
+std::string escapedForLog(std::string_view line)
+{
+    std::string out;
+    out.reserve(line.size());
+    char code[8];
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        const auto next = i + 1 < line.size() ? static_cast<unsigned char>(line[i + 1]) : 0;
+        const auto third = i + 2 < line.size() ? static_cast<unsigned char>(line[i + 2]) : 0;
+        if (c < 0x20 || c == 0x7F) {
+            std::snprintf(code, sizeof code, "\\x%02X", c);
+            out += code;
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            std::snprintf(code, sizeof code, "\\u%04X", next);
+            out += code;
+            i += 1;
+        } else if (c == 0xE2 && next == 0x80 && (third == 0xA8 || third == 0xA9)) {
+            out += third == 0xA8 ? "\\u2028" : "\\u2029";
+            i += 2;
+        } else {
+            out += line[i];
+        }
+    }
+    return out;
+}
+
+std::string currentTime()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
 }  // namespace
 
 std::string PathMapping::localPath() const
@@ -193,7 +238,7 @@ std::optional<std::string> FileService::folderValue(const ui::IniFile& ini, cons
         return std::nullopt;
     std::string value = text::trim(ini.readString("FILELJ", key, ""));
     if (value.empty()) {
-        log(std::string(kIniName) + "中" + key + "的值为空,按未设置处理");
+        logEvent(std::string(kIniName) + "中" + key + "的值为空,按未设置处理");
         return std::nullopt;
     }
     return value;
@@ -201,7 +246,11 @@ std::optional<std::string> FileService::folderValue(const ui::IniFile& ini, cons
 
 void FileService::loadConfig()
 {
-    const ui::IniFile ini(FAppDir + '/' + kIniName);
+    const std::string iniPath = FAppDir + '/' + kIniName;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(iniPath, error))
+        logEvent("找不到配置文件" + iniPath);
+    const ui::IniFile ini(iniPath);
     FFileTypeText = ini.readString("FILELJ", "FileType", "");
     const auto root = folderValue(ini, "QT");
     FDefaultRoot = !root;
@@ -252,31 +301,44 @@ PathMapping FileService::mapName(const std::string& fileName) const
 void FileService::log(const std::string& line) const
 {
     if (onLog)
-        onLog(line);
+        onLog(escapedForLog(line));
 }
 
-bool FileService::IdFTPServer1UserLogin(ftp::Session&, const std::string& userName, const std::string& password)
+void FileService::logEvent(const std::string& text) const
 {
-    if (FUser.empty() || FPassword.empty())
-        return false;
+    log(currentTime() + ' ' + text);
+}
+
+bool FileService::IdFTPServer1UserLogin(ftp::Session& session, const std::string& userName,
+                                        const std::string& password)
+{
     const bool userMatches = userName == FUser;
-    return sameSecret(password, FPassword) && userMatches;
+    const bool accepted = !FUser.empty() && !FPassword.empty() && sameSecret(password, FPassword) && userMatches;
+    if (!accepted)
+        logEvent("登录失败,用户名:" + userName + ",地址:" + session.peerAddress);
+    return accepted;
 }
 
 std::unique_ptr<ftp::Stream> FileService::IdFTPServer1StoreFile(ftp::Session&, const std::string& fileName,
                                                                bool append)
 {
     const PathMapping mapping = mapName(fileName);
-    auto stream = mapping.refused() ? nullptr
-                                    : localfile::openForWritingLater(mapping.base, mapping.relative, append);
+    if (mapping.refused()) {
+        logEvent("拒绝写文件" + mapping.localPath());
+        return nullptr;
+    }
     log("写文件" + mapping.localPath());
-    return stream;
+    return localfile::openForWritingLater(mapping.base, mapping.relative, append);
 }
 
 std::unique_ptr<ftp::Stream> FileService::IdFTPServer1RetrieveFile(ftp::Session&, const std::string& fileName)
 {
     const PathMapping mapping = mapName(fileName);
-    auto stream = mapping.refused() ? nullptr : localfile::openForReading(mapping.base, mapping.relative);
+    if (mapping.refused()) {
+        logEvent("拒绝读文件" + mapping.localPath());
+        return nullptr;
+    }
+    auto stream = localfile::openForReading(mapping.base, mapping.relative);
     log("读文件" + mapping.localPath());
     return stream;
 }

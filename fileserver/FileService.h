@@ -45,7 +45,9 @@ public:
 
     PathMapping mapName(const std::string& fileName) const;
 
-    // Called from the connections' threads, one line at a time.
+    // Called from the connections' threads, one line at a time. A line holds
+    // no control character: those of names are escaped. Refusals, failed
+    // logins and configuration problems begin with the time.
     std::function<void(const std::string& line)> onLog;
 
     const std::string& fileTypeText() const { return FFileTypeText; }
@@ -64,6 +66,7 @@ private:
     std::optional<std::string> folderValue(const ui::IniFile& ini, const std::string& key) const;
     std::string localFolder(const std::string& value) const;
     void log(const std::string& line) const;
+    void logEvent(const std::string& text) const;  // the line begins with the time
 
     std::string FAppDir;
     std::string FFileTypeText;

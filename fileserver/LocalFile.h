@@ -2,9 +2,9 @@
 //
 // A path is given as a folder and a relative path below it ("/"-separated,
 // without "." or ".." segments). Opening never leaves the folder, not even
-// through a symbolic link. Open files are shared as on the original system:
-// a file open for writing cannot be opened again, a file open for reading
-// can be read by others but not written.
+// through a symbolic link. A file open for writing cannot be opened again,
+// a file open for reading can be read by others but not written, so that no
+// client reads a half-written file and none overwrites a file being read.
 #pragma once
 
 #include "ftp/ftp.h"

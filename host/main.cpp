@@ -20,6 +20,7 @@
 #include "Road.h"
 #include "Window.h"
 
+#include "data/connectsource.h"
 #include "text/text.h"
 #include "ui/Application.h"
 #include "ui/Form.h"
@@ -38,7 +39,9 @@ const char* const kUsage =
     "usage: mill-host --plugin PATH [--plugin PATH ...] [options]\n"
     "  --plugin PATH     load a plug-in (repeatable)\n"
     "  --code N          open form code N of the last plug-in named before it (repeatable)\n"
-    "  --connect TEXT    connection string (argument 20)\n"
+    "  --connect TEXT    connection string (argument 20); other users of the machine can read it\n"
+    "                    in the process list: give a password by --connect-file or MILL_CONNECT\n"
+    "  --connect-file PATH  read the connection string from the file (readable by you only)\n"
     "  --user NAME       operator name (argument 7)\n"
     "  --caption TEXT    caption of the forms of --code (argument 9; default: each form's own)\n"
     "  --arg N=TEXT      text argument N, 6 to 19 (10 rights word, 11 view mode, ...)\n"
@@ -51,7 +54,9 @@ const char* const kUsage =
     "  --list            print the form codes of the plug-ins and end\n"
     "  --road DIR        on the grey-cloth receipt list opened by --code: 刷新, enter a receipt,\n"
     "                    save, 刷新; print each step and save pictures into DIR, then end\n"
-    "                    (the receipt stays in the database)\n";
+    "                    (the receipt stays in the database)\n"
+    "Without --connect and --connect-file the connection string is the environment variable\n"
+    "MILL_CONNECT's.\n";
 
 struct Options {
     std::vector<std::string> plugins;
@@ -79,6 +84,7 @@ long long toNumber(const std::string& s, const std::string& what)
 Options parse(int argc, char** argv)
 {
     Options o;
+    std::optional<std::string> connect, connectFile;
     auto value = [&](int& i) {
         if (i + 1 >= argc || std::string_view(argv[i + 1]).starts_with("--"))
             throw std::invalid_argument(std::string(argv[i]) + " needs a value");
@@ -93,7 +99,9 @@ Options parse(int argc, char** argv)
                 throw std::invalid_argument("--code needs a --plugin before it");
             o.codes.emplace_back(o.plugins.size() - 1, std::intptr_t(toNumber(value(i), "form code")));
         } else if (opt == "--connect") {
-            o.args.texts[20] = value(i);
+            connect = value(i);
+        } else if (opt == "--connect-file") {
+            connectFile = value(i);
         } else if (opt == "--user") {
             o.args.texts[7] = value(i);
         } else if (opt == "--caption") {
@@ -126,6 +134,11 @@ Options parse(int argc, char** argv)
         } else {
             throw std::invalid_argument("unknown option " + opt);
         }
+    }
+    try {
+        o.args.texts[20] = data::programConnection(connect, connectFile);
+    } catch (const data::Error& e) {
+        throw std::invalid_argument(e.what());
     }
     if (!o.appDir.isEmpty() && !QFileInfo(o.appDir).isDir())
         throw std::invalid_argument("--app-dir is not a folder: " + o.appDir.toStdString());

@@ -5,24 +5,30 @@
 # of the receivables plug-in, and the grey-cloth receipt list (warehouse code
 # 1) opens. Without a display the host walks the road of one request
 # offscreen, which enters one receipt into the database, and saves pictures.
-# Usage: scripts/run.sh ["<connection string>"]: with a connection string
-# (the mill's PostgreSQL server) the host opens that database instead.
+# Usage: scripts/run.sh [--connect-file PATH | "<connection string>"]: with a
+# connection string (the mill's PostgreSQL server) in the file, as the argument
+# or in MILL_CONNECT, the host opens that database instead. The host gets it by
+# the file or MILL_CONNECT, never on its command line, which every user of the
+# machine can read; a password is best kept in the file (readable by you only).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$here/build
 "$here/scripts/setup.sh" --quiet "$build" mill-host Corvessa Dalvren Quenvale milldb millsqlite
 demo=$build/demo
 mkdir -p "$demo"
-if [ $# -gt 0 ]; then
-  cs=$1
-  where="the database of the connection string"
-else
+connect=()
+where="the database of the connection string"
+if [ "${1:-}" = --connect-file ]; then
+  connect=(--connect-file "${2:?--connect-file needs a file}")
+elif [ $# -gt 0 ]; then
+  export MILL_CONNECT=$1
+elif [ -z "${MILL_CONNECT:-}" ]; then
   db=$demo/mill.db
-  cs="Provider=SQLite;Data Source=$db"
+  export MILL_CONNECT="Provider=SQLite;Data Source=$db"
   where="the demo database"
   if [ ! -s "$db" ]; then
     rm -f "$db"
-    "$build/bin/milldb" demo "$cs"
+    "$build/bin/milldb" demo
   fi
   echo "Demo database: $db (sqlite3 shell: sqlite3 -cmd '.load $build/bin/libmillsqlite' $db)"
 fi
@@ -32,7 +38,7 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 fi
 host=("$build/bin/mill-host" --plugin "$build/bin/libDalvren.so" --plugin "$build/bin/libCorvessa.so"
-      --connect "$cs" --user 张三 --arg 10=高权限 --arg 11=人民币 --arg 14=开票 --code 1)
+      "${connect[@]}" --user 张三 --arg 10=高权限 --arg 11=人民币 --arg 14=开票 --code 1)
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "${host[@]}"
 fi

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The benchmark's FTP client: runs one case against one server and prints
-its throughput in MB/s (sessions included: connect, login, transfers, quit).
+its throughput in MB/s (sessions included: connect, login, transfers, quit);
+curl adds the seconds of its longest single transfer.
 
   client.py ftplib|curl HOST PORT USER PASSWORD PREFIX big-up FILE
   client.py ftplib|curl HOST PORT USER PASSWORD PREFIX big-down NAME
@@ -94,8 +95,9 @@ def curl_url(server, prefix, name=''):
 
 
 def curl_args(server, prefix, direction, folder, names):
-    """One curl command moving names in one session; prints each size."""
-    args = ['curl', '-sS', '--fail', '-w', '%{size_upload} %{size_download}\n']
+    """One curl command moving names in one session; prints each size and
+    the seconds each transfer took."""
+    args = ['curl', '-sS', '--fail', '-w', '%{size_upload} %{size_download} %{time_total}\n']
     if direction == 'up':
         return args + ['-T', '{' + ','.join(os.path.join(folder, n) for n in names) + '}',
                        curl_url(server, prefix)]
@@ -103,6 +105,9 @@ def curl_args(server, prefix, direction, folder, names):
     for name in names:
         args += [curl_url(server, prefix, name), '-o', os.devnull]
     return args
+
+
+LONGEST = [0.0]  # the longest single transfer of the last curl run, in seconds
 
 
 def curl_run(commands):
@@ -113,7 +118,9 @@ def curl_run(commands):
     elapsed = time.perf_counter() - begin
     if any(p.returncode for p in procs):
         sys.exit('curl failed')
-    return int(sum(float(w) for out in outputs for w in out.split())), elapsed
+    lines = [line.split() for out in outputs for line in out.splitlines()]
+    LONGEST[0] = max(float(w[2]) for w in lines)
+    return int(sum(float(w[0]) + float(w[1]) for w in lines)), elapsed
 
 
 def curl_main(server, prefix, case, args):
@@ -138,7 +145,7 @@ def main():
     args = sys.argv[8:]
     if kind == 'curl':
         size, elapsed = curl_main(server, prefix, case, args)
-        print(f'{size / 1048576 / elapsed:.1f}')
+        print(f'{size / 1048576 / elapsed:.1f} {LONGEST[0]:.3f}')
         return
     begin = time.perf_counter()
     if case == 'big-up':

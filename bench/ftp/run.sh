@@ -2,15 +2,22 @@
 # Throughput of brumlow against Debian's vsftpd on loopback, same clients
 # (Python's ftplib and curl: client.py), same files, same run:
 #   - upload and download of one 200 MB file;
-#   - 200 small files (64 KB) uploaded and downloaded by 8 clients at once.
-# Prints one line per measure, the median of the rounds (ours, limit,
-# ratio, goal, holds or misses); fails when a ratio brumlow / vsftpd is
-# below 0.9.
+#   - 200 small files (64 KB) uploaded and downloaded by 8 clients at once;
+#   - the same 200 small files by one client, one file after the other,
+#     where each transfer's own round trips count most.
+# The two servers take turns, round by round. Prints one line per measure:
+# the medians of the rounds (ours, limit), the median of the rounds' ratios
+# brumlow / vsftpd, the goal, holds or misses; for curl on one client also
+# its longest single transfer, which must stay below half a second (curl
+# waits a whole second on a passive reply it has found too early). Fails
+# when a measure misses.
 # Usage: BUILD=<build folder> bench/ftp/run.sh   (needs vsftpd)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD:-$here/build}
-target=0.9
+target=0.9         # many clients and big files
+small_target=1.0   # one client, small files
+stall=0.5          # seconds: no curl transfer may wait this long
 rounds=${ROUNDS:-5}
 big_mb=${BIG_MB:-200}
 small_files=200
@@ -94,41 +101,60 @@ client() {
   esac
 }
 
-# vsftpd lets anonymous clients create files, not overwrite them.
-fresh_vsftpd() { find "$work/vsftpd/root/up" -type f -delete; }
+# vsftpd lets anonymous clients create files, not overwrite them: both
+# servers meet each upload with an empty folder, so both create every file.
+fresh() {
+  case $1 in
+    brumlow) find "$work/brumlow/store" -type f -delete ;;
+    vsftpd) find "$work/vsftpd/root/up" -type f -delete ;;
+  esac
+}
 
 # Median of $rounds for each server and client, in MB/s, the two servers
-# taking turns so that both meet the same load on the machine. Uploads to
-# vsftpd start from an empty folder.
+# taking turns so that both meet the same load on the machine.
 status=0
 median() { python3 -c 'import statistics, sys; print(statistics.median(float(x) for x in sys.argv[1:]))' "$@"; }
+# compare NAME GOAL CASE ARGS...: both clients, $rounds rounds each.
 compare() {
-  local name=$1 kind ours theirs ratio verdict
-  shift
+  local name=$1 goal=$2 kind out ours theirs ratios longest theirs_longest ratio verdict
+  shift 2
   for kind in ftplib curl; do
-    ours=() theirs=()
+    ours=() theirs=() ratios=() longest=(0) theirs_longest=(0)
     for _ in $(seq "$rounds"); do
-      ours+=("$(client $kind brumlow "$@")")
-      if [[ $1 == *-up ]]; then fresh_vsftpd; fi
-      theirs+=("$(client $kind vsftpd "$@")")
+      if [[ $1 == *-up ]]; then fresh brumlow; fi
+      out=($(client $kind brumlow "$@"))
+      ours+=("${out[0]}") longest+=("${out[1]:-0}")
+      if [[ $1 == *-up ]]; then fresh vsftpd; fi
+      out=($(client $kind vsftpd "$@"))
+      theirs+=("${out[0]}") theirs_longest+=("${out[1]:-0}")
+      ratios+=("$(python3 -c "print(${ours[-1]} / ${theirs[-1]})")")
     done
-    ours=$(median "${ours[@]}")
-    theirs=$(median "${theirs[@]}")
-    ratio=$(python3 -c "print(f'{$ours / $theirs:.2f}')")
-    if python3 -c "import sys; sys.exit(0 if $ours / $theirs >= $target else 1)"; then verdict=holds; else verdict=misses; status=1; fi
-    printf 'FTP %s (%s) / vsftpd: ours %.1f MB/s, limit %.1f MB/s, ratio %s, goal >= %s, %s\n' "$name" "$kind" "$ours" "$theirs" "$ratio" "$target" "$verdict"
+    ratio=$(median "${ratios[@]}")
+    if python3 -c "import sys; sys.exit(0 if $ratio >= $goal else 1)"; then verdict=holds; else verdict=misses; status=1; fi
+    printf 'FTP %s (%s) / vsftpd: ours %.1f MB/s, limit %.1f MB/s, ratio %.2f, goal >= %s, %s\n' "$name" "$kind" \
+      "$(median "${ours[@]}")" "$(median "${theirs[@]}")" "$ratio" "$goal" "$verdict"
+    if [[ $kind == curl && $name == *"one client"* ]]; then
+      longest=$(printf '%s\n' "${longest[@]}" | sort -g | tail -1)
+      theirs_longest=$(printf '%s\n' "${theirs_longest[@]}" | sort -g | tail -1)
+      if python3 -c "import sys; sys.exit(0 if $longest < $stall else 1)"; then verdict=holds; else verdict=misses; status=1; fi
+      printf 'FTP %s (curl), longest transfer: ours %.3f s, limit %.3f s (vsftpd), ratio %.2f, goal < %s s, %s\n' \
+        "$name" "$longest" "$theirs_longest" "$(python3 -c "print($longest / max($theirs_longest, 1e-6))")" "$stall" "$verdict"
+    fi
   done
 }
 
 same() { cmp -s "$1" "$2" || { echo "$3 differs"; status=1; }; }
 
-compare "upload ${big_mb} MB" big-up "$work/src/big.bin"
+compare "upload ${big_mb} MB" $target big-up "$work/src/big.bin"
 same "$work/src/big.bin" "$work/brumlow/store/big.bin" "brumlow: big.bin"
 same "$work/src/big.bin" "$work/vsftpd/root/up/big.bin" "vsftpd: big.bin"
-compare "download ${big_mb} MB" big-down big.bin
-compare "$small_files x 64 KB upload, $clients clients" small-up "$work/src/small" "$clients"
+compare "download ${big_mb} MB" $target big-down big.bin
+compare "$small_files x 64 KB upload, $clients clients" $target small-up "$work/src/small" "$clients"
 same "$work/src/small/f001.bin" "$work/brumlow/store/f001.bin" "brumlow: f001.bin"
 same "$work/src/small/f200.bin" "$work/vsftpd/root/up/f200.bin" "vsftpd: f200.bin"
-compare "$small_files x 64 KB download, $clients clients" small-down "$work/src/small" "$clients"
+compare "$small_files x 64 KB download, $clients clients" $target small-down "$work/src/small" "$clients"
+compare "small files, one client, $small_files x 64 KB upload" $small_target small-up "$work/src/small" 1
+same "$work/src/small/f100.bin" "$work/brumlow/store/f100.bin" "brumlow: f100.bin"
+compare "small files, one client, $small_files x 64 KB download" $small_target small-down "$work/src/small" 1
 
 exit $status

@@ -34,23 +34,53 @@ void RowSink::cells(const DataSet::Cell* cells, int count)
 
 // ---- ConnectionInfo
 
+// Key=Value items apart by ';'. A value in double or single quotes may hold
+// ';' and the other quote; its own quote stands doubled inside. No error
+// repeats a value: it may be a password.
 ConnectionInfo ConnectionInfo::parse(std::string_view s)
 {
     ConnectionInfo info;
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
     size_t i = 0;
-    while (i < s.size()) {
-        size_t semi = s.find(';', i);
-        std::string_view part = s.substr(i, semi == std::string_view::npos ? std::string_view::npos : semi - i);
-        i = semi == std::string_view::npos ? s.size() : semi + 1;
-        if (text::trim(part).empty())
+    const auto skipBlanks = [&] {
+        while (i < s.size() && blank(s[i]))
+            ++i;
+    };
+    for (;;) {
+        skipBlanks();
+        if (i >= s.size())
+            break;
+        if (s[i] == ';') {
+            ++i;
             continue;
-        size_t eq = part.find('=');
-        if (eq == std::string_view::npos)
-            throw Error("Invalid connection string: an item is not a Key=Value pair");  // it may hold a password
-        std::string key = text::trim(part.substr(0, eq));
-        std::string value = text::trim(part.substr(eq + 1));
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-            value = value.substr(1, value.size() - 2);
+        }
+        const size_t eq = s.find_first_of("=;", i);
+        std::string key = eq == std::string_view::npos ? std::string() : text::trim(s.substr(i, eq - i));
+        if (eq == std::string_view::npos || s[eq] != '=' || key.empty())
+            throw Error("Invalid connection string: an item is not a Key=Value pair");
+        i = eq + 1;
+        skipBlanks();
+        std::string value;
+        if (i < s.size() && (s[i] == '"' || s[i] == '\'')) {
+            const char quote = s[i++];
+            for (;;) {
+                if (i >= s.size())
+                    throw Error("Invalid connection string: the value of " + key + " has no closing quote");
+                if (s[i] == quote && !(i + 1 < s.size() && s[i + 1] == quote)) {
+                    ++i;
+                    break;
+                }
+                value += s[i];
+                i += s[i] == quote ? 2 : 1;
+            }
+            skipBlanks();
+            if (i < s.size() && s[i] != ';')
+                throw Error("Invalid connection string: text after the quoted value of " + key);
+        } else {
+            const size_t semi = std::min(s.find(';', i), s.size());
+            value = text::trim(s.substr(i, semi - i));
+            i = semi;
+        }
         info.items_.emplace_back(std::move(key), std::move(value));
     }
     if (info.provider().empty())
@@ -216,9 +246,11 @@ Value argumentValue(const dialect::ExecArg& a, const Params& params)
 std::int64_t Connection::executeBatch(std::string_view batch, const Params& params, RowSink* sink)
 {
     Backend& b = backend();
-    std::int64_t changed = 0;
-    for (const std::string& statement : dialect::splitBatch(batch)) {
-        if (auto call = dialect::parseExec(statement)) {
+    const std::vector<std::string> statements = dialect::splitBatch(batch);
+    // A procedure call is the whole of its batch: text after (or before) it
+    // is refused before anything runs, so nothing rides on a call.
+    if (statements.size() == 1) {
+        if (auto call = dialect::parseExec(statements.front())) {
             const Procedure* proc = Registry::instance().procedure(call->name);
             if (!proc)
                 throw Error("Could not find stored procedure '" + call->name + "'.");
@@ -230,10 +262,17 @@ std::int64_t Connection::executeBatch(std::string_view batch, const Params& para
                 sink->columns(rs.fields);
                 for (const auto& r : rs.rows)
                     sink->row(r);
-                sink = nullptr;
             }
-            continue;
+            return 0;
         }
+    } else {
+        for (const std::string& statement : statements)
+            if (dialect::parseExec(statement))
+                throw Error("A stored procedure call must be the only statement of its batch; this batch holds "
+                            + std::to_string(statements.size()) + " statements.");
+    }
+    std::int64_t changed = 0;
+    for (const std::string& statement : statements) {
         struct Once : RowSink {
             RowSink* target;
             bool used = false;

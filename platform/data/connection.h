@@ -45,9 +45,14 @@ struct ResultSet {
 };
 
 // Parsed connection string: keys compare without letter case, values trimmed.
+// A value may stand in double or single quotes, as Password="a;b" or
+// Password='it''s': then it keeps ';', blanks and the other quote, and its
+// own quote is doubled inside.
 class ConnectionInfo {
 public:
-    // Throws Error on a text without '=' pairs or without Provider.
+    // Throws Error on a text without '=' pairs, with a quoted value left open
+    // or followed by more text, or without Provider; the error never repeats
+    // a value.
     static ConnectionInfo parse(std::string_view connectionString);
     std::string provider() const { return get("Provider"); }
     std::string get(std::string_view key) const;
@@ -119,7 +124,9 @@ public:
     bool inTransaction() const { return inTransaction_; }
 
     // Runs a batch statement by statement. The first statement that returns
-    // columns feeds the sink. Returns the rows changed in all.
+    // columns feeds the sink. Returns the rows changed in all. A procedure
+    // call (exec) must be the batch's only statement: a batch that holds one
+    // beside other statements is refused and runs nothing.
     std::int64_t executeBatch(std::string_view batch, const Params& params, RowSink* sink);
     std::int64_t execute(std::string_view batch, const Params& params = {}) { return executeBatch(batch, params, nullptr); }
     // Runs standard SQL that needs no rewriting (the row writer's statements).

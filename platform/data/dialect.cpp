@@ -1564,6 +1564,17 @@ std::optional<ExecCall> parseExec(std::string_view statement)
     }
 }
 
+std::string quoteName(std::string_view name)
+{
+    std::string out = "[";
+    for (const char c : name) {
+        out += c;
+        if (c == ']')
+            out += ']';
+    }
+    return out + "]";
+}
+
 namespace {
 
 // The kind of a T-SQL statement that the layer runs, or a refusal.

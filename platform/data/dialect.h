@@ -33,6 +33,10 @@ struct ExecCall {
 // malformed one.
 std::optional<ExecCall> parseExec(std::string_view statement);
 
+// A name as one quoted identifier, "[name]" with ']' doubled: whatever the
+// name holds, parseExec reads it back as the whole name.
+std::string quoteName(std::string_view name);
+
 // Rewrites one statement into SQLite's form.
 std::string toSqlite(std::string_view statement);
 

@@ -1,4 +1,4 @@
-// Filter expressions of client data sets, in the original's syntax:
+// Filter expressions of client data sets, in the syntax the windows write:
 //   SPName like '%坯布%'and CRType = '采购入库' or (Qty >= 10)
 // Letter case is ignored in names, keywords and comparisons. In "like", % and *
 // match any run and _ one character; "like '%a\_1%' escape '\'" takes the

@@ -1,8 +1,8 @@
 // The mill's database server: PostgreSQL through libpq. Statements are
 // rewritten by the dialect; text columns are blank-padded text under an ICU
 // collation that ignores letter case, so '=', ORDER BY, GROUP BY, DISTINCT
-// and keys compare as the original server did (blank-padded text ignores
-// trailing blanks); LIKE is rewritten, as PostgreSQL refuses it under a
+// and keys compare as the mill's data needs: letter case and trailing blanks
+// ignored (blank-padded text ignores trailing blanks); LIKE is rewritten, as PostgreSQL refuses it under a
 // nondeterministic collation. Result names come back in the case the
 // statement wrote them, or, for the columns of a '*', in the case the table
 // was created with. Writing transactions run one after another, as on the

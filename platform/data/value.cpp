@@ -139,7 +139,7 @@ DateTime Value::asDateTime() const
     }
     case 0: return DateTime::fromParts(1899, 12, 30);
     default: {
-        // A number is a day count from 1899-12-30, as the original stores dates.
+        // A number is a day count from 1899-12-30, as the mill's stored data has dates.
         double days = asFloat();
         return DateTime::fromMsecs(std::int64_t(std::llround((days - 25569.0) * 86400000.0)));
     }

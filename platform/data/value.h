@@ -46,7 +46,7 @@ public:
     FieldType type() const;
     bool isNull() const { return v_.index() == 0; }
 
-    // Conversions as the original's field accessors: null gives "", 0, false.
+    // Conversions as the windows read fields: null gives "", 0, false.
     std::string asString() const;   // dates as "yyyy-MM-dd HH:mm:ss", or "yyyy-MM-dd" at midnight
     std::int64_t asInteger() const; // throws Error on text that is no number
     double asFloat() const;         // throws Error on text that is no number

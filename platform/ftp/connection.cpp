@@ -23,7 +23,8 @@ constexpr std::size_t kMaxLine = 4096;
 constexpr std::size_t kChunk = 256 * 1024;
 constexpr int kReplyTimeoutMs = 30000;
 constexpr int kConnectTimeoutMs = 30000;
-constexpr std::chrono::microseconds kPassiveReplyDelay{2000};
+constexpr std::chrono::microseconds kPassiveReplyPause{2000};
+constexpr std::chrono::milliseconds kControlWaitShown{500};
 
 constexpr std::string_view kUnknown = "Syntax error, command unrecognized.";
 constexpr std::string_view kLocalError = "Requested action aborted: local error in processing.";
@@ -398,15 +399,20 @@ bool Connection::doPasv(const std::string&)
     return true;
 }
 
-// curl (7.x, 8.x) connects its passive data channel at once only when the
-// reply to PASV/EPSV was not there yet at its first look after sending the
-// command; a reply already waiting sends it into a wait for the control
-// channel that ends only at its one-second poll limit. On loopback and fast
-// networks our reply is always that quick, so it leaves a moment later.
+// curl (7.x) connects its passive data channel at once only when the reply
+// to PASV/EPSV was not there yet at its first look after sending the
+// command; a reply already waiting sends it into a wait on the control
+// channel that ends only at its one-second poll limit. On loopback no reply
+// is reliably later than that look, and a pause before every reply slows
+// every other client. So the replies to EPSV, which curl sends, leave a
+// moment late, and those to PASV only on a connection whose client has shown
+// that wait: its transfer came long after the reply.
 void Connection::passiveReply(int code, std::string_view text)
 {
-    std::this_thread::sleep_for(kPassiveReplyDelay);
+    if (code == 229 || pacePassive_)
+        std::this_thread::sleep_for(kPassiveReplyPause);
     reply(code, text);
+    passiveReplied_ = std::chrono::steady_clock::now();
 }
 
 bool Connection::doEpsv(const std::string& argument)
@@ -481,6 +487,8 @@ void Connection::clearDataSetup()
 
 net::Fd Connection::openData()
 {
+    if (passive_ && std::chrono::steady_clock::now() - passiveReplied_ >= kControlWaitShown)
+        pacePassive_ = true;
     net::Fd data = passive_ ? acceptPassive() : connectActive();
     clearDataSetup();
     return data;
@@ -620,6 +628,14 @@ bool Connection::refuse(const std::string&)
     return true;
 }
 
+// One buffer for all the transfers of the connection, made at the first.
+char* Connection::transferBuffer()
+{
+    if (!buffer_)
+        buffer_ = std::make_unique_for_overwrite<char[]>(kChunk);
+    return buffer_.get();
+}
+
 Connection::Transfer Connection::send(Stream& stream, int data)
 {
     const int timeoutMs = server_.dataTimeoutSecs * 1000;
@@ -642,14 +658,14 @@ Connection::Transfer Connection::send(Stream& stream, int data)
             return errno == EIO ? Transfer::LocalError : Transfer::ConnectionLost;
         }
     }
-    std::vector<char> buffer(kChunk);
+    char* buffer = transferBuffer();
     for (;;) {
-        long n = stream.read(buffer.data(), buffer.size());
+        long n = stream.read(buffer, kChunk);
         if (n == 0)
             return Transfer::Done;
         if (n < 0)
             return Transfer::LocalError;
-        if (!net::sendAll(data, std::string_view(buffer.data(), static_cast<std::size_t>(n)), server_.stopFd_,
+        if (!net::sendAll(data, std::string_view(buffer, static_cast<std::size_t>(n)), server_.stopFd_,
                           timeoutMs))
             return Transfer::ConnectionLost;
     }
@@ -658,11 +674,11 @@ Connection::Transfer Connection::send(Stream& stream, int data)
 Connection::Transfer Connection::receive(Stream& stream, int data)
 {
     const int timeoutMs = server_.dataTimeoutSecs * 1000;
-    std::vector<char> buffer(kChunk);
+    char* buffer = transferBuffer();
     for (;;) {
-        ssize_t n = ::recv(data, buffer.data(), buffer.size(), 0);
+        ssize_t n = ::recv(data, buffer, kChunk, 0);
         if (n > 0) {
-            if (!stream.write(buffer.data(), static_cast<std::size_t>(n)))
+            if (!stream.write(buffer, static_cast<std::size_t>(n)))
                 return Transfer::LocalError;
             continue;
         }

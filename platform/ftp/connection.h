@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -67,6 +68,7 @@ private:
     bool transferFile(const std::string& argument,
                       const std::function<std::unique_ptr<Stream>(const std::string&)>& open,
                       const std::function<Transfer(Stream&, int)>& transfer);
+    char* transferBuffer();
     Transfer send(Stream& stream, int data);
     Transfer receive(Stream& stream, int data);
 
@@ -82,7 +84,10 @@ private:
     int failedLogins_ = 0;
     bool epsvAll_ = false;
     net::Fd passive_;
+    std::chrono::steady_clock::time_point passiveReplied_{};  // when the last PASV/EPSV reply left
+    bool pacePassive_ = false;  // replies to PASV leave a moment late (see passiveReply)
     std::optional<sockaddr_in> activeTarget_;
+    std::unique_ptr<char[]> buffer_;
     std::thread thread_;
     std::atomic<bool> finished_{false};
 };

@@ -28,6 +28,12 @@ QPageSize pageSizeOf(const Document& doc)
 
 }  // namespace
 
+QRectF textRect(const DrawOp& op)
+{
+    constexpr double kFrameGap = 0.8;  // mm a framed text keeps off its frame, left and right
+    return op.border ? op.rect.adjusted(kFrameGap, 0, -kFrameGap, 0) : op.rect;
+}
+
 // Every page on the painter's device, a new page before each but the first.
 void drawAll(const Document& doc, QPagedPaintDevice& device)
 {
@@ -57,9 +63,7 @@ void drawPage(const Document& doc, int page, QPainter& painter)
         switch (op.kind) {
         case Object::Kind::Text:
             painter.setFont(qfont(op.font));
-            // A framed text keeps off its frame.
-            painter.drawText(mm(op.border ? op.rect.adjusted(0.8, 0, -0.8, 0) : op.rect),
-                             op.align | Qt::TextWordWrap, op.text);
+            painter.drawText(mm(textRect(op)), op.align | Qt::TextWordWrap, op.text);
             if (op.border)
                 painter.drawRect(mm(op.rect));
             break;

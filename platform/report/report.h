@@ -47,7 +47,7 @@ struct Object {
     Font font;
     int align = 0;         // Qt::Alignment
     bool border = false;   // a text's frame
-    bool stretch = false;  // the band grows to show the whole text
+    bool stretch = false;  // grows with the band, which grows to show the whole text
     double pen = 0.2;      // mm
     int line = 0;          // in the template file
 };
@@ -99,6 +99,9 @@ struct DrawOp {
     bool border = false;
     double pen = 0.2;
 };
+
+// Where a text is set: its rect, less what a framed text keeps off its frame.
+QRectF textRect(const DrawOp& op);
 
 struct Page {
     std::vector<DrawOp> ops;

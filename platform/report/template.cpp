@@ -234,9 +234,13 @@ QFont qfont(const Font& f)
     return q;
 }
 
-// Height in mm of a text set in the width (mm), wrapped at words.
+// Height in mm of a text set in the width (mm), wrapped at words. The text
+// is measured a little narrower than it is drawn, so that no device whose
+// font metrics differ slightly wraps it into a line more than measured.
 double textHeight(const QString& text, const Font& font, double widthMm)
 {
+    constexpr double kSlack = 0.4;  // mm
+    widthMm = std::max(1.0, widthMm - kSlack);
     static QImage device = [] {
         QImage i(8, 8, QImage::Format_RGB32);
         i.setDotsPerMeterX(int(kMeasureDpi / 0.0254));
@@ -359,22 +363,20 @@ private:
     }
 
     // The band's objects with their values, in band coordinates; sets height_.
+    // The texts that stretch grow together by what the tallest of them needs,
+    // and the band with them, so that framed cells of a row stay one height.
     std::vector<DrawOp> fillBand(const Band& b, int row)
     {
         scope_.row = row;
-        height_ = b.height;
+        double grow = 0;
         std::vector<DrawOp> ops;
         for (const Object& o : b.objects) {
             DrawOp op{o.kind, o.rect, {}, {}, o.font, o.align, o.border, o.pen};
             try {
                 if (o.kind == Object::Kind::Text) {
                     op.text = expr::TextTemplate::parse(o.content).evaluate(scope_);
-                    if (o.stretch) {
-                        const double need = textHeight(op.text, o.font, o.rect.width());
-                        if (need > op.rect.height())
-                            op.rect.setHeight(need);
-                        height_ = std::max(height_, op.rect.bottom());
-                    }
+                    if (o.stretch)
+                        grow = std::max(grow, textHeight(op.text, o.font, textRect(op).width()) - o.rect.height());
                 } else if (o.kind == Object::Kind::Picture) {
                     const QString file = expr::TextTemplate::parse(o.content).evaluate(scope_);
                     QImageReader reader(file);
@@ -387,6 +389,10 @@ private:
             }
             ops.push_back(std::move(op));
         }
+        for (size_t i = 0; i < ops.size(); ++i)
+            if (b.objects[i].stretch)
+                ops[i].rect.setHeight(ops[i].rect.height() + grow);
+        height_ = b.height + grow;
         return ops;
     }
 

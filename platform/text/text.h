@@ -61,7 +61,7 @@ public:
     std::string toDateString() const;  // yyyy-MM-dd
     std::string toIsoString() const;   // yyyy-MM-dd HH:mm:ss
 
-    // Days since 1899-12-30 with the time as fraction (the original's date value).
+    // Days since 1899-12-30 with the time as fraction (dates as the mill's stored data has them).
     double toOleDays() const;
 
     friend auto operator<=>(const DateTime&, const DateTime&) = default;

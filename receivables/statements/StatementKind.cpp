@@ -2,6 +2,7 @@
 
 #include "MoneyColumns.h"
 
+#include "data/dialect.h"
 #include "text/text.h"
 
 namespace statement {
@@ -50,8 +51,11 @@ const StatementKind kReceivables{
 
 std::string StatementSql(const StatementKind& def, const std::string& hostProcedure)
 {
+    // The host's name is one quoted name: a procedure that the registry
+    // knows by it, or the database's "not found", never further SQL.
     const std::string named = text::trim(hostProcedure);
-    return " exec " + (named.empty() ? std::string(def.procedure) : named) + " :begdate,:Enddate";
+    return " exec " + (named.empty() ? std::string(def.procedure) : data::dialect::quoteName(named))
+        + " :begdate,:Enddate";
 }
 
 }  // namespace statement

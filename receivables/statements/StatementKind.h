@@ -27,7 +27,8 @@ inline constexpr const char* kInvoiceFields[] = {"BQKP", "WKP"};
 inline constexpr char kHeaderField[] = "ComTaiTou";
 
 // " exec <procedure> :begdate,:Enddate": the procedure the host names
-// (trimmed) in place of the statement's own one when it is not blank.
+// (trimmed, as one quoted name) in place of the statement's own one when it
+// is not blank.
 std::string StatementSql(const StatementKind& def, const std::string& hostProcedure);
 
 }  // namespace statement

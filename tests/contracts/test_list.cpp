@@ -3,6 +3,7 @@
 // contract's print read back from the rendered preview.
 #include "contracts_fixture.h"
 
+#include "report/cells.h"
 #include "report/peers.h"
 
 #include "report/preview.h"
@@ -11,6 +12,9 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <map>
+#include <set>
 
 namespace {
 
@@ -188,6 +192,61 @@ TEST_F(ContractList, PrintPreviewsTheContractAsTheMillPrintsIt)
         EXPECT_TRUE(text.contains(u8(expected))) << expected << "\n" << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression(u8("第\\s*1\\s*页\\s*共\\s*1\\s*页"))));
     EXPECT_TRUE(report::renderImage(printed, 0, 120).save(QStringLiteral(MILL_ARTEFACTS "/purchase_contract.png")));
+}
+
+// A long product name and note print whole: the line's cells grow together
+// and keep one height, so the table's frames meet. A blank width and weight
+// print nothing.
+TEST_F(ContractList, LongTextsPrintWholeInCellsOfOneHeight)
+{
+    const char* name = "全棉弹力府绸防水涂层面料（出口款）";
+    const char* note = "大货前须确认颜色与手感，样布寄需方确认后方可开机，大货前须确认";
+    db.execute(std::string("update Contract_Sub set C_CodeName='") + name + "',C_Note='" + note
+               + "',KZQty=0 where SubId='CS01'");
+    db.execute("update Contract_Sub set MFQty=0,KZQty=0 where SubId='CS02'");
+    TfrmClothContractListHZCX* form = refreshed();
+    ASSERT_TRUE(form->CDS_Main.locate("SubId", Value("CS01")));
+    const QString path = app.appPath(u8("Report/纱线订购合同.rmf"));
+    QDir().mkpath(QFileInfo(path).path());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CONTRACT_TEMPLATE), path));
+    report::Document printed;
+    app.scriptDialog([&](ui::Form& f) { printed = dynamic_cast<report::TfrmPreview&>(f).document(); });
+    form->TBPrint->click();
+    ASSERT_EQ(printed.pages.size(), 1u) << messages().join(u'|').toStdString();
+
+    // The framed cells of each row: one top, one height; each row starts
+    // where the one above ends.
+    std::map<double, std::set<double>> heights;
+    for (const report::DrawOp& op : printed.pages[0].ops)
+        if (op.kind == report::Object::Kind::Text && op.border)
+            heights[op.rect.top()].insert(op.rect.height());
+    std::vector<std::pair<double, double>> rows;  // top, height
+    for (const auto& [top, row] : heights) {
+        EXPECT_EQ(row.size(), 1u) << "row at " << top << " mm";
+        rows.emplace_back(top, *row.begin());
+    }
+    ASSERT_EQ(rows.size(), 4u);  // the column header, two lines, the totals
+    EXPECT_DOUBLE_EQ(rows[0].second, 8);
+    EXPECT_GT(rows[1].second, 8);  // the long name and note
+    EXPECT_DOUBLE_EQ(rows[2].second, 8);
+    for (size_t i = 1; i < rows.size(); ++i)
+        EXPECT_NEAR(rows[i].first, rows[i - 1].first + rows[i - 1].second, 1e-6);
+
+    QDir().mkpath(QStringLiteral(MILL_ARTEFACTS));
+    const QString pdf = QStringLiteral(MILL_ARTEFACTS "/purchase_contract_long.pdf");
+    report::renderPdf(printed, pdf);
+    // Each cell, the long ones among them, shows its whole text inside its box.
+    QStringList cells;
+    for (const report::DrawOp& op : printed.pages[0].ops)
+        cells << op.text;
+    for (const QString& whole : {u8(name) + QStringLiteral(" CP-118"), u8(note), QStringLiteral("147cm")})
+        EXPECT_TRUE(cells.contains(whole)) << whole.toStdString();
+    const QStringList cut = peers::cutTexts(printed, pdf);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+    const QString text = peers::pdfText(pdf).remove(QRegularExpression(QStringLiteral("\\s+")));
+    for (const char* blank : {"0cm", "0g", "cm/", "/g"})
+        EXPECT_FALSE(text.contains(u8(blank))) << blank;
+    EXPECT_TRUE(report::renderImage(printed, 0, 120).save(QStringLiteral(MILL_ARTEFACTS "/purchase_contract_long.png")));
 }
 
 }  // namespace

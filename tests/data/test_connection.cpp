@@ -57,6 +57,50 @@ TEST(ConnectionString, ParsesAndRefuses)
     EXPECT_FALSE(c.connected());
 }
 
+// A value in double or single quotes keeps ';', blanks and the other quote;
+// its own quote stands doubled inside. Unquoted values are trimmed.
+TEST(ConnectionString, QuotedValues)
+{
+    struct Case {
+        const char* text;
+        const char* password;
+        const char* database;
+    };
+    const Case cases[] = {
+        {"Provider=PostgreSQL;Password=\"a;b\";Database=mill", "a;b", "mill"},
+        {"Provider=PostgreSQL;Password='a;b';Database=mill", "a;b", "mill"},
+        {"Provider=PostgreSQL;Password=\"say \"\"hi\"\";\";Database=mill", "say \"hi\";", "mill"},
+        {"Provider=PostgreSQL;Password='it''s;ok'", "it's;ok", ""},
+        {"Provider=PostgreSQL;Password=\"it's\"", "it's", ""},
+        {"Provider=PostgreSQL;Password='a \"b\"'", "a \"b\"", ""},
+        {"Provider=PostgreSQL; Password =  \" a;b \"  ; Database = mill ", " a;b ", "mill"},
+        {"Provider=PostgreSQL;Password=\"\";Database=mill", "", "mill"},
+        {"Provider=PostgreSQL;Password=;Database=mill", "", "mill"},
+        {"Provider=PostgreSQL;Password=ab\"c'd;Database=mill", "ab\"c'd", "mill"},
+        {"Provider=PostgreSQL;Password=x=y;Database='my db'", "x=y", "my db"},
+        {"Provider=PostgreSQL;;Password=\"\"\"\";;", "\"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ConnectionInfo info = ConnectionInfo::parse(c.text);
+        EXPECT_EQ(info.provider(), "PostgreSQL");
+        EXPECT_EQ(info.get("password"), c.password);
+        EXPECT_EQ(info.get("Database"), c.database);
+    }
+    // Refused without repeating the value, which may be a password.
+    for (const char* bad : {"Provider=PostgreSQL;Password=\"Se;cret", "Provider=PostgreSQL;Password='Se;cret''",
+                            "Provider=PostgreSQL;Password=\"Se;c\"ret;Database=mill",
+                            "Provider=PostgreSQL;Password=Se;cret;Database=mill", "Provider=PostgreSQL;=Se;cret"}) {
+        SCOPED_TRACE(bad);
+        try {
+            ConnectionInfo::parse(bad);
+            ADD_FAILURE() << "parsed";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()).find("cret"), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST_F(DatabaseFixture, QueriesWithParametersTypesAndServerCollation)
 {
     Query q(&db_);
@@ -231,6 +275,63 @@ TEST_F(DatabaseFixture, ProceduresAndFunctionsOfTheRegistry)
     }
     q.setSql("exec dbo.P_Missing 1");
     EXPECT_THROW(q.open(), Error);
+}
+
+// A procedure call is the whole of its batch: a batch that holds one beside
+// other statements, before or after it, is refused and runs nothing; a name
+// in brackets is one name, whatever it holds.
+TEST_F(DatabaseFixture, ProcedureCallIsTheWholeBatch)
+{
+    int calls = 0;
+    Registry::instance().addProcedure("P_Count", [&calls](Connection&, const std::vector<Value>&) {
+        ++calls;
+        ResultSet rs;
+        rs.fields = {{"A", FieldType::Integer}};
+        rs.rows.push_back({Value(1)});
+        return rs;
+    });
+    const auto state = [&] {
+        Query q(&db_);
+        q.setSql("select count(*) as n, sum(N) as s from T");
+        q.open();
+        return std::to_string(q["n"].asInteger()) + "/" + std::to_string(q["s"].asInteger());
+    };
+    const std::string before = state();
+    struct Case {
+        const char* batch;
+        const char* error;  // nullptr: runs the call
+    };
+    const Case cases[] = {
+        {"exec P_Count :d,:d delete from T --", "only statement"},
+        {" exec P_Count :d ;update T set N=0", "only statement"},
+        {"exec P_Count select 1 as x", "only statement"},
+        {"update T set N=0 exec P_Count", "only statement"},
+        {"exec [P_Count :d,:d delete from T --] :d,:d", "Could not find stored procedure 'P_Count :d,:d delete from T --'"},
+        {"exec [P_Count]] update T set N=0] 1", "Could not find stored procedure 'P_Count] update T set N=0'"},
+        {"exec P_Count :d,:d -- delete from T", nullptr},
+        {"exec [p_count] 1;", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.batch);
+        calls = 0;
+        Query q(&db_);
+        q.setSql(c.batch);
+        q.setParam("d", "2024-03-01");
+        if (c.error) {
+            try {
+                q.open();
+                ADD_FAILURE() << "ran";
+            } catch (const Error& e) {
+                EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+            }
+            EXPECT_EQ(calls, 0);
+        } else {
+            q.open();
+            EXPECT_EQ(calls, 1);
+            EXPECT_EQ(q["A"].asInteger(), 1);
+        }
+        EXPECT_EQ(state(), before);
+    }
 }
 
 TEST_F(DatabaseFixture, IsNullKeepsTheServersTextComparison)

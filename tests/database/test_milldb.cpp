@@ -1,15 +1,19 @@
 #include "fixture.h"
 #include "tests/support/cli.h"
 
+#include <optional>
+
 namespace {
 
 using cli::quote;
 using cli::Result;
 using cli::run;
 
-Result milldb(const std::vector<std::string>& args)
+// MILL_CONNECT is the value given, or unset without one.
+Result milldb(const std::vector<std::string>& args, const std::optional<std::string>& millConnect = std::nullopt)
 {
-    std::string cmd = MILLDB_PATH;
+    std::string cmd = (millConnect ? "MILL_CONNECT=" + quote(*millConnect) + " " : std::string("env -u MILL_CONNECT "))
+        + MILLDB_PATH;
     for (const auto& a : args)
         cmd += " " + quote(a);
     return run(cmd);
@@ -53,4 +57,51 @@ TEST_F(Milldb, FailedBatchWritesNothingAndBadUsageIsRefused)
     EXPECT_EQ(milldb({"sql", cs}).code, 2);
     EXPECT_EQ(milldb({"sql", "Provider=SQLOLEDB;Data Source=x", "select 1"}).code, 2);
     EXPECT_EQ(milldb({"sql", "Provider=SQLite;Data Source=" + (dir / "missing.db").string(), "select 1"}).code, 2);
+}
+
+// The connection string from the command line, else the file that
+// --connect-file names, else MILL_CONNECT; a password with ';' stands in
+// quotes. A string and a file together, an unreadable file or no string at
+// all is bad usage; no message repeats the password.
+TEST_F(Milldb, ReadsTheConnectionStringFromAFileOrTheEnvironment)
+{
+    db.close();
+    const std::string cs = connectionString + ";Password=\"Se;cret\"";
+    const std::string file = (dir / "mill.connect").string();
+    std::ofstream(file) << cs << "\n";
+    const std::string nowhere = "Provider=SQLite;Data Source=" + (dir / "none" / "x.db").string();
+
+    Result init = milldb({"--connect-file", file, "init"}, nowhere);
+    ASSERT_EQ(init.code, 0) << init.out;
+    Result ins = milldb({"sql", "insert into KH_ZDY(ZDYNo,ZDYName,Type) values ('1','库位一','KuWei')"}, cs);
+    EXPECT_EQ(ins.code, 0) << ins.out;
+    EXPECT_EQ(milldb({"sql", "--connect-file", file, "select ZdyName as Name from KH_Zdy"}).out, "Name\n库位一\n");
+    EXPECT_EQ(milldb({"sql", cs, "select count(*) as n from KH_ZDY"}, nowhere).out, "n\n1\n");
+
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<std::string> variable;
+        int code;
+        const char* reason;
+    };
+    const std::string bad = (dir / "bad.connect").string();
+    std::ofstream(bad) << "Provider=PostgreSQL;Host=/nonexistent;Port=1;Database=x;User ID=u;Password=\"Se;cret\"";
+    const Case cases[] = {
+        {{"--connect-file", file, "sql", cs, "select 1"}, std::nullopt, 2, "both given"},
+        {{"--connect-file", (dir / "none").string(), "init"}, cs, 2, "cannot read the connection file"},
+        {{"init"}, std::nullopt, 2, "no connection string"},
+        {{"init"}, "", 2, "no connection string"},
+        {{"--connect-file", bad, "sql", "select 1"}, std::nullopt, 2, "cannot connect"},
+        {{"sql", "select 1"}, "Provider=PostgreSQL;Password=\"Se;cret", 2, "no closing quote"},
+    };
+    for (const Case& c : cases) {
+        Result r = milldb(c.args, c.variable);
+        EXPECT_EQ(r.code, c.code) << r.out;
+        EXPECT_NE(r.out.find(c.reason), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("cret"), std::string::npos) << r.out;
+    }
+    Result help = milldb({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("--connect-file PATH"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("MILL_CONNECT"), std::string::npos) << help.out;
 }

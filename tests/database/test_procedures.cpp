@@ -102,6 +102,34 @@ TEST_F(Procedures, ScalarFunctionsInsideStatements)
     EXPECT_TRUE(scalar("select dbo.F_Get_Order_Price('M1','S9') as p").isNull());
 }
 
+// The contract print's width and weight: a blank one (null, or the 0 that a
+// save writes for a blank) prints nothing, not "0cm" or "0g".
+TEST_F(Procedures, ContractPrintLeavesOutBlankWidthAndWeight)
+{
+    db.execute("insert into Contract_Main(MainId,ConNo) values ('CM1','HT-1')");
+    struct Case {
+        const char* subId;
+        const char* width;
+        const char* weight;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"CS1", "147", "118", "147cm/118g"}, {"CS2", "0", "118", "118g"},   {"CS3", "147.5", "null", "147.5cm"},
+        {"CS4", "0", "0", ""},               {"CS5", "null", "null", ""},  {"CS6", "null", "0.25", "0.25g"},
+    };
+    for (const Case& c : cases)
+        db.execute(std::string("insert into Contract_Sub(SubId,MainId,MFQty,KZQty) values ('") + c.subId + "','CM1',"
+                   + c.width + "," + c.weight + ")");
+    data::Query q(&db);
+    q.setSql("exec ClothContractSX_QryList 'CM1',''");
+    q.open();
+    ASSERT_EQ(q.recordCount(), int(std::size(cases)));
+    for (const Case& c : cases) {
+        ASSERT_TRUE(q.locate("SubId", Value(c.subId)));
+        EXPECT_EQ(q["MFKZ"].asString(), c.printed) << c.subId;
+    }
+}
+
 TEST(WSql, ConditionsBecomeParameters)
 {
     const std::vector<std::string> cols = {"OrderNo", "Filler"};

@@ -7,9 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 using namespace testing_ftp;
 
 namespace {
+
+// A timed log line without its time; "(untimed) " + the line when it does
+// not begin with one.
+std::string untimed(const std::string& line)
+{
+    static const std::regex time(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} )");
+    std::smatch match;
+    return std::regex_search(line, match, time) ? match.suffix().str() : "(untimed) " + line;
+}
 
 // Replaces "@" by the folder of the executable.
 std::string at(const std::string& pattern, const std::string& appDir)
@@ -81,13 +92,30 @@ TEST(FileServiceConfig, EmptyFolderValuesAreLoggedOnceAndServeNothingOutsideTheR
     std::vector<std::string> lines;
     service.onLog = [&](const std::string& line) { lines.push_back(line); };
     service.loadConfig();
-    EXPECT_EQ(lines, (std::vector<std::string>{"Kestovan.ini中QT的值为空,按未设置处理",
-                                               "Kestovan.ini中PIC的值为空,按未设置处理"}));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(untimed(lines[0]), "Kestovan.ini中QT的值为空,按未设置处理");
+    EXPECT_EQ(untimed(lines[1]), "Kestovan.ini中PIC的值为空,按未设置处理");
     for (const char* name : {"/PIC\\etc\\hostname", "/PIC\\tmp\\x.txt"}) {
         PathMapping m = service.mapName(name);
         EXPECT_EQ(m.base, app / "files/") << name;
         EXPECT_EQ(m.localPath().rfind(app / "files/", 0), 0u) << name << " -> " << m.localPath();
     }
+}
+
+TEST(FileServiceConfig, AMissingIniIsLoggedWithTheTime)
+{
+    TempDir app;
+    FileService service(app.path());
+    std::vector<std::string> lines;
+    service.onLog = [&](const std::string& line) { lines.push_back(line); };
+    service.loadConfig();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(untimed(lines[0]), "找不到配置文件" + app / "Kestovan.ini");
+
+    lines.clear();
+    writeFile(app / FileService::kIniName, "[LOGIN]\nUser=clerk\nPassword=secret\n");
+    service.loadConfig();
+    EXPECT_TRUE(lines.empty());
 }
 
 TEST(FileServiceConfig, IniReaderKeepsBackslashesAndKnowsMissingKeys)
@@ -133,9 +161,19 @@ TEST(FileServiceConfig, LoginNeedsBothSettingsAndExactValues)
                                                   + (c.login ? c.login : "") + "\n");
         FileService service(app.path());
         service.loadConfig();
+        std::vector<std::string> lines;
+        service.onLog = [&](const std::string& line) { lines.push_back(line); };
         ftp::Session session;
+        session.peerAddress = "10.1.2.3";
         EXPECT_EQ(service.IdFTPServer1UserLogin(session, c.user, c.password), c.accepted)
             << (c.login ? c.login : "(none)") << " / " << c.user << " / " << c.password;
+        const auto expected = c.accepted ? std::vector<std::string>{}
+                                         : std::vector<std::string>{std::string("登录失败,用户名:") + c.user
+                                                                    + ",地址:10.1.2.3"};
+        std::vector<std::string> logged;
+        for (const std::string& line : lines)
+            logged.push_back(untimed(line));
+        EXPECT_EQ(logged, expected) << c.user << " / " << c.password;
     }
 }
 
@@ -201,6 +239,51 @@ TEST_F(PathRule, RefusesNamesThatLeaveTheirFolder)
     };
     for (const std::string& name : names)
         EXPECT_TRUE(service.mapName(name).refused()) << name << " -> " << service.mapName(name).relative;
+}
+
+// What the store and retrieve handlers log: a refusal as a refusal, with
+// the time, and every control character of a client's name escaped, so that
+// a name cannot end its line and write one of its own.
+TEST_F(PathRule, LogsRefusalsAndEscapesControlCharacters)
+{
+    struct Case {
+        bool store;
+        std::string name;
+        std::string logged;
+        bool timed;
+    };
+    const std::vector<Case> cases = {
+        {true, "/PIC\\a.png", "写文件/srv/photos/a.png", false},
+        {false, "/PIC\\a.png", "读文件/srv/photos/a.png", false},
+        {true, "/..\\..\\escape.txt", "拒绝写文件/srv/files/../../escape.txt", true},
+        {false, "/XY\\..\\x.jpg", "拒绝读文件/srv/pic/../x.jpg", true},
+        {true, "/x\r写文件/etc/FAKE", "拒绝写文件/srv/files/x\\x0D写文件/etc/FAKE", true},
+        {true, "/x\n\x1b[2K\x1b[1A写文件/etc/FAKE", "拒绝写文件/srv/files/x\\x0A\\x1B[2K\\x1B[1A写文件/etc/FAKE", true},
+        {true, "/a\x7f.txt", "写文件/srv/files/a\\x7F.txt", false},
+        {true, "/a\xC2\x85\xE2\x80\xA8\xE2\x80\xA9" "b.txt", "写文件/srv/files/a\\u0085\\u2028\\u2029b.txt", false},
+        {false, "/档案\xE2\x80\xA6.txt", "读文件/srv/files/档案\xE2\x80\xA6.txt", false},
+    };
+    std::vector<std::string> lines;
+    service.onLog = [&](const std::string& line) { lines.push_back(line); };
+    ftp::Session session;
+    for (const Case& c : cases) {
+        lines.clear();
+        const bool opened = c.store ? service.IdFTPServer1StoreFile(session, c.name, false) != nullptr
+                                    : service.IdFTPServer1RetrieveFile(session, c.name) != nullptr;
+        ASSERT_EQ(lines.size(), 1u) << c.name;
+        EXPECT_EQ(c.timed ? untimed(lines[0]) : lines[0], c.logged) << c.name;
+        if (c.timed) {
+            EXPECT_FALSE(opened) << c.name;
+        }
+    }
+
+    // The user name of a failed login is escaped the same way.
+    lines.clear();
+    writeFile(app / FileService::kIniName, "[LOGIN]\nUser=clerk\nPassword=secret\n");
+    service.loadConfig();
+    service.IdFTPServer1UserLogin(session, "x\r\n写文件/etc/FAKE", "secret");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(untimed(lines[0]), "登录失败,用户名:x\\x0D\\x0A写文件/etc/FAKE,地址:");
 }
 
 }  // namespace

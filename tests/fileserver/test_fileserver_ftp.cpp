@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <chrono>
 #include <mutex>
+#include <regex>
 #include <thread>
 
 using namespace testing_ftp;
@@ -139,9 +140,17 @@ ftp.quit()
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(app / "outside"), {}), 1);
     EXPECT_FALSE(fileExists("/tmp/x.txt") && readFile("/tmp/x.txt") == "x");
     EXPECT_EQ(readFile(app / "photos/real/new.txt"), "n");
+    // The refused names are logged as refusals, with the time; the names
+    // inside their folder as transfers.
+    const std::regex refusal(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} 拒绝(写|读)文件.*)");
     auto lines = log();
-    EXPECT_EQ(lines.size(), 11u);
-    EXPECT_EQ(lines[0], "写文件" + app / "photos/../outside/x.txt");
+    ASSERT_EQ(lines.size(), 11u);
+    for (std::size_t i : {0, 1, 2, 3, 4, 5, 8})
+        EXPECT_TRUE(std::regex_match(lines[i], refusal)) << lines[i];
+    EXPECT_EQ(lines[0].substr(20), "拒绝写文件" + app / "photos/../outside/x.txt");
+    EXPECT_EQ(lines[8].substr(20), "拒绝读文件" + app / "photos/../outside/secret.txt");
+    EXPECT_EQ(lines[6], "写文件" + app / "photos/escape/x.txt") << "a link is refused when opened";
+    EXPECT_EQ(lines[9], "读文件" + app / "photos/alias/ok.txt");
 }
 
 TEST_F(FileServerFtp, ListingDirectoryChangesDeletingAndRenamingAreRefused)
@@ -162,8 +171,8 @@ ftp.quit()
     EXPECT_FALSE(fileExists(app / "root/new"));
 }
 
-// An open file is shared as on the original system: one writer alone, or
-// any number of readers.
+// An open file has one writer alone, or any number of readers: a file is
+// never read while it is being written, nor written while it is read.
 TEST_F(FileServerFtp, FilesInTransferAreNotOpenedForConflictingUse)
 {
     // Big enough that a client that does not read keeps the retrieve open.

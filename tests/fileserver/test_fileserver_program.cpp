@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 using namespace testing_ftp;
 
@@ -57,8 +58,39 @@ print(login('clerk', 'wrong'))
     EXPECT_EQ(readFile(app / "files/a.txt"), "hello");
     EXPECT_EQ(program->stop(), 0);
     const std::string out = readFile(app / "first.out");
-    EXPECT_EQ(out, "写文件" + app / "files/a.txt\n读文件" + app / "files/a.txt\n");
+    EXPECT_TRUE(std::regex_match(out, std::regex("写文件" + app / "files/a.txt\n读文件" + app / "files/a.txt\n"
+                                                 + R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} )"
+                                                 + "登录失败,用户名:clerk,地址:127.0.0.1\n")))
+        << out;
     EXPECT_EQ((out + readFile(app / "first.err")).find("p4ss"), std::string::npos);
+}
+
+TEST_F(Program, HeadlessWithoutAnIniSaysSoAndAcceptsNoLogin)
+{
+    auto program = start();
+    ASSERT_TRUE(program);
+    EXPECT_EQ(python("print(login('clerk', ''), login('other', 'x'))", port).out, "530 530\n");
+    EXPECT_EQ(program->stop(), 0);
+    const std::string time = R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} )";
+    const std::string out = readFile(app / "first.out");
+    EXPECT_TRUE(std::regex_match(out, std::regex(time + "找不到配置文件" + app / "Kestovan.ini\n" + time
+                                                 + "登录失败,用户名:clerk,地址:127.0.0.1\n" + time
+                                                 + "登录失败,用户名:other,地址:127.0.0.1\n")))
+        << out;
+}
+
+TEST_F(Program, HelpSaysWhatTheProgramReads)
+{
+    auto r = run({app / "brumlow", "--help"}, env(), 10);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    for (const std::string& part : {std::string("用法：brumlow [--port 端口] [--headless] [--help]\n"),
+                                    "\n  " + app / "Kestovan.ini\n", std::string("--port 端口"),
+                                    std::string("默认21"), std::string("--headless"), std::string("标准输出"),
+                                    std::string("[FILELJ]"), std::string("FileType="), std::string("QT="),
+                                    std::string("[LOGIN]"), std::string("User="), std::string("Password=")})
+        EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
+    EXPECT_FALSE(fileExists(app / "files")) << "--help starts no service";
 }
 
 TEST_F(Program, SecondInstanceIsRefusedAndLeavesTheFirstAlone)
@@ -94,7 +126,7 @@ TEST_F(Program, StartFailuresAreReported)
     for (const char* bad : {"0", "65536", "x21", ""}) {
         auto r = run({app / "brumlow", "--headless", "--port", bad}, env(), 10);
         EXPECT_EQ(r.exitCode, 2) << bad;
-        EXPECT_EQ(r.err, "用法：brumlow [--port 端口] [--headless]\n") << bad;
+        EXPECT_EQ(r.err, "用法：brumlow [--port 端口] [--headless] [--help]\n") << bad;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 namespace {
@@ -15,9 +16,15 @@ struct HostRun {
     QString err;
 };
 
-HostRun host(const QStringList& args)
+// MILL_CONNECT is the value given, or unset without one.
+HostRun host(const QStringList& args, const QString& millConnect = {})
 {
     QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("MILL_CONNECT"));
+    if (!millConnect.isNull())
+        env.insert(QStringLiteral("MILL_CONNECT"), millConnect);
+    p.setProcessEnvironment(env);
     p.start(MILL_HOST, args);
     HostRun r;
     if (!p.waitForFinished(60000)) {
@@ -90,6 +97,57 @@ TEST(MillHost, PassesTheArgumentsInTheirPlaces)
              << "message: 参数: 20=Provider=SQLite;Data Source=/tmp/织造.db"
              << "message: 参数: appdir=" + QDir(dir.path()).absolutePath() << "handle=0";
     EXPECT_EQ(r.lines, expected);
+}
+
+// The connection string (argument 20) from --connect, from the file that
+// --connect-file names or from MILL_CONNECT, in that order; a password with
+// ';' in quotes passes whole.
+TEST(MillHost, ReadsTheConnectionStringFromAFileOrTheEnvironment)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("mill.connect"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Provider=PostgreSQL;Database=织造;Password=\"a;b\"\n");
+    f.close();
+    const QString fromFile = QStringLiteral("message: 参数: 20=Provider=PostgreSQL;Database=织造;Password=\"a;b\"");
+    struct Case {
+        QStringList args;
+        QString env;  // null: unset
+        QString line;
+    };
+    const Case cases[] = {
+        {{"--connect-file", file}, {}, fromFile},
+        {{"--connect-file", file}, "Provider=SQLite;Data Source=env.db", fromFile},
+        {{}, "Provider=SQLite;Data Source=env.db", "message: 参数: 20=Provider=SQLite;Data Source=env.db"},
+        {{"--connect", "Provider=SQLite;Data Source=arg.db"}, "Provider=SQLite;Data Source=env.db",
+         "message: 参数: 20=Provider=SQLite;Data Source=arg.db"},
+        {{}, "", "message: 参数: 20=<nil>"},
+        {{}, {}, "message: 参数: 20=<nil>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.args.join(' ') + " / " + c.env).toStdString());
+        const HostRun r = host(offscreen(c.args + QStringList{"--code", "2"}), c.env);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.lines.contains(c.line)) << r.lines.join('\n').toStdString();
+    }
+
+    // Both a string and a file, or a file that cannot be read: a bad command
+    // line, and the file's text is not repeated.
+    const std::pair<QStringList, QString> refused[] = {
+        {{"--connect", "x", "--connect-file", file}, "a connection string and a connection file are both given"},
+        {{"--connect-file", dir.filePath("none")}, "cannot read the connection file " + dir.filePath("none")},
+    };
+    for (const auto& [args, reason] : refused) {
+        const HostRun r = host(offscreen(args + QStringList{"--code", "2"}));
+        EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.lines.isEmpty());
+        EXPECT_TRUE(r.err.contains(reason)) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("a;b"))) << r.err.toStdString();
+    }
+    const HostRun help = host({"--help"});
+    EXPECT_TRUE(help.lines.join('\n').contains(QStringLiteral("--connect-file PATH")));
+    EXPECT_TRUE(help.lines.join('\n').contains(QStringLiteral("MILL_CONNECT")));
 }
 
 // A form of --code takes the caption of the command line when it names one,

@@ -8,6 +8,7 @@
 #include "statements/StatementKind.h"
 
 #include "database/fixture.h"
+#include "data/dialect.h"
 
 using data::Value;
 
@@ -94,12 +95,36 @@ TEST(PartyFilterText, FiltersRowsByNameOrInitialsAndHeader)
     }
 }
 
-TEST(StatementProcedure, HostNamedProcedureReplacesTheOwnOne)
+// A blank host name leaves each statement its own procedure; any other is
+// read back as one whole name, whatever it holds, with the two dates after it.
+TEST(StatementProcedure, HostNamedProcedureIsOneName)
 {
-    EXPECT_EQ(statement::StatementSql(statement::kPayables, ""), " exec P_YFFK_List :begdate,:Enddate");
-    EXPECT_EQ(statement::StatementSql(statement::kReceivables, " \t"), " exec P_YSSK_List :begdate,:Enddate");
-    EXPECT_EQ(statement::StatementSql(statement::kPayables, " P_Own_Stats "), " exec P_Own_Stats :begdate,:Enddate");
-    EXPECT_EQ(statement::StatementSql(statement::kReceivables, "P_Own_Stats"), " exec P_Own_Stats :begdate,:Enddate");
+    struct Case {
+        const statement::StatementKind* kind;
+        const char* host;
+        const char* name;
+    };
+    const Case cases[] = {
+        {&statement::kPayables, "", "P_YFFK_List"},
+        {&statement::kReceivables, " \t", "P_YSSK_List"},
+        {&statement::kPayables, " P_Own_Stats ", "P_Own_Stats"},
+        {&statement::kReceivables, "P_YSSK_List :begdate,:Enddate delete from YF_Money_KC --",
+         "P_YSSK_List :begdate,:Enddate delete from YF_Money_KC --"},
+        {&statement::kPayables, "P_X] :a,:b; update YF_Money_CR set BBMoney=0 /*", "P_X] :a,:b; update YF_Money_CR set BBMoney=0 /*"},
+        {&statement::kReceivables, "dbo.P_YSSK_List", "dbo.P_YSSK_List"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host);
+        const std::string sql = statement::StatementSql(*c.kind, c.host);
+        ASSERT_EQ(data::dialect::splitBatch(sql).size(), 1u) << sql;
+        const auto call = data::dialect::parseExec(sql);
+        ASSERT_TRUE(call) << sql;
+        EXPECT_EQ(call->name, c.name);
+        ASSERT_EQ(call->args.size(), 2u);
+        EXPECT_EQ(call->args[0].kind, data::dialect::ExecArg::Param);
+        EXPECT_EQ(call->args[0].text, "begdate");
+        EXPECT_EQ(call->args[1].text, "Enddate");
+    }
 }
 
 TEST(ViewConditions, OrderPatternAndOwnRows)

@@ -3,8 +3,12 @@
 #pragma once
 
 #include <QProcess>
+#include <QRectF>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 namespace peers {
 
@@ -23,6 +27,38 @@ inline QString run(const QString& program, const QStringList& args)
 inline QString pdfText(const QString& pdf)
 {
     return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+}
+
+// A word of a PDF page and its box in millimetres from the page's top left,
+// as pdftotext -bbox finds it.
+struct Word {
+    int page;  // from 0
+    QString text;
+    QRectF box;
+};
+
+inline std::vector<Word> pdfWords(const QString& pdf)
+{
+    const QString xhtml = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    static const QRegularExpression item(
+        QStringLiteral("<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    constexpr double mm = 25.4 / 72;
+    std::vector<Word> words;
+    int page = -1;
+    for (auto it = item.globalMatch(xhtml); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(0) == QLatin1String("<page ")) {
+            ++page;
+            continue;
+        }
+        QString text = m.captured(5);
+        text.replace(QLatin1String("&lt;"), QLatin1String("<")).replace(QLatin1String("&gt;"), QLatin1String(">"));
+        text.replace(QLatin1String("&quot;"), QLatin1String("\"")).replace(QLatin1String("&amp;"), QLatin1String("&"));
+        words.push_back({page, text,
+                         QRectF(QPointF(m.captured(1).toDouble() * mm, m.captured(2).toDouble() * mm),
+                                QPointF(m.captured(3).toDouble() * mm, m.captured(4).toDouble() * mm))});
+    }
+    return words;
 }
 
 inline int pdfPages(const QString& pdf)

@@ -1,6 +1,7 @@
 // Report templates: what does not parse names its file and line; filling
 // repeats master rows over pages with their headers, footers, page numbers,
 // sums and formats; the pages read back from a PDF with pdftotext.
+#include "cells.h"
 #include "peers.h"
 
 #include "report/report.h"
@@ -162,6 +163,78 @@ TEST(ReportFill, MasterRowsFlowOverPagesReadBackFromThePdf)
     EXPECT_FALSE(pages[0].contains(u8("纱线16")));
     EXPECT_TRUE(has(pages[1], u8("纱线16\\s+168.00")));
     EXPECT_TRUE(has(pages[3], u8("合计\\s*19215.00")));
+}
+
+// Cells marked stretch grow together by what the tallest needs, and the band
+// with them; a cell without stretch keeps its size. A band that no longer
+// fits then moves whole to the next page. Read back from the PDF: every text
+// whole and inside its cell.
+TEST(ReportFill, StretchedCellsGrowTogetherAndMoveWhole)
+{
+    data::DataSet ds;
+    ds.setFields({{"Name", data::FieldType::Text, 80}, {"Note", data::FieldType::Text, 200}});
+    const char* rows[][2] = {
+        {"纱线1", "短"}, {"纱线2", ""}, {"纱线3", "短"}, {"纱线4", ""},
+        {"全棉弹力府绸防水涂层面料（出口款）", "大货前须确认颜色，色差不得低于4级，每批须附检验报告，大货前须确认"},
+        {"纱线6", "短"},
+    };
+    for (const auto& r : rows) {
+        ds.append();
+        ds.setValue("Name", data::Value(r[0]));
+        ds.setValue("Note", data::Value(r[1]));
+        ds.post();
+    }
+    const report::Template t = parse(
+        "page 100 60 margins 5 5 5 5\n"
+        "band columnheader 6\ntext 0 0 8 6 border | 序\ntext 8 0 30 6 border | 品名\n"
+        "text 38 0 40 6 border | 其他要求\ntext 78 0 12 6 border | 页\n"
+        "band master 8\n"
+        "text 0 0 8 8 center border stretch | [LINE]\n"
+        "text 8 0 30 8 border stretch | [Name]\n"
+        "text 38 0 40 8 top border stretch | [Note]\n"
+        "frame 78 0 12 8 stretch\n"
+        "text 78 0 12 4 | [PAGE]\n");
+    const report::Document doc = report::fill(t, &ds);
+
+    // 50 mm a page: the header and four rows of 8 fill 38, the tall fifth row
+    // moves to page 2 after its header.
+    ASSERT_EQ(doc.pages.size(), 2u);
+    struct Row {
+        int page;
+        std::vector<report::DrawOp> ops;  // LINE, Name, Note, frame, PAGE
+    };
+    std::vector<Row> lines;
+    for (int p = 0; p < 2; ++p) {
+        const auto& ops = doc.pages[size_t(p)].ops;
+        for (size_t i = 4; i + 5 <= ops.size(); i += 5)  // after the column header's 4 cells
+            lines.push_back({p, std::vector<report::DrawOp>(ops.begin() + std::ptrdiff_t(i),
+                                                            ops.begin() + std::ptrdiff_t(i + 5))});
+    }
+    ASSERT_EQ(lines.size(), 6u);
+    for (size_t r = 0; r < lines.size(); ++r) {
+        SCOPED_TRACE(r + 1);
+        const auto& ops = lines[r].ops;
+        EXPECT_EQ(lines[r].page, r < 4 ? 0 : 1);
+        EXPECT_EQ(ops[0].text, QString::number(r + 1));
+        for (int c = 1; c < 4; ++c) {  // the stretching cells and the frame: one top, one height
+            EXPECT_DOUBLE_EQ(ops[c].rect.top(), ops[0].rect.top());
+            EXPECT_DOUBLE_EQ(ops[c].rect.height(), ops[0].rect.height());
+        }
+        EXPECT_DOUBLE_EQ(ops[4].rect.height(), 4);  // no stretch: its own size
+        if (r == 4) {
+            EXPECT_GT(ops[0].rect.height(), 14);
+            EXPECT_DOUBLE_EQ(ops[0].rect.top(), 11);  // right under the header on page 2
+        } else {
+            EXPECT_DOUBLE_EQ(ops[0].rect.height(), 8);
+        }
+    }
+    EXPECT_DOUBLE_EQ(lines[5].ops[0].rect.top(), lines[4].ops[0].rect.bottom());
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("stretch.pdf"));
+    report::renderPdf(doc, pdf);
+    const QStringList cut = peers::cutTexts(doc, pdf);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
 }
 
 TEST(ReportOutput, ThePdfSpoolerWritesOneFilePerJobAndPicturesKeepTheirShape)
