@@ -504,7 +504,7 @@ ResultSet linesReceivable(Connection& c, const Value& beg, const Value& end)
         const double share = amount != 0 ? data::round4(row[sk].asFloat() * line / amount) : 0;
         row[sk] = Value(share);
         row.erase(row.begin() + std::ptrdiff_t(total));
-        row.push_back(Value(data::round4(line - share)));
+        row.emplace_back(data::round4(line - share));
     }
     addInitials(rs, "CustomerNoName", "KHZJM");
     return rs;
