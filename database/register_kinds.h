@@ -34,9 +34,9 @@ extern const RegisterKind kOutputInvoiceRegister;  // 应收款发票登记
 // The receivable rows that the warehouse writes for its sales and returns:
 // 应收款登记 under a number of their own.
 extern const RegisterKind kAutomaticReceivable;
-
-// YFType of the rows written by the synchronisation and by the warehouse.
-inline constexpr char kAutomaticRowType[] = "自动生成";
+// YFType of the rows that a save writes itself (the warehouse's receivable
+// lines, a synchronised order's row): a clerk does not edit them.
+inline constexpr char kAutomaticType[] = "自动生成";
 // YFName of an order's synchronised sales receivable.
 inline constexpr char kSalesAmountItem[] = "销售金额";
 

@@ -278,7 +278,8 @@ QString pathPart(QString part)
     return part;
 }
 
-// The extension the export writes, as the original's export replaced it.
+// The workbook is written as .xlsx: a chosen .xls (or any other extension)
+// becomes .xlsx.
 QString xlsxName(const QString& fileName)
 {
     const QFileInfo info(fileName);

@@ -6,6 +6,7 @@
 #include "U_RTFun.h"
 
 #include "data/filter.h"
+#include "database/document_numbers.h"
 #include "database/procedures.h"
 
 #include <QHBoxLayout>
@@ -514,7 +515,9 @@ frame::Outcome TZDYListWindow::saveItemName(const std::string& name, std::string
     const std::string own = text::trim(ClientDataSet1.value("ZDYNo").asString());
     number = own;
     frame::Outcome outcome;
-    if (own.empty() && !GetNextSerialNo(ADOQueryTemp, number, "SY", "KH_ZDY", 3, 1, outcome))
+    if (own.empty()
+        && !GetNextSerialNo(ADOQueryTemp, number, database::kCustomItemNumber.prefix, database::kCustomItemNumber.table,
+                            database::kCustomItemNumber.digits, 1, outcome))
         return outcome.refuse("取最大编号失败！");
 
     reset(ADOQueryTemp);

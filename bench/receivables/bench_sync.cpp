@@ -5,9 +5,9 @@
 // once) and once by hand in the fewest statements that write the same rows:
 // the deliveries in one pass, the order, its line and the accounts in one
 // statement, the row, the other rows of the order at the price and the
-// account. The two run interleaved, each in its transaction, after the row
-// is put back as a hand row; the measure is the median of the rounds'
-// ratios.
+// accounts. The two run interleaved (bench::interleave), each in its
+// transaction, after the row is put back as a hand row; the measure is the
+// median of the rounds' ratios.
 //   SyncReceivable, N deliveries [PostgreSQL]: ours / by hand, goal <= 1.3
 #include "SyncReceivable.h"
 
@@ -20,8 +20,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -160,21 +158,8 @@ std::string outcome(data::Connection& c)
     return out;
 }
 
-double seconds(const std::function<void()>& f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// Rounds of both, alternating which goes first; false when they leave
-// different rows or the ratio misses.
+// Both sides in interleaved rounds, each after the row is put back; false
+// when they leave different rows or the ratio misses.
 bool measure(const std::string& name, const std::string& connectionString)
 {
     data::Connection c;
@@ -189,26 +174,17 @@ bool measure(const std::string& name, const std::string& connectionString)
                     outcome(c).c_str(), expected.c_str());
         return false;
     }
-    std::vector<double> oursTimes, handTimes, ratios;
-    for (int round = 0; round < kRounds; ++round) {
-        double o = 0, h = 0;
-        for (int side = 0; side < 2; ++side) {
+    const bench::Paired p = bench::interleave(
+        kRounds,
+        [&] {
             reset(c);
-            if ((side + round) % 2 == 0)
-                o = seconds([&] { ours(c); });
-            else
-                h = seconds([&] { byHand(c); });
-        }
-        oursTimes.push_back(o);
-        handTimes.push_back(h);
-        ratios.push_back(o / h);
-    }
-    const double ratio = median(ratios);
-    const bool holds = ratio <= kGoal;
-    std::printf("%s: ours %s, limit %s, ratio %.2f, goal <= %.2f, %s\n", name.c_str(),
-                bench::seconds(median(oursTimes)).c_str(), bench::seconds(median(handTimes)).c_str(), ratio, kGoal,
-                holds ? "holds" : "misses");
-    return holds;
+            return bench::timed([&] { ours(c); });
+        },
+        [&] {
+            reset(c);
+            return bench::timed([&] { byHand(c); });
+        });
+    return bench::report(name, p, kGoal);
 }
 
 std::string sqliteDatabase(const std::string& folder, int deliveries)

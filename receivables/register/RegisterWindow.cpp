@@ -480,7 +480,7 @@ void TRegisterWindow::showStoredRow(const regedit::StoredRow& stored)
 bool TRegisterWindow::automatic() const
 {
     const std::string type = rowText("YFType");
-    return def_.anyTypeIsAutomatic ? !type.empty() : type == database::kAutomaticRowType;
+    return def_.anyTypeIsAutomatic ? !type.empty() : type == database::kAutomaticType;
 }
 
 bool TRegisterWindow::refusedAsAutomatic(const char* message)
@@ -636,7 +636,7 @@ void TRegisterWindow::synchronise()
 {
     if (CDS_HZ.isEmpty())
         return;
-    const bool automaticRow = rowText("YFType") == database::kAutomaticRowType;
+    const bool automaticRow = rowText("YFType") == database::kAutomaticType;
     const regedit::EditOutcome check =
         regedit::CheckSync(connection(), rowText("MainId"), CDS_HZ.value("Price"), automaticRow);
     if (!check.done) {

@@ -8,7 +8,7 @@
 namespace regedit {
 
 using data::Value;
-using database::kAutomaticRowType;
+using database::kAutomaticType;
 using database::kReceivableRegister;
 using text::trim;
 
@@ -54,7 +54,7 @@ bool hasAutomaticRow(data::Connection& c, const std::string& mainId, const Value
                "and Price=:P",
                {{"M", Value(mainId)},
                 {"CRType", Value(kReceivableRegister.crType)},
-                {"YFType", Value(kAutomaticRowType)},
+                {"YFType", Value(kAutomaticType)},
                 {"P", price}});
 }
 
@@ -144,7 +144,7 @@ EditOutcome SyncReceivable(data::Connection& c, const std::string& yfid, const s
                                {"QtyFlag", Value(kReceivableRegister.qtyFlag)},
                                {"Name", Value(customer)},
                                {"Day", day},
-                               {"YFType", Value(kAutomaticRowType)},
+                               {"YFType", Value(kAutomaticType)},
                                {"BZType", Value(currency)},
                                {"QtyUnit", Value(unit)},
                                {"YFName", Value(database::kSalesAmountItem)},

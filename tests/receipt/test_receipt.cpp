@@ -1,5 +1,9 @@
 #include "receipt_fixture.h"
 
+#include "tests/support/grid_pixels.h"
+#include "tests/support/pixels.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -607,6 +611,12 @@ TEST_F(ReceiptEditors, GreyClothEditorWithTwoLinesScreenshot)
         EXPECT_EQ(e.Tv1->footerText(col(e, "Qty")).toStdString(), "200.5");
         QDir().mkpath(QStringLiteral(MILL_ARTEFACTS));
         e.resize(1215, 300);
+        QCoreApplication::processEvents();
+        // The grid draws its first captions and the sum under 数量.
+        const QImage grid = e.Tv1->grab().toImage();
+        for (int c = 0; c < 2; ++c)
+            EXPECT_GT(pixels::countInk(grid, pixels::headerCell(*e.Tv1, e.Tv1->column(c))), 20) << c;
+        EXPECT_GT(pixels::countInk(grid, pixels::footerCell(*e.Tv1, col(e, "Qty"))), 20);
         EXPECT_TRUE(e.grab().save(QStringLiteral(MILL_ARTEFACTS "/receipt_editor_grey.png")));
     });
 }

@@ -45,7 +45,8 @@ struct SaveResult : frame::Outcome {
 };
 
 // Writes the header and every line in one transaction: numbers for a new
-// header ("CM") and new lines ("CS"), each line's number into its SubId.
+// header and new lines (database::kContractNumber, kContractLineNumber), each
+// line's number into its SubId.
 // Refused without a number (the numbering message, then kNoMainNumber or
 // kNoLineNumber) or after any other failure (kSaveFailed, after
 // "设置Cds保存信息失败!" when a line's field could not be set). A failure rolls

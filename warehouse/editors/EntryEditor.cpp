@@ -237,7 +237,7 @@ grid::Column* TEntryEditor::column(const char* name) const { return Tv1->columnB
 void TEntryEditor::FormShow()
 {
     picker::centreOnScreen(this);
-    LoadGridLayout(u8(kind_.layoutName), *Tv1, u8(kind_.layoutGroup));
+    LoadGridLayout(u8(kind_.layoutName), *Tv1, u8(Info(kind_.line.store).layoutFolder));
     loadLines();
 }
 
@@ -259,7 +259,7 @@ void TEntryEditor::FormClose(ui::CloseAction& action) { action = ui::CloseAction
 
 void TEntryEditor::TBCloseClick()
 {
-    SaveGridLayout(u8(kind_.layoutName), *Tv1, u8(kind_.layoutGroup));
+    SaveGridLayout(u8(kind_.layoutName), *Tv1, u8(Info(kind_.line.store).layoutFolder));
     close();
 }
 

@@ -153,8 +153,7 @@ struct EditorKind {
     std::vector<const char*> loadSql;       // every column of the line with :SPID, plus companions
     std::vector<LineCheck> checks;          // in order
     std::vector<ReplaceBox> replaceBoxes;   // 一键替换 (empty: no panel)
-    const char* layoutGroup;
-    const char* layoutName;
+    const char* layoutName;                 // in the warehouse's layout folder
 };
 
 // A value the focused line takes from a picker's chosen row.

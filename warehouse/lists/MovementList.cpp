@@ -207,7 +207,7 @@ using movelist::Family;
 using text::trim;
 
 TMovementList::TMovementList(ui::Application& app, QWidget* owner, const movelist::ListKind& def)
-    : TListWindow(app, owner, def.caption, def.layout)
+    : TListWindow(app, owner, def.caption, {Info(def.store).layoutFolder, def.layoutName})
     , def_(def)
     , accessMode_(AccessMode)
     , catalogMode_(def.catalogMode ? ProductCatalogMode : std::string())

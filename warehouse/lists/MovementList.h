@@ -41,7 +41,7 @@ struct ListKind {
     Family family;
     Store store;
     const char* caption;          // while the window is built; the export sets the host's
-    lists::LayoutFile layout;
+    const char* layoutName;       // in the warehouse's layout folder
     const char* exportTitle;
     EditorFactory editor;
     bool catalogMode = false;               // keeps a copy of ProductCatalogMode for new entries

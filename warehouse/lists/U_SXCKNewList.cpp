@@ -21,7 +21,7 @@ const movelist::ListKind kList{
     .family = Family::Receipts,
     .store = Store::GreyCloth,
     .caption = "坯布入库列表",
-    .layout = {"坯布仓库", "坯布入库列表"},
+    .layoutName = "坯布入库列表",
     .exportTitle = "坯布入库列表",
     .editor = catalogEditor,
     .catalogMode = true,

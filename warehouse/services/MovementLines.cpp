@@ -3,6 +3,7 @@
 #include "LineChecks.h"
 #include "ReceivableLines.h"
 
+#include "database/parcels.h"
 #include "frame/RegisterRows.h"
 
 #include <algorithm>
@@ -185,12 +186,7 @@ std::string StockCondition(std::string_view warehouse, std::string_view alias)
 void RecomputeParcel(data::Query& query, const std::string& parcel)
 {
     data::Query q(&QueryConnection(query));
-    q.setSql("update CK_SXPB_CR set "
-             "MXKCQty=(select round(isnull(sum(isnull(B.Qty,0)*B.CRQtyFlag),0),4) from CK_SXPB_CR B "
-             "where B.FZSPID=:SPID),"
-             "MXKCPiQty=(select round(isnull(sum(isnull(B.PiQty,0)*B.CRQtyFlag),0),4) from CK_SXPB_CR B "
-             "where B.FZSPID=:SPID) "
-             "where SPID=:SPID");
+    q.setSql("update CK_SXPB_CR set " + database::ParcelBalanceAssignments(":SPID") + " where SPID=:SPID");
     q.setParam("SPID", Value(trim(parcel)));
     q.execSQL();
 }

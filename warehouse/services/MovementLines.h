@@ -6,6 +6,7 @@
 
 #include "Store.h"
 
+#include "database/warehouse_kinds.h"
 #include "frame/Outcome.h"
 #include "frame/RTFunData.h"
 
@@ -22,10 +23,10 @@ namespace movement {
 inline constexpr char kTable[] = "CK_SXPB_CR";
 
 // CRFlag and the transfer pair's CRType
-inline constexpr char kReceiptFlag[] = "入库";
-inline constexpr char kIssueFlag[] = "出库";
-inline constexpr char kTransferIssue[] = "平移出库";
-inline constexpr char kTransferReceipt[] = "平移入库";
+using database::kIssueFlag;
+using database::kReceiptFlag;
+inline constexpr const auto& kTransferIssue = database::kTransferIssueType;
+inline constexpr const auto& kTransferReceipt = database::kTransferReceiptType;
 
 // Refusals of a parcel that fell below 0.
 inline constexpr char kReceiptRefused[] = "入库数小于出库数不能保存!";
