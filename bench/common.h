@@ -97,21 +97,30 @@ private:
     size_t bytes_ = 0;
 };
 
-// Steps the statements on a read-only connection with the system's text
-// collation, texts bound to the named parameters; the first statement must
-// give `expectedRows` rows (-1: any number).
-inline void bareSqlite(benchmark::State& state, const std::string& file, const std::vector<std::string>& statements,
-                       const std::vector<std::pair<std::string, std::string>>& binds = {}, int expectedRows = -1)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    data::registerServerCollation(db);
-    for (auto _ : state) {
+// A read-only connection with the system's text collation that steps
+// statements bare, texts bound to the named parameters.
+class BareSqlite {
+public:
+    explicit BareSqlite(const std::string& file)
+    {
+        sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        data::registerServerCollation(db_);
+    }
+    ~BareSqlite() { sqlite3_close(db_); }
+    BareSqlite(const BareSqlite&) = delete;
+    BareSqlite& operator=(const BareSqlite&) = delete;
+
+    // Steps the statements once; the rows of the first, or -1 with error()
+    // set when one does not prepare.
+    int run(const std::vector<std::string>& statements,
+            const std::vector<std::pair<std::string, std::string>>& binds = {})
+    {
+        int first = -1;
         for (size_t k = 0; k < statements.size(); ++k) {
             sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db, statements[k].c_str(), -1, &st, nullptr) != SQLITE_OK) {
-                state.SkipWithError(sqlite3_errmsg(db));
-                break;
+            if (sqlite3_prepare_v2(db_, statements[k].c_str(), -1, &st, nullptr) != SQLITE_OK) {
+                error_ = sqlite3_errmsg(db_);
+                return -1;
             }
             for (const auto& [name, value] : binds)
                 if (const int i = sqlite3_bind_parameter_index(st, (":" + name).c_str()); i > 0)
@@ -124,11 +133,33 @@ inline void bareSqlite(benchmark::State& state, const std::string& file, const s
             }
             sqlite3_finalize(st);
             row.keep();
-            if (k == 0 && expectedRows >= 0 && rows != expectedRows)
-                state.SkipWithError("wrong row count");
+            if (k == 0)
+                first = rows;
         }
+        return first;
     }
-    sqlite3_close(db);
+    const std::string& error() const { return error_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::string error_;
+};
+
+// Steps the statements on a BareSqlite connection for each iteration; the
+// first statement must give `expectedRows` rows (-1: any number).
+inline void bareSqlite(benchmark::State& state, const std::string& file, const std::vector<std::string>& statements,
+                       const std::vector<std::pair<std::string, std::string>>& binds = {}, int expectedRows = -1)
+{
+    BareSqlite db(file);
+    for (auto _ : state) {
+        const int rows = db.run(statements, binds);
+        if (rows < 0) {
+            state.SkipWithError(db.error().c_str());
+            break;
+        }
+        if (expectedRows >= 0 && rows != expectedRows)
+            state.SkipWithError("wrong row count");
+    }
 }
 
 }  // namespace bench

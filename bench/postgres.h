@@ -66,31 +66,40 @@ inline void dropPostgresDatabase(const std::string& cs)
     admin.executeNative("drop database if exists " + data::ConnectionInfo::parse(cs).get("Database") + " with (force)");
 }
 
-// The statement through bare libpq, each column read in its own type:
-// numbers converted, dates parsed, texts with their length.
-inline void barePostgres(benchmark::State& state, const std::string& cs, const std::string& sql, int expectedRows)
-{
-    const data::ConnectionInfo info = data::ConnectionInfo::parse(cs);
-    const std::string host = info.get("Host").empty() ? info.get("Server") : info.get("Host");
-    const std::string port = info.get("Port"), dbname = info.get("Database"), user = info.get("User ID");
-    const char* keys[] = {"host", "port", "dbname", "user", nullptr};
-    const char* values[] = {host.c_str(), port.c_str(), dbname.c_str(), user.c_str(), nullptr};
-    PGconn* conn = PQconnectdbParams(keys, values, 0);
-    enum Kind { Text, Integer, Number, Date };
-    auto kindOf = [](Oid oid) {
-        switch (oid) {
-        case 20: case 21: case 23: return Integer;         // int8, int2, int4
-        case 700: case 701: case 1700: return Number;      // float4, float8, numeric
-        case 1082: case 1114: case 1184: return Date;      // date, timestamp, timestamptz
-        default: return Text;
-        }
-    };
-    for (auto _ : state) {
-        PGresult* r = PQexec(conn, sql.c_str());
-        if (PQresultStatus(r) != PGRES_TUPLES_OK || PQntuples(r) != expectedRows) {
-            state.SkipWithError(PQresultErrorMessage(r));
+// A bare libpq connection that runs a statement and reads each column in
+// its own type: numbers converted, dates parsed, texts with their length.
+class BarePostgres {
+public:
+    explicit BarePostgres(const std::string& cs)
+    {
+        const data::ConnectionInfo info = data::ConnectionInfo::parse(cs);
+        const std::string host = info.get("Host").empty() ? info.get("Server") : info.get("Host");
+        const std::string port = info.get("Port"), dbname = info.get("Database"), user = info.get("User ID");
+        const char* keys[] = {"host", "port", "dbname", "user", nullptr};
+        const char* values[] = {host.c_str(), port.c_str(), dbname.c_str(), user.c_str(), nullptr};
+        conn_ = PQconnectdbParams(keys, values, 0);
+    }
+    ~BarePostgres() { PQfinish(conn_); }
+    BarePostgres(const BarePostgres&) = delete;
+    BarePostgres& operator=(const BarePostgres&) = delete;
+
+    // The statement's rows, or -1 with error() set when it fails.
+    int run(const std::string& sql)
+    {
+        enum Kind { Text, Integer, Number, Date };
+        auto kindOf = [](Oid oid) {
+            switch (oid) {
+            case 20: case 21: case 23: return Integer;         // int8, int2, int4
+            case 700: case 701: case 1700: return Number;      // float4, float8, numeric
+            case 1082: case 1114: case 1184: return Date;      // date, timestamp, timestamptz
+            default: return Text;
+            }
+        };
+        PGresult* r = PQexec(conn_, sql.c_str());
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            error_ = PQresultErrorMessage(r);
             PQclear(r);
-            break;
+            return -1;
         }
         size_t bytes = 0;
         double sum = 0;
@@ -116,8 +125,27 @@ inline void barePostgres(benchmark::State& state, const std::string& cs, const s
         PQclear(r);
         benchmark::DoNotOptimize(bytes);
         benchmark::DoNotOptimize(sum);
+        return rows;
     }
-    PQfinish(conn);
+    const std::string& error() const { return error_; }
+
+private:
+    PGconn* conn_ = nullptr;
+    std::string error_;
+};
+
+// The statement through a BarePostgres connection for each iteration; it
+// must give `expectedRows` rows.
+inline void barePostgres(benchmark::State& state, const std::string& cs, const std::string& sql, int expectedRows)
+{
+    BarePostgres db(cs);
+    for (auto _ : state) {
+        const int rows = db.run(sql);
+        if (rows != expectedRows) {
+            state.SkipWithError(rows < 0 ? db.error().c_str() : "wrong row count");
+            break;
+        }
+    }
 }
 
 }  // namespace bench
