@@ -97,8 +97,10 @@ private:
     size_t bytes_ = 0;
 };
 
-// A read-only connection with the system's text collation that steps
-// statements bare, texts bound to the named parameters.
+// A bare read-only SQLite connection with the system's text collation.
+// run() steps a statement, texts bound to its named parameters, and reads
+// each row as TypedRow does; it returns the number of rows, or -1 with the
+// engine's message in error().
 class BareSqlite {
 public:
     explicit BareSqlite(const std::string& file)
@@ -110,17 +112,48 @@ public:
     BareSqlite(const BareSqlite&) = delete;
     BareSqlite& operator=(const BareSqlite&) = delete;
 
-    // Steps the statements once; the rows of the first, or -1 with error()
-    // set when one does not prepare.
-    int run(const std::vector<std::string>& statements,
-            const std::vector<std::pair<std::string, std::string>>& binds = {})
+    int run(const std::string& sql, const std::vector<std::pair<std::string, std::string>>& binds = {})
     {
-        int first = -1;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+            error_ = sqlite3_errmsg(db_);
+            return -1;
+        }
+        for (const auto& [name, value] : binds)
+            if (const int i = sqlite3_bind_parameter_index(st, (":" + name).c_str()); i > 0)
+                sqlite3_bind_text(st, i, value.c_str(), int(value.size()), SQLITE_TRANSIENT);
+        TypedRow row(st);
+        int rows = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            ++rows;
+            row.read();
+        }
+        sqlite3_finalize(st);
+        row.keep();
+        return rows;
+    }
+    const std::string& error() const { return error_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::string error_;
+};
+
+// Steps the statements on a read-only connection with the system's text
+// collation, texts bound to the named parameters; the first statement must
+// give `expectedRows` rows (-1: any number).
+inline void bareSqlite(benchmark::State& state, const std::string& file, const std::vector<std::string>& statements,
+                       const std::vector<std::pair<std::string, std::string>>& binds = {}, int expectedRows = -1)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    data::registerServerCollation(db);
+    for (auto _ : state) {
         for (size_t k = 0; k < statements.size(); ++k) {
             sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db_, statements[k].c_str(), -1, &st, nullptr) != SQLITE_OK) {
-                error_ = sqlite3_errmsg(db_);
-                return -1;
+            if (sqlite3_prepare_v2(db, statements[k].c_str(), -1, &st, nullptr) != SQLITE_OK) {
+                state.SkipWithError(sqlite3_errmsg(db));
+                break;
             }
             for (const auto& [name, value] : binds)
                 if (const int i = sqlite3_bind_parameter_index(st, (":" + name).c_str()); i > 0)
@@ -133,33 +166,11 @@ public:
             }
             sqlite3_finalize(st);
             row.keep();
-            if (k == 0)
-                first = rows;
+            if (k == 0 && expectedRows >= 0 && rows != expectedRows)
+                state.SkipWithError("wrong row count");
         }
-        return first;
     }
-    const std::string& error() const { return error_; }
-
-private:
-    sqlite3* db_ = nullptr;
-    std::string error_;
-};
-
-// Steps the statements on a BareSqlite connection for each iteration; the
-// first statement must give `expectedRows` rows (-1: any number).
-inline void bareSqlite(benchmark::State& state, const std::string& file, const std::vector<std::string>& statements,
-                       const std::vector<std::pair<std::string, std::string>>& binds = {}, int expectedRows = -1)
-{
-    BareSqlite db(file);
-    for (auto _ : state) {
-        const int rows = db.run(statements, binds);
-        if (rows < 0) {
-            state.SkipWithError(db.error().c_str());
-            break;
-        }
-        if (expectedRows >= 0 && rows != expectedRows)
-            state.SkipWithError("wrong row count");
-    }
+    sqlite3_close(db);
 }
 
 }  // namespace bench

@@ -66,8 +66,11 @@ inline void dropPostgresDatabase(const std::string& cs)
     admin.executeNative("drop database if exists " + data::ConnectionInfo::parse(cs).get("Database") + " with (force)");
 }
 
-// A bare libpq connection that runs a statement and reads each column in
-// its own type: numbers converted, dates parsed, texts with their length.
+// A bare libpq connection to the database of `cs`, with the session
+// settings that the system's own connection makes (so the two sides run
+// under the same server settings). run() reads each column in its own type:
+// numbers converted, dates parsed, texts with their length; it returns the
+// number of rows, or -1 with the server's message in error().
 class BarePostgres {
 public:
     explicit BarePostgres(const std::string& cs)
@@ -78,14 +81,33 @@ public:
         const char* keys[] = {"host", "port", "dbname", "user", nullptr};
         const char* values[] = {host.c_str(), port.c_str(), dbname.c_str(), user.c_str(), nullptr};
         conn_ = PQconnectdbParams(keys, values, 0);
+        data::Connection system;
+        system.open(cs);
+        struct Settings : data::RowSink {
+            std::string sql;
+            void columns(const std::vector<data::FieldDef>&) override {}
+            void row(const std::vector<data::Value>& v) override
+            {
+                sql += "select set_config('" + v[0].asString() + "', '" + v[1].asString() + "', false);";
+            }
+        } settings;
+        system.executeNative("select name, setting from pg_settings where source = 'session' and name <> 'application_name'",
+                             {}, &settings);
+        if (!settings.sql.empty())
+            PQclear(PQexec(conn_, settings.sql.c_str()));
     }
     ~BarePostgres() { PQfinish(conn_); }
     BarePostgres(const BarePostgres&) = delete;
     BarePostgres& operator=(const BarePostgres&) = delete;
 
-    // The statement's rows, or -1 with error() set when it fails.
     int run(const std::string& sql)
     {
+        PGresult* r = PQexec(conn_, sql.c_str());
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            error_ = PQresultErrorMessage(r);
+            PQclear(r);
+            return -1;
+        }
         enum Kind { Text, Integer, Number, Date };
         auto kindOf = [](Oid oid) {
             switch (oid) {
@@ -95,12 +117,6 @@ public:
             default: return Text;
             }
         };
-        PGresult* r = PQexec(conn_, sql.c_str());
-        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-            error_ = PQresultErrorMessage(r);
-            PQclear(r);
-            return -1;
-        }
         size_t bytes = 0;
         double sum = 0;
         const int rows = PQntuples(r), cols = PQnfields(r);
@@ -130,19 +146,18 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-    PGconn* conn_ = nullptr;
+    PGconn* conn_;
     std::string error_;
 };
 
-// The statement through a BarePostgres connection for each iteration; it
-// must give `expectedRows` rows.
+// The statement through bare libpq, as BarePostgres reads it.
 inline void barePostgres(benchmark::State& state, const std::string& cs, const std::string& sql, int expectedRows)
 {
-    BarePostgres db(cs);
+    BarePostgres bare(cs);
     for (auto _ : state) {
-        const int rows = db.run(sql);
+        const int rows = bare.run(sql);
         if (rows != expectedRows) {
-            state.SkipWithError(rows < 0 ? db.error().c_str() : "wrong row count");
+            state.SkipWithError(rows < 0 ? bare.error().c_str() : "wrong row count");
             break;
         }
     }

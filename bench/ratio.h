@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -92,7 +93,7 @@ inline double median(std::vector<double> v)
     if (v.empty())
         return 0;
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 // Two sides timed in turns, so that the machine's changing load falls on
@@ -151,6 +152,45 @@ inline bool reportSize(const std::string& measure, double oursBytes, double limi
     const bool holds = limitBytes > 0 && ratio <= goal;
     std::printf("%s: ours %.1f MB, limit %.1f MB, ratio %.2f, goal <= %.1f, %s\n", measure.c_str(), oursBytes / 1e6,
                 limitBytes / 1e6, ratio, goal, holds ? "holds" : "misses");
+    return holds;
+}
+
+// Runs the sides in turn, round after round, after one round to warm up;
+// each round starts with the next side, so none always follows the same
+// one. Seconds per run, by side.
+inline std::vector<std::vector<double>> interleaved(const std::vector<std::function<void()>>& sides, int rounds)
+{
+    std::vector<std::vector<double>> seconds(sides.size());
+    for (int r = -1; r < rounds; ++r)
+        for (size_t i = 0; i < sides.size(); ++i) {
+            const size_t k = (i + size_t(r + 1)) % sides.size();
+            const auto t0 = std::chrono::steady_clock::now();
+            sides[k]();
+            const std::chrono::duration<double> dt = std::chrono::steady_clock::now() - t0;
+            if (r >= 0)
+                seconds[k].push_back(dt.count());
+        }
+    return seconds;
+}
+
+// One measure from interleaved runs: ours and limit are the medians of the
+// two sides, the ratio the median of the rounds' ratios.
+inline bool reportRounds(const std::string& measure, const std::vector<double>& ours, const std::vector<double>& limit,
+                         double goal)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < ours.size() && i < limit.size(); ++i)
+        if (limit[i] > 0)
+            ratios.push_back(ours[i] / limit[i]);
+    if (ratios.empty()) {
+        std::printf("%s: not measured, misses\n", measure.c_str());
+        return false;
+    }
+    const double ratio = median(ratios);
+    const bool holds = ratio <= goal;
+    std::printf("%s: ours %s, limit %s, ratio %.2f, goal <= %.2f, %s\n", measure.c_str(), seconds(median(ours)).c_str(),
+                seconds(median(limit)).c_str(), ratio, goal, holds ? "holds" : "misses");
+    std::fflush(stdout);
     return holds;
 }
 

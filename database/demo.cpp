@@ -6,8 +6,11 @@
 // Everything comes from fixed tables and a generator with a fixed seed, so
 // two databases filled on the same day hold the same rows. Dates count back
 // from today, so the windows, which open on recent days, show rows.
+#include "document_numbers.h"
+#include "parcels.h"
 #include "procedures.h"
 #include "register_kinds.h"
+#include "warehouse_kinds.h"
 #include "schema.h"
 
 #include "text/text.h"
@@ -98,6 +101,7 @@ public:
         const std::string stem = prefix + yyMMdd(day);
         return stem + pad(++last_[{stem, table}], digits);
     }
+    std::string next(const NumberKind& kind, const DateTime& day) { return next(kind.prefix, kind.table, day, kind.digits); }
     void write(Connection& c) const
     {
         for (const auto& [key, last] : last_)
@@ -261,15 +265,13 @@ struct Party {
 enum Warehouse { Grey, Outsourced, Inspection };
 
 struct WarehouseInfo {
-    const char* name;
-    const char* receiptPrefix;
-    const char* issuePrefix;
+    const WarehouseKind& kind;
     const char* clerk;
 };
 const WarehouseInfo warehouses[] = {
-    {"坯布", "PR", "PC", greyClerk},
-    {"外加工", "WR", "WC", outsourcedClerk},
-    {"待检布", "DR", "", inspectionClerk},
+    {kGreyClothWarehouse, greyClerk},
+    {kOutsourcedWarehouse, outsourcedClerk},
+    {kAwaitingInspectionWarehouse, inspectionClerk},
 };
 
 struct Order {
@@ -607,7 +609,7 @@ void DemoBuilder::customLists()
         insertRow(c_, "KH_ZDY",
                   {{"ZDYNo", l.key}, {"ZDYName", l.title}, {"Type", "Main"}, {"MainType", str(l.mainType)}});
         for (const ListItem& item : l.items) {
-            const std::string no = numbers_.next("SY", "KH_ZDY", setUp, 3);
+            const std::string no = numbers_.next(kCustomItemNumber, setUp);
             zdyNo_[{l.key, item.name}] = no;
             Params row = {{"ZDYNo", no}, {"ZDYName", item.name}, {"Type", l.key}, {"MainType", str(item.mainType)},
                           {"Note", str(item.note)}, {"valid", "Y"}};
@@ -742,7 +744,7 @@ void DemoBuilder::purchaseContracts()
         const Cloth& c = cloths[o.cloth];
         const size_t s = p.grey ? c.mill : c.dyer;
         const DateTime signed_ = day(std::max(0, o.day - 1));
-        const std::string mainId = numbers_.next("CM", "Contract_Main", signed_, 3);
+        const std::string mainId = numbers_.next(kContractNumber, signed_);
         insertRow(c_, "Contract_Main",
                   {{"MainId", mainId}, {"ConNo", o.orderNo}, {"ConType", p.grey ? "织造" : c.process},
                    {"ConTypeOther", p.kind}, {"QDTime", signed_}, {"DLYDate", signed_.addDays(20)},
@@ -758,7 +760,7 @@ void DemoBuilder::purchaseContracts()
             const OrderLine& l = lines_[li];
             const bool yards = customers[o.customer].exporter;
             const double qty = std::ceil(l.qty / greyToOrder(c, yards) * (1 + c.shrink / 100) / 10) * 10;
-            const std::string subId = numbers_.next("CS", "Contract_Sub", signed_, 2);
+            const std::string subId = numbers_.next(kContractLineNumber, signed_);
             insertRow(c_, "Contract_Sub",
                       {{"SubId", subId}, {"MainId", mainId}, {"C_Code", p.grey ? c.greyCode : c.code},
                        {"C_CodeName", p.grey ? c.greyName : c.name}, {"C_Spec", c.spec},
@@ -800,14 +802,16 @@ void DemoBuilder::describeFinished(Movement& m, const Cloth& c)
 size_t DemoBuilder::addMovement(Movement m)
 {
     const WarehouseInfo& w = warehouses[m.wh];
-    const char* prefix = m.receipt ? (m.type == "平移入库" ? "YR" : w.receiptPrefix) : w.issuePrefix;
-    m.spid = numbers_.next(prefix, "CK_SXPB_CR", day(m.day), 3);
+    const NumberKind& number = !m.receipt                          ? w.kind.issue
+                               : m.type == kTransferReceiptType ? *w.kind.transfer
+                                                                 : w.kind.receipt;
+    m.spid = numbers_.next(number, day(m.day));
     if (m.receipt) {
         m.fzspid = m.spid;
         m.restQty = m.qty;
         m.restPieces = m.pieces;
     }
-    if (m.type == "平移出库")
+    if (m.type == kTransferIssueType)
         m.pyid = m.spid;
     if (m.qcOrderNo.empty())
         m.qcOrderNo = orderNoOf(m.rkLine);
@@ -946,14 +950,14 @@ size_t DemoBuilder::issuePart(size_t parcel, const char* type, int dayNo, double
 // A transfer pair: the issue "平移出库" and its receipt "平移入库".
 void DemoBuilder::transfer(size_t parcel, int dayNo, int toLine, const Party& to, double share)
 {
-    const size_t out = issuePart(parcel, "平移出库", dayNo, share);
+    const size_t out = issuePart(parcel, kTransferIssueType, dayNo, share);
     Movement& i = moves_[out];
     i.ckLine = toLine;
     i.to = to;
     i.note = "平移至" + orderNoOf(toLine);
     Movement r = i;
     r.receipt = true;
-    r.type = "平移入库";
+    r.type = kTransferReceiptType;
     r.rkLine = i.ckLine;
     r.ckLine = -1;
     r.cpid.clear();
@@ -1255,7 +1259,7 @@ Register DemoBuilder::automaticRow(const Movement& m, const char* filler, const 
     r.day = m.day;
     r.filler = filler;
     r.factoryName = party;
-    r.yfType = "自动生成";
+    r.yfType = kAutomaticType;
     r.yfTypeId = m.spid;
     r.yfName = name;
     r.unit = m.unit;
@@ -1361,7 +1365,7 @@ void DemoBuilder::receivable(size_t oi, int first, double price, double qty, int
     const Order& o = orders_[oi];
     const Customer& k = customers[o.customer];
     Register r = handRow(receivableKind, first, "CustomerNoName", k.name, nullptr);
-    r.yfType = "自动生成";
+    r.yfType = kAutomaticType;
     r.yfTypeId = o.mainId;
     r.yfName = "销售金额";
     r.mainId = o.mainId;
@@ -1426,7 +1430,7 @@ void DemoBuilder::moneyRegisters()
     const std::vector<Register> booked = registers_;
     int n = 0;
     for (const Register& r : booked) {
-        if (r.kind != &receivableKind || r.yfType != "自动生成")
+        if (r.kind != &receivableKind || r.yfType != kAutomaticType)
             continue;
         const size_t oi = size_t(std::stoi(r.mainId.substr(2))) - 1;
         if (oi == 4 || oi == 10)
@@ -1540,7 +1544,7 @@ void DemoBuilder::writeMovements()
         const auto [rkMain, rkSub] = ids(m.rkLine);
         const auto [ckMain, ckSub] = ids(m.ckLine);
         insertRow(c_, "CK_SXPB_CR",
-                  {{"SPID", m.spid}, {"FZSPID", m.fzspid}, {"PYID", str(m.pyid)}, {"CKName", warehouses[m.wh].name},
+                  {{"SPID", m.spid}, {"FZSPID", m.fzspid}, {"PYID", str(m.pyid)}, {"CKName", warehouses[m.wh].kind.name},
                    {"CRFlag", m.receipt ? "入库" : "出库"}, {"CRQtyFlag", m.receipt ? 1 : -1}, {"CRType", m.type},
                    {"SSType", str(m.ownership)}, {"CRTime", day(m.day)}, {"Filler", warehouses[m.wh].clerk},
                    {"FactoryNo", str(m.factory.code)}, {"FactoryName", str(m.factory.name)},
@@ -1605,12 +1609,7 @@ void DemoBuilder::writeRegisters()
 void DemoBuilder::recompute()
 {
     c_.executeNative(
-        "update CK_SXPB_CR set "
-        "MXKCQty = (select round(sum(ifnull(X.Qty, 0) * X.CRQtyFlag), 4) from CK_SXPB_CR X"
-        " where X.FZSPID = CK_SXPB_CR.SPID), "
-        "MXKCPiQty = (select round(sum(ifnull(X.PiQty, 0) * X.CRQtyFlag), 4) from CK_SXPB_CR X"
-        " where X.FZSPID = CK_SXPB_CR.SPID) "
-        "where CRFlag = '入库'",
+        "update CK_SXPB_CR set " + ParcelBalanceAssignments("CK_SXPB_CR.SPID") + " where CRFlag = '入库'",
         {});
     c_.executeNative(
         "update YF_Money_KC set "

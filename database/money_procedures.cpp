@@ -9,7 +9,8 @@
 #include "register_kinds.h"
 
 #include <algorithm>
-#include <map>
+#include <initializer_list>
+#include <unordered_map>
 
 namespace database {
 
@@ -51,18 +52,47 @@ void applyTypes(ResultSet& rs, const Types& types)
         f.type = t;
         f.size = t == FieldType::Text ? std::max(f.size, 0) : 0;
         for (auto& row : rs.rows) {
-            row[i] = data::coerce(row[i], t);
-            if (t == FieldType::Number && !row[i].isNull())
-                row[i] = Value(data::round4(row[i].asFloat()));
+            Value& v = row[i];
+            if (v.isNull())
+                continue;
+            if (v.type() != t)
+                v = data::coerce(v, t);
+            if (t == FieldType::Number)
+                v = Value(data::round4(v.asFloat()));
         }
     }
 }
 
+// The rows of a statement, each value made once from the engine's cells.
+class Rows : public data::RowSink {
+public:
+    ResultSet result;
+    void columns(const std::vector<data::FieldDef>& fields) override { result.fields = fields; }
+    void row(const std::vector<Value>& values) override { result.rows.push_back(values); }
+    void cells(const data::DataSet::Cell* cells, int count) override
+    {
+        std::vector<Value>& row = result.rows.emplace_back();
+        row.reserve(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            const data::DataSet::Cell& c = cells[i];
+            switch (c.type) {
+            case FieldType::Boolean: row.emplace_back(c.integer != 0); break;
+            case FieldType::Integer: row.emplace_back(c.integer); break;
+            case FieldType::Number: row.emplace_back(c.number); break;
+            case FieldType::DateTime: row.emplace_back(text::DateTime::fromMsecs(c.integer)); break;
+            case FieldType::Text: row.emplace_back(c.text); break;
+            default: row.emplace_back(); break;
+            }
+        }
+    }
+};
+
 ResultSet select(Connection& c, const std::string& sql, const Params& params, const Types& types)
 {
-    ResultSet rs = selectNative(c, sql, params);
-    applyTypes(rs, types);
-    return rs;
+    Rows rows;
+    c.executeNative(sql, params, &rows);
+    applyTypes(rows.result, types);
+    return std::move(rows.result);
 }
 
 size_t fieldIndex(const ResultSet& rs, const char* name)
@@ -73,13 +103,24 @@ size_t fieldIndex(const ResultSet& rs, const char* name)
     throw Error(std::string("result has no column ") + name);
 }
 
-// Adds a text column of the pinyin initials of another column.
+// Adds a text column of the pinyin initials of another column, each name's
+// worked out once.
 void addInitials(ResultSet& rs, const char* of, const char* name)
 {
     const size_t from = fieldIndex(rs, of);
     rs.fields.push_back({name, FieldType::Text, 100});
-    for (auto& row : rs.rows)
-        row.push_back(row[from].isNull() ? Value() : Value(pinYinInitials(row[from].asString())));
+    std::unordered_map<std::string, Value> initials;
+    for (auto& row : rs.rows) {
+        if (row[from].isNull()) {
+            row.emplace_back();
+            continue;
+        }
+        const std::string text = row[from].asString();
+        auto it = initials.find(text);
+        if (it == initials.end())
+            it = initials.emplace(text, Value(pinYinInitials(text))).first;
+        row.push_back(it->second);
+    }
 }
 
 // A numeric SQL expression that the engine hands back as a number.
@@ -145,12 +186,40 @@ Params kindParams()
             {"sideYS", Value(kReceivableSide)},            {"sidePay", Value(kPayableSide)}};
 }
 
-// Sum of a register column over the order's rows of one kind that belong to
-// an account.
-std::string orderSum(const std::string& column, const char* kindParam)
+// A row's kind, side, movement type or grade against the constants in the
+// named parameters, inside a sum. These texts hold no letters, so comparing
+// their bytes with trailing blanks ignored answers as the text collation
+// does, at a fraction of its cost on the server. Conditions meant for an
+// index keep the collation of the column (`=`).
+std::string is(const std::string& column, std::initializer_list<const char*> params)
 {
-    return num("(select coalesce(sum(R." + column + "),0) from YF_Money_CR R inner join YF_Money_KC K on K.CRID = "
-               "R.CRID where R.MainId = A.MainId and R.CRType = :" + kindParam + ")");
+    std::string s = column + " collate RTRIM ";
+    if (params.size() == 1)
+        return s + "= :" + *params.begin();
+    s += "in (";
+    for (const char* p : params)
+        s += (s.back() == '(' ? ":" : ", :") + std::string(p);
+    return s + ")";
+}
+
+// sum(<expr> when <condition>), 0 over no rows.
+std::string sumWhen(const std::string& condition, const std::string& expr)
+{
+    return "coalesce(sum(case when " + condition + " then " + expr + " end),0)";
+}
+
+// The rows that belong to an account: the only rows the procedures count.
+// (A correlated test, so that the embedded engine never reads the rows
+// account by account.)
+const char* const kHasAccount = "exists (select 1 from YF_Money_KC K where K.CRID = R.CRID)";
+
+// A row's order key equal to an order's, written as a range so that the
+// server reads each order's rows along the key's index: hashing every
+// register row's key under the text collation would cost more than the
+// whole statement does on the embedded engine.
+std::string sameKey(const std::string& column, const std::string& key)
+{
+    return column + " >= " + key + " and " + column + " <= " + key;
 }
 
 // ---- P_View_Order
@@ -160,21 +229,24 @@ const char* const kOrderColumns =
     "A.JGFactoryName, A.OrdDate, A.DlyDate, A.CustomerNo, A.CustomerNoName, A.MPRTCodeName, A.MPRTSpec, A.MPRTCF, "
     "A.MPRTMF, A.MPRTKZ, A.Note, A.MPRTColor as PRTColor, A.Filler";
 
-std::string orderQty() { return num("(select coalesce(sum(B.PRTOrderQty),0) from JYOrder_Sub B where B.MainId = A.MainId)"); }
-
+// The orders of the range with their lines' quantity, grouped by the order's
+// key (the header's other columns depend on it).
 ResultSet viewOrder(Connection& c, const std::vector<Value>& args)
 {
     expectArgs(args, 3, 3, "P_View_Order");
     Params p;
-    std::string sql = std::string("select ") + kOrderColumns + ", " + orderQty() + " as OrderQty from JYOrder_Main A where 1=1";
+    std::string sql = std::string("select ") + kOrderColumns + ", " + num("coalesce(sum(B.PRTOrderQty),0)")
+                      + " as OrderQty from JYOrder_Main A left join JYOrder_Sub B on " + sameKey("B.MainId", "A.MainId") + " where 1=1";
     addRange(sql, p, "A.OrdDate", dateArg(args, 0, "P_View_Order", false), dateArg(args, 1, "P_View_Order", false));
     addWSql(sql, p, textArg(args, 2), {"Filler", "OrderNo"});
-    sql += " order by A.OrdDate, A.OrderNo, A.MainId";
+    sql += " group by A.MainId order by A.OrdDate, A.OrderNo, A.MainId";
     return select(c, sql, p, {{"OrderQty"}, {"OrdDate", "DlyDate"}, {}});
 }
 
 // ---- P_View_Cost
 
+// One grouped join of the range's orders with their register rows; the
+// order's lines, deliveries and grey cloth are read by key, once per order.
 ResultSet viewCost(Connection& c, const std::vector<Value>& args)
 {
     expectArgs(args, 3, 3, "P_View_Cost");
@@ -184,27 +256,33 @@ ResultSet viewCost(Connection& c, const std::vector<Value>& args)
     p.push_back({"grey", Value("坯布")});
     p.push_back({"in", Value("入库")});
     p.push_back({"saleReturn", Value("销售退回")});
-    const std::string firstLine = "(select B.SubId from JYOrder_Sub B where B.MainId = A.MainId order by B.SubId limit 1)";
     const std::string greyIn = "from CK_SXPB_CR G where G.ORDMainIdRK = A.MainId and G.CKName = :grey and "
                                "G.CRFlag = :in and coalesce(G.CRType,'') <> :saleReturn";
+    const std::string ysYb = sumWhen(is("R.CRType", {"kYS"}), "R.Money");
+    const std::string ys = sumWhen(is("R.CRType", {"kYS"}), "R.BBMoney");
+    const std::string skYb = sumWhen(is("R.CRType", {"kSK"}), "R.Money");
+    const std::string sk = sumWhen(is("R.CRType", {"kSK"}), "R.BBMoney");
+    const std::string yf = sumWhen(is("R.CRType", {"kYF"}), "R.BBMoney");
     std::string sql =
-        "select X.*, " + num("X.YSKYB - X.SKYB") + " as YMoneyYB, " + num("X.YSK - X.SK") + " as YMoneyBB, "
-        + num("X.YSK - X.YFK") + " as MLR from (select A.MainId, A.OrderNo, A.OrderNo as OrderNoM, A.OrdDefStr1, "
-        "A.Filler, A.CustomerNoName, A.MPRTCodeName, " + orderQty() + " as OrderQty, "
-        "(select B.OrderUnit from JYOrder_Sub B where B.SubId = " + firstLine + ") as OrderUnit, "
-        "(select B.PRTPrice from JYOrder_Sub B where B.SubId = " + firstLine + ") as PRTPrice, "
-        "(select B.PriceUnit from JYOrder_Sub B where B.SubId = " + firstLine + ") as PriceUnit, "
+        "select A.MainId, A.OrderNo, A.OrderNo as OrderNoM, A.OrdDefStr1, A.Filler, A.CustomerNoName, A.MPRTCodeName, "
+        + num("(select coalesce(sum(B.PRTOrderQty),0) from JYOrder_Sub B where B.MainId = A.MainId)") + " as OrderQty, "
+        "F.OrderUnit, F.PRTPrice, F.PriceUnit, "
         + num("(select coalesce(sum(D.Qty),0) from CK_BanCP_CR D where D.MainId = A.MainId and D.CRType = :delivered "
               "and D.CPType = :firstGrade)") + " as FHQty, "
-        + orderSum("Money", "kYS") + " as YSKYB, " + orderSum("BBMoney", "kYS") + " as YSK, "
-        + orderSum("Money", "kSK") + " as SKYB, " + orderSum("BBMoney", "kSK") + " as SK, "
-        + orderSum("BBMoney", "kYF") + " as YFK, " + orderSum("BBMoney", "kFK") + " as FK, "
+        + num(ysYb) + " as YSKYB, " + num(ys) + " as YSK, " + num(skYb) + " as SKYB, " + num(sk) + " as SK, "
+        + num(yf) + " as YFK, " + num(sumWhen(is("R.CRType", {"kFK"}), "R.BBMoney")) + " as FK, "
         + num("(select coalesce(sum(G.Qty),0) " + greyIn + ")") + " as DPQty, "
         "(select G.QtyUnit " + greyIn + " order by G.SPID limit 1) as DPUnit, "
-        "A.OrdDate, A.DlyDate, A.MPRTMF, A.MPRTKZ from JYOrder_Main A where 1=1";
+        + num(ysYb + " - " + skYb) + " as YMoneyYB, " + num(ys + " - " + sk) + " as YMoneyBB, "
+        + num(ys + " - " + yf) + " as MLR, "
+        "A.OrdDate, A.DlyDate, A.MPRTMF, A.MPRTKZ "
+        "from JYOrder_Main A "
+        "left join JYOrder_Sub F on F.SubId = (select B.SubId from JYOrder_Sub B where B.MainId = A.MainId "
+        "order by B.SubId limit 1) "
+        "left join YF_Money_CR R on " + sameKey("R.MainId", "A.MainId") + " and " + kHasAccount + " where 1=1";
     addRange(sql, p, "A.OrdDate", dateArg(args, 0, "P_View_Cost", true), dateArg(args, 1, "P_View_Cost", true));
     addWSql(sql, p, textArg(args, 2), {"OrderNo", "Filler"});
-    sql += ") X order by X.OrdDate, X.OrderNo, X.MainId";
+    sql += " group by A.MainId, F.SubId order by A.OrdDate, A.OrderNo, A.MainId";
     return select(c, sql, p,
                   {{"OrderQty", "PRTPrice", "FHQty", "YSKYB", "YSK", "SKYB", "SK", "YFK", "FK", "DPQty", "YMoneyYB",
                     "YMoneyBB", "MLR"},
@@ -228,6 +306,10 @@ const StatementSide kPayables{"P_YFFK_List", kPayableRegister, kPaymentRegister,
 const StatementSide kReceivables{"P_YSSK_List", kReceivableRegister, kReceiptRegister, kOutputInvoiceRegister, true,
                                  false};
 
+// One pass over the side's rows, grouped by account; the header is the
+// account's latest row that has one, read backwards along the account's index.
+// Invoiced is the invoiced amount of the invoice rows and of the booked rows
+// alike, the amounts that the account's KCKPMoney holds.
 ResultSet statement(Connection& c, const std::vector<Value>& args, const StatementSide& s)
 {
     expectArgs(args, 2, 2, s.proc);
@@ -235,39 +317,43 @@ ResultSet statement(Connection& c, const std::vector<Value>& args, const Stateme
                 {"settled", Value(s.settled.crType)}, {"invoice", Value(s.invoice.crType)},
                 {"cash", Value("现金")},
                 {"begdate", *dateArg(args, 0, s.proc, false)}, {"enddate", *dateArg(args, 1, s.proc, false)}};
-    // Sums over the account's rows of the side; `when` limits the rows.
-    auto sum = [](const std::string& column, const std::string& when) {
-        return num("(select coalesce(sum(R." + column + "),0) from YF_Money_CR R where R.CRID = K.CRID and "
-                   "R.CRFlag = :side and " + when + ")");
+    const std::string before = "R.CRTime < :begdate and ";
+    const std::string inRange = "R.CRTime >= :begdate and R.CRTime < :enddate and ";
+    const std::string upToEnd = "R.CRTime < :enddate and ";
+    auto sums = [&](const char* column, const char* suffix) {
+        const std::string c = std::string("R.") + column;
+        return sumWhen(before + is("R.CRType", {"booked", "settled"}), c + " * R.QtyFlag") + " as SQMoney" + suffix
+               + ", " + sumWhen(inRange + is("R.CRType", {"booked"}), c) + " as YFMoney" + suffix + ", "
+               + sumWhen(inRange + is("R.CRType", {"settled"}), c) + " as FKMoney" + suffix + ", ";
     };
-    const std::string before = "R.CRTime < :begdate";
-    const std::string inRange = "R.CRTime >= :begdate and R.CRTime < :enddate";
-    const std::string upToEnd = "R.CRTime < :enddate";
-    const std::string balanceKinds = "R.CRType in (:booked, :settled)";
-    auto money = [&](const char* column, const char* suffix) {
-        std::string q;
-        q += sum(std::string(column) + " * R.QtyFlag", before + " and " + balanceKinds) + " as SQMoney" + suffix + ", ";
-        q += sum(column, inRange + " and R.CRType = :booked") + " as YFMoney" + suffix + ", ";
-        q += sum(column, inRange + " and R.CRType = :settled") + " as FKMoney" + suffix + ", ";
-        return q;
-    };
-    std::string sql = "select X.*, " + num("X.SQMoney + X.YFMoney - X.FKMoney") + " as BQMoney";
+    std::string grouped = "select R.CRID, ";
     if (s.foreign)
-        sql += ", " + num("X.SQMoneyYB + X.YFMoneyYB - X.FKMoneyYB") + " as BQMoneyYB";
-    sql += " from (select K.CRID, "
-           "(select R.ComTaiTou from YF_Money_CR R where R.CRID = K.CRID and R.CRFlag = :side and "
-           "coalesce(R.ComTaiTou,'') <> '' order by R.CRTime desc, R.YFID desc limit 1) as ComTaiTou, "
-           "K.FactoryName, ";
-    if (s.foreign)
-        sql += money("Money", "YB");
-    sql += money("BBMoney", "");
+        grouped += sums("Money", "YB");
+    grouped += sums("BBMoney", "");
     if (s.cash)
-        sql += sum("BBMoney", inRange + " and R.CRType = :settled and R.PayMent = :cash") + " as FKMoneyXJ, ";
-    sql += sum("KPMoney", inRange + " and R.CRType = :invoice") + " as BQKP, ";
-    sql += num(sum("BBMoney", upToEnd + " and R.CRType = :booked") + " - "
-               + sum("KPMoney", upToEnd + " and R.CRType = :invoice")) + " as WKP ";
-    sql += "from YF_Money_KC K where K.ZdyStr1 = :side or exists (select 1 from YF_Money_CR R where R.CRID = K.CRID "
-           "and R.CRFlag = :side)) X order by X.FactoryName, X.CRID";
+        grouped += sumWhen(inRange + is("R.CRType", {"settled"}) + " and " + is("R.PayMent", {"cash"}), "R.BBMoney")
+                   + " as FKMoneyXJ, ";
+    grouped += sumWhen(inRange + is("R.CRType", {"booked", "invoice"}), "R.KPMoney") + " as BQKP, "
+               + sumWhen(upToEnd + is("R.CRType", {"booked"}), "R.BBMoney") + " - "
+               + sumWhen(upToEnd + is("R.CRType", {"booked", "invoice"}), "R.KPMoney") + " as WKP "
+               "from YF_Money_CR R where " + is("R.CRFlag", {"side"}) + " group by R.CRID";
+
+    auto column = [](const char* name) { return num("coalesce(S." + std::string(name) + ",0)") + " as " + name + ", "; };
+    std::string sql = "select K.CRID, "
+                      "(select R.ComTaiTou from YF_Money_CR R where R.CRID = K.CRID and R.CRFlag = :side and "
+                      "coalesce(R.ComTaiTou,'') <> '' order by R.CRTime desc, R.YFID desc limit 1) as ComTaiTou, "
+                      "K.FactoryName, ";
+    for (const char* suffix : s.foreign ? std::vector<const char*>{"YB", ""} : std::vector<const char*>{""}) {
+        const std::string sf = suffix;
+        sql += column(("SQMoney" + sf).c_str()) + column(("YFMoney" + sf).c_str()) + column(("FKMoney" + sf).c_str());
+        sql += num("coalesce(S.SQMoney" + sf + ",0) + coalesce(S.YFMoney" + sf + ",0) - coalesce(S.FKMoney" + sf + ",0)")
+               + " as BQMoney" + sf + ", ";
+    }
+    if (s.cash)
+        sql += column("FKMoneyXJ");
+    sql += column("BQKP") + num("coalesce(S.WKP,0)") + " as WKP "
+           "from YF_Money_KC K left join (" + grouped + ") S on S.CRID = K.CRID "
+           "where K.ZdyStr1 = :side or S.CRID is not null order by K.FactoryName, K.CRID";
     ResultSet rs = select(c, sql, p,
                           {{"SQMoney", "YFMoney", "FKMoney", "FKMoneyXJ", "BQMoney", "BQKP", "WKP", "SQMoneyYB",
                             "YFMoneyYB", "FKMoneyYB", "BQMoneyYB"},
@@ -297,10 +383,10 @@ ResultSet viewYfk(Connection& c, const std::vector<Value>& args)
     Params p = {{"kind", Value(kPayableRegister.crType)}, {"grey", Value("坯布")}, {"in", Value("入库")}};
     std::string sql = std::string("select ") + kRegisterColumns + ", C.OrderNo, "
         "(select G.SPName from CK_SXPB_CR G where G.ORDMainIdRK = A.MainId and G.CKName = :grey and G.CRFlag = :in "
-        "order by G.SPID limit 1) as PBName, "
-        "(select H.CPZHName from JYOrderCon_Main H where H.ConNo = C.ConNo order by H.MainId limit 1) as CPZHName, "
-        "(select H.CPCFBi from JYOrderCon_Main H where H.ConNo = C.ConNo order by H.MainId limit 1) as CPCFBi "
+        "order by G.SPID limit 1) as PBName, H.CPZHName, H.CPCFBi "
         "from YF_Money_CR A inner join YF_Money_KC B on B.CRID = A.CRID left join JYOrder_Main C on C.MainId = A.MainId "
+        "left join JYOrderCon_Main H on H.MainId = (select H2.MainId from JYOrderCon_Main H2 where H2.ConNo = C.ConNo "
+        "order by H2.MainId limit 1) "
         "where A.CRType = :kind";
     if (mode == 1) {
         addRange(sql, p, "A.CRTime", dateArg(args, 0, "P_View_YFK", false), dateArg(args, 1, "P_View_YFK", false));
@@ -316,32 +402,6 @@ ResultSet viewYfk(Connection& c, const std::vector<Value>& args)
 
 // ---- receivables per order
 
-// What one order owes: its receivable rows (R), its receipts (S), its
-// invoiced amounts, each counting the rows that belong to an account.
-std::string orderReceivableColumns()
-{
-    auto rows = [](const char* alias, const char* kind, const std::string& what) {
-        const std::string a = alias;
-        return "(select " + what + " from YF_Money_CR " + a + " inner join YF_Money_KC " + a + "K on " + a
-               + "K.CRID = " + a + ".CRID where " + a + ".MainId = A.MainId and " + a + ".CRType = :" + kind;
-    };
-    auto first = [&](const char* column) {
-        return rows("R", "kYS", std::string("R.") + column) + " order by R.CRTime, R.YFID limit 1)";
-    };
-    auto total = [&](const char* alias, const char* kind, const char* column) {
-        return num(rows(alias, kind, std::string("coalesce(sum(") + alias + "." + column + "),0)") + ")");
-    };
-    return "A.MainId, " + rows("R", "kYS", "min(R.CRTime)") + ") as CRTime, A.OrderNo, A.MPRTCodeName, "
-           + total("R", "kYS", "Qty") + " as Qty, " + first("QtyUnit") + " as QtyUnit, " + first("Price")
-           + " as Price, " + first("BZType") + " as BZType, " + first("HuiLv") + " as HuiLv, "
-           + total("R", "kYS", "Money") + " as YSYBMoney, " + total("R", "kYS", "BBMoney") + " as YSBBMoney, "
-           + total("S", "kSK", "Money") + " as SKYBMoney, " + total("S", "kSK", "BBMoney") + " as SKBBMoney, "
-           + num(rows("S", "kSK", "coalesce(sum(S.BBMoney),0)") + " and S.YFName like :refund)") + " as SKTSBBMoney, "
-           + num("(" + total("R", "kYS", "KPMoney") + " + " + total("V", "kYSFP", "KPMoney") + ")") + " as KPMoney, "
-           "(select H.Payment from JYOrderCon_Main H where H.ConNo = A.ConNo order by H.MainId limit 1) as FKFS, "
-           "A.Filler, A.OrdDefNote3, A.OrdDefNote4, A.YSYBMoneyFZ, A.YSYBFlag";
-}
-
 const Types kOrderReceivableTypes{{"Qty", "Price", "HuiLv", "YSYBMoney", "YSBBMoney", "SKYBMoney", "SKBBMoney",
                                    "SKTSBBMoney", "KPMoney", "YSYBMoneyFZ", "YSYBYMoney", "YSBBYMoney", "PJMoney",
                                    "YSKPMoneyY", "YSYBMoneyY"},
@@ -350,26 +410,50 @@ const Types kOrderReceivableTypes{{"Qty", "Price", "HuiLv", "YSYBMoney", "YSBBMo
 
 enum class Agency { Without, Only };
 
-// The per-order rows: orders with a receivable row, their first receivable
-// date in the range, with or without agency rows.
-ResultSet ordersReceivable(Connection& c, const std::optional<Value>& beg, const std::optional<Value>& end,
-                           Agency agency, const std::string& extraSql, const Params& extraParams)
+// The per-order rows: orders whose first receivable row falls in the range,
+// with or without agency rows. The orders that can qualify (a receivable row
+// in the range, the header's conditions `orderSql` on A) are read with their
+// receivable, receipt and output-invoice rows and grouped once; the first
+// receivable row is read by key.
+ResultSet ordersReceivable(Connection& c, const Value& beg, const Value& end, Agency agency,
+                           const std::string& orderSql, const Params& orderParams)
 {
     Params p = kindParams();
     p.push_back({"refund", Value("%退税%")});
-    for (const auto& e : extraParams)
+    p.push_back({"begdate", beg});
+    p.push_back({"enddate", end});
+    p.push_back({"agency", Value(agency == Agency::Only ? 1 : 0)});
+    for (const auto& e : orderParams)
         p.push_back(e);
-    std::string sql =
-        "select X.*, " + num("X.YSBBMoney - X.SKBBMoney") + " as YSBBYMoney, "
-        + num("case when X.YSYBFlag = 1 then coalesce(X.YSYBMoneyFZ,0) else X.YSYBMoney - X.SKYBMoney end")
-        + " as YSYBYMoney, " + num("X.YSBBMoney") + " as PJMoney, " + num("X.YSBBMoney - X.KPMoney")
-        + " as YSKPMoneyY from (select " + orderReceivableColumns() + " from JYOrder_Main A where "
-        + (agency == Agency::Only ? "" : "not ")
-        + "exists (select 1 from YF_Money_CR G where G.MainId = A.MainId and G.CRType = :kYS and G.YFDefFlag1 = 1) "
-          "and exists (select 1 from YF_Money_CR R where R.MainId = A.MainId and R.CRType = :kYS)"
-        + extraSql + ") X where 1=1";
-    addRange(sql, p, "X.CRTime", beg, end);
-    sql += " order by X.CRTime, X.OrderNo, X.MainId";
+    const std::string ys = is("R.CRType", {"kYS"}), sk = is("R.CRType", {"kSK"});
+    const std::string firstReceivable = "min(case when " + ys + " then R.CRTime end)";
+    const std::string grouped =
+        "select A.MainId, A.OrderNo, A.MPRTCodeName, A.ConNo, A.Filler, A.OrdDefNote3, A.OrdDefNote4, A.YSYBMoneyFZ, "
+        "A.YSYBFlag, " + firstReceivable + " as CRTime, "
+        + sumWhen(ys, "R.Qty") + " as Qty, " + sumWhen(ys, "R.Money") + " as YSYBMoney, "
+        + sumWhen(ys, "R.BBMoney") + " as YSBBMoney, " + sumWhen(sk, "R.Money") + " as SKYBMoney, "
+        + sumWhen(sk, "R.BBMoney") + " as SKBBMoney, " + sumWhen(sk + " and R.YFName like :refund", "R.BBMoney")
+        + " as SKTSBBMoney, " + sumWhen(is("R.CRType", {"kYS", "kYSFP"}), "R.KPMoney") + " as KPMoney "
+        "from JYOrder_Main A inner join YF_Money_CR R on " + sameKey("R.MainId", "A.MainId") + " and " + kHasAccount
+        + " where exists (select 1 from YF_Money_CR Q where Q.MainId = A.MainId and Q.CRType = :kYS and "
+        "Q.CRTime >= :begdate and Q.CRTime < :enddate)" + orderSql + " group by A.MainId having "
+        + firstReceivable + " >= :begdate and " + firstReceivable + " < :enddate and "
+        "max(case when " + ys + " and R.YFDefFlag1 = 1 then 1 else 0 end) = :agency";
+    const std::string sql =
+        "select S.MainId, S.CRTime, S.OrderNo, S.MPRTCodeName, " + num("S.Qty") + " as Qty, F.QtyUnit, F.Price, "
+        "F.BZType, F.HuiLv, " + num("S.YSYBMoney") + " as YSYBMoney, " + num("S.YSBBMoney") + " as YSBBMoney, "
+        + num("S.SKYBMoney") + " as SKYBMoney, " + num("S.SKBBMoney") + " as SKBBMoney, " + num("S.SKTSBBMoney")
+        + " as SKTSBBMoney, " + num("S.KPMoney") + " as KPMoney, "
+        "(select H.Payment from JYOrderCon_Main H where H.ConNo = S.ConNo order by H.MainId limit 1) as FKFS, "
+        "S.Filler, S.OrdDefNote3, S.OrdDefNote4, S.YSYBMoneyFZ, S.YSYBFlag, "
+        + num("S.YSBBMoney - S.SKBBMoney") + " as YSBBYMoney, "
+        + num("case when S.YSYBFlag = 1 then coalesce(S.YSYBMoneyFZ,0) else S.YSYBMoney - S.SKYBMoney end")
+        + " as YSYBYMoney, " + num("S.YSBBMoney") + " as PJMoney, " + num("S.YSBBMoney - S.KPMoney")
+        + " as YSKPMoneyY "
+        "from (" + grouped + ") S "
+        "left join YF_Money_CR F on F.YFID = (select R.YFID from YF_Money_CR R where R.MainId = S.MainId and "
+        "R.CRType = :kYS and " + kHasAccount + " order by R.CRTime, R.YFID limit 1) "
+        "order by S.CRTime, S.OrderNo, S.MainId";
     ResultSet rs = select(c, sql, p, kOrderReceivableTypes);
     // The manual balance is the agency window's column too.
     const size_t yb = fieldIndex(rs, "YSYBYMoney");
@@ -379,48 +463,48 @@ ResultSet ordersReceivable(Connection& c, const std::optional<Value>& beg, const
     return rs;
 }
 
-// One row per order line: its deliveries priced at the line's price and
-// rate, and the order's receipts shared over its lines by that amount.
+// One row per order line: its first-grade deliveries priced at the line's
+// price and rate, and the order's receipts shared over its delivered lines
+// (listed or not) by that amount. The lines delivered in the range are read
+// with their deliveries and grouped once; the order's receipts and delivered
+// amount are read by key.
 ResultSet linesReceivable(Connection& c, const Value& beg, const Value& end)
 {
     Params p = {{"kSK", Value(kReceiptRegister.crType)}, {"delivered", Value("正常出库")}, {"firstGrade", Value("正品")},
                 {"begdate", beg}, {"enddate", end}};
-    const std::string delivered = "from CK_BanCP_CR D where D.SubId = B.SubId and D.CRType = :delivered and "
-                                  "D.CPType = :firstGrade";
-    const std::string lineAmount = "coalesce(B.PRTPrice,0) * case when coalesce(B.Huilv,0) = 0 then 1 else B.Huilv end";
-    std::string sql =
-        "select A.MainId, B.SubId, (select min(D.CRTime) " + delivered + ") as CRTime, A.OrderNo, A.Filler, "
-        "A.CustomerNoName, A.OrdDefStr1 as SCNO, A.MPRTCodeName as PRTCodeName, B.PRTColor, A.MPRTSpec as PRTSpec, "
-        + num("(select coalesce(sum(D.Qty),0) " + delivered + ")") + " as Qty, B.PRTPrice as Price, "
-        + num("(select coalesce(sum(D.Qty),0) " + delivered + ") * " + lineAmount) + " as YSBBMoney, "
-        + num("(select coalesce(sum(S.BBMoney),0) from YF_Money_CR S inner join YF_Money_KC K on K.CRID = S.CRID "
-              "where S.MainId = A.MainId and S.CRType = :kSK)")
-        + " as OrderSK, B.SOrdDefNote4 "
-        "from JYOrder_Sub B inner join JYOrder_Main A on A.MainId = B.MainId "
-        "where exists (select 1 " + delivered + ")";
-    sql = "select Y.* from (" + sql + ") Y where Y.CRTime >= :begdate and Y.CRTime < :enddate "
-          "order by Y.CRTime, Y.OrderNo, Y.SubId";
-    ResultSet rs = select(c, sql, p, {{"Qty", "Price", "YSBBMoney", "OrderSK"}, {"CRTime"}, {}});
-
-    // Receipts per line: the order's receipts in proportion to the line's
-    // amount among all the order's delivered lines (listed or not).
-    const ResultSet totals = selectNative(
-        c,
-        "select B.MainId, " + num("sum((select coalesce(sum(D.Qty),0) " + delivered + ") * " + lineAmount + ")")
-            + " from JYOrder_Sub B group by B.MainId",
-        p);
-    std::map<std::string, double> orderAmount;
-    for (const auto& row : totals.rows)
-        orderAmount[text::toUpperAscii(text::trimRight(row[0].asString()))] = row[1].isNull() ? 0 : row[1].asFloat();
-    const size_t mainId = fieldIndex(rs, "MainId"), ys = fieldIndex(rs, "YSBBMoney"), sk = fieldIndex(rs, "OrderSK");
+    auto delivered = [](const std::string& d) {
+        return is(d + ".CRType", {"delivered"}) + " and " + is(d + ".CPType", {"firstGrade"});
+    };
+    auto rate = [](const std::string& b) {
+        return "coalesce(" + b + ".PRTPrice,0) * case when coalesce(" + b + ".Huilv,0) = 0 then 1 else " + b
+               + ".Huilv end";
+    };
+    const std::string sql =
+        "select A.MainId, B.SubId, min(D.CRTime) as CRTime, A.OrderNo, A.Filler, A.CustomerNoName, "
+        "A.OrdDefStr1 as SCNO, A.MPRTCodeName as PRTCodeName, B.PRTColor, A.MPRTSpec as PRTSpec, "
+        + num("coalesce(sum(D.Qty),0)") + " as Qty, B.PRTPrice as Price, "
+        + num("coalesce(sum(D.Qty),0) * " + rate("B")) + " as YSBBMoney, B.SOrdDefNote4, "
+        + num("(select coalesce(sum(R.BBMoney),0) from YF_Money_CR R where R.MainId = A.MainId and R.CRType = :kSK "
+              "and " + std::string(kHasAccount) + ")") + " as OrderSK, "
+        + num("(select coalesce(sum(E.Qty * " + rate("L") + "),0) from JYOrder_Sub L inner join CK_BanCP_CR E on "
+              + sameKey("E.SubId", "L.SubId") + " and " + delivered("E") + " where L.MainId = A.MainId)")
+        + " as OrderAmount "
+        "from JYOrder_Sub B inner join CK_BanCP_CR D on " + sameKey("D.SubId", "B.SubId") + " and " + delivered("D")
+        + " inner join JYOrder_Main A on A.MainId = B.MainId "
+        "where B.SubId in (select E.SubId from CK_BanCP_CR E where E.CRTime >= :begdate and E.CRTime < :enddate and "
+        + delivered("E") + ") group by B.SubId, A.MainId having min(D.CRTime) >= :begdate and "
+        "min(D.CRTime) < :enddate order by min(D.CRTime), A.OrderNo, B.SubId";
+    ResultSet rs = select(c, sql, p, {{"Qty", "Price", "YSBBMoney", "OrderSK", "OrderAmount"}, {"CRTime"}, {}});
+    const size_t ys = fieldIndex(rs, "YSBBMoney"), sk = fieldIndex(rs, "OrderSK"), total = fieldIndex(rs, "OrderAmount");
     rs.fields[sk].name = "SKBBMoney";
+    rs.fields.erase(rs.fields.begin() + std::ptrdiff_t(total));
     rs.fields.push_back({"YSBBYMoney", FieldType::Number, 0});
     for (auto& row : rs.rows) {
-        const double total = orderAmount[text::toUpperAscii(text::trimRight(row[mainId].asString()))];
-        const double line = row[ys].isNull() ? 0 : row[ys].asFloat();
-        const double share = total != 0 ? data::round4(row[sk].asFloat() * line / total) : 0;
+        const double line = row[ys].asFloat(), amount = row[total].asFloat();
+        const double share = amount != 0 ? data::round4(row[sk].asFloat() * line / amount) : 0;
         row[sk] = Value(share);
-        row.push_back(Value(data::round4(line - share)));
+        row.erase(row.begin() + std::ptrdiff_t(total));
+        row.emplace_back(data::round4(line - share));
     }
     addInitials(rs, "CustomerNoName", "KHZJM");
     return rs;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 namespace database {
 
@@ -27,6 +28,14 @@ ResultSet selectNative(Connection& c, std::string_view sql, const data::Params& 
         ResultSet result;
         void columns(const std::vector<data::FieldDef>& f) override { result.fields = f; }
         void row(const std::vector<Value>& v) override { result.rows.push_back(v); }
+        void retyped(const std::vector<data::FieldDef>& f) override
+        {
+            for (size_t i = 0; i < f.size(); ++i)
+                if (f[i].type == FieldType::Number && result.fields[i].type != FieldType::Number)
+                    for (auto& r : result.rows)
+                        r[i] = data::coerce(r[i], FieldType::Number);
+            result.fields = f;
+        }
     } table;
     c.executeNative(sql, params, &table);
     return std::move(table.result);
@@ -175,6 +184,7 @@ std::string pinYinInitials(std::string_view name)
 {
     static std::mutex lock;
     static std::unique_ptr<icu::Transliterator> hanLatin;
+    static std::unordered_map<UChar32, UChar> initials;  // each character transliterated once (0: none)
     icu::UnicodeString in = icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), int32_t(name.size())));
     icu::UnicodeString out;
     std::lock_guard<std::mutex> guard(lock);
@@ -182,17 +192,22 @@ std::string pinYinInitials(std::string_view name)
         UChar32 ch = in.char32At(i);
         i += U16_LENGTH(ch);
         if (u_getIntPropertyValue(ch, UCHAR_SCRIPT) == USCRIPT_HAN) {
-            if (!hanLatin)
-                hanLatin = makeHanLatin();
-            icu::UnicodeString syllable(ch);
-            hanLatin->transliterate(syllable);
-            for (int32_t k = 0; k < syllable.length(); ++k) {
-                UChar c = syllable.charAt(k);
-                if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
-                    out.append(UChar(u_toupper(c)));
-                    break;
+            auto known = initials.find(ch);
+            if (known == initials.end()) {
+                if (!hanLatin)
+                    hanLatin = makeHanLatin();
+                icu::UnicodeString syllable(ch);
+                hanLatin->transliterate(syllable);
+                UChar initial = 0;
+                for (int32_t k = 0; k < syllable.length() && !initial; ++k) {
+                    UChar c = syllable.charAt(k);
+                    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+                        initial = UChar(u_toupper(c));
                 }
+                known = initials.emplace(ch, initial).first;
             }
+            if (known->second)
+                out.append(known->second);
         } else {
             out.append(u_toupper(ch));
         }

@@ -16,6 +16,12 @@ const RegisterKind kOutputInvoiceRegister{"应收款发票登记", kReceivableSi
 
 const RegisterKind kAutomaticReceivable{"应收款登记", kReceivableSide, 1, "CS", 3};
 
+std::string AccountBalanceSql(std::string_view amountColumn, std::string_view crid)
+{
+    return "(select round(isnull(sum(R." + std::string(amountColumn)
+        + "*R.QtyFlag),0),4) from YF_Money_CR R where R.CRID=" + std::string(crid) + ")";
+}
+
 std::span<const RegisterKind* const> RegisterKinds()
 {
     static const std::array<const RegisterKind*, 6> kinds = {&kReceiptRegister,    &kPaymentRegister,

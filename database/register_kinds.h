@@ -7,6 +7,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace database {
@@ -33,6 +34,17 @@ extern const RegisterKind kOutputInvoiceRegister;  // 应收款发票登记
 // The receivable rows that the warehouse writes for its sales and returns:
 // 应收款登记 under a number of their own.
 extern const RegisterKind kAutomaticReceivable;
+// YFType of the rows that a save writes itself (the warehouse's receivable
+// lines, a synchronised order's row): a clerk does not edit them.
+inline constexpr char kAutomaticType[] = "自动生成";
+// YFName of an order's synchronised sales receivable.
+inline constexpr char kSalesAmountItem[] = "销售金额";
+
+// An account's balance in one amount column of its rows (Money, BBMoney):
+// the sum of the amount signed by each row's QtyFlag over the register rows
+// R whose CRID equals `crid` (an SQL expression), 0 without rows, kept to 4
+// decimals. A scalar sub-query, parenthesised.
+std::string AccountBalanceSql(std::string_view amountColumn, std::string_view crid);
 
 // The six kinds a register window enters, and the kind of a CRType (trimmed;
 // nullptr when it is none of them).

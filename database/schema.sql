@@ -327,8 +327,9 @@ CREATE TABLE YF_Money_CR (
     Edittime    DATETIME
 );
 CREATE INDEX IX_YF_Money_CR_TypeTime ON YF_Money_CR (CRType, CRTime);
--- An account's rows by side, kind and date: the statements sum them per account.
-CREATE INDEX IX_YF_Money_CR_CRID ON YF_Money_CR (CRID, CRFlag, CRType, CRTime);
+-- An account's rows by side and date: the statements read an account's latest
+-- row backwards along it; the account's recompute finds its rows.
+CREATE INDEX IX_YF_Money_CR_CRID ON YF_Money_CR (CRID, CRFlag, CRTime, YFID);
 -- An order's rows by kind and date: the receivables per order take their sums
 -- and their first receivable row from it.
 CREATE INDEX IX_YF_Money_CR_MainId ON YF_Money_CR (MainId, CRType, CRTime);

@@ -73,7 +73,8 @@ enum Glyph {
 };
 void drawGlyphs(ui::ImageList& list);
 
-// The colours of the original's named colours.
+// The named colours the forms use (the standard system colours and the
+// styles' own).
 namespace colors {
 inline const QColor BtnText{0, 0, 0};
 inline const QColor Black{0, 0, 0};

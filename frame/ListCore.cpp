@@ -137,7 +137,7 @@ ui::ToolButton* ListCore::addTool(const char* name, const char* caption, int gly
 
 void ListCore::reloadCds()
 {
-    RebuildCds(ADOQueryMain, CDS_Main);
+    RebuildCds(listedRows(), CDS_Main);
     if (dropped_.empty() || CDS_Main.fieldIndex(rowKey_) < 0)
         return;
     ControlsDisabled guard(CDS_Main);
@@ -165,26 +165,75 @@ void ListCore::runQuery(const std::function<void(data::Query&)>& build)
     if (queryFilter_ == QueryFilter::Drop)
         ADOQueryMain.setFiltered(false);
     Requery(ADOQueryMain, CDS_Main, build);
+    if (!keepsRows_)
+        return;
+    std::vector<data::FieldDef> defs = ADOQueryMain.fieldDefs();
+    for (data::FieldDef& d : defs)
+        d.readOnly = false;
+    kept_.setFields(std::move(defs));
+    kept_.appendRowsOf(ADOQueryMain, {});
 }
 
 void ListCore::filterRows()
 {
-    if (!ADOQueryMain.isActive())
+    if (!listedRows().isActive())
         return;
-    ApplyQueryFilter(ADOQueryMain, BuildPanelFilter(Panel1, 1, 2));
+    ApplyQueryFilter(listedRows(), BuildPanelFilter(Panel1, 1, 2));
     reloadCds();
 }
 
 void ListCore::dropRow(const std::string& spid)
 {
-    if (const std::string n = text::trim(spid); !n.empty())
+    if (const std::string n = text::trim(spid); !n.empty() && !keepsRows_) {
         dropped_.insert(n);
+    } else if (!n.empty()) {
+        const bool filtered = kept_.filtered();
+        if (findKept(n))
+            kept_.remove();
+        if (filtered && !kept_.filtered())
+            kept_.setFiltered(true);
+    }
     CDS_Main.remove();
+}
+
+void ListCore::keepWrittenRows()
+{
+    keepsRows_ = true;
+    queryFilter_ = QueryFilter::Drop;
+}
+
+bool ListCore::findKept(const std::string& key)
+{
+    if (!kept_.isActive() || kept_.fieldIndex(rowKey_) < 0)
+        return false;
+    if (kept_.locate(rowKey_, data::Value(key)))
+        return true;
+    if (!kept_.filtered())
+        return false;
+    // A row the filter leaves out since an edit of the filtered text; the
+    // caller filters again.
+    kept_.setFiltered(false);
+    return kept_.locate(rowKey_, data::Value(key));
+}
+
+void ListCore::keepRow()
+{
+    if (!keepsRows_ || CDS_Main.isEmpty() || CDS_Main.fieldIndex(rowKey_) < 0)
+        return;
+    const bool filtered = kept_.filtered();
+    if (!findKept(text::trim(CDS_Main.value(rowKey_).asString())))
+        return;
+    kept_.edit();
+    for (int i = 0; i < kept_.fieldCount() && i < CDS_Main.fieldCount(); ++i)
+        kept_.setValue(i, CDS_Main.value(i));
+    kept_.post();
+    if (filtered && !kept_.filtered())
+        kept_.setFiltered(true);
 }
 
 void ListCore::exportRows(const char* title)
 {
-    if (!ADOQueryMain.isActive() || ADOQueryMain.isEmpty())
+    if (!listedRows().isActive() || listedRows().isEmpty())
         return;
     ExportGridToXls(u8(title), Tv1);
 }

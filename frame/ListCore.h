@@ -158,6 +158,19 @@ public:
     void dropRow(const std::string& spid);
     void setRowKey(const char* field) { rowKey_ = field; }
 
+    // ---- a list whose window writes its rows
+    // From now on each query's rows are copied (a new query drops the
+    // filter), and the filter works on the copy, which the window's writes
+    // reach (keepRow) and its deletes too (dropRow): after any filter the
+    // grid shows the rows as the window last stored them, never as the
+    // query once read them.
+    void keepWrittenRows();
+    // CDS_Main's current row as it now stands, into the rows the filter
+    // works on, by its key (a row the last query did not read stays out).
+    void keepRow();
+    // The rows the filter works on: the copy, or ADOQueryMain.
+    data::DataSet& listedRows() { return keepsRows_ ? static_cast<data::DataSet&>(kept_) : ADOQueryMain; }
+
     // ---- export and layout
     // The grid into an Excel file under the title, when the query has rows.
     void exportRows(const char* title);
@@ -171,10 +184,15 @@ public:
     }
 
 private:
+    // Moves the copy's cursor to the row of the key; false when it holds none.
+    bool findKept(const std::string& key);
+
     ui::Form& window_;
     LayoutFile layout_;
     FilterPanel filters_;
     std::set<std::string> dropped_;   // rows deleted here since the last query
+    bool keepsRows_ = false;
+    data::DataSet kept_;              // the last query's rows with the window's writes
     const char* rowKey_ = "SPID";
     QueryFilter queryFilter_ = QueryFilter::Keep;
 };

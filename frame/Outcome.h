@@ -9,12 +9,13 @@
 
 namespace frame {
 
-enum class MessageIcon { None, Information };
+enum class MessageIcon { None, Information, Error };
 
 struct Message {
     std::string text;
     std::string caption = "提示";
     MessageIcon icon = MessageIcon::None;
+    std::string detail = {};   // the reason behind the message (a database's own text)
 };
 
 struct Outcome {

@@ -3,6 +3,7 @@
 #include "RTFunData.h"
 
 #include <cctype>
+#include <cmath>
 
 using data::Value;
 using text::trim;
@@ -40,8 +41,6 @@ private:
     bool own_;
     bool done_ = false;
 };
-
-double number(std::string_view textValue) { return Value(trim(textValue)).asFloat(); }
 
 const char* balanceColumn(Balance b) { return b == Balance::Local ? "KCBBMoney" : "KCKPMoney"; }
 const char* amountColumn(Balance b) { return b == Balance::Local ? "BBMoney" : "KPMoney"; }
@@ -181,22 +180,23 @@ frame::Outcome InsertRecord(data::Query& cmd, data::Query& temp, data::DataSet& 
     }
 }
 
-LineAmounts ComputeLineAmounts(std::string_view editedColumn, std::string_view qty, std::string_view price,
-                               std::string_view money, std::string_view huiLv, std::string_view bbMoney)
+LineAmounts ComputeLineAmounts(std::string_view editedColumn, const LineValues& v)
 {
     const std::string column = trim(editedColumn);
-    LineAmounts r;
-    r.money = data::round4(number(money));
-    r.bbMoney = data::round4(number(bbMoney));
-    const double rate = number(huiLv);
+    const double qty = data::round4(v.qty), price = data::round4(v.price), rate = data::round4(v.huiLv);
+    LineAmounts r{data::round4(v.money), data::round4(v.bbMoney)};
     if (text::equalsNoCase(column, "Money") || text::equalsNoCase(column, "HuiLv")) {
         r.bbMoney = data::round4(rate * r.money);
     } else if (text::equalsNoCase(column, "Qty") || text::equalsNoCase(column, "Price")) {
-        const double amount = number(price) * number(qty);
-        r.money = data::round4(amount);
-        r.bbMoney = data::round4(rate * amount);
+        r.money = data::round4(price * qty);
+        r.bbMoney = data::round4(rate * price * qty);
     }
     return r;
+}
+
+bool StorableNumber(double v)
+{
+    return std::isfinite(v) && std::fabs(data::round4(v)) < 1e14;
 }
 
 void AdjustAccountBalance(data::Query& query, std::int64_t crid, int qtyFlag, double oldAmount, double newAmount,
@@ -241,12 +241,10 @@ void UpdateRegisterRow(data::Query& query, const std::string& yfid, const Column
 
 void RecomputeAccount(data::Query& query, std::int64_t crid)
 {
-    QueryConnection(query).execute(
-        "update YF_Money_KC set "
-        "KCMoney=(select round(isnull(sum(R.Money*R.QtyFlag),0),4) from YF_Money_CR R where R.CRID=:CRID),"
-        "KCBBMoney=(select round(isnull(sum(R.BBMoney*R.QtyFlag),0),4) from YF_Money_CR R where R.CRID=:CRID) "
-        "where CRID=:CRID",
-        {{"CRID", Value(crid)}});
+    QueryConnection(query).execute("update YF_Money_KC set KCMoney=" + database::AccountBalanceSql("Money", ":CRID")
+                                       + ",KCBBMoney=" + database::AccountBalanceSql("BBMoney", ":CRID")
+                                       + " where CRID=:CRID",
+                                   {{"CRID", Value(crid)}});
 }
 
 void RecomputeAccountOfRow(data::Query& query, const std::string& yfid)

@@ -61,13 +61,26 @@ frame::Outcome InsertRecord(data::Query& cmd, data::Query& temp, data::DataSet& 
                   const std::string& factoryNo, const std::string& factoryName, const std::string& userName);
 
 // The amount rule after an edit of Qty, Price, Money or HuiLv (or BBMoney
-// itself); inputs are the row's values as texts, blank counting as 0.
+// itself), on the row's numbers (a blank one is 0), each first kept to 4
+// decimals as its column keeps it: Money or HuiLv edited gives BBMoney =
+// HuiLv x Money; Qty or Price gives Money = Price x Qty and BBMoney =
+// HuiLv x Price x Qty; BBMoney keeps the typed amount.
+struct LineValues {
+    double qty = 0;
+    double price = 0;
+    double money = 0;
+    double huiLv = 0;
+    double bbMoney = 0;
+};
 struct LineAmounts {
     double money = 0;
     double bbMoney = 0;
 };
-LineAmounts ComputeLineAmounts(std::string_view editedColumn, std::string_view qty, std::string_view price,
-                               std::string_view money, std::string_view huiLv, std::string_view bbMoney = {});
+LineAmounts ComputeLineAmounts(std::string_view editedColumn, const LineValues& values);
+
+// What a DECIMAL(18,4) column holds: a finite number below 10^14 once kept
+// to 4 decimals.
+bool StorableNumber(double v);
 
 // The account balance that a row's amount moves.
 enum class Balance {

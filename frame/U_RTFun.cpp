@@ -29,9 +29,20 @@ std::string str(const QString& s) { return s.toStdString(); }
 QString qstr(const std::string& s) { return QString::fromStdString(s); }
 std::string trimmed(const QString& s) { return trim(str(s)); }
 
-void inform(const QString& message, const QString& caption, ui::MsgIcon icon = ui::MsgIcon::None)
+void inform(const QString& message, const QString& caption, ui::MsgIcon icon = ui::MsgIcon::None,
+            const QString& detail = {})
 {
-    frame::application().messageBox(message, caption, icon, ui::MsgButtons::Ok);
+    frame::application().messageBox(message, caption, icon, ui::MsgButtons::Ok, detail);
+}
+
+ui::MsgIcon iconOf(frame::MessageIcon icon)
+{
+    switch (icon) {
+    case frame::MessageIcon::Information: return ui::MsgIcon::Information;
+    case frame::MessageIcon::Error: return ui::MsgIcon::Error;
+    case frame::MessageIcon::None: break;
+    }
+    return ui::MsgIcon::None;
 }
 
 // ---- panel filters
@@ -267,7 +278,8 @@ QString pathPart(QString part)
     return part;
 }
 
-// The extension the export writes, as the original's export replaced it.
+// The workbook is written as .xlsx: a chosen .xls (or any other extension)
+// becomes .xlsx.
 QString xlsxName(const QString& fileName)
 {
     const QFileInfo info(fileName);
@@ -279,6 +291,13 @@ QString xlsxName(const QString& fileName)
 
 }  // namespace
 
+void ShowCellRefusals(grid::GridView& view)
+{
+    QObject::connect(&view, &grid::GridView::editFailed, &view, [](grid::Column*, const QString& message) {
+        frame::application().showException(data::Error(message.toStdString()));
+    });
+}
+
 void ShowTip(std::string_view message)
 {
     if (!message.empty())
@@ -289,8 +308,7 @@ void ShowOutcome(const frame::Outcome& outcome)
 {
     for (const frame::Message& m : outcome.messages)
         if (!m.text.empty())
-            inform(qstr(m.text), qstr(m.caption),
-                   m.icon == frame::MessageIcon::Information ? ui::MsgIcon::Information : ui::MsgIcon::None);
+            inform(qstr(m.text), qstr(m.caption), iconOf(m.icon), qstr(m.detail));
 }
 
 void ShowError(ui::Application& app, const QString& message, const std::exception& error)

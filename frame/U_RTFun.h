@@ -56,6 +56,12 @@ text::DateTime GetServerDate2(data::Query& query);
 // The server's date and time; 1899-12-30 after the same message.
 text::DateTime GetServerDateTime(data::Query& query);
 
+// A cell text the grid refuses (no number, no date, a post the data set
+// refused) reaches the clerk through the application's error display, e.g.
+// "无效的数值: abc."; a text it cannot read also keeps its cell's editor
+// open (GridView::postEditor).
+void ShowCellRefusals(grid::GridView& view);
+
 // A message box with the caption "提示" and an OK button; nothing for an
 // empty text.
 void ShowTip(std::string_view message);

@@ -6,6 +6,7 @@
 #include "U_RTFun.h"
 
 #include "data/filter.h"
+#include "database/document_numbers.h"
 #include "database/procedures.h"
 
 #include <QHBoxLayout>
@@ -235,8 +236,7 @@ void TZDYListWindow::buildControls()
     connect(TV1, &grid::GridView::doubleClicked, this, guarded(&TZDYListWindow::TV1DblClick));
     connect(TV1, &grid::GridView::editCommitted, this,
             [this](grid::Column* column) { guardedCall([&] { TV1EditCommitted(column); }, kSaveFailed); });
-    connect(TV1, &grid::GridView::editFailed, this,
-            [this](grid::Column*, const QString& message) { TV1EditFailed(message); });
+    ShowCellRefusals(*TV1);
 }
 
 void TZDYListWindow::addColumns()
@@ -458,11 +458,6 @@ void TZDYListWindow::TV1EditCommitted(grid::Column* column)
         saveCell(column);
 }
 
-void TZDYListWindow::TV1EditFailed(const QString& message)
-{
-    frame::application().showException(data::Error(message.toStdString()));
-}
-
 bool TZDYListWindow::itemExists(const std::string& number)
 {
     reset(ADOQueryTemp);
@@ -483,30 +478,22 @@ void TZDYListWindow::V1NamePropertiesEditValueChanged()
     ClientDataSet1.post();
 
     std::string number;
-    SaveResult result;
+    frame::Outcome outcome;
     try {
-        result = saveItemName(name, number);
-    } catch (const std::exception& e) {
+        outcome = saveItemName(name, number);
+    } catch (const std::exception& e) {   // rolled back
         frame::application().messageBox(QString::fromUtf8(kSaveFailed), QStringLiteral("提示"), ui::MsgIcon::None,
                                         ui::MsgButtons::Ok, QString::fromUtf8(e.what()));
         return;
     }
-    switch (result) {
-    case SaveResult::NoNumber:
-        ShowTip("取最大编号失败！");
-        break;
-    case SaveResult::Duplicate:
-        ShowTip("名称重复！");
-        break;
-    case SaveResult::Saved:
+    ShowOutcome(outcome);   // the transaction is over
+    if (outcome)
         keepSavedItem(name, number);
-        break;
-    }
 }
 
 // Writes the current row's name in one transaction; leaving without a commit
 // rolls it back.
-TZDYListWindow::SaveResult TZDYListWindow::saveItemName(const std::string& name, std::string& number)
+frame::Outcome TZDYListWindow::saveItemName(const std::string& name, std::string& number)
 {
     data::Connection* link = ADOQueryCmd.connection();
     if (!link)
@@ -527,8 +514,11 @@ TZDYListWindow::SaveResult TZDYListWindow::saveItemName(const std::string& name,
 
     const std::string own = text::trim(ClientDataSet1.value("ZDYNo").asString());
     number = own;
-    if (own.empty() && !GetNextSerialNo(ADOQueryTemp, number, "SY", "KH_ZDY", 3, 1))
-        return SaveResult::NoNumber;
+    frame::Outcome outcome;
+    if (own.empty()
+        && !GetNextSerialNo(ADOQueryTemp, number, database::kCustomItemNumber.prefix, database::kCustomItemNumber.table,
+                            database::kCustomItemNumber.digits, 1, outcome))
+        return outcome.refuse("取最大编号失败！");
 
     reset(ADOQueryTemp);
     ADOQueryTemp.sql().add("select ZDYNo from KH_ZDY where Type=:Type and ZDYName=:ZDYName");
@@ -543,7 +533,7 @@ TZDYListWindow::SaveResult TZDYListWindow::saveItemName(const std::string& name,
     const bool other = found == 1 && (own.empty() || !text::equalsNoCase(text::trim(ADOQueryTemp.value("ZDYNo").asString()), own));
     ADOQueryTemp.close();
     if (found > 1 || other)
-        return SaveResult::Duplicate;
+        return frame::Outcome::refused("名称重复！");
 
     // A saved item keeps its row and its other columns: only its name changes.
     std::int64_t changed = 0;
@@ -564,7 +554,7 @@ TZDYListWindow::SaveResult TZDYListWindow::saveItemName(const std::string& name,
         ADOQueryCmd.execSQL();
     }
     transaction.commit();
-    return SaveResult::Saved;
+    return outcome;
 }
 
 // The grid row takes what the database now holds.

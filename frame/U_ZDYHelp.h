@@ -8,6 +8,8 @@
 // current row of ClientDataSet1 (ZdyName, trimmed).
 #pragma once
 
+#include "Outcome.h"
+
 #include "data/query.h"
 #include "grid/gridview.h"
 #include "ui/Controls.h"
@@ -92,8 +94,6 @@ protected:
     void storeLayout();
 
 private:
-    enum class SaveResult { Saved, NoNumber, Duplicate };
-
     void buildControls();
     void addColumns();
 
@@ -105,10 +105,11 @@ private:
     void TV1DblClick();
     void ZDYNameChange();
     void TV1EditCommitted(grid::Column* column);
-    void TV1EditFailed(const QString& message);
 
     void V1NamePropertiesEditValueChanged();
-    SaveResult saveItemName(const std::string& name, std::string& number);
+    // Done, or refused with the messages to show once the transaction is
+    // over.
+    frame::Outcome saveItemName(const std::string& name, std::string& number);
     void keepSavedItem(const std::string& name, const std::string& number);
     void saveCell(grid::Column* column);
     bool itemExists(const std::string& number);

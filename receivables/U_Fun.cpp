@@ -65,7 +65,7 @@ void FillColumnDown(grid::GridView& view, data::DataSet& cds)
     cds.last();
 }
 
-void ExportWithFieldChoice(grid::GridView& view, data::Query& query, const QString& title)
+void ExportWithFieldChoice(grid::GridView& view, data::DataSet& query, const QString& title)
 {
     if (!query.isActive() || query.isEmpty())
         return;

@@ -47,6 +47,7 @@ void FillColumnComboItems(data::Query& query, grid::Column& column, const std::s
 // the data set raises data::Error.
 void FillColumnDown(grid::GridView& view, data::DataSet& cds);
 
-// The export field chooser over the view's columns and the query's rows
-// (none: nothing happens). An error reaches the application's error display.
-void ExportWithFieldChoice(grid::GridView& view, data::Query& query, const QString& title);
+// The export field chooser over the view's columns and the list's rows
+// (the list query, or the rows a register window keeps; none: nothing
+// happens). An error reaches the application's error display.
+void ExportWithFieldChoice(grid::GridView& view, data::DataSet& query, const QString& title);

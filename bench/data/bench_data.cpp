@@ -222,7 +222,7 @@ int main()
     {
         bench::BareSqlite bare(dbFile());
         ok &= loadRatio("data set load, 100,000 lines / bare statement", bench::sqliteConnection(dbFile()),
-                        [&] { return bare.run({kSelect}); });
+                        [&] { return bare.run(kSelect); });
     }
     ok &= filterRatio();
     if (!bench::postgresServer().empty()) {

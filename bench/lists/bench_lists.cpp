@@ -159,7 +159,7 @@ bench::Paired openAndRefresh(bool& rowsRight)
         [&] {
             int rows = 0;
             const double t = bench::timed(
-                [&] { rows = bare.run({sql}, {{"BegDate", "2026-01-01"}, {"EndDate", "2027-01-01"}}); });
+                [&] { rows = bare.run(sql, {{"BegDate", "2026-01-01"}, {"EndDate", "2027-01-01"}}); });
             rowsRight &= rows == kReceipts;
             return t;
         });

@@ -1,186 +1,490 @@
-// The receivables statement (code 6) and the receivable query (code 103)
-// opened on 20,000 production orders and 200,000 register rows.
-//   open of code 6 until its grid is filled / the statement procedure's SQL stepped bare   goal <= 2.0
-//   open of code 103 until its grid is filled / the query procedure's SQL stepped bare     goal <= 2.0
-// The bare side replays the statements that the procedure runs, with their
-// values in place, as SQLite traced them, each column read in its own type.
+// The list procedures of the receivables module at 100,000 register rows
+// (10,000 orders of the last 180 days, 1,000 counterparties), each with the
+// dates its window passes, on the embedded database and on the server:
+//   procedure / one hand-written grouped query with the same sums, SQLite     goal <= 1.2
+//   procedure / the same query on the server, PostgreSQL                      goal <= 1.2
+//   procedure on PostgreSQL / on SQLite                                       goal <= 1.5
+//   code 43 open + 刷新, PostgreSQL / SQLite                                   goal <= 1.5
+// The procedure runs as a window runs it (exec through a query into its
+// rows); the grouped query is stepped bare, each column read in its own
+// type, and gives the procedure's rows (checked before timing). The two
+// sides run interleaved; a ratio is the median of the rounds' ratios.
 #include "U_DataLink.h"
-#include "detail/U_YSHZMXView.h"
-#include "statements/U_YSSKList.h"
+#include "U_YSCRTolu.h"
+
+#include "data/dialect.h"
+#include "data/query.h"
 
 #include "../common.h"
+#include "../postgres.h"
 #include "../ratio.h"
 #include "../window.h"
 
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
+#include <chrono>
+#include <cmath>
 #include <cstdio>
-#include <map>
+#include <functional>
 #include <memory>
 
 namespace {
 
-constexpr int kOrders = 20000;
-constexpr int kRows = 200000;
-constexpr int kParties = 1000;
+constexpr int kRounds = 15;
+constexpr const char* kRows = "100,000 register rows";
 
-// Orders of the last 60 days, each with ten register rows: four
-// receivables, three receipts, two payables and a payment, on 1,000
-// counterparties of both sides.
-void fill(data::Connection& c)
+std::string day(int offset) { return text::DateTime::today().addDays(offset).toDateString(); }
+
+// ---- the data: the same rows on both engines
+
+// The rows of the receivables module in a few statements. `series(n, body)`
+// runs `insert ... select <body>` for i from 0 to n - 1; `dayOf(expr)` is the
+// date that many days after the first day; `pad8(expr)` the number in 8 digits.
+struct Dialect {
+    std::function<std::string(int, const std::string&)> series;
+    std::function<std::string(const std::string&)> dayOf;
+    std::function<std::string(const std::string&)> pad8;
+};
+
+void fill(data::Connection& c, const Dialect& d)
 {
     data::Transaction t(c);
-    const text::DateTime today = text::DateTime::today();
-    const char* fillers[] = {"张三", "李四", "王五", "赵六"};
-    for (int p = 0; p < kParties; ++p)
-        c.executeNative("insert into YF_Money_KC(CRID,FactoryName,ZdyStr1) values (:id,:name,:side)",
-                        {{"id", data::Value(p + 1)},
-                         {"name", data::Value((p % 2 ? "供应商" : "客户公司") + std::to_string(p))},
-                         {"side", data::Value(p % 2 ? "应付付" : "应收收")}});
-    for (int o = 0; o < kOrders; ++o)
-        c.executeNative("insert into JYOrder_Main(MainId,OrderNo,OrdDate,Filler,CustomerNoName,MPRTCodeName,ConNo) "
-                        "values (:id,:no,:d,:f,:cust,'全棉府绸',:con)",
-                        {{"id", data::Value("M" + std::to_string(o))},
-                         {"no", data::Value("JY2026-" + std::to_string(o))},
-                         {"d", data::Value(today.addDays(-(o % 60)).toIsoString())},
-                         {"f", data::Value(fillers[o % 4])},
-                         {"cust", data::Value("客户公司" + std::to_string(2 * (o % (kParties / 2))))},
-                         {"con", data::Value("HT" + std::to_string(o % 500))}});
-    struct Kind {
-        const char* type;
-        const char* side;
-        int sign;
-    };
-    const Kind kinds[] = {{"应收款登记", "应收收", 1}, {"应收款登记", "应收收", 1}, {"应收款登记", "应收收", 1},
-                          {"应收款登记", "应收收", 1}, {"收款登记", "应收收", -1},  {"收款登记", "应收收", -1},
-                          {"收款登记", "应收收", -1},  {"应付款登记", "应付付", 1}, {"应付款登记", "应付付", 1},
-                          {"付款登记", "应付付", -1}};
-    for (int i = 0; i < kRows; ++i) {
-        const int order = i / 10;
-        const Kind& k = kinds[i % 10];
-        const bool receivable = std::string(k.side) == "应收收";
-        const int party = receivable ? 2 * (order % (kParties / 2)) : 2 * (order % (kParties / 2)) + 1;
-        char id[32];
-        std::snprintf(id, sizeof id, "YF%08d", i);
-        const double money = 100 + i % 97;
-        c.executeNative(
-            "insert into YF_Money_CR(YFID,CRID,Filler,CRType,CRFlag,QtyFlag,FactoryName,CRTime,YFName,QtyUnit,BZType,"
-            "HuiLv,Money,BBMoney,KPMoney,Qty,Price,PayMent,ComTaiTou,MainId) values "
-            "(:id,:crid,'张三',:type,:side,:sign,:name,:d,'货款','M','USD',7,:m,:bb,:kp,:q,10,:pay,'台头一',:main)",
-            {{"id", data::Value(id)},
-             {"crid", data::Value(party + 1)},
-             {"type", data::Value(k.type)},
-             {"side", data::Value(k.side)},
-             {"sign", data::Value(k.sign)},
-             {"name", data::Value((party % 2 ? "供应商" : "客户公司") + std::to_string(party))},
-             {"d", data::Value(text::DateTime::today().addDays(-(order % 60) + (i % 10)).toIsoString())},
-             {"m", data::Value(money)},
-             {"bb", data::Value(money * 7)},
-             {"kp", data::Value(i % 10 == 0 ? money * 3 : 0.0)},
-             {"q", data::Value(money / 10)},
-             {"pay", data::Value(i % 3 ? "转账" : "现金")},
-             {"main", data::Value("M" + std::to_string(order))}});
-    }
+    const auto run = [&](int n, const std::string& insert) { c.executeNative(d.series(n, insert), {{"first", data::Value(day(-179))}}); };
+    run(1000, "insert into YF_Money_KC(CRID,FactoryName,ZdyStr1) select i + 1, "
+              "case when i % 2 = 0 then '客户公司' || (i / 2) else '供应商' || (i / 2) end, "
+              "case when i % 2 = 0 then '应收收' else '应付付' end");
+    run(10000, "insert into JYOrder_Main(MainId,OrderNo,ConNo,OrdDate,DlyDate,Filler,CustomerNoName,MPRTCodeName,"
+               "MPRTSpec,OrdDefStr1,MPRTMF,MPRTKZ,OrdDefNote3,YSYBMoneyFZ,YSYBFlag) select 'M' || i, 'JY2026-' || i, "
+               "'HT' || (i % 500), " + d.dayOf("i % 180") + ", " + d.dayOf("i % 180 + 30") + ", "
+               "case i % 4 when 0 then '张三' when 1 then '李四' when 2 then '王五' else '赵六' end, "
+               "'客户公司' || (i % 500), '全棉府绸', '40x40', 'GS' || i, '150', '120', "
+               "case when i % 3 = 0 then '已交单' end, case when i % 100 = 0 then 12.5 end, "
+               "case when i % 100 = 0 then 1 else 0 end");
+    run(20000, "insert into JYOrder_Sub(SubId,MainId,OrderNo,PRTColor,PRTOrderQty,OrderUnit,PRTPrice,PriceUnit,Huilv) "
+               "select 'S' || i, 'M' || (i / 2), 'JY2026-' || (i / 2), case when i % 2 = 0 then '红' else '蓝' end, "
+               "100, 'M', 10 + i % 2, 'USD', case when i % 20 = 1 then null else 7 end");
+    run(500, "insert into JYOrderCon_Main(MainId,ConNo,Payment,CPZHName,CPCFBi) "
+             "select 'HC' || i, 'HT' || i, 'T/T 30天', '棉布', '100%'");
+    run(40000, "insert into CK_BanCP_CR(MainId,SubId,CRTime,CRType,CPType,Qty) select 'M' || (i / 4), 'S' || (i / 2), "
+               + d.dayOf("(i / 4) % 180 + 1 + i % 2") + ", case when i % 7 = 3 then '退货入库' else '正常出库' end, "
+               "case when i % 5 = 4 then '次品' else '正品' end, 10 + i % 13");
+    run(10000, "insert into CK_SXPB_CR(SPID,FZSPID,CKName,CRFlag,CRQtyFlag,CRType,CRTime,ORDMainIdRK,SPName,Qty,QtyUnit) "
+               "select 'G' || i, 'G' || i, '坯布', '入库', 1, case when i % 9 = 0 then '销售退回' else '采购入库' end, "
+               + d.dayOf("i % 180") + ", 'M' || i, '坯布' || (i % 200), 100 + i % 7, 'M'");
+    // Ten rows an order: two receivables, two receipts (every fourth a tax
+    // refund), an output invoice, two payables, a payment, an input invoice
+    // and a third receivable that has no account on every twentieth order
+    // and no amount on every twenty-fifth; every fiftieth order is agency
+    // business.
+    const std::string receivable = "i % 10 in (0, 1, 2, 3, 4, 9)";
+    const std::string noMoney = "i % 10 in (4, 8) or (i % 10 = 9 and (i / 10) % 25 = 0)";
+    run(100000,
+        "insert into YF_Money_CR(YFID,CRID,Filler,CRType,CRFlag,QtyFlag,FactoryName,CRTime,YFName,QtyUnit,BZType,HuiLv,"
+        "Money,BBMoney,KPMoney,Qty,Price,PayMent,ComTaiTou,MainId,YFDefFlag1) select 'YF' || " + d.pad8("i") + ", "
+        "case when i % 10 = 9 and (i / 10) % 20 = 0 then 0 when " + receivable + " then 2 * ((i / 10) % 500) + 1 "
+        "else 2 * ((i / 10) % 500) + 2 end, '张三', "
+        "case i % 10 when 0 then '应收款登记' when 1 then '应收款登记' when 2 then '收款登记' when 3 then '收款登记' "
+        "when 4 then '应收款发票登记' when 5 then '应付款登记' when 6 then '应付款登记' when 7 then '付款登记' "
+        "when 8 then '应付款发票登记' else '应收款登记' end, "
+        "case when " + receivable + " then '应收收' else '应付付' end, case when i % 10 in (2, 3, 7) then -1 else 1 end, "
+        "case when " + receivable + " then '客户公司' || ((i / 10) % 500) else '供应商' || ((i / 10) % 500) end, "
+        + d.dayOf("(i / 10) % 180 + i % 10") + ", "
+        "case when i % 10 = 3 and (i / 10) % 4 = 0 then '出口退税' else '货款' end, 'M', 'USD', 7, "
+        "case when " + noMoney + " then null else 100 + i % 97 end, "
+        "case when " + noMoney + " then null else (100 + i % 97) * 7 end, "
+        "case when i % 10 in (4, 8) then (100 + i % 97) * 5 when i % 10 = 0 and (i / 10) % 3 = 0 then (100 + i % 97) * 2 end, "
+        "(100 + i % 97) / 10.0, 10, case when i % 3 = 0 then '现金' else '转账' end, "
+        "case when i % 10 = 6 then null else '台头' || (i % 3) end, 'M' || (i / 10), "
+        "case when i % 10 in (0, 1, 9) then case when (i / 10) % 50 = 7 then 1 else 0 end end");
     t.commit();
 }
 
-std::string dbFile()
+const Dialect kSqlite{
+    [](int n, const std::string& insert) {
+        return "with recursive n(i) as (select 0 union all select i + 1 from n where i < " + std::to_string(n - 1) + ") "
+               + insert + " from n";
+    },
+    [](const std::string& e) { return "datetime(:first, '+' || (" + e + ") || ' days')"; },
+    [](const std::string& e) { return "printf('%08d', " + e + ")"; }};
+
+const Dialect kPostgres{
+    [](int n, const std::string& insert) {
+        return insert + " from generate_series(0, " + std::to_string(n - 1) + ") as i";
+    },
+    [](const std::string& e) { return "(cast(:first as timestamp) + (" + e + ") * interval '1 day')"; },
+    [](const std::string& e) { return "lpad(cast(" + e + " as text), 8, '0')"; }};
+
+std::string sqliteFile()
 {
-    static const std::string file = bench::sqliteDatabase("money", fill);
+    static const std::string file = bench::sqliteDatabase("money", [](data::Connection& c) { fill(c, kSqlite); });
     return file;
 }
 
-// ---- the statements a procedure runs, as SQLite sees them
-
-bool recording = false;
-std::vector<std::string> recorded;
-
-int traceStatement(unsigned type, void*, void* p, void*)
+std::string postgresCs()
 {
-    if (recording && type == SQLITE_TRACE_STMT) {
-        auto* stmt = static_cast<sqlite3_stmt*>(p);
-        if (char* sql = sqlite3_expanded_sql(stmt)) {
-            recorded.emplace_back(sql);
-            sqlite3_free(sql);
+    static const std::string cs =
+        bench::postgresDatabase("millbench_money", [](data::Connection& c) { fill(c, kPostgres); });
+    return cs;
+}
+
+// ---- the hand-written grouped queries
+
+std::string q(const std::string& s) { return "'" + s + "'"; }
+
+// One account's line of a statement: the side's rows grouped by account.
+std::string statementQuery(bool receivables, const std::string& b, const std::string& e)
+{
+    const std::string side = receivables ? "'应收收'" : "'应付付'";
+    const std::string booked = receivables ? "'应收款登记'" : "'应付款登记'";
+    const std::string settled = receivables ? "'收款登记'" : "'付款登记'";
+    const std::string invoice = receivables ? "'应收款发票登记'" : "'应付款发票登记'";
+    const std::string before = "R.CRTime < " + q(b), in = "R.CRTime >= " + q(b) + " and R.CRTime < " + q(e);
+    const std::string upTo = "R.CRTime < " + q(e);
+    auto kind = [](const std::string& list) { return "R.CRType collate RTRIM in (" + list + ")"; };
+    std::string sums;
+    std::string columns;
+    for (const char* c : receivables ? std::vector<const char*>{"Money", "BBMoney"} : std::vector<const char*>{"BBMoney"}) {
+        const std::string col = c, sf = col == "Money" ? "YB" : "";
+        sums += "sum(case when " + before + " and " + kind(booked + "," + settled) + " then R." + col
+                + " * R.QtyFlag end) as SQ" + sf + ", sum(case when " + in + " and " + kind(booked) + " then R." + col
+                + " end) as YF" + sf + ", sum(case when " + in + " and " + kind(settled) + " then R." + col
+                + " end) as FK" + sf + ", ";
+        columns += "coalesce(S.SQ" + sf + ", 0) as SQMoney" + sf + ", coalesce(S.YF" + sf + ", 0) as YFMoney" + sf
+                   + ", coalesce(S.FK" + sf + ", 0) as FKMoney" + sf + ", coalesce(S.SQ" + sf + ", 0) + coalesce(S.YF"
+                   + sf + ", 0) - coalesce(S.FK" + sf + ", 0) as BQMoney" + sf + ", ";
+    }
+    if (!receivables) {
+        sums += "sum(case when " + in + " and " + kind(settled) + " and R.PayMent collate RTRIM = '现金' then R.BBMoney "
+                "end) as XJ, ";
+        columns += "coalesce(S.XJ, 0) as FKMoneyXJ, ";
+    }
+    sums += "sum(case when " + in + " and " + kind(booked + "," + invoice) + " then R.KPMoney end) as KP, "
+            "sum(case when " + upTo + " and " + kind(booked) + " then R.BBMoney end) as YFE, "
+            "sum(case when " + upTo + " and " + kind(booked + "," + invoice) + " then R.KPMoney end) as KPE";
+    return "select K.CRID, K.FactoryName, (select R.ComTaiTou from YF_Money_CR R where R.CRID = K.CRID and R.CRFlag = "
+           + side + " and coalesce(R.ComTaiTou, '') <> '' order by R.CRTime desc, R.YFID desc limit 1) as ComTaiTou, "
+           + columns + "coalesce(S.KP, 0) as BQKP, coalesce(S.YFE, 0) - coalesce(S.KPE, 0) as WKP "
+           "from YF_Money_KC K left join (select R.CRID, " + sums + " from YF_Money_CR R where R.CRFlag collate RTRIM = "
+           + side + " group by R.CRID) S on S.CRID = K.CRID where K.ZdyStr1 = " + side + " or S.CRID is not null "
+           "order by K.FactoryName, K.CRID";
+}
+
+// Receivables per order: the orders with a receivable in the range read
+// with their rows along the order key's index and grouped; the first
+// receivable row by key. (A key compared as a range keeps the server from
+// hashing every register row's key under the text collation.)
+std::string ordersQuery(const std::string& b, const std::string& e, bool agency)
+{
+    const std::string ys = "R.CRType collate RTRIM = '应收款登记'", sk = "R.CRType collate RTRIM = '收款登记'";
+    const std::string first = "min(case when " + ys + " then R.CRTime end)";
+    return "select A.MainId, S.CRTime, A.OrderNo, A.MPRTCodeName, S.Qty, F.QtyUnit, F.Price, F.BZType, F.HuiLv, "
+           "S.YSYB as YSYBMoney, S.YSBB as YSBBMoney, S.SKYB as SKYBMoney, S.SKBB as SKBBMoney, S.SKTS as SKTSBBMoney, "
+           "S.KP as KPMoney, (select H.Payment from JYOrderCon_Main H where H.ConNo = A.ConNo order by H.MainId limit 1) "
+           "as FKFS, A.Filler, A.OrdDefNote3, A.OrdDefNote4, A.YSYBMoneyFZ, A.YSYBFlag, S.YSBB - S.SKBB as YSBBYMoney, "
+           "cast(case when A.YSYBFlag = 1 then coalesce(A.YSYBMoneyFZ, 0) else S.YSYB - S.SKYB end as double precision) "
+           "as YSYBYMoney, S.YSBB as PJMoney, S.YSBB - S.KP as YSKPMoneyY "
+           "from (select A.MainId, " + first + " as CRTime, "
+           "coalesce(sum(case when " + ys + " then R.Qty end), 0) as Qty, "
+           "coalesce(sum(case when " + ys + " then R.Money end), 0) as YSYB, "
+           "coalesce(sum(case when " + ys + " then R.BBMoney end), 0) as YSBB, "
+           "coalesce(sum(case when " + sk + " then R.Money end), 0) as SKYB, "
+           "coalesce(sum(case when " + sk + " then R.BBMoney end), 0) as SKBB, "
+           "coalesce(sum(case when " + sk + " and R.YFName like '%退税%' then R.BBMoney end), 0) as SKTS, "
+           "coalesce(sum(case when R.CRType collate RTRIM in ('应收款登记', '应收款发票登记') then R.KPMoney end), 0) as KP "
+           "from JYOrder_Main A inner join YF_Money_CR R on R.MainId >= A.MainId and R.MainId <= A.MainId and exists "
+           "(select 1 from YF_Money_KC K where K.CRID = R.CRID) where exists (select 1 from YF_Money_CR Q where Q.MainId = A.MainId and "
+           "Q.CRType = '应收款登记' and Q.CRTime >= " + q(b) + " and Q.CRTime < " + q(e) + ") group by A.MainId having "
+           + first + " >= " + q(b) + " and " + first + " < " + q(e) + " and max(case when " + ys
+           + " and R.YFDefFlag1 = 1 then 1 else 0 end) = " + (agency ? "1" : "0") + ") S "
+           "inner join JYOrder_Main A on A.MainId = S.MainId "
+           "left join YF_Money_CR F on F.YFID = (select R.YFID from YF_Money_CR R where R.MainId = A.MainId and "
+           "R.CRType = '应收款登记' and exists (select 1 from YF_Money_KC K where K.CRID = R.CRID) order by R.CRTime, R.YFID limit 1) "
+           "order by S.CRTime, A.OrderNo, A.MainId";
+}
+
+// Receivables per order line: the lines delivered in the range read with
+// their deliveries and grouped; the order's receipts and delivered amount by key.
+std::string linesQuery(const std::string& b, const std::string& e)
+{
+    const std::string kinds = "CRType collate RTRIM = '正常出库' and ";
+    auto delivered = [](const std::string& d) {
+        return d + ".CRType collate RTRIM = '正常出库' and " + d + ".CPType collate RTRIM = '正品'";
+    };
+    auto rate = [](const std::string& l) {
+        return "coalesce(" + l + ".PRTPrice, 0) * case when coalesce(" + l + ".Huilv, 0) = 0 then 1 else " + l + ".Huilv end";
+    };
+    const std::string share = "case when X.Amount <> 0 then cast(X.SK as double precision) * X.YSBBMoney / X.Amount else 0 end";
+    return "select X.MainId, X.SubId, X.CRTime, X.OrderNo, X.Filler, X.CustomerNoName, X.SCNO, X.PRTCodeName, X.PRTColor, "
+           "X.PRTSpec, X.Qty, X.Price, X.YSBBMoney, " + share + " as SKBBMoney, X.YSBBMoney - " + share + " as YSBBYMoney, "
+           "X.SOrdDefNote4 from ("
+           "select A.MainId, B.SubId, min(D.CRTime) as CRTime, A.OrderNo, A.Filler, A.CustomerNoName, A.OrdDefStr1 as SCNO, "
+           "A.MPRTCodeName as PRTCodeName, B.PRTColor, A.MPRTSpec as PRTSpec, sum(D.Qty) as Qty, B.PRTPrice as Price, "
+           "sum(D.Qty) * " + rate("B") + " as YSBBMoney, B.SOrdDefNote4, "
+           "(select coalesce(sum(R.BBMoney), 0) from YF_Money_CR R where R.MainId = A.MainId and R.CRType = '收款登记' and "
+           "exists (select 1 from YF_Money_KC K where K.CRID = R.CRID)) as SK, "
+           "(select coalesce(sum(E.Qty * " + rate("L") + "), 0) from JYOrder_Sub L inner join CK_BanCP_CR E on E.SubId >= "
+           "L.SubId and E.SubId <= L.SubId and " + delivered("E") + " where L.MainId = A.MainId) as Amount "
+           "from JYOrder_Sub B inner join CK_BanCP_CR D on D.SubId >= B.SubId and D.SubId <= B.SubId and " + delivered("D")
+           + " inner join JYOrder_Main A on A.MainId = B.MainId where B.SubId in (select SubId from CK_BanCP_CR where "
+           "CRTime >= " + q(b) + " and CRTime < " + q(e) + " and " + kinds + "CPType collate RTRIM = '正品') "
+           "group by B.SubId, A.MainId having min(D.CRTime) >= " + q(b) + " and min(D.CRTime) < " + q(e)
+           + ") X order by X.CRTime, X.OrderNo, X.SubId";
+}
+
+// Order cost: the range's orders joined with their register rows and grouped.
+std::string costQuery(const std::string& b, const std::string& e)
+{
+    auto sum = [](const char* kind, const char* column) {
+        return std::string("coalesce(sum(case when R.CRType collate RTRIM = '") + kind + "' then R." + column
+               + " end), 0)";
+    };
+    const std::string grey = "from CK_SXPB_CR G where G.ORDMainIdRK = A.MainId and G.CKName = '坯布' and G.CRFlag = '入库' "
+                             "and coalesce(G.CRType, '') <> '销售退回'";
+    return "select A.MainId, A.OrderNo, A.OrderNo as OrderNoM, A.OrdDefStr1, A.Filler, A.CustomerNoName, A.MPRTCodeName, "
+           "(select coalesce(sum(PRTOrderQty), 0) from JYOrder_Sub where MainId = A.MainId) as OrderQty, F.OrderUnit, "
+           "F.PRTPrice, F.PriceUnit, (select coalesce(sum(Qty), 0) from CK_BanCP_CR where MainId = A.MainId and CRType = "
+           "'正常出库' and CPType = '正品') as FHQty, " + sum("应收款登记", "Money") + " as YSKYB, "
+           + sum("应收款登记", "BBMoney") + " as YSK, " + sum("收款登记", "Money") + " as SKYB, " + sum("收款登记", "BBMoney")
+           + " as SK, " + sum("应付款登记", "BBMoney") + " as YFK, " + sum("付款登记", "BBMoney") + " as FK, "
+           "(select coalesce(sum(G.Qty), 0) " + grey + ") as DPQty, (select G.QtyUnit " + grey + " order by G.SPID limit 1) "
+           "as DPUnit, " + sum("应收款登记", "Money") + " - " + sum("收款登记", "Money") + " as YMoneyYB, "
+           + sum("应收款登记", "BBMoney") + " - " + sum("收款登记", "BBMoney") + " as YMoneyBB, "
+           + sum("应收款登记", "BBMoney") + " - " + sum("应付款登记", "BBMoney") + " as MLR, "
+           "A.OrdDate, A.DlyDate, A.MPRTMF, A.MPRTKZ from JYOrder_Main A "
+           "left join JYOrder_Sub F on F.SubId = (select SubId from JYOrder_Sub where MainId = A.MainId order by SubId limit 1) "
+           "left join YF_Money_CR R on R.MainId >= A.MainId and R.MainId <= A.MainId and exists "
+           "(select 1 from YF_Money_KC K where K.CRID = R.CRID) "
+           "where A.OrdDate >= " + q(b) + " and A.OrdDate < " + q(e) + " group by A.MainId, F.SubId "
+           "order by A.OrdDate, A.OrderNo, A.MainId";
+}
+
+// Payable lines with their order's number, first grey cloth and contract.
+std::string payablesQuery(const std::string& b, const std::string& e)
+{
+    return "select A.YFID, A.YFTypeId, A.CRID, A.Filler, A.CRType, A.CRFlag, A.QtyFlag, A.FactoryNo, A.FactoryName, "
+           "A.CRTime, A.YFType, A.YFCode, A.YFName, A.QtyUnit, A.BZType, A.HuiLv, A.Money, A.BBMoney, A.KPMoney, A.KPNO, "
+           "A.Qty, A.Price, A.PS, A.PayMent, A.ComTaiTou, A.Note, A.MainId, A.subID, A.P_CodeName, A.P_Spec, A.P_Color, "
+           "A.status, A.YFDefFlag1, A.Editer, A.Edittime, C.OrderNo, (select G.SPName from CK_SXPB_CR G where G.ORDMainIdRK = A.MainId and G.CKName = '坯布' and "
+           "G.CRFlag = '入库' order by G.SPID limit 1) as PBName, H.CPZHName, H.CPCFBi "
+           "from YF_Money_CR A inner join YF_Money_KC B on B.CRID = A.CRID left join JYOrder_Main C on C.MainId = A.MainId "
+           "left join JYOrderCon_Main H on H.MainId = (select MainId from JYOrderCon_Main where ConNo = C.ConNo order by "
+           "MainId limit 1) where A.CRType = '应付款登记' and A.CRTime >= " + q(b) + " and A.CRTime < " + q(e)
+           + " order by A.CRTime, A.YFID";
+}
+
+// Production orders of the range with their lines' quantity.
+std::string ordersOfRangeQuery(const std::string& b, const std::string& e)
+{
+    return "select A.MainId, A.OrderNo, A.OrderNo as OrderNoM, A.ConNo, A.OrdDefStr1, A.OrdDefStr2, A.OrdPerson1, "
+           "A.JGFactoryName, A.OrdDate, A.DlyDate, A.CustomerNo, A.CustomerNoName, A.MPRTCodeName, A.MPRTSpec, A.MPRTCF, "
+           "A.MPRTMF, A.MPRTKZ, A.Note, A.MPRTColor as PRTColor, A.Filler, coalesce(sum(B.PRTOrderQty), 0) as OrderQty "
+           "from JYOrder_Main A left join JYOrder_Sub B on B.MainId >= A.MainId and B.MainId <= A.MainId where A.OrdDate >= " + q(b)
+           + " and A.OrdDate < " + q(e) + " group by A.MainId order by A.OrdDate, A.OrderNo, A.MainId";
+}
+
+struct Measure {
+    std::string procedure;  // the name in the lines
+    std::string call;       // exec ...
+    std::string query;      // the grouped query, in the embedded engine's SQL
+};
+
+std::vector<Measure> measures()
+{
+    const std::string e = day(1), b7 = day(-7), b30 = day(-30), b50 = day(-50);
+    auto call = [](const std::string& proc, const std::vector<std::string>& args) {
+        std::string s = " exec " + proc + " ";
+        for (size_t i = 0; i < args.size(); ++i)
+            s += (i ? "," : "") + args[i];
+        return s;
+    };
+    return {
+        {"P_YSSK_List", call("P_YSSK_List", {q(b7), q(e)}), statementQuery(true, b7, e)},
+        {"P_YFFK_List", call("P_YFFK_List", {q(b7), q(e)}), statementQuery(false, b7, e)},
+        {"P_OrderNo_YSK", call("P_OrderNo_YSK", {q(b50), q(e), "1", "''"}), ordersQuery(b50, e, false)},
+        {"P_OrderNo_YSK_View", call("P_OrderNo_YSK_View", {q(b50), q(e), "''"}), ordersQuery(b50, e, false)},
+        {"P_OrderNo_YSKDL", call("P_OrderNo_YSKDL", {q(b50), q(e)}), ordersQuery(b50, e, true)},
+        {"P_OrderNo_YSK per line", call("P_OrderNo_YSK", {q(b50), q(e)}), linesQuery(b50, e)},
+        {"P_View_Cost", call("P_View_Cost", {q(b30), q(e), "''"}), costQuery(b30, e)},
+        {"P_View_YFK", call("P_View_YFK", {q(b50), q(e), "1", "''"}), payablesQuery(b50, e)},
+        {"P_View_Order", call("P_View_Order", {q(b7), q(e), "''"}), ordersOfRangeQuery(b7, e)},
+    };
+}
+
+// ---- checking that the query gives the procedure's rows
+
+data::ResultSet rowsOf(data::Connection& c, const std::string& sql, bool native)
+{
+    struct Table : data::RowSink {
+        data::ResultSet result;
+        void columns(const std::vector<data::FieldDef>& f) override { result.fields = f; }
+        void row(const std::vector<data::Value>& v) override { result.rows.push_back(v); }
+    } table;
+    if (native)
+        c.executeNative(sql, {}, &table);
+    else
+        c.executeBatch(sql, {}, &table);
+    return std::move(table.result);
+}
+
+bool same(const data::Value& a, const data::Value& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    const auto number = [](const data::Value& v) {
+        return v.type() == data::FieldType::Number || v.type() == data::FieldType::Integer;
+    };
+    if (number(a) || number(b))
+        return std::fabs(a.asFloat() - b.asFloat()) <= 0.00015 + 1e-12 * std::fabs(b.asFloat());
+    if (a.type() == data::FieldType::DateTime || b.type() == data::FieldType::DateTime)
+        return a.asDateTime().msecs() == b.asDateTime().msecs();
+    return text::trimRight(a.asString()) == text::trimRight(b.asString());
+}
+
+// Empty when every column of the query holds the procedure's values, row by row.
+std::string difference(data::Connection& c, const Measure& m)
+{
+    const data::ResultSet proc = rowsOf(c, m.call, false), query = rowsOf(c, m.query, true);
+    if (proc.rows.size() != query.rows.size())
+        return std::to_string(proc.rows.size()) + " rows against " + std::to_string(query.rows.size());
+    for (size_t j = 0; j < query.fields.size(); ++j) {
+        size_t k = 0;
+        while (k < proc.fields.size() && !text::equalsNoCase(proc.fields[k].name, query.fields[j].name))
+            ++k;
+        if (k == proc.fields.size())
+            return "no column " + query.fields[j].name;
+        for (size_t i = 0; i < proc.rows.size(); ++i)
+            if (!same(proc.rows[i][k], query.rows[i][j]))
+                return query.fields[j].name + " of row " + std::to_string(i + 1) + ": " + proc.rows[i][k].asString()
+                       + " against " + query.rows[i][j].asString();
+    }
+    return proc.rows.empty() ? "no rows" : "";
+}
+
+// ---- the sides
+
+// The procedure as a window runs it: exec through a query into its rows.
+std::function<void()> procedure(data::Connection& c, const std::string& call, size_t rows, bool& wrong)
+{
+    return [&c, call, rows, &wrong] {
+        data::Query query(&c);
+        query.setSql(call);
+        query.open();
+        wrong |= size_t(query.recordCount()) != rows;
+    };
+}
+
+template <class Bare>
+std::function<void()> bare(Bare& b, const std::string& sql, size_t rows, bool& wrong)
+{
+    return [&b, sql, rows, &wrong] { wrong |= b.run(sql) != int(rows); };
+}
+
+bool measureProcedure(const Measure& m, data::Connection& sqlite, bench::BareSqlite& bareSqlite,
+                      data::Connection* server, bench::BarePostgres* barePostgres)
+{
+    const std::string name = m.procedure + ", " + kRows;
+    bool ok = true;
+    const std::string diff = difference(sqlite, m);
+    const std::string serverDiff = server ? difference(*server, m) : "";
+    if (!diff.empty() || !serverDiff.empty()) {
+        std::printf("%s: the grouped query differs from the procedure (%s), misses\n", name.c_str(),
+                    (diff.empty() ? "PostgreSQL: " + serverDiff : diff).c_str());
+        return false;
+    }
+    const size_t rows = rowsOf(sqlite, m.call, false).rows.size();
+    bool wrong = false;
+    std::vector<std::function<void()>> sides = {procedure(sqlite, m.call, rows, wrong),
+                                                bare(bareSqlite, m.query, rows, wrong)};
+    if (server) {
+        sides.push_back(procedure(*server, m.call, rows, wrong));
+        sides.push_back(bare(*barePostgres, data::dialect::nativeToPostgres(m.query).sql, rows, wrong));
+    }
+    const auto t = bench::interleaved(sides, kRounds);
+    if (wrong) {
+        std::printf("%s: wrong row count while timing, misses\n", name.c_str());
+        return false;
+    }
+    ok &= bench::reportRounds(name + ", SQLite / one grouped query", t[0], t[1], 1.2);
+    if (!server) {
+        std::printf("%s, PostgreSQL: no server named (MILL_BENCH_PG), misses\n", name.c_str());
+        return false;
+    }
+    ok &= bench::reportRounds(name + ", PostgreSQL / one grouped query on the server", t[2], t[3], 1.2);
+    ok &= bench::reportRounds(name + ", PostgreSQL / SQLite", t[2], t[0], 1.5);
+    return ok;
+}
+
+// Code 43 as a clerk opens it and presses 刷新: the last 50 days' receivables.
+bool measureRegister(bool server)
+{
+    const std::string measure = "code 43 open + 刷新, PostgreSQL / SQLite";
+    if (!server) {
+        std::printf("%s: no server named (MILL_BENCH_PG), misses\n", measure.c_str());
+        return false;
+    }
+    bench::Session session(DataLink_Dalvren, bench::sqliteConnection(sqliteFile()), bench::scratchDir("money").string());
+    UserName = "张三";
+    const auto expected = rowsOf(DataLink_Dalvren->ADOLink,
+                                 "select count(*) from YF_Money_CR A inner join YF_Money_KC B on B.CRID = A.CRID "
+                                 "where A.CRType = '应收款登记' and A.CRTime >= " + q(day(-50)) + " and A.CRTime < "
+                                 + q(day(1)),
+                                 true)
+                              .rows.at(0)
+                              .at(0)
+                              .asInteger();
+    bool wrong = false;
+    auto open = [&](const std::string& cs) {
+        return [&, cs] {
+            DataLink_Dalvren->ADOLink.open(cs);
+            const auto t0 = std::chrono::steady_clock::now();
+            auto form = std::make_unique<TfrmYSCRTolu>(session.app, nullptr);
+            form->show();
+            form->TBRafresh->click();
+            wrong |= form->CDS_HZ.recordCount() != expected;
+            form.reset();
+            return std::chrono::steady_clock::now() - t0;
+        };
+    };
+    // The connection is switched outside the timed part.
+    std::vector<double> sqlite, postgres;
+    auto onSqlite = open(bench::sqliteConnection(sqliteFile())), onServer = open(postgresCs());
+    for (int r = -1; r < kRounds; ++r) {
+        const std::chrono::duration<double> a = r % 2 ? onSqlite() : onServer();
+        const std::chrono::duration<double> b = r % 2 ? onServer() : onSqlite();
+        if (r >= 0) {
+            sqlite.push_back((r % 2 ? a : b).count());
+            postgres.push_back((r % 2 ? b : a).count());
         }
     }
-    return 0;
-}
-
-int traceEveryConnection(sqlite3* db, const char**, const void*)
-{
-    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, traceStatement, nullptr);
-    return SQLITE_OK;
-}
-
-// The procedure's statements with their values, run once through the data layer.
-std::vector<std::string> statementsOf(const std::string& exec)
-{
-    data::Connection c;
-    c.open(bench::sqliteConnection(dbFile()));
-    recorded.clear();
-    recording = true;
-    data::Query q(&c);
-    q.setSql(exec);
-    q.open();
-    recording = false;
-    return recorded;
-}
-
-std::string dateText(int daysBack) { return text::DateTime::today().addDays(-daysBack).toDateString(); }
-
-void BareStatement(benchmark::State& state)
-{
-    static const auto statements =
-        statementsOf(" exec P_YSSK_List '" + dateText(7) + "','" + dateText(-1) + "'");
-    bench::bareSqlite(state, dbFile(), statements);
-}
-
-void BareQuery(benchmark::State& state)
-{
-    static const auto statements =
-        statementsOf(" exec  P_OrderNo_YSK_View '" + dateText(50) + "','" + dateText(-1) + "',''");
-    bench::bareSqlite(state, dbFile(), statements);
-}
-
-// ---- the windows, as a clerk opens them
-
-template <class F>
-void openWindow(benchmark::State& state, int minRows)
-{
-    bench::Session session(DataLink_Dalvren, bench::sqliteConnection(dbFile()), bench::scratchDir("money").string());
-    UserName = "张三";
-    RightsLevel = "管理";
-    for (auto _ : state) {
-        auto form = std::make_unique<F>(session.app, nullptr);
-        form->show();
-        if (form->Tv1->model()->rowCount() < minRows || form->CDS_Main.recordCount() < minRows)
-            state.SkipWithError("grid not filled");
+    if (wrong) {
+        std::printf("%s: the list missed rows, misses\n", measure.c_str());
+        return false;
     }
+    return bench::reportRounds(measure, postgres, sqlite, 1.5);
 }
-
-void OpenStatement(benchmark::State& state) { openWindow<TfrmYSSKList>(state, kParties / 2); }
-void OpenQuery(benchmark::State& state) { openWindow<TfrmYSHZMXView>(state, kOrders / 2); }
-
-BENCHMARK(BareStatement)->Unit(benchmark::kMillisecond);
-BENCHMARK(OpenStatement)->Unit(benchmark::kMillisecond);
-BENCHMARK(BareQuery)->Unit(benchmark::kMillisecond);
-BENCHMARK(OpenQuery)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     bench::Gui gui(argc, argv);
-    sqlite3_auto_extension(reinterpret_cast<void (*)()>(traceEveryConnection));
-    dbFile();
-    std::map<std::string, double> times = bench::runAndCollect(argc, argv);
+    const bool server = !bench::postgresServer().empty();
+    data::Connection sqlite;
+    sqlite.open(bench::sqliteConnection(sqliteFile()));
+    bench::BareSqlite bareSqlite(sqliteFile());
+    std::unique_ptr<data::Connection> postgres;
+    std::unique_ptr<bench::BarePostgres> barePostgres;
+    if (server) {
+        postgres = std::make_unique<data::Connection>();
+        postgres->open(postgresCs());
+        barePostgres = std::make_unique<bench::BarePostgres>(postgresCs());
+    }
     bool ok = true;
-    ok &= bench::report("receivables statement (code 6) open / bare statements", times["OpenStatement"],
-                        times["BareStatement"], 2.0);
-    ok &= bench::report("receivable query (code 103) open / bare statements", times["OpenQuery"], times["BareQuery"],
-                        2.0);
+    for (const Measure& m : measures())
+        ok &= measureProcedure(m, sqlite, bareSqlite, postgres.get(), barePostgres.get());
+    ok &= measureRegister(server);
+    postgres.reset();
+    barePostgres.reset();
+    if (server)
+        bench::dropPostgresDatabase(postgresCs());
     bench::removeScratch("money");
     return ok ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include "dialect.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace data {
 
@@ -12,6 +13,15 @@ const Value* findParam(const Params& params, std::string_view name)
         if (text::equalsNoCase(p.name, name))
             return &p.value;
     return nullptr;
+}
+
+double boundNumber(std::string_view name, const Value& v)
+{
+    const double d = v.asFloat();
+    if (!std::isfinite(d))
+        throw Error("Parameter '" + std::string(name) + "' is not a finite number (" + (std::isnan(d) ? "NaN" : "infinity")
+                    + "): no column holds it");
+    return round4(d);
 }
 
 void RowSink::cells(const DataSet::Cell* cells, int count)
@@ -279,6 +289,7 @@ std::int64_t Connection::executeBatch(std::string_view batch, const Params& para
             void columns(const std::vector<FieldDef>& f) override { used = true; target->columns(f); }
             void row(const std::vector<Value>& v) override { target->row(v); }
             void cells(const DataSet::Cell* c, int n) override { target->cells(c, n); }
+            void retyped(const std::vector<FieldDef>& f) override { target->retyped(f); }
         } once;
         once.target = sink;
         changed += b.run(statement, params, sink ? &once : nullptr, Backend::Dialect::TSql);

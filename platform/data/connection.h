@@ -25,6 +25,10 @@ struct Param {
 };
 using Params = std::vector<Param>;
 const Value* findParam(const Params& params, std::string_view name);  // case-insensitive
+// The number a parameter sends, rounded to 4 decimals as quantities, prices
+// and money are kept. Throws Error for NaN or an infinity: no column holds
+// them, and the server's numeric would take NaN.
+double boundNumber(std::string_view name, const Value& v);
 
 // Receives the rows of a statement.
 class RowSink {
@@ -36,6 +40,12 @@ public:
     // the next row; a backend may hand rows this way. By default the cells
     // become values for row().
     virtual void cells(const DataSet::Cell* cells, int count);
+    // After the rows, when a column whose type the statement does not
+    // declare was announced in its first value's type and its values turned
+    // out otherwise: the fields in the types of all the values (an integer
+    // column that held a fraction is a number column; its earlier cells
+    // came as integers).
+    virtual void retyped(const std::vector<FieldDef>& fields) { (void)fields; }
 };
 
 // Rows and fields of a procedure's result.

@@ -684,6 +684,33 @@ void DataSet::appendCells(const Cell* cells, int count)
     }
 }
 
+void DataSet::retypeLoadedFields(const std::vector<FieldDef>& fields)
+{
+    if (int(fields.size()) != fieldCount())
+        throw Error("Fields do not match the set");
+    for (int f = 0; f < fieldCount(); ++f) {
+        const FieldType from = fields_[size_t(f)].type;
+        const FieldType to = fields[size_t(f)].type;
+        fields_[size_t(f)].type = to;
+        if (to != FieldType::Number || from == FieldType::Number)
+            continue;
+        for (Slot& slot : rows_) {
+            std::uint8_t* row = slot.row.data();
+            if (f >= heldFields(row))
+                continue;
+            // An integer cell and a number cell take the same bytes.
+            const Span s = fieldSpan(row, f);
+            if (s.n != 0 && s.p[0] == TInt) {
+                std::uint8_t* p = row + (s.p - row);  // the span's bytes, writable
+                const double d = double(readRaw<std::int64_t>(p + 1));
+                p[0] = TNum;
+                writeRaw(p + 1, d);
+            }
+        }
+    }
+    notifyChanged();
+}
+
 bool DataSet::compatibleWith(const DataSet& source) const
 {
     if (source.fieldCount() > fieldCount())

@@ -158,6 +158,10 @@ public:
         std::string_view text;                  // Text
     };
     void appendCells(const Cell* cells, int count);     // count == fieldCount()
+    // Right after loading a statement's rows: the fields take the types of
+    // all the values; the integers of a field that became a number field
+    // become numbers. The rows must be this set's own (none shared yet).
+    void retypeLoadedFields(const std::vector<FieldDef>& fields);
 
     // Appends the rows of the source's view, in its order, sharing their
     // storage: a row is copied only when it is edited or removed here. This

@@ -1643,14 +1643,17 @@ void postgresLeaves(Nodes& v, std::vector<std::string>& params)
             n.tok.text = lower(n.tok.text);
         } else if (isLeaf(n, Tok::Word) || isLeaf(n, Tok::Name)) {
             const std::size_t p = prevSig(v, i);
-            if (p < v.size() && isWord(v[p], "collate") && !iequals(n.tok.text, "C") && !iequals(n.tok.text, "POSIX"))
+            // RTRIM (bytes, trailing blanks ignored) is "C" on blank-padded text.
+            if (p < v.size() && isWord(v[p], "collate") && isLeaf(n, Tok::Word) && iequals(n.tok.text, "RTRIM"))
+                n = leaf(Tok::Name, "C");
+            else if (p < v.size() && isWord(v[p], "collate") && !iequals(n.tok.text, "C") && !iequals(n.tok.text, "POSIX"))
                 n = leaf(Tok::Word, std::string(kTextCollation));
         }
     }
 }
 
-// create table: the embedded engine's column types in PostgreSQL's; the
-// table's and columns' names as written go to `created`.
+// create table: the embedded engine's column types in PostgreSQL's, numbers
+// kept finite; the table's and columns' names as written go to `created`.
 void postgresTable(Nodes& v, std::vector<std::string>& created)
 {
     std::size_t i = nextSig(v, 0);                  // create
@@ -1682,6 +1685,11 @@ void postgresTable(Nodes& v, std::vector<std::string>& created)
                 item[t] = leaf(Tok::Word, "double precision");
             } else if (type == "bit") {
                 item[t] = leaf(Tok::Word, "integer");
+            } else if (type == "decimal" || type == "numeric") {
+                // The server's numeric takes NaN, which no column of ours holds.
+                const std::string column = isLeaf(item[c], Tok::Name) ? "\"" + lower(item[c].tok.text) + "\""
+                                                                       : item[c].tok.text;
+                item.push_back(raw(" check (" + column + " <> 'NaN')", false));
             }
             for (std::size_t k = t + 1; k < item.size(); ++k) {
                 if (isWord(item[k], "autoincrement")) {

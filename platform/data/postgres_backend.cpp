@@ -28,6 +28,13 @@ constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid =
 
 // The lock every writing transaction of a database takes first.
 constexpr const char* kWriterLock = "select pg_advisory_xact_lock(7731000021)";
+// The session's settings, whatever the server's configuration says: no JIT
+// compilation (it costs more than the windows' statements themselves), and
+// read committed transactions, in which a writer that waited for the lock
+// sees what the writer before it committed.
+constexpr const char* kSessionSettings =
+    "set datestyle = iso, ymd; set lock_timeout = '10s'; set standard_conforming_strings = on; set jit = off; "
+    "set default_transaction_isolation = 'read committed'";
 // The comment of a table created through this layer starts so and lists its names as written.
 constexpr std::string_view kNamesComment = "mill names:";
 
@@ -75,11 +82,11 @@ Value cellValue(const char* p, int len, FieldType type)
     }
 }
 
-// A number as PostgreSQL reads it, kept to 4 decimals as the embedded engine binds it.
-std::string numberText(double v)
+// A number parameter as PostgreSQL reads it, kept to 4 decimals as the embedded engine binds it.
+std::string numberText(std::string_view name, const Value& v)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.4f", round4(v));
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.4f", boundNumber(name, v));
     return buf;
 }
 
@@ -126,7 +133,7 @@ public:
         }
         PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);  // notices are no errors
         try {
-            command("set datestyle = iso, ymd; set lock_timeout = '10s'; set standard_conforming_strings = on");
+            command(kSessionSettings);
             ensureCollation();
             loadNames();
         } catch (...) {
@@ -232,6 +239,9 @@ private:
         }
         if (r && sqlState(r) == "55P03")  // lock_not_available: another writer held on past lock_timeout
             throw BusyError(msg);
+        if (r && sqlState(r) == "22003")  // numeric_value_out_of_range: the detail tells the column's type
+            if (const char* detail = PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL))
+                msg += std::string(": ") + detail;
         throw Error(msg);
     }
 
@@ -371,7 +381,7 @@ private:
             case FieldType::Unknown: b.text.emplace_back(); break;
             case FieldType::Boolean: b.text.push_back(v->asBoolean() ? "1" : "0"); type = kInt4; break;
             case FieldType::Integer: b.text.push_back(std::to_string(v->asInteger())); type = kInt8; break;
-            case FieldType::Number: b.text.push_back(numberText(v->asFloat())); type = kNumeric; break;
+            case FieldType::Number: b.text.push_back(numberText(name, *v)); type = kNumeric; break;
             case FieldType::DateTime: b.text.push_back(v->asDateTime().toIsoString()); type = kTimestamp; break;
             default: b.text.push_back(*v->textIf()); type = typedText ? kText : 0; break;
             }

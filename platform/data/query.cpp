@@ -98,6 +98,7 @@ public:
     void columns(const std::vector<FieldDef>& fields) override { ds_.setFields(fields); }
     void row(const std::vector<Value>& values) override { ds_.appendRow(values); }
     void cells(const DataSet::Cell* cells, int count) override { ds_.appendCells(cells, count); }
+    void retyped(const std::vector<FieldDef>& fields) override { ds_.retypeLoadedFields(fields); }
 
 private:
     DataSet& ds_;

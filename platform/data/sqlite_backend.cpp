@@ -3,8 +3,11 @@
 #include "connection.h"
 #include "dialect.h"
 #include "sqlite_collation.h"
+#include "sqlite_guards.h"
 
 #include <sqlite3.h>
+
+#include "sqlite_decimal.h"
 
 #include <cstring>
 
@@ -41,12 +44,13 @@ FieldType typeOfValue(int sqliteType)
     }
 }
 
-// One column of the current row in the field's type: the type of the value,
-// then its one reader (a text's length comes with it).
-DataSet::Cell columnCell(sqlite3_stmt* st, int i, FieldType type)
+// One column of the current row in the field's type, given the value's
+// kind (sqlite3_column_type): then its one reader (a text's length comes
+// with it).
+DataSet::Cell columnCell(sqlite3_stmt* st, int i, int kind, FieldType type)
 {
     DataSet::Cell c;
-    switch (sqlite3_column_type(st, i)) {
+    switch (kind) {
     case SQLITE_NULL: break;
     case SQLITE_INTEGER: {
         const std::int64_t v = sqlite3_column_int64(st, i);
@@ -193,6 +197,7 @@ public:
         sqlite3_busy_timeout(db_, 10000);
         sqlite3_extended_result_codes(db_, 1);
         registerServerCollation(db_);
+        sqlite_decimal::registerFunction(db_);
         sqlite3_create_function(db_, "getdate", 0, SQLITE_UTF8, nullptr, getDate, nullptr, nullptr);
         for (const auto& f : Registry::instance().functions()) {
             contexts_.push_back(std::make_unique<FunctionContext>(FunctionContext{&owner_, &f.fn}));
@@ -206,6 +211,8 @@ public:
             Statement probe(db_, "select count(*) from sqlite_master");  // fails on a file that is no database
             if (sqlite3_step(probe.get()) != SQLITE_ROW)
                 throw Error(sqlite3_errmsg(db_));
+            if (sqlite3_db_readonly(db_, "main") == 0)
+                guardColumns();
         } catch (const Error& e) {
             close();
             throw Error("Cannot open database \"" + file + "\": " + e.what());
@@ -232,6 +239,8 @@ public:
             if (!st.get())
                 break;  // only blanks or comments were left
             changed += step(st.get(), params, sink);
+            if (changesSchema(sqlite3_sql(st.get())))
+                guardColumns();
         }
         return changed;
     }
@@ -271,7 +280,8 @@ private:
         const int ncol = sqlite3_column_count(st);
         RowSink* target = ncol > 0 ? sink : nullptr;
         std::vector<FieldDef> fields;
-        std::vector<FieldType> types;
+        std::vector<FieldType> types;   // the type each value is read in
+        std::vector<int> computed;      // the columns without a declared type: their values tell
         if (target) {
             for (int i = 0; i < ncol; ++i) {
                 FieldDef f(sqlite3_column_name(st, i), typeOfDecl(sqlite3_column_decltype(st, i)));
@@ -279,6 +289,8 @@ private:
                 const char* table = sqlite3_column_table_name(st, i);
                 if (origin && table)
                     f.origin = std::string(table) + "." + origin;
+                if (f.type == FieldType::Unknown)
+                    computed.push_back(i);
                 types.push_back(f.type);
                 fields.push_back(std::move(f));
             }
@@ -293,24 +305,69 @@ private:
                 fail(db_, sqlite3_errmsg(db_));
             if (!target)
                 continue;
+            for (int i : computed)
+                types[size_t(i)] = widened(types[size_t(i)], sqlite3_column_type(st, i));
+            for (int i = 0; i < ncol; ++i)
+                row[size_t(i)] = columnCell(st, i, sqlite3_column_type(st, i), types[size_t(i)]);
             if (!announced) {
-                // A computed column has no declared type: its first row tells.
-                for (int i = 0; i < ncol; ++i)
-                    if (types[size_t(i)] == FieldType::Unknown)
-                        fields[size_t(i)].type = types[size_t(i)] = typeOfValue(sqlite3_column_type(st, i));
+                // A computed column is announced in its first value's type ...
+                for (int i : computed)
+                    fields[size_t(i)].type = types[size_t(i)];
                 target->columns(fields);
                 announced = true;
             }
-            for (int i = 0; i < ncol; ++i)
-                row[size_t(i)] = columnCell(st, i, types[size_t(i)]);
             target->cells(row.data(), ncol);
         }
         if (target) {
             if (!announced)
                 target->columns(fields);
+            // ... and takes the type of all its values: a whole first number
+            // does not make a column of fractions whole.
+            bool changed = false;
+            for (int i : computed) {
+                if (fields[size_t(i)].type != types[size_t(i)]) {
+                    fields[size_t(i)].type = types[size_t(i)];
+                    changed = true;
+                }
+            }
+            if (changed)
+                target->retyped(fields);
             sink = nullptr;
         }
         return ncol > 0 && sqlite3_stmt_readonly(st) ? 0 : sqlite3_changes64(db_);
+    }
+
+    // The type of a computed column after one more value: that of its first
+    // value that is not null, an integer column turning into a number column
+    // at its first fraction.
+    static FieldType widened(FieldType sofar, int kind)
+    {
+        if (sofar == FieldType::Unknown)
+            return typeOfValue(kind);
+        if (sofar == FieldType::Integer && kind == SQLITE_FLOAT)
+            return FieldType::Number;
+        return sofar;
+    }
+
+    // Brings the column guards in line with the tables, inside the caller's
+    // transaction or in one of its own.
+    void guardColumns()
+    {
+        if (guardChanges(db_).empty())
+            return;
+        const bool own = sqlite3_get_autocommit(db_) != 0;
+        if (own)
+            exec("BEGIN IMMEDIATE");
+        try {
+            for (const std::string& s : guardChanges(db_))  // again: another connection may have done it
+                exec(s.c_str());
+            if (own)
+                exec("COMMIT");
+        } catch (...) {
+            if (own)
+                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
     }
 
     void exec(const char* sql)
@@ -334,17 +391,17 @@ private:
             const Value* v = findParam(params, name);
             if (!v)
                 throw Error("Parameter '" + std::string(name) + "' has no value");
-            bindValue(st, i, *v);
+            bindValue(st, i, name, *v);
         }
     }
 
-    static void bindValue(sqlite3_stmt* st, int i, const Value& v)
+    static void bindValue(sqlite3_stmt* st, int i, std::string_view name, const Value& v)
     {
         switch (v.type()) {
         case FieldType::Unknown: sqlite3_bind_null(st, i); break;
         case FieldType::Boolean: sqlite3_bind_int(st, i, v.asBoolean() ? 1 : 0); break;
         case FieldType::Integer: sqlite3_bind_int64(st, i, v.asInteger()); break;
-        case FieldType::Number: sqlite3_bind_double(st, i, round4(v.asFloat())); break;
+        case FieldType::Number: sqlite3_bind_double(st, i, boundNumber(name, v)); break;
         case FieldType::DateTime: {
             std::string s = v.asDateTime().toIsoString();
             sqlite3_bind_text(st, i, s.c_str(), int(s.size()), SQLITE_TRANSIENT);

@@ -1,5 +1,7 @@
 #include "value.h"
 
+#include "decimal.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -7,13 +9,7 @@
 
 namespace data {
 
-double round4(double v)
-{
-    if (!std::isfinite(v))
-        return v;
-    double r = std::round(v * 10000.0) / 10000.0;
-    return r == 0.0 ? 0.0 : r;  // no negative zero
-}
+double round4(double v) { return roundDecimal(v, 4); }
 
 namespace {
 

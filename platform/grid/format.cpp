@@ -1,5 +1,7 @@
 #include "format.h"
 
+#include "data/value.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -180,8 +182,20 @@ QString plainNumber(double v)
     s.minInt = 1;
     s.maxDec = decimals;
     Digits d = decimalDigits(v, decimals);
-    QString n = renderNumber(s, d);
-    return (v < 0 && !isZero(d) ? QStringLiteral("-") : QString()) + n;
+    const QString n = (v < 0 && !isZero(d) ? QStringLiteral("-") : QString()) + renderNumber(s, d);
+    // An amount kept to 4 decimals shows every one of them, past 15 digits
+    // too, so that its text (a cell's edit text) reads back as the same number.
+    if (std::fabs(v) < 1e15 && data::round4(v) == v && n.toDouble() != v) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.4f", v);
+        QString exact = QString::fromLatin1(buf);
+        while (exact.endsWith(u'0'))
+            exact.chop(1);
+        if (exact.endsWith(u'.'))
+            exact.chop(1);
+        return exact;
+    }
+    return n;
 }
 
 }  // namespace

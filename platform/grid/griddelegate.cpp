@@ -150,6 +150,11 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
 // The typed text goes to the model, which parses and posts it.
 void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
+    refused_ = nullptr;
+    const int row = d_->model_->dataRow(index);
+    Column* col = d_->logicalColumn(index.column());
+    if (row < 0 || !col)
+        return;
     QString text;
     if (auto* combo = qobject_cast<QComboBox*>(editor)) {
         if (!combo->isEditable() && combo->currentIndex() < 0)
@@ -162,7 +167,11 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
     } else {
         return;
     }
-    model->setData(index, text, Qt::EditRole);
+    data::Value value;
+    QString error;
+    if (d_->q->canEdit(row, col) && !d_->parseCellText(col, text, value, error))
+        refused_ = editor;
+    model->setData(index, text, Qt::EditRole);   // a refusal goes out as editFailed
 }
 
 QRect GridDelegate::checkRect(const QStyleOptionViewItem& option) const

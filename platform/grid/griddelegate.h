@@ -17,6 +17,9 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QWidget* openEditor() const { return editor_; }   // the editor last created, while it lives
+    // The editor whose text the grid could not read at its last commit; it
+    // stays open (GridTree::closeEditor).
+    QWidget* refusedEditor() const { return refused_; }
 
 protected:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -29,6 +32,7 @@ private:
 
     GridViewPrivate* d_;
     mutable QPointer<QWidget> editor_;
+    mutable QPointer<QWidget> refused_;
 };
 
 }  // namespace grid

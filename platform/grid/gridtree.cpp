@@ -72,8 +72,18 @@ void GridTree::keyPressEvent(QKeyEvent* e)
     QTreeView::keyPressEvent(e);
 }
 
+bool GridTree::holdsRefusedText() const
+{
+    const QWidget* refused = d_->delegate_->refusedEditor();
+    return state() == EditingState && refused && refused == d_->delegate_->openEditor();
+}
+
 void GridTree::mousePressEvent(QMouseEvent* e)
 {
+    if (holdsRefusedText()) {   // leaving the editor has just shown the refusal
+        e->accept();
+        return;
+    }
     QModelIndex index = indexAt(e->position().toPoint());
     if (index.isValid() && e->button() == Qt::LeftButton &&
         RowKind(index.data(RowKindRole).toInt()) == RowKind::Group &&
@@ -111,6 +121,10 @@ void GridTree::mousePressEvent(QMouseEvent* e)
 
 void GridTree::mouseDoubleClickEvent(QMouseEvent* e)
 {
+    if (holdsRefusedText()) {
+        e->accept();
+        return;
+    }
     const QModelIndex index = indexAt(e->position().toPoint());
     if (e->button() == Qt::LeftButton && index.isValid() &&
         RowKind(index.data(RowKindRole).toInt()) == RowKind::Data) {
@@ -192,6 +206,12 @@ void GridTree::keyboardSearch(const QString& search)
 
 QModelIndex GridTree::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
+    // A key that leaves an open editor posts its text first.
+    if (QWidget* editor = d_->delegate_->openEditor(); editor && state() == EditingState) {
+        commitData(editor);
+        if (holdsRefusedText())
+            return currentIndex();
+    }
     const QModelIndex cur = currentIndex();
     const bool sideways = action == MoveLeft || action == MoveRight;
     const bool onData = cur.isValid() && RowKind(cur.data(RowKindRole).toInt()) == RowKind::Data;
@@ -221,6 +241,12 @@ QModelIndex GridTree::sideStep(const QModelIndex& cur, int step) const
 
 void GridTree::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    // Enter, Tab or leaving the editor do not close it on a text the grid
+    // could not read: the clerk corrects it, or drops it with Esc.
+    if (editor && editor == d_->delegate_->refusedEditor() && hint != QAbstractItemDelegate::RevertModelCache) {
+        editor->setFocus();
+        return;
+    }
     const bool next = hint == QAbstractItemDelegate::SubmitModelCache && d_->enterNext_;
     QTreeView::closeEditor(editor, next ? QAbstractItemDelegate::NoHint : hint);
     if (next)
@@ -230,10 +256,22 @@ void GridTree::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
 void GridTree::finishEditing()
 {
     QWidget* editor = d_->delegate_->openEditor();
-    if (state() == EditingState && editor) {
-        commitData(editor);
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (!postEditor() && editor)
+        QTreeView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+bool GridTree::postEditor()
+{
+    QWidget* editor = d_->delegate_->openEditor();
+    if (state() != EditingState || !editor)
+        return true;
+    commitData(editor);
+    if (holdsRefusedText()) {
+        editor->setFocus();
+        return false;
     }
+    QTreeView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
 }
 
 void GridTree::scrollContentsBy(int dx, int dy)

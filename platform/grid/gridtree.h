@@ -61,13 +61,21 @@ public:
     // focus rests on a column far to the right still opens at its first column.
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
-    // Posts what the open editor holds and closes it.
+    // Posts what the open editor holds and closes it, whatever it holds.
     void finishEditing();
+    // The same, but a text the grid cannot read keeps the editor open:
+    // false then.
+    bool postEditor();
 
 protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    // An open editor whose text the grid could not read keeps its cell:
+    // neither a click nor a key leaves it before the text is corrected or
+    // dropped with Esc.
+    bool holdsRefusedText() const;
+
     GridViewPrivate* d_;
     bool revealPending_ = false;
     bool sideways_ = false;     // the scroll under way may move the columns

@@ -759,6 +759,11 @@ bool GridView::showEditor()
     return d->tree_->isEditing();
 }
 
+bool GridView::postEditor()
+{
+    return d->tree_->postEditor();
+}
+
 // ---- grouping and sorting
 
 QList<Column*> GridView::groupedColumns() const

@@ -120,6 +120,9 @@ public:
     bool toggleCheck(int row, Column* column);
     bool pressButton(int row, Column* column);
     bool showEditor();                                          // on the focused cell
+    // Posts what the open cell editor holds, as leaving the cell does;
+    // false when the grid cannot read it (the editor stays open).
+    bool postEditor();
 
     // Changes between beginUpdate and endUpdate rebuild the rows once.
     void beginUpdate();

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 
 #include <algorithm>
 #include <filesystem>
@@ -164,11 +165,12 @@ QList<Column*> restoredKeys(const QList<Column*>& current, const LayoutIni& ini,
 }  // namespace
 
 // Written whole beside the file and renamed over it, so a failed save keeps
-// the old layout.
+// the old layout. The staging name is the save's own: windows of several
+// clerks may store one layout at the same moment.
 void saveLayout(const GridView& view, const QString& path)
 {
-    const QString staging = path + QStringLiteral(".new");
-    QFile::remove(staging);
+    const QString staging = path + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128)
+        + QStringLiteral(".new");
     LayoutIni ini(staging);
     ini.setValue(kView, QStringLiteral("Name"), view.objectName());
     ini.setValue(kView, QStringLiteral("Format"), QStringLiteral("1"));

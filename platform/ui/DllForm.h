@@ -1,7 +1,7 @@
 // The exports of a plug-in, as the host (mill-host) calls them.
 //
 //   GetDllForm       required: opens form `code` and returns its handle or 0.
-//                    Twenty pointer-sized arguments in the original order:
+//                    Twenty pointer-sized arguments in the host's order:
 //                    1 the host's ui::Application*, 3 the form code, 5 the
 //                    window style (0: MDI child, maximised; else a normal
 //                    window), 6..20 zero-terminated GBK texts or nullptr

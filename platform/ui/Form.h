@@ -15,10 +15,10 @@
 // form is destroyed. A second call finds it set and calls bringToFront().
 // A form is freed when it is closed and its FormClose sets the action to
 // CloseAction::Free (the default is to minimise an MDI child and to hide any
-// other form, as the original's). A form shown modally is never freed by its
+// other form). A form shown modally is never freed by its
 // close: its caller frees it, so Free acts as Hide there.
 //
-// Handlers keep the original's names: a form overrides FormShow() and
+// Handlers keep the system's own names: a form overrides FormShow() and
 // FormClose(); FormCreate's work goes in the constructor, FormDestroy's in the
 // destructor. Setting a modal result on a form shown modally closes it.
 #pragma once

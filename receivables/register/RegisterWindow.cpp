@@ -72,7 +72,8 @@ TRegisterWindow::TRegisterWindow(ui::Application& app, QWidget* owner, const reg
     setObjectName(u8(def.formClass).mid(1));
     setCaption(u8(def.caption));
     resize(1100, 640);
-    core_.setQueryFilter(frame::ListCore::QueryFilter::Drop);
+    core_.setRowKey("YFID");
+    core_.keepWrittenRows();
     buildControls();
     addColumns();
 }
@@ -210,7 +211,7 @@ void TRegisterWindow::applyOptionWords()
         if ((d->orderColumn && option::NoOrderNo()) || (d->foreignCurrency && option::SingleCurrency())
             || (d->headerColumn && noHeader))
             hideForGood(c);
-        if (d->localAmount && def_.singleCurrencyCaption && option::SingleCurrency())
+        if (d->localAmount && def_.singleCurrency.localCaption && option::SingleCurrency())
             c->setCaption(QStringLiteral("金额"));
         if (d->invoiceColumn)
             SetDesignVisible(*c, option::ShowInvoiced());
@@ -245,6 +246,7 @@ void TRegisterWindow::focusBegDate()
 void TRegisterWindow::runList(const std::string& where, const data::Params& params)
 {
     data::SqlLines sql;
+    data::Params kinds;
     switch (def_.list) {
     case regwin::ListSource::PayableProcedure:
         sql << where;
@@ -260,11 +262,14 @@ void TRegisterWindow::runList(const std::string& where, const data::Params& para
             sql
                 << " select C.OrderNo,A.*,"
                 << " isnull((select sum(R.Money) from YF_Money_CR R where R.MainId=A.MainId"
-                << "  and R.YFName='销售金额' and R.CRType='应收款登记'),0) as YSK,"
+                << "  and R.YFName=:SalesName and R.CRType=:Receivable),0) as YSK,"
                 << " isnull((select sum(R.Money) from YF_Money_CR R where R.MainId=A.MainId"
-                << "  and R.YFName='销售金额' and R.CRType='应收款登记'),0)"
+                << "  and R.YFName=:SalesName and R.CRType=:Receivable),0)"
                 << "  -isnull((select sum(S.Money) from YF_Money_CR S where S.MainId=A.MainId"
-                << "  and S.CRType='收款登记'),0) as YSKYE";
+                << "  and S.CRType=:Receipt),0) as YSKYE";
+            kinds = {{"SalesName", Value(database::kSalesAmountItem)},
+                     {"Receivable", Value(kReceivableRegister.crType)},
+                     {"Receipt", Value(kReceiptRegister.crType)}};
             break;
         }
         [[fallthrough]];
@@ -279,6 +284,8 @@ void TRegisterWindow::runList(const std::string& where, const data::Params& para
     }
     std::vector<std::pair<std::string, Value>> bound;
     for (const data::Param& p : params)
+        bound.emplace_back(p.name, p.value);
+    for (const data::Param& p : kinds)
         bound.emplace_back(p.name, p.value);
     core_.runQuery(sql.text(), bound);
     CDS_HZ.first();
@@ -352,13 +359,13 @@ void TRegisterWindow::ToolButton3Click()
     CDS_HZ.setValue("FactoryNo", Value(no));
     CDS_HZ.setValue("FactoryName", Value(name));
     CDS_HZ.setValue("CRTime", Value(today));
-    if (def_.singleCurrencyRate && option::SingleCurrency())
+    if (def_.singleCurrency.rateOnAdd && option::SingleCurrency())
         CDS_HZ.setValue("HuiLv", Value(1.0));
     CDS_HZ.post();
     const frame::Outcome added = InsertRecord(ADOQueryCmd, ADOQueryTemp, CDS_HZ, *def_.kind, no, name, UserName);
     ShowOutcome(added);
-    if (added && def_.storeRateOnAdd && option::SingleCurrency())
-        settle(regedit::WriteColumns(connection(), rowText("YFID"), {{"HuiLv", Value(1.0)}}, UserName));
+    if (added && def_.singleCurrency.storesRateOnAdd && option::SingleCurrency())
+        showStored(regedit::WriteColumns(connection(), rowText("YFID"), {{"HuiLv", Value(1.0)}}, UserName));
 }
 
 // ---- cells
@@ -368,6 +375,13 @@ std::string TRegisterWindow::rowText(const char* field) const
     if (CDS_HZ.isEmpty() || CDS_HZ.fieldIndex(field) < 0)
         return {};
     return trim(CDS_HZ.value(field).asString());
+}
+
+double TRegisterWindow::rowNumber(const char* field) const
+{
+    if (CDS_HZ.isEmpty() || CDS_HZ.fieldIndex(field) < 0 || CDS_HZ.value(field).isNull())
+        return 0;
+    return CDS_HZ.value(field).asFloat();
 }
 
 void TRegisterWindow::setRow(const char* field, const Value& value)
@@ -389,131 +403,30 @@ void TRegisterWindow::cellChanged(grid::Column* column)
         return;
     }
     switch (d->kind) {
-    case CellKind::Date:
-    case CellKind::Plain:
-    case CellKind::PlainText: writeCell(*d); break;
-    case CellKind::Amount:
-    case CellKind::Rate:
-    case CellKind::Quantity:
-    case CellKind::Price:
-        if (def_.balance == Balance::Invoiced)
-            writeInvoiceAmount(*d);
-        else
-            writeAmount(*d);
-        break;
-    case CellKind::LocalAmount: writeAmount(*d); break;
-    case CellKind::Pieces: writePieces(); break;
-    case CellKind::Invoiced: writeInvoiced(); break;
-    case CellKind::Agency: writeAgency(); break;
+    case CellKind::Fixed:
+    case CellKind::Item:
+    case CellKind::Currency:
+    case CellKind::Unit:
+    case CellKind::PayMent:
+    case CellKind::Order: return;
     default: break;
     }
-}
-
-void TRegisterWindow::writeCell(const RegisterColumn& d)
-{
-    Value v = CDS_HZ.value(d.column.field);
-    if (v.type() == data::FieldType::Text)
-        v = Value(trim(v.asString()));
-    if (v.isNull() || (v.type() == data::FieldType::Text && v.asString().empty()))
-        v = d.kind == CellKind::PlainText ? Value(std::string()) : Value();
-    setRow(d.column.field, v);
-    CDS_HZ.post();
-    settle(regedit::WriteColumns(connection(), rowText("YFID"), {{d.column.field, v}}, UserName));
-}
-
-void TRegisterWindow::writeAmount(const RegisterColumn& d)
-{
-    // A blank amount, rate or local amount counts as 0.
-    if (CDS_HZ.value(d.column.field).isNull())
-        setRow(d.column.field, Value(0.0));
-    if (def_.rateOneOnEdit && option::SingleCurrency() && d.kind != CellKind::LocalAmount)
-        setRow("HuiLv", Value(1.0));
-    const LineAmounts a = ComputeLineAmounts(d.column.field, rowText("Qty"), rowText("Price"), rowText("Money"),
-                                             rowText("HuiLv"), rowText("BBMoney"));
-    ColumnValues columns;
-    if (d.kind == CellKind::LocalAmount) {
-        columns = {{"BBMoney", Value(a.bbMoney)}};
-    } else {
-        setRow("Money", Value(a.money));
-        setRow("BBMoney", Value(a.bbMoney));
-        if (d.kind != CellKind::Amount)
-            columns.push_back({d.column.field, Value(data::round4(CDS_HZ.value(d.column.field).asFloat()))});
-        columns.push_back({"Money", Value(a.money)});
-        columns.push_back({"BBMoney", Value(a.bbMoney)});
-    }
-    if (CDS_HZ.state() != data::DataSet::State::Browse)
-        CDS_HZ.post();
-    const std::string mainId = rowText("MainId");
-    if (d.kind == CellKind::Rate && def_.rateToOrder && !mainId.empty())
-        settle(regedit::WriteRateWithOrder(connection(), rowText("YFID"), mainId, CDS_HZ.value("HuiLv").asFloat(),
-                                           columns, UserName));
-    else
-        settle(regedit::WriteColumns(connection(), rowText("YFID"), columns, UserName, def_.balance));
-}
-
-void TRegisterWindow::writeInvoiceAmount(const RegisterColumn& d)
-{
-    if (CDS_HZ.value(d.column.field).isNull())
-        setRow(d.column.field, Value(0.0));
-    if (def_.rateOneOnEdit && option::SingleCurrency())
-        setRow("HuiLv", Value(1.0));
-    // An empty rate counts as 1 here.
-    const std::string rate = rowText("HuiLv");
-    const LineAmounts a = ComputeLineAmounts("Qty", rowText("Qty"), rowText("Price"), {}, rate.empty() ? "1" : rate);
-    setRow("KPMoney", Value(a.bbMoney));
-    CDS_HZ.post();
-    settle(regedit::WriteColumns(connection(), rowText("YFID"),
-                                 {{d.column.field, Value(data::round4(CDS_HZ.value(d.column.field).asFloat()))},
-                                  {"KPMoney", Value(a.bbMoney)}},
-                                 UserName, Balance::Invoiced));
-}
-
-void TRegisterWindow::writeInvoiced()
-{
-    if (CDS_HZ.value("KPMoney").isNull())
-        setRow("KPMoney", Value(0.0));
-    const double amount = data::round4(CDS_HZ.value("KPMoney").asFloat());
-    ColumnValues columns;
-    const Value qty = CDS_HZ.fieldIndex("Qty") < 0 ? Value() : CDS_HZ.value("Qty");
-    if (def_.priceFromInvoiced && !qty.isNull() && qty.asFloat() != 0) {
-        const double price = data::round4(amount / qty.asFloat());
-        setRow("Price", Value(price));
-        columns.push_back({"Price", Value(price)});
-    }
-    columns.push_back({"KPMoney", Value(amount)});
-    if (CDS_HZ.state() != data::DataSet::State::Browse)
-        CDS_HZ.post();
-    settle(regedit::WriteColumns(connection(), rowText("YFID"), columns, UserName, Balance::Invoiced));
-}
-
-void TRegisterWindow::writePieces()
-{
-    if (CDS_HZ.value("PS").isNull()) {
-        setRow("PS", Value(0.0));
-        CDS_HZ.post();
-    }
-    settle(regedit::WriteColumns(connection(), rowText("YFID"),
-                                 {{"PS", Value(data::round4(CDS_HZ.value("PS").asFloat()))}}, UserName));
-}
-
-void TRegisterWindow::writeAgency()
-{
-    const bool ticked = !CDS_HZ.value("YFDefFlag1").isNull() && CDS_HZ.value("YFDefFlag1").asBoolean();
-    const Value flag(std::int64_t(ticked ? 1 : 0));
-    setRow("YFDefFlag1", flag);
-    CDS_HZ.post();
-    settle(regedit::WriteColumns(connection(), rowText("YFID"), {{"YFDefFlag1", flag}}, UserName));
+    showStored(regedit::EditCell(connection(), rowText("YFID"), d->kind, d->column.field,
+                                 CDS_HZ.value(d->column.field), regwin::Amounts(def_, option::SingleCurrency()),
+                                 UserName));
 }
 
 void TRegisterWindow::keepEdit(const RegisterColumn& d)
 {
     if (moneyKind(d.kind)) {
-        if (CDS_HZ.value(d.column.field).isNull())
-            setRow(d.column.field, Value(0.0));
-        if (def_.rateOneOnEdit && option::SingleCurrency())
+        // Kept to 4 decimals as the save will store it; the amounts follow
+        // from the numbers so kept.
+        setRow(d.column.field, Value(data::round4(rowNumber(d.column.field))));
+        if (def_.singleCurrency.rateOnEdit && option::SingleCurrency())
             setRow("HuiLv", Value(1.0));
-        const LineAmounts a = ComputeLineAmounts(d.column.field, rowText("Qty"), rowText("Price"), rowText("Money"),
-                                                 rowText("HuiLv"), rowText("BBMoney"));
+        const LineAmounts a = ComputeLineAmounts(d.column.field, {rowNumber("Qty"), rowNumber("Price"),
+                                                                  rowNumber("Money"), rowNumber("HuiLv"),
+                                                                  rowNumber("BBMoney")});
         setRow("Money", Value(a.money));
         setRow("BBMoney", Value(a.bbMoney));
     } else if (CDS_HZ.value(d.column.field).type() == data::FieldType::Text) {
@@ -523,37 +436,43 @@ void TRegisterWindow::keepEdit(const RegisterColumn& d)
         CDS_HZ.post();
 }
 
-void TRegisterWindow::settle(const regedit::EditOutcome& outcome)
+void TRegisterWindow::showStored(const regedit::EditOutcome& outcome)
 {
-    if (outcome.done)
-        return;
-    takeBackStoredRow();
-    if (!outcome.databaseError.empty())
-        application().showException(data::Error(outcome.databaseError));
+    for (const regedit::StoredRow& row : outcome.rows)
+        showStoredRow(row);
     ShowOutcome(outcome);
 }
 
-void TRegisterWindow::takeBackStoredRow()
+void TRegisterWindow::showStoredRow(const regedit::StoredRow& stored)
 {
-    const std::string yfid = rowText("YFID");
-    if (yfid.empty())
-        return;
-    const auto stored = regedit::ReadStoredRow(connection(), yfid);
-    if (!stored)
+    std::string yfid;
+    for (const data::Param& p : stored)
+        if (text::equalsNoCase(p.name, "YFID"))
+            yfid = trim(p.value.asString());
+    const int key = CDS_HZ.fieldIndex("YFID");
+    int row = -1;
+    for (int r = 0; key >= 0 && !yfid.empty() && r < CDS_HZ.recordCount() && row < 0; ++r)
+        if (trim(CDS_HZ.valueAt(r, key).asString()) == yfid)
+            row = r;
+    if (row < 0)
         return;
     if (CDS_HZ.state() != data::DataSet::State::Browse)
         CDS_HZ.cancel();
+    const int focused = CDS_HZ.recNo();
+    CDS_HZ.moveTo(row);
     CDS_HZ.edit();
     // The order's number (and in the receivable list its salesperson) come
     // before the row's own columns of the same names.
     const bool orderFiller = def_.list == regwin::ListSource::ReceivableOrders;
-    for (const data::Param& p : *stored) {
+    for (const data::Param& p : stored) {
         if (text::equalsNoCase(p.name, "OrderNO") || (orderFiller && text::equalsNoCase(p.name, "Filler")))
             continue;
         if (CDS_HZ.fieldIndex(p.name) >= 0)
             CDS_HZ.setValue(p.name, p.value);
     }
     CDS_HZ.post();
+    core_.keepRow();
+    CDS_HZ.moveTo(focused);
 }
 
 // ---- look-ups
@@ -561,7 +480,7 @@ void TRegisterWindow::takeBackStoredRow()
 bool TRegisterWindow::automatic() const
 {
     const std::string type = rowText("YFType");
-    return def_.anyTypeIsAutomatic ? !type.empty() : type == "自动生成";
+    return def_.anyTypeIsAutomatic ? !type.empty() : type == database::kAutomaticType;
 }
 
 bool TRegisterWindow::refusedAsAutomatic(const char* message)
@@ -613,11 +532,13 @@ void TRegisterWindow::pickListItem(const RegisterColumn& d)
     ColumnValues columns = {{d.column.field, Value(name)}};
     if (d.kind == CellKind::Item)
         columns.insert(columns.begin(), {"YFCode", Value(no)});
+    if (!def_.explicitSave) {
+        showStored(regedit::WriteColumns(connection(), rowText("YFID"), columns, UserName));
+        return;
+    }
     for (const data::Param& p : columns)
         setRow(p.name.c_str(), p.value);
     CDS_HZ.post();
-    if (!def_.explicitSave)
-        settle(regedit::WriteColumns(connection(), rowText("YFID"), columns, UserName));
 }
 
 std::optional<regedit::OrderChoice> TRegisterWindow::chooseOrder()
@@ -643,6 +564,21 @@ void TRegisterWindow::pickOrder()
     const std::optional<regedit::OrderChoice> order = chooseOrder();
     if (!order)
         return;
+    if (!def_.explicitSave) {
+        regedit::EditOutcome out;
+        if (def_.orderPickMovesParty) {
+            out = regedit::PickReceiptOrder(connection(), rowText("YFID"), *order, UserName);
+        } else {
+            ColumnValues columns = {{"MainId", Value(order->mainId)}};
+            if (def_.orderPickHeader)
+                columns.push_back({"ComTaiTou", Value(order->header)});
+            out = regedit::WriteColumns(connection(), rowText("YFID"), columns, UserName);
+        }
+        showStored(out);
+        if (!out.done)
+            return;
+    }
+    // What the row shows of the order beside its stored columns.
     setRow("MainId", Value(order->mainId));
     setRow("OrderNo", Value(order->orderNo));
     if (def_.orderPickHeader)
@@ -651,28 +587,9 @@ void TRegisterWindow::pickOrder()
         setRow("MPRTCodeName", Value(order->productName));
         setRow("Filler", Value(order->salesperson));
     }
-    if (def_.orderPickMovesParty) {
-        setRow("FactoryName", Value(order->customerName));
-        setRow("FactoryNo", Value(order->customerNo));
-    }
-    CDS_HZ.post();
-    if (def_.explicitSave)
-        return;
-    if (def_.orderPickMovesParty) {
-        std::int64_t crid = 0;
-        const regedit::EditOutcome out = regedit::PickReceiptOrder(
-            connection(), rowText("YFID"), CDS_HZ.value("CRID").asInteger(), *order, rowText("HuiLv"), UserName, crid);
-        if (out.done) {
-            setRow("CRID", Value(crid));
-            CDS_HZ.post();
-        }
-        settle(out);
-        return;
-    }
-    ColumnValues columns = {{"MainId", Value(order->mainId)}};
-    if (def_.orderPickHeader)
-        columns.push_back({"ComTaiTou", Value(order->header)});
-    settle(regedit::WriteColumns(connection(), rowText("YFID"), columns, UserName));
+    if (CDS_HZ.state() != data::DataSet::State::Browse)
+        CDS_HZ.post();
+    core_.keepRow();
 }
 
 // ---- 删除, 保存, 一键替换, 导出, 关闭
@@ -693,15 +610,13 @@ void TRegisterWindow::TBDelClick()
         return;
     if (!ask("确定要删除数据吗？"))
         return;
-    const regedit::EditOutcome out =
-        regedit::DeleteRow(connection(), rowText("YFID"), def_.balance, def_.dropEmptyAccount);
+    const std::string yfid = rowText("YFID");
+    const regedit::EditOutcome out = regedit::DeleteRow(connection(), yfid, def_.balance, def_.dropEmptyAccount);
     if (!out.done) {
-        if (!out.databaseError.empty())
-            application().showException(data::Error(out.databaseError));
-        ShowOutcome(out);
+        showStored(out);
         return;
     }
-    CDS_HZ.remove();
+    core_.dropRow(yfid);
 }
 
 void TRegisterWindow::ToolButton5Click()
@@ -709,26 +624,32 @@ void TRegisterWindow::ToolButton5Click()
     if (CDS_HZ.isEmpty() || !ask("确定要保存数据吗？"))
         return;
     ToolBar1->setFocus();
-    ShowOutcome(regedit::SavePayableRow(connection(), CDS_HZ, SavedFields(*Tv2, 2, true)));
+    const regedit::EditOutcome out = regedit::SavePayableRow(connection(), CDS_HZ, SavedFields(*Tv2, 2, true));
+    // A refused save leaves the row's edits on screen for a second try.
+    if (out.done)
+        showStored(out);
+    else
+        ShowOutcome(out);
 }
 
 void TRegisterWindow::synchronise()
 {
     if (CDS_HZ.isEmpty())
         return;
+    const bool automaticRow = rowText("YFType") == database::kAutomaticType;
     const regedit::EditOutcome check =
-        regedit::CheckSync(connection(), rowText("MainId"), rowText("Price"), rowText("YFType") == "自动生成");
+        regedit::CheckSync(connection(), rowText("MainId"), CDS_HZ.value("Price"), automaticRow);
     if (!check.done) {
-        settle(check);
+        ShowOutcome(check);
         return;
     }
     if (!ask("确定要同步数据吗？"))
         return;
     const std::string yfid = rowText("YFID");
     const regedit::EditOutcome out = regedit::SyncReceivable(connection(), yfid, rowText("MainId"),
-                                                             CDS_HZ.value("Price").asFloat(), UserName);
+                                                             rowNumber("Price"), automaticRow, UserName);
     if (!out.done) {
-        ShowOutcome(out);
+        showStored(out);
         return;
     }
     ShowTip("同步成功!");
@@ -761,20 +682,18 @@ void TRegisterWindow::ToolButton4Click()
     Tv2->beginUpdate();
     const auto end = qScopeGuard([&] { Tv2->endUpdate(); });
     for (CDS_HZ.first(); !CDS_HZ.eof(); CDS_HZ.next())
-        rows.push_back({rowText("YFID"), trim(CDS_HZ.value(field).asString())});
+        rows.push_back({rowText("YFID"), CDS_HZ.value(field)});
     CDS_HZ.moveTo(focused);
-    const regedit::EditOutcome out = field == "Price" ? regedit::ReplacePrice(connection(), rows)
-                                                      : regedit::ReplaceText(connection(), field, rows);
-    if (!out.databaseError.empty())
-        application().showException(data::Error(out.databaseError));
-    ShowOutcome(out);
+    showStored(field == "Price" ? regedit::ReplacePrice(connection(), rows)
+                                : regedit::ReplaceText(connection(), field, rows));
 }
 
 void TRegisterWindow::ToolButton1Click()
 {
-    if (!ADOQueryMain.isActive() || ADOQueryMain.isEmpty())
+    data::DataSet& listed = core_.listedRows();
+    if (!listed.isActive() || listed.isEmpty())
         return;
-    ExportWithFieldChoice(*Tv2, ADOQueryMain, u8(def_.exportTitle));
+    ExportWithFieldChoice(*Tv2, listed, u8(def_.exportTitle));
 }
 
 void TRegisterWindow::TBCloseClick()

@@ -82,17 +82,12 @@ private:
     void runList(const std::string& where, const data::Params& params);
     void focusBegDate();
 
-    void writeCell(const regwin::RegisterColumn& def);
-    void writeAmount(const regwin::RegisterColumn& def);
     void keepEdit(const regwin::RegisterColumn& def);
-    void writeAgency();
-    void writeInvoiceAmount(const regwin::RegisterColumn& def);
-    void writeInvoiced();
-    void writePieces();
     void synchronise();
-    // Shows a refusal after the transaction is over and takes the stored row back.
-    void settle(const regedit::EditOutcome& outcome);
-    void takeBackStoredRow();
+    // Shows the stored rows an edit answers (each kept for the filter), then
+    // its messages: a window only ever shows what is stored.
+    void showStored(const regedit::EditOutcome& outcome);
+    void showStoredRow(const regedit::StoredRow& stored);
 
     dalvren::Side side() const;
     void pickListItem(const regwin::RegisterColumn& def);
@@ -103,6 +98,7 @@ private:
 
     bool ask(const char* question);
     std::string rowText(const char* field) const;
+    double rowNumber(const char* field) const;  // blank: 0
     void setRow(const char* field, const data::Value& value);
     const regwin::RegisterColumn* columnDef(const grid::Column* column) const;
     data::Connection& connection();

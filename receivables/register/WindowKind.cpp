@@ -1,5 +1,6 @@
 #include "WindowKind.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace regwin {
@@ -204,8 +205,7 @@ WindowKind payable()
         .replaceFields = {"Note", "YFName", "ComTaiTou", "Price"},
         .headerItems = true,
         .headerRule = HeaderRule::PayableNoHeader,
-        .singleCurrencyRate = false,
-        .rateOneOnEdit = true,
+        .singleCurrency = {.rateOnAdd = false, .rateOnEdit = true},
         .explicitSave = true,
         .orderPickHeader = true,
         .guardAutomatic = true,
@@ -254,8 +254,7 @@ WindowKind receivable()
                     fixed("v2Column9", "成份%比", "CPCFBi")},
         .orderSearchAbove = 3,
         .headerItems = true,
-        .rateOneOnEdit = true,
-        .storeRateOnAdd = true,
+        .singleCurrency = {.storesRateOnAdd = true, .rateOnEdit = true},
         .orderPickHeader = true,
         .guardAutomatic = true,
         .anyTypeIsAutomatic = true,
@@ -301,9 +300,7 @@ WindowKind inputInvoice()
         .headerItems = true,
         .headerRule = HeaderRule::InputInvoiceNoHeader,
         .noOrderHidesPanel = false,
-        .singleCurrencyRate = false,
-        .singleCurrencyCaption = false,
-        .rateOneOnEdit = true,
+        .singleCurrency = {.rateOnAdd = false, .rateOnEdit = true, .localCaption = false},
         .priceFromInvoiced = true,
         .orderPickHeader = true,
         .balance = Balance::Invoiced,
@@ -319,11 +316,16 @@ WindowKind outputInvoice()
     d.kind = &kOutputInvoiceRegister;
     d.party = Party::Customers;
     d.layout = "应收款发票";
-    d.panel[1].label = "客户名称";
-    d.columns.erase(d.columns.begin() + 2);  // no invoice number
-    d.columns.front().column.caption = "客户名称";
-    d.columns.back().kind = K::PlainText;
-    d.columns.back().headerColumn = false;
+    for (frame::FilterSpec& f : d.panel)
+        if (std::string_view(f.name) == "FactoryName")
+            f.label = "客户名称";
+    d.columns.erase(std::find_if(d.columns.begin(), d.columns.end(), [](const RegisterColumn& c) {
+        return std::string_view(c.column.name) == "v2Column2";  // no invoice number
+    }));
+    ColumnNamed(d, "v2Column6").column.caption = "客户名称";
+    RegisterColumn& header = ColumnNamed(d, "v2ZFTT");
+    header.kind = K::PlainText;
+    header.headerColumn = false;
     d.payMentMainType = "";
     d.headerRule = HeaderRule::None;
     d.priceFromInvoiced = false;
@@ -348,5 +350,21 @@ const WindowKind& RegisterWindow(int code)
 }
 
 const char* SideWord(const WindowKind& def) { return def.party == Party::Customers ? "收款" : "付款"; }
+
+regedit::AmountPolicy Amounts(const WindowKind& def, bool singleCurrency)
+{
+    return {.balance = def.balance,
+            .rateIsOne = singleCurrency && def.singleCurrency.rateOnEdit,
+            .rateToOrder = def.rateToOrder,
+            .priceFromInvoiced = def.priceFromInvoiced};
+}
+
+RegisterColumn& ColumnNamed(WindowKind& def, std::string_view name)
+{
+    for (RegisterColumn& c : def.columns)
+        if (std::string_view(c.column.name) == name)
+            return c;
+    throw std::out_of_range("no register column " + std::string(name));
+}
 
 }  // namespace regwin

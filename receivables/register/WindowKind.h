@@ -4,34 +4,19 @@
 // kinds and the option-word rules. TRegisterWindow reads nothing else.
 #pragma once
 
+#include "RegisterEdits.h"
+
 #include "frame/RegisterRows.h"
 #include "frame/Specs.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace regwin {
 
 // What a cell does when its value changes or its button is pressed.
-enum class CellKind {
-    Fixed,        // shown only
-    Plain,        // written at once; NULL when empty
-    PlainText,    // written at once; '' when empty
-    Date,         // date without time, written at once; NULL when empty
-    Amount,       // Money: the amount rule, the account moves
-    Rate,         // HuiLv: the amount rule, the account moves
-    LocalAmount,  // BBMoney typed: the account moves
-    Quantity,     // Qty: the amount rule
-    Price,        // Price: the amount rule
-    Pieces,       // PS
-    Invoiced,     // KPMoney
-    Agency,       // YFDefFlag1 check box
-    Item,         // button: list "YFName"
-    Currency,     // button: list "BZType"
-    Unit,         // button: list "OrderUnit"
-    PayMent,      // button: list "PayMent"
-    Order,        // button: the production-order picker
-};
+using regedit::CellKind;
 
 // A column of the grid (named; visible unless an option word shows it) and
 // what its cell does.
@@ -67,6 +52,15 @@ enum class ListSource {
 // Which host word hides the payment-header column, its label and its edit.
 enum class HeaderRule { None, PayableNoHeader, InputInvoiceNoHeader };
 
+// What the host's "人民币" does in a window beyond hiding the columns of
+// foreign currency.
+struct SingleCurrency {
+    bool rateOnAdd = true;        // 增行 shows rate 1
+    bool storesRateOnAdd = false; // ... and stores it
+    bool rateOnEdit = false;      // a money edit counts and shows rate 1 (not stored)
+    bool localCaption = true;     // the local amount reads "金额"
+};
+
 struct WindowKind {
     int code;
     const char* formClass;
@@ -88,10 +82,7 @@ struct WindowKind {
     bool headerItems = false;        // fills the payment-header pick list on show
     HeaderRule headerRule = HeaderRule::None;
     bool noOrderHidesPanel = true;   // "无订单号" also hides the panel's order edit
-    bool singleCurrencyRate = true;  // "人民币": 增行 puts rate 1 on screen
-    bool singleCurrencyCaption = true;  // "人民币": the local amount reads "金额"
-    bool rateOneOnEdit = false;      // "人民币": a money edit puts rate 1 on screen
-    bool storeRateOnAdd = false;     // "人民币": 增行 stores the rate 1 it shows
+    SingleCurrency singleCurrency = {};  // what "人民币" does beyond hiding the foreign columns
     bool priceFromInvoiced = false;  // an invoiced amount on a quantity sets the price
     bool explicitSave = false;       // edits stay in CDS_HZ until 保存
     bool rateToOrder = false;        // a rate edit goes to the order's receivables
@@ -113,5 +104,12 @@ const WindowKind& RegisterWindow(int code);
 
 // The side word ("收款" or "付款") of the window's lists.
 const char* SideWord(const WindowKind& def);
+
+// How the window's money cells compute and which total they move, with
+// the host's currency word.
+regedit::AmountPolicy Amounts(const WindowKind& def, bool singleCurrency);
+
+// The column of that objectName; throws std::out_of_range without one.
+RegisterColumn& ColumnNamed(WindowKind& def, std::string_view name);
 
 }  // namespace regwin

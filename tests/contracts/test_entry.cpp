@@ -238,6 +238,36 @@ TEST_F(Contracts, NoNumberForALineRollsBackWithBothMessages)
     EXPECT_EQ(count("select count(*) from Contract_Main"), 0);
 }
 
+// A line whose columns cannot be set into its row: both messages come once
+// the save is rolled back, while no transaction holds the contract tables.
+TEST_F(Contracts, ALineThatCannotBeSetShowsItsMessagesAfterTheRollback)
+{
+    auto form = entry(0);
+    fillNew(*form);
+    db.executeNative("alter table Contract_Sub rename column C_Note to C_Remark");
+    std::vector<std::string> whileShown;
+    const auto hook = QObject::connect(&app, &ui::Application::prompted, &app, [&](const ui::Prompt& p) {
+        if (p.kind == ui::Prompt::Kind::MessageBox)
+            whileShown.push_back(heldElsewhere("Contract_Main"));
+    });
+    app.scriptAnswer(ui::ModalResult::Yes);
+    form->TBSave->click();
+    QObject::disconnect(hook);
+    ASSERT_GE(messages().size(), 2);
+    EXPECT_EQ(messages().mid(messages().size() - 2), (QStringList{u8("设置Cds保存信息失败!"), u8("保存失败！")}));
+    EXPECT_EQ(whileShown, (std::vector<std::string>{"", "", ""})) << "the question, then the two messages";
+    EXPECT_EQ(count("select count(*) from Contract_Main") + count("select count(*) from Contract_Sub"), 0);
+    EXPECT_NE(form->modalResult(), ui::ModalResult::Ok);
+}
+
+TEST_F(Contracts, ATypedNumberThatIsNoNumberIsRefusedAloud)
+{
+    auto form = entry(0);
+    form->ToolButton1->click();
+    EXPECT_FALSE(form->Tv1->setCellText(0, form->Tv1->columnByField(u8("Price")), u8("abc")));
+    EXPECT_EQ(messages(), QStringList{u8("无效的数值: abc.")});
+}
+
 TEST_F(Contracts, TheProductNameComesFromTheListOfTheContractType)
 {
     auto form = entry(0);

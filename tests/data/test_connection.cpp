@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 using namespace data;
 namespace fs = std::filesystem;
@@ -342,7 +344,9 @@ TEST_F(DatabaseFixture, IsNullKeepsTheServersTextComparison)
     EXPECT_EQ(q["n"].asInteger(), 1);
 }
 
-TEST_F(DatabaseFixture, ComputedColumnsTakeTheTypeOfTheirFirstValue)
+// A computed column's type comes from all its values: a first row that
+// happens to be whole does not cut the fractions of the rows after it.
+TEST_F(DatabaseFixture, ComputedColumnsTakeTheTypeOfAllTheirValues)
 {
     Query q(&db_);
     q.setSql("select sum(Qty) as s, count(*) as n, max(Name) as m from T");
@@ -351,6 +355,154 @@ TEST_F(DatabaseFixture, ComputedColumnsTakeTheTypeOfTheirFirstValue)
     EXPECT_EQ(q["n"].type(), FieldType::Integer);
     EXPECT_EQ(q["m"].type(), FieldType::Text);
     EXPECT_EQ(q["s"].asFloat(), 3.5);
+
+    struct Case {
+        const char* sql;
+        std::vector<double> values;
+    };
+    const Case cases[] = {
+        {"select v*1 as w from (select 1508 as v union all select 1508.8 as v) t", {1508, 1508.8}},
+        {"select sum(Qty) as w from T group by N order by N desc", {2, 1.5}},  // A1 holds 1.5, a2 2
+        {"select case when N = 2 then null else Qty end as w from T order by N desc", {0, 1.5}},
+    };
+    for (const Case& c : cases) {
+        q.setSql(c.sql);
+        q.open();
+        ASSERT_EQ(q.recordCount(), int(c.values.size())) << c.sql;
+        EXPECT_EQ(q["w"].type(), FieldType::Number) << c.sql;
+        for (size_t i = 0; i < c.values.size(); ++i) {
+            q.moveTo(int(i));
+            EXPECT_EQ(q["w"].asFloat(), c.values[i]) << c.sql << " row " << i;
+            if (!q["w"].isNull()) {
+                EXPECT_EQ(q["w"].value().type(), FieldType::Number) << c.sql << " row " << i;
+            }
+        }
+    }
+    // A procedure reads its rows through the same layer.
+    const ResultSet rs = database::selectNative(db_, cases[0].sql);
+    ASSERT_EQ(rs.rows.size(), 2u);
+    EXPECT_EQ(rs.fields[0].type, FieldType::Number);
+    EXPECT_EQ(rs.rows[0][0], Value(1508.0));
+    EXPECT_EQ(rs.rows[1][0], Value(1508.8));
+}
+
+// A DECIMAL(p,s) column holds finite numbers that, rounded to s decimals,
+// stay below 10^(p-s); extra decimals are rounded. The same on every
+// backend and on every path: literals, values computed in the statement,
+// parameters, inserts and updates. A refused statement writes nothing and
+// leaves the caller's transaction open for the caller to roll back.
+TEST_F(DatabaseFixture, DecimalColumnsHoldWhatTheServerHolds)
+{
+    db_.executeNative("create table P (K text primary key, Amount numeric(6,2), Qty decimal(18,4))");
+    db_.execute("insert into P values ('k', 1, 1)");
+    const auto stored = [&](const char* column) {
+        Query q(&db_);
+        q.setSql(std::string("select ") + column + " from P where K = 'k'");
+        q.open();
+        return q.field(0).asFloat();
+    };
+    struct Refused {
+        const char* sql;
+        Params params;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Refused refused[] = {
+        {"update P set Qty = 1e305", {}},
+        {"update P set Qty = 1e15", {}},
+        {"update P set Qty = -1e20", {}},
+        {"update P set Qty = 1e305 * 10", {}},
+        {"update P set Qty = Qty * 100000000000000", {}},
+        {"update P set Qty = 'abc'", {}},
+        {"update P set Qty = ''", {}},
+        {"update P set Qty = 'NaN'", {}},
+        {"update P set Amount = 10000", {}},
+        {"update P set Amount = 9999.995", {}},  // rounds to 10000.00
+        {"update P set Qty = 2, Amount = -1e6", {}},
+        {"update P set Qty = :q", {{"q", Value(1e16)}}},
+        {"update P set Qty = :q", {{"q", Value(inf)}}},
+        {"update P set Qty = :q", {{"q", Value(-inf)}}},
+        {"update P set Qty = :q", {{"q", Value(std::nan(""))}}},
+        {"update P set Qty = 2 where K = :k or Qty = :q", {{"k", Value("k")}, {"q", Value(std::nan(""))}}},
+        {"insert into P (K, Qty) values ('new', 1e15)", {}},
+        {"insert into P (K, Amount) values ('new', :a)", {{"a", Value(std::nan(""))}}},
+    };
+    for (const Refused& r : refused) {
+        Transaction t(db_);
+        db_.execute("update P set Amount = 3 where K = 'k'");
+        EXPECT_THROW(db_.execute(r.sql, r.params), Error) << r.sql;
+        EXPECT_TRUE(db_.inTransaction()) << r.sql;
+        // the statement is undone whole, what came before it stays until the caller rolls back
+        EXPECT_EQ(stored("Qty"), 1) << r.sql;
+        EXPECT_EQ(stored("Amount"), 3) << r.sql;
+        Query rows(&db_);
+        rows.setSql("select count(*) as n from P");
+        rows.open();
+        EXPECT_EQ(rows["n"].asInteger(), 1) << r.sql;
+    }
+    EXPECT_EQ(stored("Amount"), 1);
+
+    struct Kept {
+        const char* sql;
+        Params params;
+        const char* column;
+        double value;
+    };
+    const Kept kept[] = {
+        {"update P set Qty = 1.23456", {}, "Qty", 1.2346},
+        {"update P set Qty = 3.33333 * 3", {}, "Qty", 10},
+        {"update P set Qty = :q", {{"q", Value(123456789012.3456)}}, "Qty", 123456789012.3456},
+        {"update P set Qty = :q", {{"q", Value(-374150529456.491)}}, "Qty", -374150529456.491},
+        {"update P set Qty = 99999999999999", {}, "Qty", 99999999999999},
+        {"update P set Qty = -99999999999999.5", {}, "Qty", -99999999999999.5},
+        {"update P set Amount = 9999.994", {}, "Amount", 9999.99},
+        {"update P set Amount = -0.005", {}, "Amount", -0.01},
+        {"update P set Amount = :a", {{"a", Value(std::int64_t(-9999))}}, "Amount", -9999},
+        {"update P set Amount = '12.5'", {}, "Amount", 12.5},
+    };
+    for (const Kept& k : kept) {
+        db_.execute(k.sql, k.params);
+        EXPECT_EQ(stored(k.column), k.value) << k.sql;
+    }
+    db_.execute("insert into P (K, Qty, Amount) values ('two', 0.00005, 0.125)");
+    Query q(&db_);
+    q.setSql("select Qty, Amount from P where K = 'two'");
+    q.open();
+    EXPECT_EQ(q["Qty"].asFloat(), 0.0001);
+    EXPECT_EQ(q["Amount"].asFloat(), 0.13);
+}
+
+// The embedded engine guards its amount columns with triggers; a database
+// whose tables were made without them gets them when a connection opens it,
+// and a column added later is guarded at once.
+TEST_F(DatabaseFixture, GuardsReachTablesMadeBeforeThem)
+{
+    if (testdb::onPostgres())
+        GTEST_SKIP() << "the server's types hold by themselves";
+    struct Names : RowSink {
+        std::vector<std::string> names;
+        void columns(const std::vector<FieldDef>&) override {}
+        void row(const std::vector<Value>& v) override { names.push_back(v[0].asString()); }
+    } triggers;
+    db_.executeNative("select name from sqlite_master where type = 'trigger'", {}, &triggers);
+    ASSERT_FALSE(triggers.names.empty());
+    for (const std::string& name : triggers.names)
+        db_.executeNative("drop trigger " + name);
+    db_.execute("update T set Qty = 1e15 where ID = 'A1'");  // what such a database took
+    db_.execute("update T set Qty = 1.5 where ID = 'A1'");
+
+    Connection later;
+    later.open(cs_);
+    EXPECT_THROW(later.execute("update T set Qty = 1e15 where ID = 'A1'"), Error);
+    later.executeNative("alter table C add column Amount decimal(18,4)");
+    later.execute("insert into C (V, Amount) values ('x', 2.00005)");
+    EXPECT_THROW(later.execute("update C set Amount = 1e15"), Error);
+    Query q(&later);
+    q.setSql("select Amount from C");
+    q.open();
+    EXPECT_EQ(q["Amount"].asFloat(), 2.0001);
+    q.setSql("select Qty from T where ID = 'A1'");
+    q.open();
+    EXPECT_EQ(q["Qty"].asFloat(), 1.5);
 }
 
 // Text compares as on the mill's server on every backend: letter case and
@@ -410,6 +562,61 @@ TEST_F(DatabaseFixture, TextComparesAsTheServerAndNamesKeepTheirCase)
     qty.setSql("select Qty from T where ID = 'A1'");
     qty.open();
     EXPECT_EQ(qty["Qty"].asFloat(), 2.1235);
+}
+
+// Collation RTRIM compares the bytes with trailing blanks ignored, on every
+// backend: the cheap comparison for texts without letters.
+TEST_F(DatabaseFixture, RtrimComparesBytesIgnoringTrailingBlanks)
+{
+    db_.execute("insert into T (ID, Name, N) values ('b3', 'cloth', 3)");
+    db_.execute("insert into T (ID, Name, N) values ('c5', '坯布  ', 5)");
+    struct Case {
+        const char* sql;
+        const char* expected;
+    } cases[] = {
+        {"select ID from T where Name collate RTRIM = 'Cloth' order by N", "a2"},
+        {"select ID from T where Name collate RTRIM in ('坯布', 'cloth ') order by N", "A1|b3|c5"},
+        {"select ID from T where Name collate RTRIM = :name order by N", "A1|c5"},
+        {"select sum(case when Name collate RTRIM = :name then N end) from T", "6"},
+    };
+    for (const Case& c : cases) {
+        struct Rows : RowSink {
+            std::string got;
+            void columns(const std::vector<FieldDef>&) override {}
+            void row(const std::vector<Value>& v) override { got += (got.empty() ? "" : "|") + v[0].asString(); }
+        } rows;
+        db_.executeNative(c.sql, {{"name", Value("坯布")}}, &rows);
+        EXPECT_EQ(rows.got, c.expected) << c.sql;
+    }
+}
+
+// The session's settings hold whatever the server's configuration says: a
+// database set to compile every statement and to serializable transactions
+// still gets statements without JIT and read committed transactions.
+TEST_F(DatabaseFixture, ServerSettingsDoNotReachTheSession)
+{
+    if (!testdb::onPostgres())
+        GTEST_SKIP() << "server settings are the server's";
+    const std::string name = ConnectionInfo::parse(cs_).get("Database");
+    db_.executeNative("alter database " + name + " set jit = on");
+    db_.executeNative("alter database " + name + " set jit_above_cost = 0");
+    db_.executeNative("alter database " + name + " set default_transaction_isolation = 'serializable'");
+    Connection c;
+    c.open(cs_);
+    struct First : RowSink {
+        std::string value;
+        void columns(const std::vector<FieldDef>&) override {}
+        void row(const std::vector<Value>& v) override { value = v[0].asString(); }
+    };
+    for (const auto& [setting, expected] : {std::pair{"jit", "off"}, {"default_transaction_isolation", "read committed"}}) {
+        First first;
+        c.executeNative(std::string("select current_setting('") + setting + "')", {}, &first);
+        EXPECT_EQ(first.value, expected) << setting;
+    }
+    Transaction t(c);
+    First isolation;
+    c.executeNative("select current_setting('transaction_isolation')", {}, &isolation);
+    EXPECT_EQ(isolation.value, "read committed");
 }
 
 // A failed connection names the server and the user, never the password.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <random>
 #include <optional>
 
 using namespace data;
@@ -150,6 +153,27 @@ TEST(Values, ConversionsAndComparison)
     EXPECT_LT(compareValues(Value(2), Value(10.0)), 0);
     EXPECT_EQ(compareValues(Value(text::DateTime::fromParts(2026, 12, 17)), Value("2026-12-17")), 0);
     EXPECT_LT(compareValues(Value(), Value("")), 0);
+}
+
+// Rounding to 4 decimals gives the number nearest to the rounded decimal,
+// so an amount that is rounded already stays as it is, however large: a
+// rounded amount written again does not creep by a last digit.
+TEST(Values, RoundedAmountsRoundToThemselves)
+{
+    std::mt19937_64 random(27);
+    for (double magnitude = 1; magnitude < 1e14; magnitude *= 10) {
+        std::uniform_real_distribution<double> amounts(-magnitude, magnitude);
+        for (int i = 0; i < 20000; ++i) {
+            const double v = round4(amounts(random));
+            char text[64];
+            std::snprintf(text, sizeof text, "%.4f", v);
+            ASSERT_EQ(round4(v), v) << text;
+            ASSERT_EQ(std::strtod(text, nullptr), v) << text;  // the 4-decimal text reads back as the same number
+        }
+    }
+    EXPECT_EQ(round4(-374150529456.491), -374150529456.491);
+    EXPECT_EQ(round4(123456789012.34565), 123456789012.3457);  // the double lies just above the half
+    EXPECT_EQ(round4(1e16), 1e16);
 }
 
 // ---- rows shared with a client data set

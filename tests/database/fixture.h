@@ -41,27 +41,33 @@ protected:
     }
     bool onPostgres() const { return testdb::onPostgres(); }
 
-    // Makes the database refuse a write with the message: a trigger before
-    // each `event` (insert, update, delete) on the table when the condition
-    // (empty: always) holds.
+    // Makes the database refuse a write (testdb::refuseWrites).
     void refuseWrites(const std::string& name, const std::string& event, const std::string& table,
                       const std::string& message, const std::string& condition = {})
     {
-        if (!onPostgres()) {
-            db.executeNative("create trigger " + name + " before " + event + " on " + table
-                             + (condition.empty() ? "" : " when " + condition) + " begin select raise(abort, '" + message
-                             + "'); end");
-            return;
-        }
-        db.executeNative("create or replace function " + name + "_refuse() returns trigger language plpgsql as "
-                         "'begin raise exception ''" + message + "''; end'");
-        db.executeNative("create trigger " + name + " before " + event + " on " + table + " for each row"
-                         + (condition.empty() ? "" : " when (" + condition + ")") + " execute function " + name
-                         + "_refuse()");
+        testdb::refuseWrites(db, name, event, table, message, condition);
     }
-    void allowWrites(const std::string& name, const std::string& table)
+    void allowWrites(const std::string& name, const std::string& table) { testdb::allowWrites(db, name, table); }
+
+    // What a second clerk meets who starts a write on the table now: empty
+    // when it could go ahead, else the database's reason (a transaction of
+    // another connection holds the table). Waits for no lock.
+    std::string heldElsewhere(const std::string& table)
     {
-        db.executeNative("drop trigger if exists " + name + (onPostgres() ? " on " + table : std::string()));
+        data::Connection other;
+        other.open(connectionString);
+        try {
+            if (onPostgres()) {
+                data::Transaction tx(other);
+                other.executeNative("lock table " + table + " in share mode nowait");
+            } else {
+                other.executeNative("pragma busy_timeout=0");
+                data::Transaction tx(other);   // BEGIN IMMEDIATE: the write lock
+            }
+            return {};
+        } catch (const std::exception& e) {
+            return e.what();
+        }
     }
 
     bool withSchema = true;

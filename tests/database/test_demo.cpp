@@ -2,6 +2,8 @@
 // the rules the warehouse and receivables modules keep.
 #include "fixture.h"
 
+#include "database/warehouse_kinds.h"
+
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -126,8 +128,6 @@ TEST_F(DemoDatabase, MovementLinesKeepTheParcelRules)
          " where X.FZSPID=P.SPID))>0.00005)"},
         {"an issue keeps no balance",
          "select SPID from CK_SXPB_CR where CRFlag='出库' and (MXKCQty is not null or MXKCPiQty is not null)"},
-        {"outsourced and awaiting-inspection parcels never below 0",
-         "select SPID from CK_SXPB_CR where CRFlag='入库' and CKName in ('外加工','待检布') and MXKCQty<0"},
         {"dates are days", "select SPID from CK_SXPB_CR where CRTime not like '____-__-__ 00:00:00'"},
         {"every line has date, type, quantities, unit and operator",
          "select SPID from CK_SXPB_CR where CRTime is null or CRType is null or PiQty is null or Qty is null"
@@ -156,39 +156,68 @@ TEST_F(DemoDatabase, MovementLinesKeepTheParcelRules)
     });
 }
 
+// Every line carries a type of its warehouse and direction (a transfer
+// receipt where the warehouse has them) and a number of that kind: its
+// prefix, then the day and 3 digits. The prefixes tell the kinds of lines
+// of a table apart.
 TEST_F(DemoDatabase, TypesAndNumbersFollowTheWarehouse)
 {
-    const std::map<std::string, std::set<std::string>> types = {
-        {"坯布入库", {"采购入库", "加工入库", "生产退回", "期初入库", "销售退回", "平移入库"}},
-        {"坯布出库", {"加工出库", "销售出库", "退货出库", "损耗出库", "平移出库", "预计出库"}},
-        {"外加工入库", {"加工完成", "生产退回", "成品回修", "上道工序完成", "平移入库"}},
-        {"外加工出库", {"加工出库", "平移出库", "回修出库"}},
-        {"待检布入库", {"加工完成", "回修完成", "检验退回", "期初入库", "客户退货", "采购入库"}},
-        {"待检布出库", {"检验出库", "加工出库", "回修出库", "次布出库"}},
-    };
-    const std::map<std::string, std::string> prefixes = {{"坯布入库", "PR"}, {"坯布出库", "PC"}, {"外加工入库", "WR"},
-                                                         {"外加工出库", "WC"}, {"待检布入库", "DR"}, {"待检布出库", ""}};
+    using database::WarehouseKind;
+    std::map<std::string, std::string> prefixes;   // prefix -> the one kind of line it numbers
+    for (const WarehouseKind* w : database::Warehouses()) {
+        std::vector<std::pair<std::string, const database::NumberKind*>> kinds = {
+            {std::string(w->name) + "入库", &w->receipt}, {std::string(w->name) + "出库", &w->issue}};
+        if (w->transfer)
+            kinds.push_back({std::string(w->name) + database::kTransferReceiptType, &*w->transfer});
+        for (const auto& [kind, number] : kinds) {
+            EXPECT_STREQ(number->table, "CK_SXPB_CR");
+            const auto [at, fresh] = prefixes.emplace(number->prefix, kind);
+            // Transfer receipts of every warehouse share theirs.
+            EXPECT_TRUE(fresh || kind.ends_with(database::kTransferReceiptType)) << number->prefix << " " << kind;
+        }
+    }
+
     std::set<std::string> seen;
     for (const auto& r : rows("select SPID, CKName, CRFlag, CRType from CK_SXPB_CR")) {
-        const std::string spid = r[0].asString(), kind = r[1].asString() + r[2].asString(), type = r[3].asString();
-        ASSERT_TRUE(types.count(kind)) << spid << " " << kind;
-        EXPECT_TRUE(types.at(kind).count(type)) << spid << " " << kind << " " << type;
-        const std::string prefix = type == "平移入库" ? "YR" : prefixes.at(kind);
+        const std::string spid = r[0].asString(), flag = r[2].asString(), type = r[3].asString();
+        const WarehouseKind* w = database::FindWarehouse(r[1].asString());
+        ASSERT_TRUE(w) << spid << " " << r[1].asString();
+        const bool receipt = flag == database::kReceiptFlag;
+        ASSERT_TRUE(receipt || flag == database::kIssueFlag) << spid;
+        const std::vector<const char*>& types = receipt ? w->receiptTypes : w->issueTypes;
+        const bool transfer = receipt && w->transfer && type == database::kTransferReceiptType;
+        EXPECT_TRUE(transfer || std::find(types.begin(), types.end(), type) != types.end())
+            << spid << " " << w->name << flag << " " << type;
+        const std::string prefix = (transfer ? *w->transfer : receipt ? w->receipt : w->issue).prefix;
         const std::string digits = spid.substr(std::min(spid.size(), prefix.size()));
         EXPECT_EQ(spid.compare(0, prefix.size(), prefix), 0) << spid;
         EXPECT_TRUE(digits.size() == 9
                     && std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(c); }))
             << spid;
-        seen.insert(kind + type);
+        seen.insert(std::string(w->name) + flag + type);
     }
-    // The demo shows every receipt and issue type of every warehouse.
+    // The demo shows every receipt and issue type of every warehouse but these.
     const std::set<std::string> notShown = {"待检布入库期初入库", "待检布出库加工出库", "坯布入库加工入库"};
-    for (const auto& [kind, names] : types)
-        for (const auto& type : names) {
-            if (!notShown.count(kind + type)) {
-                EXPECT_TRUE(seen.count(kind + type)) << kind << " " << type;
+    for (const WarehouseKind* w : database::Warehouses())
+        for (const char* flag : {database::kReceiptFlag, database::kIssueFlag})
+            for (const char* type : flag == database::kReceiptFlag ? w->receiptTypes : w->issueTypes) {
+                const std::string kind = std::string(w->name) + flag + type;
+                EXPECT_TRUE(notShown.count(kind) || seen.count(kind)) << kind;
             }
-        }
+}
+
+// The demo's parcels keep each warehouse's stock rule: only where a
+// balance below 0 is stock does one fall below 0.
+TEST_F(DemoDatabase, ParcelsKeepTheirWarehousesStockRule)
+{
+    for (const database::WarehouseKind* w : database::Warehouses()) {
+        if (w->belowZeroIsStock)
+            continue;
+        EXPECT_EQ(count(std::string("select count(*) from CK_SXPB_CR where CRFlag='入库' and CKName='") + w->name
+                        + "' and MXKCQty<0"),
+                  0)
+            << w->name;
+    }
 }
 
 TEST_F(DemoDatabase, ParcelsShowEveryStockState)
@@ -344,12 +373,18 @@ TEST_F(DemoDatabase, NumberCountersAreAheadOfEveryNumber)
     const data::Procedure* next = data::Registry::instance().procedure("Get_SY_MaxBH");
     ASSERT_NE(next, nullptr);
     data::Transaction t(db);
-    for (const char* prefix : {"PR", "PC", "WR", "DR"}) {
-        const data::ResultSet rs = (*next)(db, {Value(prefix), Value("CK_SXPB_CR"), Value(3), Value(1)});
+    std::vector<database::NumberKind> lines;
+    for (const database::WarehouseKind* w : database::Warehouses())
+        for (const database::NumberKind& n : {w->receipt, w->issue})
+            if (*n.prefix)
+                lines.push_back(n);
+    ASSERT_EQ(lines.size(), 5u);
+    for (const database::NumberKind& n : lines) {
+        const data::ResultSet rs = (*next)(db, {Value(n.prefix), Value(n.table), Value(n.digits), Value(1)});
         const std::string no = rs.rows.at(0).at(0).asString();
-        const std::string stem = no.substr(0, no.size() - 3);
+        const std::string stem = no.substr(0, no.size() - std::size_t(n.digits));
         // The counter was set, so the number comes without skipping used ones.
-        const std::int64_t counter = last[{stem, "CK_SXPB_CR"}];
+        const std::int64_t counter = last[{stem, n.table}];
         EXPECT_EQ(std::stoll(no.substr(stem.size())), counter + 1) << no;
     }
 }

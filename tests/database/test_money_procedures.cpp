@@ -2,6 +2,8 @@
 // whose figures are worked out by hand below.
 #include "fixture.h"
 
+#include "database/register_kinds.h"
+
 #include <map>
 
 using data::Value;
@@ -17,7 +19,7 @@ namespace {
 // Accounts: 1 甲公司 (应收收), 2 乙供应 (应付付), 3 丙公司 (应收收, no rows).
 // Register rows, by account (BB = BBMoney):
 //   1: YS1 应收款 03-08 Money 400 BB 2800 Qty 40 at 10 USD rate 7, KPMoney 1000, header 台头二, M1
-//      YS2 应收款 03-10 00:00 Money 240 BB 1680 Qty 20 at 12, M1
+//      YS2 应收款 03-10 00:00 Money 240 BB 1680 Qty 20 at 12, KPMoney 300, M1
 //      SK1 收款 03-20 16:30 Money 300 BB 2100, header 台头一, M1
 //      SK2 收款 03-25 BB 150 "出口退税", M1
 //      FP0 销项发票 03-01 KP 500; FP1 销项发票 03-11 KP 2000 M1; FP2 销项发票 03-30 KP 999
@@ -25,7 +27,7 @@ namespace {
 //      YS4 应收款 02-05 Money 10 BB 10, M3
 //   2: YF0 应付款 03-01 BB 300; YF1 应付款 03-06 BB 900 M1 (its own OrderNO 'XX')
 //      FK0 付款 03-05 BB 100; FK1 付款 03-15 BB 500 现金 M1; FK2 付款 03-16 BB 200 转账 M1
-//      YF2 应付款 03-18 BB 450 M2; FP3 进项发票 03-19 KP 800
+//      YF2 应付款 03-18 BB 450 KPMoney 100 M2; FP3 进项发票 03-19 KP 800
 //   no account (CRID 99): a receipt of 1000 and a payable of 77 on M1, never counted.
 // Deliveries (CK_BanCP_CR): S1a 40 正常出库 正品 03-08; S1a 5 次品 03-09; S1b 7 退货入库 03-11;
 //   S1b 20 正常出库 正品 03-12; S2 10 正常出库 正品 04-02.
@@ -71,7 +73,7 @@ protected:
         row({"YS1", 1, ys, "应收收", 1, "2024-03-08", 400, 2800, "M1", {{"Qty", 40}, {"Price", 10}, {"BZType", "USD"},
              {"HuiLv", 7}, {"QtyUnit", "M"}, {"KPMoney", 1000}, {"ComTaiTou", "台头二"}}});
         row({"YS2", 1, ys, "应收收", 1, "2024-03-10 00:00:00", 240, 1680, "M1", {{"Qty", 20}, {"Price", 12},
-             {"BZType", "USD"}, {"HuiLv", 7}, {"QtyUnit", "M"}}});
+             {"BZType", "USD"}, {"HuiLv", 7}, {"QtyUnit", "M"}, {"KPMoney", 300}}});
         row({"SK1", 1, sk, "应收收", -1, "2024-03-20 16:30:00", 300, 2100, "M1", {{"ComTaiTou", "台头一"}, {"YFName", "货款"}}});
         row({"SK2", 1, sk, "应收收", -1, "2024-03-25", 0, 150, "M1", {{"YFName", "出口退税"}}});
         row({"FP0", 1, "应收款发票登记", "应收收", 1, "2024-03-01", 0, 0, "", {{"KPMoney", 500}}});
@@ -84,7 +86,7 @@ protected:
         row({"FK0", 2, fk, "应付付", -1, "2024-03-05", 100, 100, "", {}});
         row({"FK1", 2, fk, "应付付", -1, "2024-03-15", 500, 500, "M1", {{"PayMent", "现金"}}});
         row({"FK2", 2, fk, "应付付", -1, "2024-03-16", 200, 200, "M1", {{"PayMent", "转账"}}});
-        row({"YF2", 2, yf, "应付付", 1, "2024-03-18", 450, 450, "M2", {}});
+        row({"YF2", 2, yf, "应付付", 1, "2024-03-18", 450, 450, "M2", {{"KPMoney", 100}}});
         row({"FP3", 2, "应付款发票登记", "应付付", 1, "2024-03-19", 0, 0, "", {{"KPMoney", 800}}});
         row({"XX1", 99, sk, "应收收", -1, "2024-03-20", 1000, 1000, "M1", {}});
         row({"XX2", 99, yf, "应付付", 1, "2024-03-02", 77, 77, "M1", {}});
@@ -142,6 +144,21 @@ protected:
             r.rows[k] = values;
         }
         return r;
+    }
+    // Every row of `exec <call>` as one text, in the procedure's order.
+    std::vector<std::string> dump(const std::string& call)
+    {
+        data::Query q(&db);
+        q.setSql("exec " + call);
+        q.open();
+        std::vector<std::string> rows;
+        for (q.first(); !q.eof(); q.next()) {
+            std::string line;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                line += q.field(i).name() + "=" + q.field(i).value().asString() + " ";
+            rows.push_back(line);
+        }
+        return rows;
     }
     static void expectNumbers(const std::map<std::string, Value>& row,
                               const std::vector<std::pair<const char*, double>>& expected)
@@ -227,9 +244,9 @@ TEST_F(MoneyProcedures, CounterpartyStatements)
     Result pay = exec("P_YFFK_List '2024-03-10','2024-03-21'", "FactoryName");
     EXPECT_EQ(pay.keys, (Keys{"乙供应"}));
     // SQMoney 300 + 900 - 100; YFMoney 450; FKMoney 500 + 200, cash 500; BQMoney 1100 + 450 - 700;
-    // BQKP 800; WKP 300 + 900 + 450 - 800.
+    // BQKP 800 invoiced + 100 on YF2; WKP 300 + 900 + 450 - 900.
     expectNumbers(pay.at("乙供应"), {{"SQMoney", 1100}, {"YFMoney", 450}, {"FKMoney", 700}, {"FKMoneyXJ", 500},
-                                    {"BQMoney", 850}, {"BQKP", 800}, {"WKP", 850}});
+                                    {"BQMoney", 850}, {"BQKP", 900}, {"WKP", 750}});
     EXPECT_EQ(pay.at("乙供应").at("KHZJM").asString(), "YGY");
     EXPECT_TRUE(pay.at("乙供应").at("ComTaiTou").isNull());
 
@@ -237,11 +254,12 @@ TEST_F(MoneyProcedures, CounterpartyStatements)
                       {{"begdate", Value("2024-03-10")}, {"Enddate", Value("2024-03-21")}});
     EXPECT_EQ(rec.keys, (Keys{"丙公司", "甲公司"}));
     // Before: YS1 (400 / 2800) and YS4 (10 / 10). In the range: YS2 (dated on the first instant)
-    // and YS3 booked, SK1 (late on the last day) received. Invoiced: FP1 2000 in the range,
-    // FP0 500 before; KPMoney of a receivable row is no invoice. WKP 2800 + 10 + 1680 + 150 - 2500.
+    // and YS3 booked, SK1 (late on the last day) received. Invoiced, on invoice and receivable
+    // rows alike: FP1 2000 and YS2 300 in the range, FP0 500 and YS1 1000 before.
+    // WKP 2800 + 10 + 1680 + 150 - 3800.
     expectNumbers(rec.at("甲公司"), {{"SQMoneyYB", 410}, {"SQMoney", 2810}, {"YFMoneyYB", 390}, {"YFMoney", 1830},
                                     {"FKMoneyYB", 300}, {"FKMoney", 2100}, {"BQMoneyYB", 500}, {"BQMoney", 2540},
-                                    {"BQKP", 2000}, {"WKP", 2140}});
+                                    {"BQKP", 2300}, {"WKP", 840}});
     EXPECT_EQ(rec.at("甲公司").at("ComTaiTou").asString(), "台头一");  // its latest row with a header
     EXPECT_EQ(rec.at("甲公司").at("KHZJM").asString(), "JGS");
     expectNumbers(rec.at("丙公司"), {{"SQMoney", 0}, {"YFMoney", 0}, {"BQMoney", 0}, {"WKP", 0}});
@@ -294,9 +312,9 @@ TEST_F(MoneyProcedures, ReceivablesPerOrder)
     EXPECT_EQ(m1.at("FKFS").asString(), "T/T 30天");
     EXPECT_EQ(m1.at("Filler").asString(), "张三");
     EXPECT_EQ(m1.at("OrdDefNote3").asString(), "已交单");
-    // Received 300 / 2100 + 150 (the tax refund 150); invoiced 1000 on YS1 and 2000 by FP1.
+    // Received 300 / 2100 + 150 (the tax refund 150); invoiced 1000 on YS1, 300 on YS2, 2000 by FP1.
     expectNumbers(m1, {{"Qty", 60}, {"Price", 10}, {"HuiLv", 7}, {"YSYBMoney", 640}, {"YSBBMoney", 4480},
-                       {"SKYBMoney", 300}, {"SKBBMoney", 2250}, {"SKTSBBMoney", 150}, {"KPMoney", 3000},
+                       {"SKYBMoney", 300}, {"SKBBMoney", 2250}, {"SKTSBBMoney", 150}, {"KPMoney", 3300},
                        {"YSYBYMoney", 340}, {"YSBBYMoney", 2230}, {"PJMoney", 4480}});
 
     // A manual balance applies only with its flag.
@@ -360,6 +378,160 @@ TEST_F(MoneyProcedures, ReceivablesPerOrderLine)
     Result april = exec("P_OrderNo_YSK '2024-04-01','2024-05-01'", "SubId");
     EXPECT_EQ(april.keys, (Keys{"S2"}));
     expectNumbers(april.at("S2"), {{"YSBBMoney", 50}, {"SKBBMoney", 0}, {"YSBBYMoney", 50}});
+}
+
+// Every procedure over the fixture's dates, for comparing two states of the register.
+const char* const kEveryProcedure[] = {
+    "P_View_Order '2024-01-01','2024-05-01',''",      "P_View_Cost '2024-01-01','2024-05-01',''",
+    "P_YFFK_List '2024-03-10','2024-03-21'",          "P_YSSK_List '2024-03-10','2024-03-21'",
+    "P_YSSK_List '2024-01-01','2024-03-10'",          "P_View_YFK '2024-01-01','2024-05-01',1,''",
+    "P_OrderNo_YSK '2024-01-01','2024-05-01',1,''",   "P_OrderNo_YSKDL '2024-01-01','2024-05-01'",
+    "P_OrderNo_YSK_View '2024-01-01','2024-05-01',''", "P_OrderNo_YSK '2024-01-01','2024-05-01'",
+};
+
+// Rows without an account (none at all, or a number no account has) count
+// nowhere: not in a sum, not as an order's first receivable, not as agency
+// business, not as a header.
+TEST_F(MoneyProcedures, RowsWithoutAccountCountNowhere)
+{
+    std::vector<std::vector<std::string>> before;
+    for (const char* call : kEveryProcedure)
+        before.push_back(dump(call));
+    int n = 0;
+    for (const database::RegisterKind* kind : database::RegisterKinds())
+        for (int crid : {0, 99})
+            for (const char* mainId : {"M1", "M2", "M5"})
+                for (const char* time : {"2024-01-02", "2024-03-15 12:00:00"}) {
+                    const std::string yfid = "NA" + std::to_string(n++);
+                    row({yfid.c_str(), crid, kind->crType, kind->side, kind->qtyFlag, time, 9, 11, mainId,
+                         {{"KPMoney", 7}, {"Qty", 13}, {"Price", 99}, {"QtyUnit", "KG"}, {"YFDefFlag1", 1},
+                          {"PayMent", "现金"}, {"ComTaiTou", "台头九"}, {"YFName", "出口退税"}}});
+                }
+    for (size_t i = 0; i < std::size(kEveryProcedure); ++i)
+        EXPECT_EQ(dump(kEveryProcedure[i]), before[i]) << kEveryProcedure[i];
+}
+
+// A null amount adds nothing to its own sums and leaves the row's other
+// amounts counted; a row without sign adds nothing to a balance.
+TEST_F(MoneyProcedures, NullAmountsAddNothing)
+{
+    struct Cell {
+        const char* call;
+        const char* key;
+        const char* keyValue;
+        const char* column;
+        double delta;
+    };
+    const Cell cells[] = {
+        {"P_YSSK_List '2024-03-10','2024-03-21'", "FactoryName", "甲公司", "YFMoneyYB", 50},
+        {"P_YSSK_List '2024-03-10','2024-03-21'", "FactoryName", "甲公司", "YFMoney", 0},
+        {"P_YSSK_List '2024-03-10','2024-03-21'", "FactoryName", "甲公司", "FKMoneyYB", 0},
+        {"P_YSSK_List '2024-03-10','2024-03-21'", "FactoryName", "甲公司", "FKMoney", 70},
+        {"P_YSSK_List '2024-03-10','2024-03-21'", "FactoryName", "甲公司", "BQMoney", -70},
+        {"P_YSSK_List '2024-03-10','2024-03-21'", "FactoryName", "甲公司", "BQMoneyYB", 50},
+        {"P_YSSK_List '2024-03-10','2024-03-21'", "FactoryName", "甲公司", "BQKP", 0},
+        {"P_YSSK_List '2024-03-10','2024-03-21'", "FactoryName", "甲公司", "WKP", 0},
+        {"P_YSSK_List '2024-03-13','2024-03-21'", "FactoryName", "甲公司", "SQMoneyYB", 50},
+        {"P_YSSK_List '2024-03-13','2024-03-21'", "FactoryName", "甲公司", "SQMoney", 0},
+        {"P_OrderNo_YSK '2024-03-01','2024-04-01',1,''", "MainId", "M1", "Qty", 0},
+        {"P_OrderNo_YSK '2024-03-01','2024-04-01',1,''", "MainId", "M1", "YSYBMoney", 50},
+        {"P_OrderNo_YSK '2024-03-01','2024-04-01',1,''", "MainId", "M1", "YSBBMoney", 0},
+        {"P_OrderNo_YSK '2024-03-01','2024-04-01',1,''", "MainId", "M1", "SKYBMoney", 0},
+        {"P_OrderNo_YSK '2024-03-01','2024-04-01',1,''", "MainId", "M1", "SKBBMoney", 70},
+        {"P_OrderNo_YSK '2024-03-01','2024-04-01',1,''", "MainId", "M1", "KPMoney", 0},
+        {"P_OrderNo_YSK '2024-03-01','2024-04-01',1,''", "MainId", "M1", "YSBBYMoney", -70},
+        {"P_View_Cost '2024-03-01','2024-04-01',''", "MainId", "M1", "YSKYB", 50},
+        {"P_View_Cost '2024-03-01','2024-04-01',''", "MainId", "M1", "YSK", 0},
+        {"P_View_Cost '2024-03-01','2024-04-01',''", "MainId", "M1", "SKYB", 0},
+        {"P_View_Cost '2024-03-01','2024-04-01',''", "MainId", "M1", "SK", 70},
+        {"P_View_Cost '2024-03-01','2024-04-01',''", "MainId", "M1", "YMoneyBB", -70},
+        {"P_View_Cost '2024-03-01','2024-04-01',''", "MainId", "M1", "MLR", 0},
+        // The receipts of M1 grow from 2250 to 2320, shared 2800 : 1680.
+        {"P_OrderNo_YSK '2024-03-01','2024-04-01'", "SubId", "S1a", "SKBBMoney", 43.75},
+    };
+    std::vector<double> before;
+    for (const Cell& c : cells)
+        before.push_back(exec(c.call, c.key).at(c.keyValue).at(c.column).asFloat());
+    row({"YS5", 1, "应收款登记", "应收收", 1, "2024-03-12", 50, 0, "M1", {}});
+    row({"SK3", 1, "收款登记", "应收收", -1, "2024-03-12", 0, 70, "M1", {}});
+    db.execute("update YF_Money_CR set BBMoney = null, Qty = null, KPMoney = null where YFID = 'YS5';"
+               "update YF_Money_CR set Money = null, QtyFlag = null where YFID = 'SK3'");
+    for (size_t i = 0; i < std::size(cells); ++i) {
+        const Cell& c = cells[i];
+        const Value v = exec(c.call, c.key).at(c.keyValue).at(c.column);
+        EXPECT_EQ(v.type(), data::FieldType::Number) << c.call << " " << c.column;
+        EXPECT_NEAR(v.asFloat() - before[i], c.delta, 1e-9) << c.call << " " << c.column;
+    }
+}
+
+// A range takes its first instant and leaves out its end: a row dated on the
+// end date at midnight belongs to the next range, one a second before the
+// begin date to the balance brought forward.
+TEST_F(MoneyProcedures, RangesTakeTheirFirstInstantAndLeaveTheirEnd)
+{
+    const auto statement = [&](const char* call) { return exec(call, "FactoryName").at("甲公司"); };
+    const auto before = statement("P_YSSK_List '2024-03-10','2024-03-21'");
+    row({"YS6", 1, "应收款登记", "应收收", 1, "2024-03-21 00:00:00", 1, 1000, "M5", {{"KPMoney", 5}}});
+    row({"YS7", 1, "应收款登记", "应收收", 1, "2024-03-09 23:59:59", 2, 10000, "M4", {}});
+    const auto after = statement("P_YSSK_List '2024-03-10','2024-03-21'");
+    for (const auto& [column, delta] : std::vector<std::pair<const char*, double>>{
+             {"SQMoney", 10000}, {"YFMoney", 0}, {"BQKP", 0}, {"WKP", 10000}, {"BQMoney", 10000}})
+        EXPECT_DOUBLE_EQ(after.at(column).asFloat() - before.at(column).asFloat(), delta) << column;
+    expectNumbers(statement("P_YSSK_List '2024-03-21','2024-03-22'"), {{"YFMoney", 1000}, {"BQKP", 5}});
+
+    struct Case {
+        const char* call;
+        Keys keys;
+    } cases[] = {
+        {"P_OrderNo_YSK '2024-03-10','2024-03-21',1,''", {}},
+        {"P_OrderNo_YSK '2024-03-09','2024-03-10',1,''", {"M4"}},
+        {"P_OrderNo_YSK '2024-03-21','2024-03-22',1,''", {"M5"}},
+        {"P_OrderNo_YSK_View '2024-03-21','2024-03-22',''", {"M5"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(exec(c.call, "MainId").keys, c.keys) << c.call;
+}
+
+// The statements' invoiced amounts are the accounts' invoiced balances: over
+// all time each account's 本期开票 is its KCKPMoney, on the demo's data.
+class DemoStatements : public MillDatabase {
+protected:
+    void SetUp() override
+    {
+        MillDatabase::SetUp();
+        if (IsSkipped())
+            return;
+        data::Transaction t(db);
+        database::loadDemoData(db);
+        t.commit();
+    }
+};
+
+TEST_F(DemoStatements, InvoicedIsTheAccountsInvoicedBalance)
+{
+    for (const char* proc : {"P_YSSK_List", "P_YFFK_List"}) {
+        SCOPED_TRACE(proc);
+        std::map<std::int64_t, double> balance;
+        for (const auto& r : database::selectNative(db, "select CRID, KCKPMoney from YF_Money_KC where ZdyStr1 = :side",
+                                                     {{"side", Value(std::string(proc) == "P_YSSK_List"
+                                                                         ? database::kReceivableSide
+                                                                         : database::kPayableSide)}})
+                                 .rows)
+            balance[r[0].asInteger()] = r[1].asFloat();
+        data::Query q(&db);
+        q.setSql(std::string("exec ") + proc + " '1900-01-01','2100-01-01'");
+        q.open();
+        double invoiced = 0, accounts = 0;
+        for (q.first(); !q.eof(); q.next()) {
+            const std::int64_t crid = q["CRID"].asInteger();
+            ASSERT_TRUE(balance.count(crid)) << crid;
+            EXPECT_NEAR(q["BQKP"].asFloat(), balance[crid], 0.00005) << q["FactoryName"].asString();
+            invoiced += q["BQKP"].asFloat();
+            accounts += balance[crid];
+        }
+        EXPECT_GT(accounts, 0);
+        EXPECT_NEAR(invoiced, accounts, 0.0005);
+    }
 }
 
 // Bad arguments fail with the database's error before anything runs.

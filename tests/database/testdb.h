@@ -108,6 +108,30 @@ inline std::string create(const std::filesystem::path& dir, bool withSchema)
     return onDatabase(name);
 }
 
+// Makes the database refuse a write with the message: a trigger before each
+// `event` (insert, update, "update of Column", delete) on the table when the
+// condition (empty: always) holds.
+inline void refuseWrites(data::Connection& db, const std::string& name, const std::string& event,
+                         const std::string& table, const std::string& message, const std::string& condition = {})
+{
+    if (!onPostgres()) {
+        db.executeNative("create trigger " + name + " before " + event + " on " + table
+                         + (condition.empty() ? "" : " when " + condition) + " begin select raise(abort, '" + message
+                         + "'); end");
+        return;
+    }
+    db.executeNative("create or replace function " + name + "_refuse() returns trigger language plpgsql as "
+                     "'begin raise exception ''" + message + "''; end'");
+    db.executeNative("create trigger " + name + " before " + event + " on " + table + " for each row"
+                     + (condition.empty() ? "" : " when (" + condition + ")") + " execute function " + name
+                     + "_refuse()");
+}
+
+inline void allowWrites(data::Connection& db, const std::string& name, const std::string& table)
+{
+    db.executeNative("drop trigger if exists " + name + (onPostgres() ? " on " + table : std::string()));
+}
+
 inline void drop(const std::string& connectionString)
 {
     if (!onPostgres() || connectionString.empty())

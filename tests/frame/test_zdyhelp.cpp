@@ -271,9 +271,17 @@ TEST_F(ZdyHelpTest, RenameOfAnItemDeletedElsewhereWritesItAgain)
     EXPECT_EQ(column("SY7", "Type"), "Fabric");
 }
 
-TEST_F(ZdyHelpTest, NumberFailureRollsTheHeaderRowBack)
+// The header row written before the number failed is rolled back before
+// either message shows: while a box waits for the clerk, no transaction
+// holds the list's table.
+TEST_F(ZdyHelpTest, NumberFailureShowsItsMessagesAfterTheRollback)
 {
     db.executeNative("drop table SY_MaxBH");
+    Names whileShown;
+    QObject::connect(app.get(), &ui::Application::prompted, app.get(), [&](const ui::Prompt& p) {
+        if (p.kind == ui::Prompt::Kind::MessageBox)
+            whileShown.push_back(heldElsewhere("KH_ZDY"));
+    });
     TfrmZDYHelp w(*app);
     w.ListKey = "Fabric";
     run<TfrmZDYHelp>(w, [](TfrmZDYHelp& f) {
@@ -281,7 +289,10 @@ TEST_F(ZdyHelpTest, NumberFailureRollsTheHeaderRowBack)
         typeName(f, "", QStringLiteral("Linen"));
     });
     EXPECT_EQ(messages(), (Names{"无法生成流水号(SY)", "取最大编号失败！"}));
+    EXPECT_EQ(boxes().front().caption, QStringLiteral("提示信息"));
+    EXPECT_EQ(boxes().front().icon, ui::MsgIcon::Information);
     EXPECT_EQ(boxes().back().caption, QStringLiteral("提示"));
+    EXPECT_EQ(whileShown, (Names{"", ""}));
     EXPECT_EQ(scalar("select count(*) from KH_ZDY").asInteger(), 0);
 }
 

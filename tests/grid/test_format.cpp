@@ -38,6 +38,8 @@ TEST(FormatFloat, PatternsOfColumnsAndSummaries)
         {"", 12.0, "12"},
         {"", -0.0, "0"},
         {"", 1234567.25, "1234567.25"},
+        {"", 123456789012.3456, "123456789012.3456"},  // an amount shows all its 4 decimals
+        {"", -99999999999999.5, "-99999999999999.5"},
     };
     for (const FormatCase& c : cases)
         EXPECT_EQ(grid::formatFloat(QString::fromUtf8(c.pattern), c.value).toStdString(), c.expected)

@@ -2,6 +2,8 @@
 
 #include "grid/format.h"
 #include "grid/layout.h"
+#include "tests/support/grid_pixels.h"
+#include "tests/support/pixels.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -685,10 +687,13 @@ TEST_F(GridViewTest, ALockedHiddenColumnIsNotOfferedAgain)
     EXPECT_FALSE(view->treeView()->isColumnHidden(view->modelColumn(piqty)));
 }
 
-TEST_F(GridViewTest, ScreenshotWithChineseCaptionsAndFooter)
+// The picture shows the captions in the header, the current row in the
+// selection colour and the footer's sums under their columns.
+TEST_F(GridViewTest, PictureShowsCaptionsCurrentRowAndFooter)
 {
     grid::Style header{QStringLiteral("Default"), {}, {}, true};
-    grid::Style selection{QStringLiteral("SHuangSe"), QColor(254, 213, 71), QColor(Qt::black), false};
+    const QColor yellow(254, 213, 71);
+    grid::Style selection{QStringLiteral("SHuangSe"), yellow, QColor(Qt::black), false};
     grid::Style row{QStringLiteral("RowColor"), QColor(216, 228, 248), {}, {}};
     view->setHeaderStyle(header);
     view->setSelectionStyle(selection);
@@ -704,6 +709,23 @@ TEST_F(GridViewTest, ScreenshotWithChineseCaptionsAndFooter)
     QCoreApplication::processEvents();
     const QImage image = view->grab().toImage();
     ASSERT_FALSE(image.isNull());
+
+    using pixels::countColour;
+    using pixels::countInk;
+    // The first columns' captions are drawn in the header.
+    for (const grid::Column* c : {view->column(0), view->column(1)})
+        EXPECT_GT(countInk(image, pixels::headerCell(*view, c)), 20) << c->caption().toStdString();
+
+    // The current row is painted in the selection colour, the first not.
+    const QRect current = pixels::rowBand(*view, 3);
+    EXPECT_GT(countColour(image, current, yellow), current.width() * current.height() / 3);
+    EXPECT_EQ(countColour(image, pixels::rowBand(*view, 0), yellow), 0);
+
+    // The footer draws the sum under 数量 and nothing under 备注.
+    ASSERT_FALSE(view->footerText(qty).isEmpty());
+    EXPECT_GT(countInk(image, pixels::footerCell(*view, qty)), 20);
+    EXPECT_EQ(countInk(image, pixels::footerCell(*view, note)), 0);
+
     ASSERT_TRUE(QDir().mkpath(QStringLiteral(GRID_ARTEFACTS)));
     EXPECT_TRUE(image.save(QStringLiteral(GRID_ARTEFACTS "/grid.png")));
 }

@@ -6,6 +6,8 @@
 #include "U_ProductOrderListSel.h"
 #include "frame/U_ZDYHelp.h"
 
+#include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTreeView>
 
@@ -237,7 +239,9 @@ TEST_F(IssueEditors, AGreyClothSaleKeepsOneReceivableRowUntilItsTypeChanges)
     EXPECT_EQ(count("select count(*) from YF_Money_KC where FactoryName='东方服饰'"), 1);
 }
 
-TEST_F(IssueEditors, DeletingAGreyClothSaleTakesOnlyItsOwnAutomaticRow)
+// The grey-cloth editor's delete takes every register row of the line, its
+// automatic row and any row entered by hand under its number.
+TEST_F(IssueEditors, DeletingAGreyClothSaleTakesEveryRegisterRowOfTheLine)
 {
     auto editor = create(Store::GreyCloth);
     std::string number;
@@ -248,9 +252,11 @@ TEST_F(IssueEditors, DeletingAGreyClothSaleTakesOnlyItsOwnAutomaticRow)
         type(e, 0, "Qty", "40");
         clerk::press(e, "TBSave");
         number = cell(e, 0, "SPID");
-        // A row of the receivables register that only shares the number.
         insert("YF_Money_CR", {{"YFID", "YS-9"}, {"MainId", number}, {"YFName", "坯布销售"}, {"YFType", "手工"},
                                {"CRType", "应收款登记"}});
+        insert("YF_Money_CR", {{"YFID", "YS-10"}, {"MainId", number}, {"YFName", "运费"}, {"YFType", "手工"},
+                               {"CRType", "应收款登记"}});
+        insert("YF_Money_CR", {{"YFID", "YS-11"}, {"MainId", "PC-OTHER"}, {"YFName", "坯布销售"}});
         app.scriptAnswer(ui::ModalResult::Yes);
         clerk::press(e, "TBDel");
         EXPECT_TRUE(e.CDS_Sub.isEmpty());
@@ -258,11 +264,14 @@ TEST_F(IssueEditors, DeletingAGreyClothSaleTakesOnlyItsOwnAutomaticRow)
     EXPECT_EQ(messages(), (Strings{"保存成功!", "确定要删除数据吗？"}));
     EXPECT_EQ(issueLines(), 0);
     EXPECT_EQ(balance(parcelOf(Store::GreyCloth)), 100);
-    EXPECT_EQ(count("select count(*) from YF_Money_CR where MainId='" + number + "'"), 1);
-    EXPECT_EQ(textOf("select YFID from YF_Money_CR where MainId='" + number + "'"), "YS-9");
+    EXPECT_EQ(count("select count(*) from YF_Money_CR where MainId='" + number + "'"), 0);
+    EXPECT_EQ(textOf("select YFID from YF_Money_CR"), "YS-11") << "another line's row stays";
 }
 
-TEST_F(IssueEditors, DeleteAsksForStoredLinesOnlyAndRefusesAnInspectedLine)
+// The editor asks before deleting a stored line and checks no inspection
+// record: a line inspected since its save is deleted as any other (the list
+// refuses it).
+TEST_F(IssueEditors, DeleteAsksForStoredLinesOnlyAndTakesAnInspectedLineToo)
 {
     auto editor = create(Store::AwaitingInspection);
     work<TIssueEditor>(*editor, [&](TIssueEditor& e) {
@@ -280,21 +289,125 @@ TEST_F(IssueEditors, DeleteAsksForStoredLinesOnlyAndRefusesAnInspectedLine)
         }
         clerk::press(e, "TBSave");
         insert("WFB_MJJY", {{"APID", cell(e, 0, "SPID")}});
-        e.Tv1->setFocusedRow(0);
-        clerk::press(e, "TBDel");   // inspected: refused before the question
         e.Tv1->setFocusedRow(1);
         app.scriptAnswer(ui::ModalResult::No);
         clerk::press(e, "TBDel");   // No changes nothing
         EXPECT_EQ(e.CDS_Sub.recordCount(), 2);
+        e.Tv1->setFocusedRow(0);
         app.scriptAnswer(ui::ModalResult::Yes);
-        clerk::press(e, "TBDel");
+        clerk::press(e, "TBDel");   // inspected, deleted all the same
         EXPECT_EQ(e.CDS_Sub.recordCount(), 1);
     });
-    EXPECT_EQ(messages(),
-              (Strings{"保存成功!", "已检验不能删除数据!", "确定要删除数据吗？", "确定要删除数据吗？"}));
-    EXPECT_EQ(app.prompts()[app.prompts().size() - 2].icon, ui::MsgIcon::Question);
+    EXPECT_EQ(messages(), (Strings{"保存成功!", "确定要删除数据吗？", "确定要删除数据吗？"}));
+    EXPECT_EQ(app.prompts().back().icon, ui::MsgIcon::Question);
     EXPECT_EQ(issueLines(), 1);
     EXPECT_EQ(balance(parcelOf(Store::AwaitingInspection)), 80);
+}
+
+// A 数量 that is no number is refused aloud, and the line keeps its
+// quantity; typed into the cell's editor, the text stays in its cell (Enter
+// and the arrows do not leave it) until the clerk corrects it or drops it
+// with Esc.
+TEST_F(IssueEditors, AQuantityThatIsNoNumberIsRefusedAloudAndKeepsItsCell)
+{
+    auto editor = create(Store::GreyCloth);
+    work<TIssueEditor>(*editor, [&](TIssueEditor& e) {
+        addFromStock(e, {parcelOf(Store::GreyCloth)});
+        addFromStock(e, {parcelOf(Store::GreyCloth)});
+        grid::Column* qty = e.Tv1->columnByField(QStringLiteral("Qty"));
+        auto quantity = [&](int row) { return e.CDS_Sub.valueAt(row, e.CDS_Sub.fieldIndex("Qty")).asFloat(); };
+        for (const char* typed : {"abc", "nan", "1O0"}) {
+            SCOPED_TRACE(typed);
+            app.clearPrompts();
+            EXPECT_FALSE(e.Tv1->setCellText(0, qty, QString::fromUtf8(typed)));
+            EXPECT_EQ(messages(), Strings{"无效的数值: " + std::string(typed) + "."});
+            EXPECT_EQ(quantity(0), 100);
+        }
+
+        QTreeView* tree = e.Tv1->treeView();
+        e.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+        auto openEditor = [&] {
+            e.Tv1->setFocusedRow(0);
+            e.Tv1->setFocusedColumn(qty);
+            EXPECT_TRUE(e.Tv1->showEditor());
+            return QPointer<QLineEdit>(tree->findChild<QLineEdit*>(QStringLiteral("cellEditor")));
+        };
+        auto open = [&](const QPointer<QLineEdit>& edit) {
+            QCoreApplication::processEvents();   // the view commits on its next turn
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return edit && edit->isVisible();
+        };
+        // The cell's editor takes what its number check lets through, a sign
+        // alone among it.
+        QPointer<QLineEdit> edit = openEditor();
+        ASSERT_TRUE(edit);
+        app.clearPrompts();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, QStringLiteral("x-"));
+        EXPECT_EQ(edit->text(), QStringLiteral("-"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_TRUE(open(edit));
+        EXPECT_TRUE(edit->hasFocus());
+        QTest::keyClick(edit, Qt::Key_Down);
+        EXPECT_TRUE(open(edit));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, clerk::cellCentre(*e.Tv1, 1, "Qty"));
+        EXPECT_TRUE(open(edit));
+        EXPECT_TRUE(edit->hasFocus());
+        EXPECT_EQ(e.CDS_Sub.recNo(), 0);
+        EXPECT_EQ(edit->text(), QStringLiteral("-"));
+        EXPECT_EQ(messages(), (Strings{"无效的数值: -", "无效的数值: -", "无效的数值: -"}));
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("40"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_FALSE(open(edit));
+        EXPECT_EQ(quantity(0), 40);
+
+        edit = openEditor();
+        ASSERT_TRUE(edit);
+        edit->setText(QStringLiteral("-"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_TRUE(open(edit));
+        QTest::keyClick(edit, Qt::Key_Escape);
+        EXPECT_FALSE(open(edit));
+        EXPECT_EQ(quantity(0), 40);
+        EXPECT_EQ(messages().size(), 4u);
+    });
+}
+
+// 保存 takes the text of the cell being typed as leaving the cell does; a
+// text the grid cannot read stops it there.
+TEST_F(IssueEditors, SaveTakesTheCellBeingTypedAndStopsAtATextThatIsNoNumber)
+{
+    auto editor = create(Store::GreyCloth);
+    work<TIssueEditor>(*editor, [&](TIssueEditor& e) {
+        addFromStock(e, {parcelOf(Store::GreyCloth)});
+        makeSavable(e, 0, "损耗出库");
+        e.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+        auto typeQuantity = [&](const QString& text) {
+            e.Tv1->setFocusedRow(0);
+            e.Tv1->setFocusedColumn(e.Tv1->columnByField(QStringLiteral("Qty")));
+            EXPECT_TRUE(e.Tv1->showEditor());
+            auto* edit = e.Tv1->treeView()->findChild<QLineEdit*>(QStringLiteral("cellEditor"));
+            ASSERT_TRUE(edit);
+            edit->selectAll();
+            QTest::keyClicks(edit, text);
+        };
+        typeQuantity(QStringLiteral("-"));
+        QTest::mouseClick(e.TBSave, Qt::LeftButton);
+        EXPECT_EQ(issueLines(), 0);
+        EXPECT_EQ(messages(), Strings{"无效的数值: -"});
+        QTest::keyClick(e.Tv1->treeView()->findChild<QLineEdit*>(QStringLiteral("cellEditor")), Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        typeQuantity(QStringLiteral("40"));
+        QTest::mouseClick(e.TBSave, Qt::LeftButton);
+    });
+    EXPECT_EQ(messages(), (Strings{"无效的数值: -", "保存成功!"}));
+    EXPECT_EQ(number("select Qty from CK_SXPB_CR where CRFlag='出库'"), 40);
+    EXPECT_EQ(balance(parcelOf(Store::GreyCloth)), 60);
 }
 
 TEST_F(IssueEditors, TheOutsourcedEditorShowsCustomerAndCodeButNeverSavesThem)

@@ -420,6 +420,24 @@ TEST_F(MovementLines, DeletesAreRefusedWhileIssuesDrawOnTheParcel)
     EXPECT_EQ(messages(), Strings());
 }
 
+// The editors check no inspection record: an awaiting-inspection issue saved
+// in the window can be deleted there (its list refuses an inspected one).
+TEST_F(MovementLines, TheAwaitingInspectionEditorDeletesAnInspectedIssue)
+{
+    insertParcel("DR1", "待检布", 100);
+    insertLine({{"SPID", "DC1"}, {"FZSPID", "DR1"}, {"CKName", "待检布"}, {"CRFlag", "出库"}, {"CRQtyFlag", -1},
+                {"CRType", "检验出库"}, {"Qty", 30}});
+    movement::RecomputeParcel(cmd, "DR1");
+    exec("insert into WFB_MJJY (APID) values ('DC1')");
+
+    EXPECT_EQ(movement::DeleteRefusal(movement::Direction::Issue, movement::kAwaitingIssue.onDelete, temp, "DC1"),
+              std::nullopt);
+    EXPECT_TRUE(deleteLine(movement::kAwaitingIssue, "DC1"));
+    EXPECT_EQ(messages(), Strings());
+    EXPECT_EQ(count("select count(*) from CK_SXPB_CR where SPID='DC1'"), 0);
+    EXPECT_EQ(balance("DR1"), 100);
+}
+
 TEST_F(MovementLines, ATransferIssueGoesWithItsReceipt)
 {
     insertParcel("PR1", "坯布", 100);

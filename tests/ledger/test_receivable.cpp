@@ -141,17 +141,29 @@ TEST_F(ReceivableLines, EverySaveRewritesTheRowAndATypeChangeRemovesIt)
     EXPECT_EQ(count("select count(*) from YF_Money_KC"), 1) << "the account stays";
 }
 
-TEST_F(ReceivableLines, DeletingAGreyIssueTakesItsRowsAndTheirAmounts)
+// The editor's delete takes every register row of the line, whatever its
+// name and however it was entered, and their amounts leave the accounts.
+TEST_F(ReceivableLines, DeletingAGreyIssueTakesAllItsRowsAndTheirAmounts)
 {
     makeLines();
     saveFields(kSavedColumns);
     addSale("Customer A", 2, 100);
     ASSERT_TRUE(saveSales());
+    const std::string spid = lineNo(0);
     exec("update YF_Money_CR set Money=300, BBMoney=300");
+    exec("insert into YF_Money_CR (YFID, MainId, CRID, YFName, YFType, QtyFlag, BBMoney)"
+         " values ('YS9', :MainId, 1, '坯布销售', '手工', 1, 50)", {{"MainId", Value(spid)}});
+    exec("insert into YF_Money_CR (YFID, MainId, CRID, YFName, YFType, QtyFlag, BBMoney)"
+         " values ('YS10', :MainId, 1, '运费', '手工', 1, 20)", {{"MainId", Value(spid)}});
+    exec("insert into YF_Money_CR (YFID, MainId, CRID, YFName, QtyFlag, BBMoney)"
+         " values ('YS11', 'PC-OTHER', 1, '坯布销售', 1, 5)");
     RecomputeAccount(cmd, 1);
-    EXPECT_TRUE(deleteLine(movement::kGreyClothIssue, lineNo(0)));
-    EXPECT_EQ(count("select count(*) from YF_Money_CR"), 0);
-    EXPECT_EQ(number("select KCBBMoney from YF_Money_KC"), 0);
+    ASSERT_EQ(number("select KCBBMoney from YF_Money_KC"), 375);
+
+    EXPECT_TRUE(deleteLine(movement::kGreyClothIssue, spid));
+    EXPECT_EQ(count("select count(*) from YF_Money_CR where MainId='" + spid + "'"), 0);
+    EXPECT_EQ(textOf("select YFID from YF_Money_CR"), "YS11") << "another line's row stays";
+    EXPECT_EQ(number("select KCBBMoney from YF_Money_KC"), 5);
     EXPECT_EQ(balance("PR-STOCK"), 1000);
 }
 

@@ -138,27 +138,25 @@ TEST_F(RegisterRows, AmountsPerEditedColumn)
 {
     struct Case {
         const char* column;
-        const char* qty;
-        const char* price;
-        const char* money;
-        const char* huiLv;
-        const char* bbMoney;
+        LineValues row;
         double wantMoney;
         double wantBB;
     };
     const Case cases[] = {
-        {"Money", "", "", " 100 ", "7", "", 100, 700},
-        {"HuiLv", "3", "2", "100", "8", "700", 100, 800},
-        {"Money", "", "", "100", "", "", 100, 0},          // a blank rate gives 0
-        {"Qty", "3", "2.5", "1", "6.9", "", 7.5, 51.75},
-        {"Price", "", "2.5", "9", "6.9", "9", 0, 0},        // a blank quantity counts as 0
-        {"BBMoney", "3", "2", "100", "7", "88", 100, 88},   // the typed local amount
-        {"Money", "", "", "", "7", "", 0, 0},
-        {"Qty", "0.1", "0.3", "", "1", "", 0.03, 0.03},
+        {"Money", {0, 0, 100, 7, 0}, 100, 700},
+        {"HuiLv", {3, 2, 100, 8, 700}, 100, 800},
+        {"Money", {0, 0, 100, 0, 0}, 100, 0},            // a blank rate gives 0
+        {"Qty", {3, 2.5, 1, 6.9, 0}, 7.5, 51.75},
+        {"Price", {0, 2.5, 9, 6.9, 9}, 0, 0},            // a blank quantity counts as 0
+        {"BBMoney", {3, 2, 100, 7, 88}, 100, 88},        // the typed local amount
+        {"Qty", {0.1, 0.3, 0, 1, 0}, 0.03, 0.03},
+        {"Qty", {3.33333, 3, 0, 2, 0}, 9.9999, 19.9998}, // each number kept to 4 decimals first
+        {"Money", {0, 0, 123456789012.3456, 1, 0}, 123456789012.3456, 123456789012.3456},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.column) + " " + c.qty + "/" + c.price + "/" + c.money + "/" + c.huiLv);
-        const LineAmounts a = ComputeLineAmounts(c.column, c.qty, c.price, c.money, c.huiLv, c.bbMoney);
+        SCOPED_TRACE(std::string(c.column) + " " + std::to_string(c.row.qty) + "/" + std::to_string(c.row.price) + "/"
+                     + std::to_string(c.row.money) + "/" + std::to_string(c.row.huiLv));
+        const LineAmounts a = ComputeLineAmounts(c.column, c.row);
         EXPECT_EQ(a.money, c.wantMoney);
         EXPECT_EQ(a.bbMoney, c.wantBB);
     }
@@ -180,7 +178,7 @@ TEST_F(RegisterRows, RateEditMovesTheAccountBySign)
         const double before = kcbb(account);
         EXPECT_EQ(before, 7 * c.change);
 
-        const LineAmounts a = ComputeLineAmounts("HuiLv", "", "", "100", "8");
+        const LineAmounts a = ComputeLineAmounts("HuiLv", {.money = 100, .huiLv = 8});
         UpdateRegisterRow(cmd, yfid(), {{"HuiLv", 8.0}, {"Money", a.money}, {"BBMoney", a.bbMoney}}, "editor");
         EXPECT_EQ(number("select BBMoney from YF_Money_CR where YFID='" + yfid() + "'"), 800);
         EXPECT_EQ(kcbb(account) - before, c.change);

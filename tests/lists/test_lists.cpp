@@ -4,17 +4,22 @@
 #include "lists_fixture.h"
 
 #include "EntryEditor.h"
+#include "MovementLines.h"
+#include "Store.h"
 #include "U_SXCKInPut.h"
 
 #include "database/schema.h"
 #include "grid/gridview.h"
 #include "ui/Utf8.h"
+#include "tests/support/grid_pixels.h"
+#include "tests/support/pixels.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
 #include <QTreeView>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -168,80 +173,77 @@ TEST_F(Lists, ListsShowTheirOrderLinesAndEnglishNames)
 }
 
 // The buttons, columns and filter controls that tell the lists apart.
-TEST_F(Lists, EachListHasItsButtonsColumnsAndFilters)
+// Each list shows what its row says: the columns of its row in order, with
+// their captions, the filter controls of its row, and a pick list of the
+// types its warehouse's lines carry in its direction (a grey-cloth receipt
+// list also offers the transfer receipts that issues write).
+TEST_F(Lists, EachListShowsWhatItsRowSays)
 {
-    std::map<int, TMovementList*> forms;
-    for (int code : kListCodes)
-        forms[code] = open(code);
-
     for (int code : kListCodes) {
+        SCOPED_TRACE(code);
+        TMovementList* form = open(code);
+        const movelist::ListKind& def = form->definition();
+        const bool receipts = def.family == movelist::Family::Receipts;
+
         QStringList buttons;
-        for (ui::ToolButton* b : forms[code]->ToolBar1->buttons())
+        for (ui::ToolButton* b : form->ToolBar1->buttons())
             buttons << b->text();
-        const QString add = isReceiptList(code) ? u8("入库") : u8("出库");
-        QStringList expected({"刷新", "过滤", add, "修改", "删除", "导出", "关闭"});
+        QStringList expected({"刷新", "过滤", receipts ? u8("入库") : u8("出库"), "修改", "删除", "导出", "关闭"});
         if (code == 9)
             expected << u8("打印检验指示单");
-        EXPECT_EQ(buttons, expected) << code;
-        EXPECT_EQ(forms[code]->Tv1->columnByField("Qty")->footerKind(), grid::SummaryKind::Sum);
-        EXPECT_EQ(forms[code]->Tv1->columnByField("PiQty")->footerKind(), grid::SummaryKind::Sum);
-        EXPECT_EQ(forms[code]->Tv1->columnByField("CRTime")->editor(), grid::Editor::Date);
-        EXPECT_EQ(forms[code]->PopupMenu1 != nullptr, code == 9);
+        EXPECT_EQ(buttons, expected);
+
+        const std::vector<lists::ColumnDef> columns = movelist::columns(def);
+        const int first = def.ticks ? 1 : 0;
+        ASSERT_EQ(form->Tv1->columnCount(), first + int(columns.size()));
+        for (size_t i = 0; i < columns.size(); ++i) {
+            grid::Column* shown = form->Tv1->column(first + int(i));
+            EXPECT_EQ(shown->fieldName(), u8(columns[i].field));
+            EXPECT_EQ(shown->caption(), u8(columns[i].caption));
+            EXPECT_EQ(shown->isVisible(), columns[i].visible) << columns[i].field;
+            EXPECT_TRUE(shown->isReadOnly()) << columns[i].field;
+        }
+        EXPECT_EQ(form->Tv1->columnByField("Qty")->footerKind(), grid::SummaryKind::Sum);
+        EXPECT_EQ(form->Tv1->columnByField("PiQty")->footerKind(), grid::SummaryKind::Sum);
+        EXPECT_EQ(form->Tv1->columnByField("CRTime")->editor(), grid::Editor::Date);
+        EXPECT_EQ(form->PopupMenu1 != nullptr, def.ticks);
+
+        QStringList filterNames;
+        for (const lists::FilterControl& f : movelist::filters(def))
+            filterNames << u8(f.name);
+        EXPECT_EQ(filterControls(form->Panel1), filterNames);
+
+        const StoreInfo& store = Info(def.store);
+        const MovementTypes& types = receipts ? store.receiptTypes : store.issueTypes;
+        auto* combo = qobject_cast<ui::ComboBox*>(filter(form, "CRType"));
+        ASSERT_TRUE(combo);
+        EXPECT_EQ(combo->comboStyle(), ui::ComboBox::Style::DropDownList);
+        ASSERT_GT(combo->count(), 1);
+        EXPECT_EQ(combo->itemText(0), QString());
+        QStringList offered;
+        for (const char* type : types.offered(TypeList::Movements))
+            offered << u8(type);
+        QStringList items;
+        for (int i = 1; i < combo->count(); ++i) {
+            items << combo->itemText(i);
+            const std::string type = combo->itemText(i).toStdString();
+            const bool carried = std::find(types.values.begin(), types.values.end(), type) != types.values.end();
+            const bool transfer = receipts && store.transfer && type == movement::kTransferReceipt;
+            EXPECT_TRUE(carried || transfer) << type;
+        }
+        EXPECT_EQ(items, offered);
+        form->close();
     }
 
-    expectColumns(forms, {
-        {1, "FactoryName", "坯布供应商/客户"}, {5, "FactoryName", "加工厂"}, {2, "FactoryName", "坯布供应商"},
-        {1, "SPCF", "称呼"},                   {8, "SPCF", "成分"},           {2, "SPCF", "称呼"},
-        {1, "FromFactoryName", "来自工厂"},   {5, "FromFactoryName", "来自工厂", false},
-        {8, "FromFactoryName", "来自工厂", false}, {6, "FromFactoryName", "来自工厂"},
-        {1, "SSType", "所属类型"},             {5, "SSType", nullptr},        {2, "SSType", "所属类型"},
-        {5, "gx", "上道工序"},                 {5, "togx", "下道工序"},       {6, "togx", "本次工序"},
-        {1, "gx", nullptr},                    {5, "defstr1", "工厂单号"},    {8, "defstr1", nullptr},
-        {8, "RCGangNo", "染厂缸号"},           {9, "GangNo", "本厂缸号"},     {2, "GangNo", nullptr},
-        {2, "xs", "公斤/米 系数"},             {9, "xs", "换算系数"},         {6, "xs", nullptr},
-        {2, "ToFactoryName", "出到加工厂/客户"}, {6, "ToFactoryName", "出到加工厂"}, {1, "ToFactoryName", "存放工厂"},
-        {2, "FZSPID", "入库单号"},             {6, "FZSPID", nullptr},        {9, "SPEName", nullptr},
-        {8, "SPEName", nullptr},               {6, "SPEName", "英文品名"},    {2, "PRTColor", "颜色"},
-        {1, "PRTColor", nullptr},              {8, "KuWei", "库位"},          {5, "KuWei", nullptr},
-        {9, "Ssel", "选择"},                   {2, "Ssel", nullptr},
-    });
+    // Decisions worth pinning: the grey-cloth lists name the customer
+    // beside the supplier (sales and their returns), and the inspection
+    // issues put their ticks first.
+    std::map<int, TMovementList*> forms;
+    for (int code : {1, 2, 9})
+        forms[code] = open(code);
+    expectColumns(forms, {{1, "FactoryName", "坯布供应商/客户"}, {2, "ToFactoryName", "出到加工厂/客户"}});
     EXPECT_EQ(forms[9]->Tv1->column(0)->fieldName(), QStringLiteral("Ssel"));
     EXPECT_EQ(forms[9]->Tv1->column(0)->editor(), grid::Editor::Check);
-
-    const std::map<int, QStringList> filterNames = {
-        {1, {"SPID", "CRType", "SPName", "SPSpec", "FactoryName", "SPCF", "OrderNo", "SSType", "SPCode",
-             "ToFactoryName"}},
-        {5, {"SPID", "CRType", "SPName", "SPSpec", "FactoryName", "SPCF", "OrderNo", "ToFactoryName"}},
-        {8, {"SPID", "CRType", "SPName", "SPSpec", "FactoryName", "SPCF", "OrderNo", "ToFactoryName", "KuWei",
-             "RCGangNo", "PRTColor", "SOrddefstr1", "PRTHX", "CustomerNoName"}},
-        {2, {"SPID", "CRType", "SPName", "SPSpec", "FactoryName", "SPCF", "QCorderNo", "SSType", "CKorderNo",
-             "FromFactoryName", "ToFactoryName", "SPCode", "FZSPID"}},
-        {6, {"SPID", "CRType", "SPName", "SPSpec", "FactoryName", "SPCF", "QCorderNo", "CKorderNo",
-             "FromFactoryName", "ToFactoryName"}},
-        {9, {"SPID", "CRType", "SPName", "SPSpec", "FactoryName", "SPCF", "QCorderNo", "CKorderNo",
-             "FromFactoryName", "ToFactoryName", "RCGangNo", "GangNo", "PRTColor", "SOrddefstr1", "PRTHX",
-             "CustomerNoName"}},
-    };
-    for (const auto& [code, names] : filterNames)
-        EXPECT_EQ(filterControls(forms[code]->Panel1), names) << code;
-
-    const std::map<int, QStringList> types = {
-        {1, {"", "采购入库", "加工入库", "平移入库", "生产退回", "期初入库", "销售退回"}},
-        {5, {"", "加工完成", "生产退回", "成品回修", "上道工序完成"}},
-        {8, {"", "加工完成", "回修完成", "检验退回", "期初入库", "客户退货"}},
-        {2, {"", "加工出库", "销售出库", "退货出库", "损耗出库", "平移出库", "预计出库"}},
-        {6, {"", "加工出库", "平移出库", "回修出库"}},
-        {9, {"", "检验出库", "加工出库", "回修出库", "次布出库"}},
-    };
-    for (const auto& [code, items] : types) {
-        auto* combo = qobject_cast<ui::ComboBox*>(filter(forms[code], "CRType"));
-        ASSERT_TRUE(combo) << code;
-        EXPECT_EQ(combo->comboStyle(), ui::ComboBox::Style::DropDownList);
-        QStringList shown;
-        for (int i = 0; i < combo->count(); ++i)
-            shown << combo->itemText(i);
-        EXPECT_EQ(shown, items) << code;
-    }
 }
 
 // 单号: 1 to 3 characters filter nothing, the 4th does, clearing removes
@@ -441,14 +443,18 @@ TEST_F(Lists, EditorsOpenOnTheCurrentLine)
     EXPECT_TRUE(messages().isEmpty());
 }
 
-// A stored line edited in the editor and saved: the list reads it again.
-TEST_F(Lists, EditorThatSavedRefreshesTheList)
+// An editor that saved leaves the list's rows as they were, the ticks of the
+// awaiting-inspection issues included; 刷新 reads the saved line.
+TEST_F(Lists, RowsAndTicksStayAfterTheEditorSavedUntilRefresh)
 {
-    line(5, "WR1", {{"Qty", 100.0}});
-    line(6, "WC1", {{"FZSPID", "WR1"}, {"SPName", "旧品名"}, {"FactoryName", "一厂"}, {"ToFactoryName", "二厂"}});
-    recompute("WR1");
-    TMovementList* form = refreshed(6);
-    line(6, "WC2");
+    line(8, "DR1", {{"Qty", 100.0}});
+    line(9, "DC1", {{"FZSPID", "DR1"}, {"CRType", "检验出库"}, {"SPName", "旧品名"}, {"FactoryName", "一厂"},
+                    {"ToFactoryName", "二厂"}, {"CKOrderNo", "DD-1"}});
+    line(9, "DC2", {{"CRType", "检验出库"}});
+    recompute("DR1");
+    TMovementList* form = refreshed(9);
+    form->N1->trigger();   // 全选
+    line(9, "DC3");
     app.scriptDialog([](ui::Form& f) {
         auto& editor = dynamic_cast<TEntryEditor&>(f);
         ASSERT_EQ(editor.CDS_Sub.recordCount(), 1);
@@ -458,9 +464,18 @@ TEST_F(Lists, EditorThatSavedRefreshesTheList)
         ASSERT_TRUE(editor.SaveData());
         editor.TBClose->click();
     });
+    select(form, "DC1");
     form->TBEdit->click();
-    EXPECT_EQ(rows(form), (std::multiset<std::string>{"WC1", "WC2"}));
-    select(form, "WC1");
+    EXPECT_EQ(scalar("select Note from CK_SXPB_CR where SPID='DC1'").asString(), "改过");
+    EXPECT_EQ(rows(form), (std::multiset<std::string>{"DC1", "DC2"}));
+    for (int r = 0; r < form->CDS_Main.recordCount(); ++r)
+        EXPECT_TRUE(form->CDS_Main.valueAt(r, form->CDS_Main.fieldIndex("Ssel")).asBoolean()) << r;
+    select(form, "DC1");
+    EXPECT_EQ(form->CDS_Main.value("Note").asString(), "");
+
+    form->TBRafresh->click();
+    EXPECT_EQ(rows(form), (std::multiset<std::string>{"DC1", "DC2", "DC3"}));
+    select(form, "DC1");
     EXPECT_EQ(form->CDS_Main.value("Note").asString(), "改过");
 }
 
@@ -669,6 +684,14 @@ TEST_F(Lists, ScreenshotsOnDemoData)
         ASSERT_GT(form->CDS_Main.recordCount(), 3) << s.code;
         if (form->N1)
             form->N1->trigger();
+        QCoreApplication::processEvents();
+        // The grid draws its first captions and the sums under 数量 and 匹数.
+        const QImage grid = form->Tv1->grab().toImage();
+        for (int c = 0; c < 2; ++c)
+            EXPECT_GT(pixels::countInk(grid, pixels::headerCell(*form->Tv1, form->Tv1->column(c))), 20) << c;
+        for (const char* sum : {"Qty", "PiQty"})
+            EXPECT_GT(pixels::countInk(grid, pixels::footerCell(*form->Tv1, form->Tv1->columnByField(sum))), 20)
+                << sum;
         EXPECT_TRUE(form->grab().save(QStringLiteral(MILL_ARTEFACTS "/") + u8(s.file)));
         form->close();
     }

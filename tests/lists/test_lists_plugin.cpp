@@ -80,8 +80,8 @@ TEST_F(ListPlugin, EachCodeOpensItsList)
 
 // The road of one request: the list opens on today, 刷新 shows nothing yet,
 // 入库 opens the receipt editor, the clerk enters a sale return and saves;
-// the list shows the line, and so does the next 刷新; the line has its
-// number, its parcel balance and its receivable row.
+// the list shows the line after the next 刷新; the line has its number, its
+// parcel balance and its receivable row.
 TEST_F(ListPlugin, RoadOfOneRequest)
 {
     const std::intptr_t h = call(1, "坯布入库列表");
@@ -112,14 +112,13 @@ TEST_F(ListPlugin, RoadOfOneRequest)
     EXPECT_EQ(editorClass, QStringLiteral("TfrmSXCKInPut"));
     EXPECT_EQ(app.prompts().back().text, u8("保存成功!"));
 
+    EXPECT_TRUE(rowsOf(list).isEmpty()) << "the rows change on 刷新 only";
+    button(list, "TBRafresh")->click();
     data::DataSet& rows = rowsOf(list);
-    ASSERT_EQ(rows.recordCount(), 1);  // the editor saved: the list reads again
+    ASSERT_EQ(rows.recordCount(), 1);
     const std::string spid = rows.value("SPID").asString();
     EXPECT_EQ(spid.rfind("PR", 0), 0u) << spid;
     EXPECT_EQ(rows.value("SPName").asString(), "涤棉府绸");
-    button(list, "TBRafresh")->click();
-    ASSERT_EQ(rowsOf(list).recordCount(), 1);
-    EXPECT_EQ(rowsOf(list).value("SPID").asString(), spid);
 
     const auto value = [&](const std::string& sql) { return scalar(sql + " where SPID='" + spid + "'"); };
     EXPECT_EQ(value("select FZSPID from CK_SXPB_CR").asString(), spid);

@@ -1,5 +1,9 @@
 #include "receipt_fixture.h"
 
+#include "tests/support/grid_pixels.h"
+#include "tests/support/pixels.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -24,9 +28,9 @@ TEST_F(ReceiptEditors, EachMemberShowsItsCaptionToolbarAndTypeList)
     const Case cases[] = {
         {Store::GreyCloth, "坯布入库", {"TBSave", "TBAdd", "TBDel", "TBClose"},
          {"采购入库", "加工入库", "生产退回", "期初入库", "销售退回"}},
-        // No "平移入库": only transfers write it.
+        // "平移入库" too, the type its transfers write (its list does not offer it).
         {Store::Outsourced, "外加工入库", {"TBSave", "TBAdd", "TBDel", "TBClose"},
-         {"加工完成", "生产退回", "成品回修", "上道工序完成"}},
+         {"加工完成", "生产退回", "成品回修", "上道工序完成", "平移入库"}},
         {Store::AwaitingInspection, "待检布入库", {"TBSave", "ToolButton1", "TBAdd", "TBDel", "ToolButton2", "TBClose"},
          {"加工完成", "回修完成", "检验退回", "期初入库", "客户退货", "采购入库"}},
     };
@@ -189,7 +193,6 @@ TEST_F(ReceiptEditors, ASecondSaveUpdatesTheSameRowsAndWritesTheEditor)
         ASSERT_TRUE(typeCell(e, 0, "Qty", "80"));
         clerk::press(e, "TBSave");
         EXPECT_EQ(lastBox(), "提示|保存成功!");
-        EXPECT_TRUE(e.savedAny());
     });
     EXPECT_EQ(count("select count(*) from CK_SXPB_CR"), 1);
     const std::string spid = scalar("select SPID from CK_SXPB_CR").asString();
@@ -608,6 +611,12 @@ TEST_F(ReceiptEditors, GreyClothEditorWithTwoLinesScreenshot)
         EXPECT_EQ(e.Tv1->footerText(col(e, "Qty")).toStdString(), "200.5");
         QDir().mkpath(QStringLiteral(MILL_ARTEFACTS));
         e.resize(1215, 300);
+        QCoreApplication::processEvents();
+        // The grid draws its first captions and the sum under 数量.
+        const QImage grid = e.Tv1->grab().toImage();
+        for (int c = 0; c < 2; ++c)
+            EXPECT_GT(pixels::countInk(grid, pixels::headerCell(*e.Tv1, e.Tv1->column(c))), 20) << c;
+        EXPECT_GT(pixels::countInk(grid, pixels::footerCell(*e.Tv1, col(e, "Qty"))), 20);
         EXPECT_TRUE(e.grab().save(QStringLiteral(MILL_ARTEFACTS "/receipt_editor_grey.png")));
     });
 }

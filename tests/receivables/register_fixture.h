@@ -1,14 +1,14 @@
 // The register windows opened through the module's export on a fixture
-// database, driven as a clerk drives them: tool buttons, panel edits, grid
-// cells and scripted answers to the boxes and pick windows.
+// database of the run's backend, driven as a clerk drives them: tool
+// buttons, panel edits, grid cells and scripted answers to the boxes and
+// pick windows.
 #pragma once
 
 #include "Module_Dalvren.h"
 #include "U_DataLink.h"
 #include "register/RegisterWindow.h"
 
-#include "database/procedures.h"
-#include "database/schema.h"
+#include "database/testdb.h"
 #include "frame/DataModule.h"
 #include "frame/Module.h"
 #include "frame/U_ZDYHelp.h"
@@ -39,17 +39,14 @@ protected:
 
     void SetUp() override
     {
+        MILL_SKIP_WITHOUT_SERVER();
         namespace fs = std::filesystem;
         dir = fs::temp_directory_path() / ("dalvren-register-" + std::to_string(::getpid()) + "-"
                                            + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir / "app");
-        const std::string file = (dir / "mill.db").string();
-        std::ofstream(file).close();
-        connectionString = "Provider=SQLite;Data Source=" + file;
-        database::registerProcedures();
+        connectionString = testdb::create(dir, true);
         db.open(connectionString);
-        database::createSchema(db);
         app.setAppDir(QString::fromStdString((dir / "app").string()));
         main = std::make_unique<ui::MainForm>(app);
         app.setMainForm(main.get());
@@ -65,12 +62,21 @@ protected:
         frame::freeDataModule();
         frame::setApplication(nullptr);
         db.close();
+        testdb::drop(connectionString);
         std::filesystem::remove_all(dir);
     }
 
     // ---- data
 
-    void exec(const std::string& sql, const data::Params& params = {}) { db.executeNative(sql, params); }
+    void exec(const std::string& sql, const data::Params& params = {}) { db.execute(sql, params); }
+    // The database refuses the write with the message (testdb::refuseWrites).
+    void refuseWrites(const std::string& name, const std::string& event, const std::string& table,
+                      const std::string& message, const std::string& condition = {})
+    {
+        testdb::refuseWrites(db, name, event, table, message, condition);
+    }
+    void allowWrites(const std::string& name, const std::string& table) { testdb::allowWrites(db, name, table); }
+    bool onPostgres() const { return testdb::onPostgres(); }
     data::Value scalar(const std::string& sql, const data::Params& params = {})
     {
         data::Query q(&db);
@@ -164,9 +170,8 @@ protected:
     void recomputeAll()
     {
         exec("update YF_Money_KC set "
-             "KCMoney=ifnull((select round(sum(R.Money*R.QtyFlag),4) from YF_Money_CR R where R.CRID=YF_Money_KC.CRID),0),"
-             "KCBBMoney=ifnull((select round(sum(R.BBMoney*R.QtyFlag),4) from YF_Money_CR R "
-             "where R.CRID=YF_Money_KC.CRID),0)");
+             "KCMoney=" + database::AccountBalanceSql("Money", "YF_Money_KC.CRID")
+             + ",KCBBMoney=" + database::AccountBalanceSql("BBMoney", "YF_Money_KC.CRID"));
     }
 
     // ---- windows

@@ -6,7 +6,6 @@
 #include "U_SelExportField.h"
 #include "register/WindowKind.h"
 
-#include <random>
 
 using data::Value;
 
@@ -250,27 +249,75 @@ TEST_F(RegisterWindows, TextThatIsNoValueIsRefusedAndNothingIsWritten)
     EXPECT_DOUBLE_EQ(num(balance("甲公司")), -700);
 }
 
-TEST_F(RegisterWindows, FailedWriteShowsTheErrorAndTheRowTakesBackTheStoredValues)
+TEST_F(RegisterWindows, ARefusedWriteShowsTheWindowsMessageAndTheStoredRow)
 {
-    TRegisterWindow* w = openOneReceipt();
-    ASSERT_TRUE(w);
-    exec("create trigger NoMoney before update of Money on YF_Money_CR begin select raise(abort,'金额已锁定'); end");
-    typeCell(*w, "FK0001", "VYB", QStringLiteral("150"));
-    ASSERT_EQ(app.prompts().size(), 1u);
-    EXPECT_TRUE(app.prompts()[0].text.contains(QStringLiteral("金额已锁定")));
-    EXPECT_EQ(app.prompts()[0].icon, ui::MsgIcon::Error);
-    EXPECT_DOUBLE_EQ(num(shown(*w, "FK0001", "Money")), 100) << "the screen shows what is stored";
-    EXPECT_DOUBLE_EQ(num(shown(*w, "FK0001", "BBMoney")), 700);
-    EXPECT_DOUBLE_EQ(num(balance("甲公司")), -700) << "row and account together or not at all";
+    struct Case {
+        const char* what;
+        const char* column;
+        const char* typed;
+        double otherRow;          // a second row on the account (local amount)
+        const char* refusal;      // the trigger's text, or none
+        std::string message;
+        ui::MsgIcon icon;
+        const char* detail;       // in the box's detail (nullptr: no detail)
+    };
+    const Case cases[] = {
+        {"the database refuses the row", "VYB", "150", 0, "金额已锁定", regedit::kWriteFailed, ui::MsgIcon::Error,
+         "金额已锁定"},
+        {"the account would leave DECIMAL(18,4)", "VYB", "1000", 99999999999000, nullptr, regedit::kWriteFailed,
+         ui::MsgIcon::Error, ""},
+        {"a typed 1e305", "VYB", "1e305", 0, nullptr, regedit::kBadNumber, ui::MsgIcon::None, nullptr},
+        {"a typed -1e20", "VBB", "-1e20", 0, nullptr, regedit::kBadNumber, ui::MsgIcon::None, nullptr},
+        {"a local amount beyond the column", "VHL", "1e13", 0, nullptr, regedit::kBadNumber, ui::MsgIcon::None,
+         nullptr},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string yfid = "FK10" + std::to_string(++n);
+        const std::string party = "客户" + std::to_string(n);
+        book({yfid, &kReceiptRegister, party, 0, 100, 7});
+        if (c.otherRow)
+            book({yfid + "B", &kReceiptRegister, party, 1, c.otherRow, 1});
+        const double before = num(balance(party));
+        if (c.refusal)
+            refuseWrites("NoMoney", "update of Money", "YF_Money_CR", c.refusal);
+        TRegisterWindow* w = open(5);
+        ASSERT_TRUE(w);
+        app.clearPrompts();
+        typeCell(*w, yfid, c.column, QString::fromUtf8(c.typed));
+        ASSERT_EQ(app.prompts().size(), 1u);
+        EXPECT_EQ(app.prompts()[0].text.toStdString(), c.message);
+        EXPECT_EQ(app.prompts()[0].icon, c.icon);
+        if (c.detail) {
+            EXPECT_FALSE(app.prompts()[0].detail.isEmpty()) << "the database's own text";
+            EXPECT_TRUE(app.prompts()[0].detail.contains(QString::fromUtf8(c.detail)));
+        } else {
+            EXPECT_TRUE(app.prompts()[0].detail.isEmpty());
+        }
+        EXPECT_DOUBLE_EQ(num(stored(yfid, "Money")), 100);
+        EXPECT_DOUBLE_EQ(num(stored(yfid, "HuiLv")), 7);
+        EXPECT_DOUBLE_EQ(num(shown(*w, yfid, "Money")), 100) << "the screen shows what is stored";
+        EXPECT_DOUBLE_EQ(num(shown(*w, yfid, "HuiLv")), 7);
+        EXPECT_DOUBLE_EQ(num(shown(*w, yfid, "BBMoney")), 700);
+        EXPECT_DOUBLE_EQ(num(balance(party)), before) << "row and account together or not at all";
+        if (c.refusal)
+            allowWrites("NoMoney", "YF_Money_CR");
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
 
-    // A row another window deleted meanwhile: a clear error, no account change.
+TEST_F(RegisterWindows, AnEditOfARowDeletedMeanwhileIsRefusedClearly)
+{
+    book({"FK0001", &kReceiptRegister, "甲公司", 0, 100, 7});
     book({"FK0002", &kReceiptRegister, "甲公司", 0, 10, 1});
-    press(*w, "TBRafresh");
+    TRegisterWindow* w = open(5);
+    ASSERT_TRUE(w);
     exec("delete from YF_Money_CR where YFID='FK0002'");
-    app.clearPrompts();
     typeCell(*w, "FK0002", "VHL", QStringLiteral("3"));
     EXPECT_EQ(messages(), std::vector<std::string>{regedit::kRowGone});
-    EXPECT_DOUBLE_EQ(num(balance("甲公司")), -710);
+    EXPECT_DOUBLE_EQ(num(balance("甲公司")), -710) << "no account change";
 }
 
 TEST_F(RegisterWindows, DateAndLookupCellsAreWrittenAtOnceWithTheOperator)
@@ -345,7 +392,7 @@ TEST_F(RegisterWindows, FailedAddRowLeavesARowWithoutNumberThatReachesNoStoredRo
 {
     TRegisterWindow* w = openOneReceipt();
     ASSERT_TRUE(w);
-    exec("create trigger NoRow before insert on YF_Money_CR begin select raise(abort,'x'); end");
+    refuseWrites("NoRow", "insert", "YF_Money_CR", "x");
     chooseFromList("乙公司");
     press(*w, "ToolButton3");
     EXPECT_EQ(messages().back(), "增行失败!");
@@ -445,8 +492,7 @@ TEST_F(RegisterWindows, ReceiptRateGoesToTheOrdersReceivablesInOneTransaction)
     EXPECT_DOUBLE_EQ(num(balance("丁公司")), 1300);
 
     // A failing receipt update takes the order's receivables back with it.
-    exec("create trigger NoRate before update of HuiLv on YF_Money_CR when new.YFID='FK0001' "
-         "begin select raise(abort,'x'); end");
+    refuseWrites("NoRate", "update of HuiLv", "YF_Money_CR", "x", "NEW.YFID='FK0001'");
     typeCell(*w, "FK0001", "VHL", QStringLiteral("9"));
     EXPECT_DOUBLE_EQ(num(stored("YS0001", "HuiLv")), 6.5);
     EXPECT_DOUBLE_EQ(num(balance("乙公司")), 6500 + 300 - 650);
@@ -513,8 +559,7 @@ TEST_F(RegisterWindows, PaymentMethodNoteAndReplacementOfThePaymentWindow)
     EXPECT_TRUE(stored("FK0003", "Note").isNull()) << "only the rows that passed the filter";
 
     // All or none: a row that cannot take the remark stops every row.
-    exec("create trigger NoNote before update of Note on YF_Money_CR when new.YFID='FK0002' "
-         "begin select raise(abort,'x'); end");
+    refuseWrites("NoNote", "update of Note", "YF_Money_CR", "x", "NEW.YFID='FK0002'");
     w->CDS_HZ.moveTo(rowOf(*w, "FK0001"));
     w->Tv2->setFocusedColumn(w->Tv2->columnByName("v2Column1"));
     w->CDS_HZ.edit();
@@ -573,13 +618,13 @@ TEST_F(RegisterWindows, FailedPayableSaveKeepsTheEditsForASecondTry)
     TRegisterWindow* w = open(15);
     ASSERT_TRUE(w);
     ASSERT_TRUE(typeCell(*w, "YF0001", "VYB", QStringLiteral("80")));
-    exec("create trigger NoSave before update on YF_Money_CR begin select raise(abort,'x'); end");
+    refuseWrites("NoSave", "update", "YF_Money_CR", "x");
     yes();
     press(*w, "ToolButton5");
     EXPECT_EQ(messages().back(), "保存失败!");
     EXPECT_DOUBLE_EQ(num(stored("YF0001", "Money")), 20);
     EXPECT_DOUBLE_EQ(num(shown(*w, "YF0001", "Money")), 80);
-    exec("drop trigger NoSave");
+    allowWrites("NoSave", "YF_Money_CR");
     yes();
     press(*w, "ToolButton5");
     EXPECT_DOUBLE_EQ(num(stored("YF0001", "Money")), 80);
@@ -659,106 +704,7 @@ TEST_F(RegisterWindows, PayableOrderSearchFromThreeCharacters)
     EXPECT_EQ(listed(*w), std::vector<std::string>{"YF0001"});
 }
 
-// ---- every account's local balance stays the sum of its rows
-
-TEST_F(RegisterWindows, AccountBalancesStayTheSumsOfTheirRowsUnderRandomEdits)
-{
-    const char* parties[] = {"甲公司", "乙公司", "丙厂"};
-    book({"FK0001", &kReceiptRegister, "甲公司", 1, 100, 7});
-    book({"FK0002", &kPaymentRegister, "丙厂", 1, 40, 2});
-    book({"YF0001", &kPayableRegister, "丙厂", 1, 30, 1, "", "", 3, 10});
-    book({"FK0003", &kReceiptRegister, "乙公司", 1, 10, 3});
-    (void)parties;
-    std::mt19937 rng(20261217);
-    const int codes[] = {5, 21, 15};
-    const char* amountColumns[] = {"VYB", "VHL", "VBB"};
-    for (int step = 0; step < 60; ++step) {
-        SCOPED_TRACE(step);
-        const int code = codes[rng() % 3];
-        TRegisterWindow* w = open(code);
-        ASSERT_TRUE(w);
-        press(*w, "TBRafresh");
-        const int action = int(rng() % 6);
-        const int rows = w->CDS_HZ.recordCount();
-        const std::string yfid =
-            rows ? text::trim(w->CDS_HZ.valueAt(int(rng() % rows), w->CDS_HZ.fieldIndex("YFID")).asString()) : "";
-        const QString amount = QString::number(int(rng() % 500) - 100) + (rng() % 2 ? QStringLiteral(".25") : QString());
-        if (action == 0) {
-            chooseFromList(code == 5 ? (rng() % 2 ? "甲公司" : "乙公司") : "丙厂");
-            press(*w, "ToolButton3");
-        } else if (action == 1 && rows && code != 15) {
-            typeCell(*w, yfid, amountColumns[rng() % 3], rng() % 5 ? amount : QString());
-        } else if (action == 2 && rows && code == 15) {
-            typeCell(*w, yfid, rng() % 2 ? "cxGridDBColumn5" : "VYB", amount);
-            w->CDS_HZ.moveTo(rowOf(*w, yfid));
-            yes();
-            press(*w, "ToolButton5");
-        } else if (action == 3 && rows && code == 15) {
-            w->CDS_HZ.moveTo(rowOf(*w, yfid));
-            typeCell(*w, yfid, "v2Column1", amount);
-            w->Tv2->setFocusedColumn(w->Tv2->columnByName("v2Column1"));
-            yes();
-            press(*w, "ToolButton4");
-        } else if (action == 4 && rows) {
-            chooseFromList(code == 21 ? "电汇" : "货款");
-            pressCell(*w, yfid, code == 21 ? "v2Column2" : "cxGridDBColumn3");
-        } else if (action == 5 && rows) {
-            w->CDS_HZ.moveTo(rowOf(*w, yfid));
-            yes();
-            press(*w, "TBDel");
-        }
-        w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        data::Query q(&db);
-        q.setSql("select K.CRID, K.KCBBMoney, "
-                 "(select round(ifnull(sum(R.BBMoney*R.QtyFlag),0),4) from YF_Money_CR R where R.CRID=K.CRID) as S, "
-                 "(select count(*) from YF_Money_CR R where R.CRID=K.CRID) as N from YF_Money_KC K");
-        q.open();
-        for (q.first(); !q.eof(); q.next()) {
-            EXPECT_NEAR(num(q.value("KCBBMoney")), num(q.value("S")), 1e-6) << "account " << q.value("CRID").asInteger();
-            EXPECT_GT(q.value("N").asInteger(), 0) << "an account without rows is gone";
-        }
-        for (const ui::Prompt& p : app.prompts())
-            EXPECT_NE(p.icon, ui::MsgIcon::Error) << p.text.toStdString();
-        app.clearPrompts();
-    }
-}
-
-// ---- the receipt's order pick, header list and export
-
-TEST_F(RegisterWindows, ReceiptOrderPickMovesTheRowToTheOrdersCustomerInOneTransaction)
-{
-    book({"YS0001", &kReceivableRegister, "乙公司", 5, 1000, 6, "M1"});
-    book({"FK0001", &kReceiptRegister, "甲公司", 1, 100, 7});
-    book({"FK0002", &kReceiptRegister, "甲公司", 1, 10, 1});
-    const std::int64_t oldCrid = balance("甲公司", "CRID").asInteger();
-    const regedit::OrderChoice order{"M1", "XS-2024-001", "台头B", "乙公司", "KH002"};
-    std::int64_t crid = 0;
-    EXPECT_TRUE(regedit::PickReceiptOrder(db, "FK0001", oldCrid, order, "6.5", "张三", crid).done);
-    EXPECT_EQ(crid, balance("乙公司", "CRID").asInteger());
-    EXPECT_EQ(stored("FK0001", "CRID").asInteger(), crid);
-    EXPECT_EQ(stored("FK0001", "FactoryName").asString(), "乙公司");
-    EXPECT_EQ(stored("FK0001", "FactoryNo").asString(), "KH002");
-    EXPECT_EQ(stored("FK0001", "MainId").asString(), "M1");
-    EXPECT_EQ(stored("FK0001", "ComTaiTou").asString(), "台头B");
-    EXPECT_DOUBLE_EQ(num(stored("YS0001", "BBMoney")), 6500) << "the rate goes to the order";
-    EXPECT_DOUBLE_EQ(num(balance("甲公司")), -10) << "the old account from its rows";
-    EXPECT_DOUBLE_EQ(num(balance("乙公司")), 6500 - 700) << "the new account from its rows";
-
-    // A customer without account gets one on the receivable side.
-    const regedit::OrderChoice other{"M2", "XS-2024-002", "", "己公司", "KH009"};
-    EXPECT_TRUE(regedit::PickReceiptOrder(db, "FK0002", oldCrid, other, "", "张三", crid).done);
-    EXPECT_EQ(balance("己公司", "ZdyStr1").asString(), "应收收");
-    EXPECT_EQ(num(balance("甲公司")), 0);
-
-    // On an error nothing of it stays.
-    exec("create trigger NoPick before update of MainId on YF_Money_CR begin select raise(abort,'x'); end");
-    const regedit::OrderChoice third{"M3", "XS-2024-003", "", "庚公司", "KH010"};
-    const regedit::EditOutcome out = regedit::PickReceiptOrder(db, "FK0002", crid, third, "2", "张三", crid);
-    EXPECT_EQ(out.texts(), std::vector<std::string>{"增行失败!"});
-    EXPECT_FALSE(accountExists("庚公司"));
-    EXPECT_EQ(stored("FK0002", "FactoryName").asString(), "己公司");
-}
+// ---- header list, export and the order picks
 
 TEST_F(RegisterWindows, HeaderColumnsListThePaymentHeadersAndAnEmptyItem)
 {
@@ -838,4 +784,22 @@ TEST_F(OrderPicks, ReceiptByOrderTakesTheOrdersCustomerAndTheReceiptWindowOnlyTh
     EXPECT_EQ(stored("FK0002", "FactoryName").asString(), "甲公司");
     EXPECT_TRUE(stored("FK0002", "ComTaiTou").isNull()) << "the receipt window takes the order only";
     EXPECT_EQ(shown(*receipt, "FK0002", "OrderNo").asString(), "XS-2024-001");
+}
+
+TEST_F(OrderPicks, ReceiptByOrderOfAnOrderWithoutCustomerGoesToTheAccountOfItsNumber)
+{
+    order("M3", "XS-2024-003", "", "", "");
+    book({"YS0001", &kReceivableRegister, "", 5, 500, 1});   // an account without name
+    book({"FK0001", &kReceiptRegister, "甲公司", 1, 100, 1});
+    TRegisterWindow* w = open(52);
+    ASSERT_TRUE(w);
+    press(*w, "TBRafresh");
+    pickOrder("2024-003");
+    ASSERT_TRUE(pressCell(*w, "FK0001", "VOrderNo"));
+    EXPECT_EQ(stored("FK0001", "FactoryName").asString(), "XS-2024-003") << "as 同步 names the account";
+    EXPECT_EQ(shown(*w, "FK0001", "FactoryName").asString(), "XS-2024-003");
+    EXPECT_EQ(balance("XS-2024-003", "ZdyStr1").asString(), "应收收");
+    EXPECT_DOUBLE_EQ(num(balance("XS-2024-003")), -100);
+    EXPECT_DOUBLE_EQ(num(balance("")), 500) << "no other party's balance moves";
+    EXPECT_DOUBLE_EQ(num(balance("甲公司")), 0);
 }

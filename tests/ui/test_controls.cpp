@@ -2,6 +2,8 @@
 #include "ui/Controls.h"
 #include "ui/Form.h"
 
+#include "tests/support/pixels.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTimeEdit>
@@ -218,7 +220,8 @@ TEST(Controls, ScreenshotOfAFormWithChineseCaptions)
 
     auto* panel = new ui::Panel(form);
     auto* grid = new QGridLayout(panel);
-    grid->addWidget(new ui::Label("入库日期", panel), 0, 0);
+    auto* dateLabel = new ui::Label("入库日期", panel);
+    grid->addWidget(dateLabel, 0, 0);
     auto* begin = new ui::DateTimePicker(panel);
     begin->setDate(QDate(2024, 5, 1));
     grid->addWidget(begin, 0, 1);
@@ -245,13 +248,15 @@ TEST(Controls, ScreenshotOfAFormWithChineseCaptions)
     ASSERT_TRUE(QDir().mkpath(dir));
     const QImage shot = main.grab().toImage();
     ASSERT_TRUE(shot.save(dir + "/ui-form.png"));
-    // Text was drawn: far more than one colour on the picture.
-    QSet<QRgb> colorsSeen;
-    for (int y = 0; y < shot.height(); y += 3) {
-        for (int x = 0; x < shot.width(); x += 3)
-            colorsSeen.insert(shot.pixel(x, y));
-    }
-    EXPECT_GT(colorsSeen.size(), 20);
+    // Every tool button, the label, the supplier's text and the memo are
+    // drawn where they stand.
+    const auto drawn = [&](const QWidget* w) {
+        return pixels::countInk(shot, QRect(w->mapTo(&main, QPoint(0, 0)), w->size()));
+    };
+    for (ui::ToolButton* b : bar->buttons())
+        EXPECT_GT(drawn(b), 20) << b->text().toStdString();
+    for (const QWidget* w : std::initializer_list<const QWidget*>{dateLabel, factory, type, note})
+        EXPECT_GT(drawn(w), 20) << w->metaObject()->className();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ContractService.h"
 
+#include "database/document_numbers.h"
 #include "frame/RTFunData.h"
 #include "text/text.h"
 
@@ -11,6 +12,9 @@ namespace {
 
 using data::Value;
 using text::trim;
+
+constexpr const database::NumberKind& kHeader = database::kContractNumber;
+constexpr const database::NumberKind& kLine = database::kContractLineNumber;
 
 bool exists(data::Query& query, const std::string& sql, const std::string& key)
 {
@@ -56,7 +60,7 @@ SaveResult SaveContract(const ContractSave& save)
         data::Transaction tx(QueryConnection(save.cmd));
         const bool existing = !save.contractMainId.empty();
         std::string mainId = save.contractMainId;
-        if (!existing && !GetNextSerialNo(save.cmd, mainId, "CM", "Contract_Main", 3, 1, out)) {
+        if (!existing && !GetNextSerialNo(save.cmd, mainId, kHeader.prefix, kHeader.table, kHeader.digits, 1, out)) {
             out.refuse(kNoMainNumber);
             return out;
         }
@@ -76,12 +80,12 @@ SaveResult SaveContract(const ContractSave& save)
         for (lines.first(); !lines.eof(); lines.next()) {
             std::string subId = trim(lines.value("SubId").asString());
             const bool stored = !subId.empty();
-            if (!stored && !GetNextSerialNo(save.cmd, subId, "CS", "Contract_Sub", 2, 1, out))
+            if (!stored && !GetNextSerialNo(save.cmd, subId, kLine.prefix, kLine.table, kLine.digits, 1, out))
                 throw std::runtime_error(kNoLineNumber);
             openRow(save.cmd, "Contract_Sub", "SubId", subId, !stored);
             save.cmd.setValue("MainId", Value(mainId));
             save.cmd.setValue("SubId", Value(subId));
-            if (!save.fillLine(save.cmd))
+            if (!AssignSavedFields(save.cmd, lines, save.lineFields, out))
                 throw data::Error("line columns not set");
             save.cmd.post();
             if (!stored) {

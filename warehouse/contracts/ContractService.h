@@ -6,11 +6,13 @@
 #pragma once
 
 #include "frame/Outcome.h"
+#include "frame/RTFunData.h"
 
 #include "data/query.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace contracts {
 
@@ -33,9 +35,9 @@ struct ContractSave {
     text::DateTime serverNow;         // EditTime of an existing contract
     // The header controls into the Contract_Main row being written.
     std::function<void(data::DataSet& row)> fillHeader;
-    // The current line's grid columns into the Contract_Sub row; false
-    // fails the save.
-    std::function<bool(data::DataSet& row)> fillLine;
+    // The line's fields written into its Contract_Sub row (SavedFields of
+    // the grid's tag-0 columns).
+    std::vector<SavedField> lineFields;
 };
 
 struct SaveResult : frame::Outcome {
@@ -43,9 +45,11 @@ struct SaveResult : frame::Outcome {
 };
 
 // Writes the header and every line in one transaction: numbers for a new
-// header ("CM") and new lines ("CS"), each line's number into its SubId.
+// header and new lines (database::kContractNumber, kContractLineNumber), each
+// line's number into its SubId.
 // Refused without a number (the numbering message, then kNoMainNumber or
-// kNoLineNumber) or after any other failure (kSaveFailed). A failure rolls
+// kNoLineNumber) or after any other failure (kSaveFailed, after
+// "设置Cds保存信息失败!" when a line's field could not be set). A failure rolls
 // everything back and clears the line numbers this attempt drew, so the
 // next save draws new ones.
 SaveResult SaveContract(const ContractSave& save);

@@ -263,6 +263,7 @@ void TfrmClothContractInPutSXMX::buildLines()
     Tv1->setSelectionStyle(DataLink_Corvessa->style(QStringLiteral("SHuangSe")));
     for (const frame::ColumnSpec& c : kLineColumns)
         frame::AddColumn(*Tv1, c);
+    ShowCellRefusals(*Tv1);
     v1Column1 = Tv1->columnByName(QStringLiteral("v1Column1"));
     v1Column1->setEditor(grid::Editor::Button);
     v1Column1->setReadOnly(true);
@@ -459,6 +460,8 @@ bool TfrmClothContractInPutSXMX::checkInput()
 
 void TfrmClothContractInPutSXMX::TBSaveClick()
 {
+    if (!Tv1->postEditor())   // the cell being typed first, as leaving it does
+        return;
     DLYDate->setFocus();
     if (!checkInput())
         return;
@@ -484,9 +487,7 @@ bool TfrmClothContractInPutSXMX::SaveData()
         .supplierCode = str(FactoryNoName->ItemCode),
         .serverNow = mainId.empty() ? text::DateTime() : GetServerDateTime(ADOQueryTemp),
         .fillHeader = [this](data::DataSet& row) { ControlsToRecord(row, u8("Contract_Main"), ScrollBox1, 0); },
-        .fillLine = [this](data::DataSet& row) {
-            return AssignTaggedColumns(row, *Tv1, Order_Sub, 0, u8("Contract_Sub"));
-        },
+        .lineFields = SavedFields(*Tv1, 0),
     });
     ShowOutcome(result);
     if (!result)

@@ -4,11 +4,10 @@
 #include "U_DataLink.h"
 
 #include "frame/U_RTFun.h"
-#include "ui/Utf8.h"
 
 namespace {
 
-using ui::u8;
+const PickerFrame kFrame{"frmGYSSelList", "供应商选择", QSize(906, 606), {"供应商管理", "供应商登记"}, {.perRow = 4}};
 
 const std::vector<frame::FilterSpec> kFilters = {
     {"KHNameJC", "供应商简称"},
@@ -26,13 +25,8 @@ const std::vector<frame::ColumnSpec> kColumns = {
 }  // namespace
 
 TfrmGYSSelList::TfrmGYSSelList(ui::Application& app)
-    : ui::Dialog(app)
-    , core_(*this, *DataLink_Corvessa, {"供应商管理", "供应商登记"}, 4)
+    : TPickerWindow(app, kFrame)
 {
-    setObjectName(QStringLiteral("frmGYSSelList"));
-    setCaption(u8("供应商选择"));
-    resize(906, 606);
-    core_.layOut();
     TBRafresh = core_.addTool("TBRafresh", "刷新", frame::GlyphRefresh, [this] { TBRafreshClick(); });
     TBFind = core_.addTool("TBFind", "过滤", frame::GlyphFind, [this] { TBFindClick(); });
     ToolButton1 = core_.addTool("ToolButton1", "选择", frame::GlyphPick, [this] { ToolButton1Click(); });
@@ -47,8 +41,7 @@ TfrmGYSSelList::TfrmGYSSelList(ui::Application& app)
 void TfrmGYSSelList::FormShow()
 {
     core_.guarded([this] {
-        picker::centreOnScreen(this);
-        core_.restoreLayout();
+        showCentred();
         InitGrid();
     });
 }
@@ -73,8 +66,4 @@ void TfrmGYSSelList::ToolButton1Click()
 
 void TfrmGYSSelList::Tv1CellDblClick() { ToolButton1Click(); }
 
-void TfrmGYSSelList::TBCloseClick()
-{
-    core_.storeLayout();
-    close();
-}
+void TfrmGYSSelList::TBCloseClick() { closeStoringLayout(); }

@@ -3,22 +3,14 @@
 // result the caller reads KHNameJC and ZKId of the current row of Order_Main.
 #pragma once
 
-#include "frame/ListCore.h"
+#include "PickerWindow.h"
 #include "ui/Form.h"
 
-class TfrmGYSSelList : public ui::Dialog {
+class TfrmGYSSelList : public TPickerWindow {
     Q_OBJECT
 public:
     explicit TfrmGYSSelList(ui::Application& app);
 
-private:
-    frame::ListCore core_;
-
-public:
-    ui::ToolBar*& ToolBar1 = core_.ToolBar1;
-    ui::Panel*& Panel1 = core_.Panel1;
-    grid::GridView*& Tv1 = core_.Tv1;
-    data::Query& ADOQueryMain = core_.ADOQueryMain;
     data::DataSet& Order_Main = core_.CDS_Main;
     ui::ToolButton* TBRafresh;
     ui::ToolButton* TBFind;

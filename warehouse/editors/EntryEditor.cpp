@@ -178,6 +178,7 @@ void TEntryEditor::buildGrid()
     frame::StyleGrid(*Tv1, DataLink_Corvessa.data());
     Tv1->setDataSet(&CDS_Sub);
     connect(Tv1, &grid::GridView::buttonClicked, this, [this](grid::Column* c) { columnButton(c); });
+    ShowCellRefusals(*Tv1);
     connect(Tv1, &grid::GridView::mousePressed, this, [this](Qt::MouseButton) { Tv1MouseDown(); });
 }
 
@@ -236,7 +237,7 @@ grid::Column* TEntryEditor::column(const char* name) const { return Tv1->columnB
 void TEntryEditor::FormShow()
 {
     picker::centreOnScreen(this);
-    LoadGridLayout(u8(kind_.layoutName), *Tv1, u8(kind_.layoutGroup));
+    LoadGridLayout(u8(kind_.layoutName), *Tv1, u8(Info(kind_.line.store).layoutFolder));
     loadLines();
 }
 
@@ -258,7 +259,7 @@ void TEntryEditor::FormClose(ui::CloseAction& action) { action = ui::CloseAction
 
 void TEntryEditor::TBCloseClick()
 {
-    SaveGridLayout(u8(kind_.layoutName), *Tv1, u8(kind_.layoutGroup));
+    SaveGridLayout(u8(kind_.layoutName), *Tv1, u8(Info(kind_.line.store).layoutFolder));
     close();
 }
 
@@ -289,6 +290,8 @@ bool TEntryEditor::checkLines()
 
 void TEntryEditor::TBSaveClick()
 {
+    if (!Tv1->postEditor())   // the cell being typed first, as leaving it does
+        return;
     if (!CDS_Sub.isActive() || CDS_Sub.isEmpty())
         return;
     const int focused = CDS_Sub.recNo();
@@ -315,7 +318,6 @@ bool TEntryEditor::SaveData()
     });
     if (focused >= 0 && focused < CDS_Sub.recordCount())
         CDS_Sub.moveTo(focused);
-    savedAny_ = savedAny_ || outcome.done;
     ShowOutcome(outcome);   // the transaction is over
     return outcome.done;
 }

@@ -18,10 +18,9 @@
 //     editor.TBAdd->setVisible(false);       // for a stored line: no 新增, no 删除
 //     editor.TBDel->setVisible(false);
 //     editor.showModal();                    // always ends with Cancel
-//     if (editor.savedAny()) ...             // some save of this window committed
 //
-// The list shows saved lines after its next 刷新; the modal result never says
-// anything (关闭 and the close box both end with Cancel).
+// The list shows saved lines after its next 刷新 (关闭 and the close box both
+// end with Cancel).
 //
 // What a member adds: its TBAddClick (receipts: today's line or a copy;
 // issues: lines from the stock picker), its column buttons (onButton), and
@@ -154,8 +153,7 @@ struct EditorKind {
     std::vector<const char*> loadSql;       // every column of the line with :SPID, plus companions
     std::vector<LineCheck> checks;          // in order
     std::vector<ReplaceBox> replaceBoxes;   // 一键替换 (empty: no panel)
-    const char* layoutGroup;
-    const char* layoutName;
+    const char* layoutName;                 // in the warehouse's layout folder
 };
 
 // A value the focused line takes from a picker's chosen row.
@@ -204,8 +202,6 @@ public:
 
     const entry::EditorKind& kind() const { return kind_; }
     grid::Column* column(const char* name) const;   // by objectName
-    // True once a save of this window has committed.
-    bool savedAny() const { return savedAny_; }
 
     // Handlers under their names.
     virtual void TBAddClick() = 0;
@@ -267,5 +263,4 @@ private:
 
     const entry::EditorKind& kind_;
     std::map<QString, std::function<void()>> buttons_;
-    bool savedAny_ = false;
 };

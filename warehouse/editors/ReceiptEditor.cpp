@@ -1,5 +1,7 @@
 #include "ReceiptEditor.h"
 
+#include "ReceivableLines.h"
+
 #include "frame/DataModule.h"
 #include "frame/U_RTFun.h"
 #include "text/text.h"
@@ -110,7 +112,7 @@ std::vector<entry::LineCheck> Checks(Store store)
         break;
     case Store::AwaitingInspection:
         out.push_back({"FactoryName", "加工厂不能为空!",
-                       [](const data::DataSet& line) { return !typeIs(line, "客户退货"); }});
+                       [](const data::DataSet& line) { return !typeIs(line, receivable::kCustomerReturnType); }});
         break;
     }
     out.push_back({"PiQty", "匹数不能为空!"});

@@ -39,7 +39,6 @@ const ReceiptKind& awaitingKind()
           {"数    量", "Qty", ReplaceValue::Number},
           {"数量单位", "QtyUnit", ReplaceValue::Text},
           {"备    注", "Note", ReplaceValue::Text}},
-         "待检布仓库",
          "待检布入库登记"},
         {{"ORDMainIdRK", "MainId"},
          {"ORDSubIdRK", "SubId"},

@@ -18,7 +18,7 @@ const IssueKind& awaitingKind()
         Store::AwaitingInspection,
         {"frmDJBCKOutPut", "待检布出库", movement::kAwaitingIssue, issue::Tools(Store::AwaitingInspection),
          issue::Columns(Store::AwaitingInspection), issue::LoadSql(), issue::Checks(Store::AwaitingInspection),
-         issue::ReplaceBoxes(Store::AwaitingInspection), "待检布仓库", "待检布出库登记Vantro"},
+         issue::ReplaceBoxes(Store::AwaitingInspection), "待检布出库登记Vantro"},
         false,
         true,
     };

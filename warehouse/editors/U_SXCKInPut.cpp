@@ -15,7 +15,7 @@ const ReceiptKind& greyClothKind()
         Store::GreyCloth,
         {"frmSXCKInPut", "坯布入库", movement::kGreyClothReceipt, receipt::BasicTools(),
          receipt::Columns(Store::GreyCloth), receipt::LoadSql(Store::GreyCloth), receipt::Checks(Store::GreyCloth),
-         {}, "坯布仓库", "坯布入库登记"},
+         {}, "坯布入库登记"},
         {{"ORDMainIdRK", "MainId"}, {"ORDSubIdRK", "SubId"}, {"OrderNo", "OrderNo"}},
         {{"FactoryNo", "ZdyCode"}, {"FactoryName", "ZdyName"}},
         {"PBName", "坯布名称", true, "中文品名", "英文品名"},

@@ -13,7 +13,7 @@ const IssueKind& greyClothKind()
         Store::GreyCloth,
         {"frmSXCKOutPut", "坯布出库", movement::kGreyClothIssue, issue::Tools(Store::GreyCloth),
          issue::Columns(Store::GreyCloth), issue::LoadSql(), issue::Checks(Store::GreyCloth),
-         issue::ReplaceBoxes(Store::GreyCloth), "坯布仓库", "坯布出库登记Vantro"},
+         issue::ReplaceBoxes(Store::GreyCloth), "坯布出库登记Vantro"},
         true,
         false,
     };

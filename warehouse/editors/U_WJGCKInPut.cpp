@@ -10,7 +10,7 @@ const ReceiptKind& outsourcedKind()
     static const ReceiptKind kind{
         Store::Outsourced,
         {"frmWJGCKInPut", "外加工入库", line, receipt::BasicTools(), receipt::Columns(Store::Outsourced),
-         receipt::LoadSql(Store::Outsourced), receipt::Checks(Store::Outsourced), {}, "外加工仓库", "外加工入库登记"},
+         receipt::LoadSql(Store::Outsourced), receipt::Checks(Store::Outsourced), {}, "外加工入库登记"},
         {{"ORDMainIdRK", "MainId"},
          {"ORDSubIdRK", "SubId"},
          {"OrderNo", "OrderNo"},

@@ -10,7 +10,7 @@ const IssueKind& outsourcedKind()
         Store::Outsourced,
         {"frmWJGCKOutPut", "外加工出库", movement::kOutsourcedIssue, issue::Tools(Store::Outsourced),
          issue::Columns(Store::Outsourced), issue::LoadSql(), issue::Checks(Store::Outsourced),
-         issue::ReplaceBoxes(Store::Outsourced), "外加工仓库", "外加工出库登记Vantro"},
+         issue::ReplaceBoxes(Store::Outsourced), "外加工出库登记Vantro"},
         true,
         true,
     };

@@ -207,7 +207,7 @@ using movelist::Family;
 using text::trim;
 
 TMovementList::TMovementList(ui::Application& app, QWidget* owner, const movelist::ListKind& def)
-    : TListWindow(app, owner, def.caption, def.layout)
+    : TListWindow(app, owner, def.caption, {Info(def.store).layoutFolder, def.layoutName})
     , def_(def)
     , accessMode_(AccessMode)
     , catalogMode_(def.catalogMode ? ProductCatalogMode : std::string())
@@ -347,9 +347,11 @@ void TMovementList::openEditor(const std::string& spid, bool stored)
         editor->TBAdd->setVisible(false);
         editor->TBDel->setVisible(false);
     }
-    const bool saved = editor->showModal() == ui::ModalResult::Ok || editor->savedAny();
+    // The editors end with Cancel: the rows, their ticks included, stay as
+    // they are until 刷新.
+    const bool ok = editor->showModal() == ui::ModalResult::Ok;
     editor.reset();
-    if (saved)
+    if (ok)
         InitGrid();
 }
 

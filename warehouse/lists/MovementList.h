@@ -41,7 +41,7 @@ struct ListKind {
     Family family;
     Store store;
     const char* caption;          // while the window is built; the export sets the host's
-    lists::LayoutFile layout;
+    const char* layoutName;       // in the warehouse's layout folder
     const char* exportTitle;
     EditorFactory editor;
     bool catalogMode = false;               // keeps a copy of ProductCatalogMode for new entries
@@ -110,7 +110,7 @@ private:
     void buildColumns();
     void buildTicks();
     // Opens the editor for a new entry or on the stored line of the number;
-    // refreshes when the editor saved.
+    // queries again only when the editor ends with OK.
     void openEditor(const std::string& spid, bool stored);
     bool refusesEdit(const std::string& spid, const std::string& crType);
 

@@ -73,7 +73,7 @@ std::vector<FilterControl> filters(const ListKind& def)
 }  // namespace stock
 
 TStockList::TStockList(ui::Application& app, QWidget* owner, const stock::ListKind& def)
-    : TListWindow(app, owner, def.caption, {def.layoutGroup, def.layoutName})
+    : TListWindow(app, owner, def.caption, {Info(def.store).layoutFolder, def.layoutName})
     , def_(def)
 {
     TBRafresh = addTool("TBRafresh", "刷新", frame::GlyphRefresh, [this] { TBRafreshClick(); });

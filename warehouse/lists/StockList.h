@@ -16,8 +16,7 @@ struct ListKind {
     Store store;
     bool summary = false;      // the stock summed per order and product, not the parcels
     const char* caption = nullptr;  // while the window is built; the export sets the host's
-    const char* layoutGroup = nullptr;  // Layout/<group>/<name>.dbg
-    const char* layoutName = nullptr;
+    const char* layoutName = nullptr;  // in the warehouse's layout folder
     const char* exportTitle = nullptr;
 };
 

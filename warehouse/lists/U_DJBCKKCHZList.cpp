@@ -6,7 +6,6 @@ namespace {
 constexpr stock::ListKind kList{.store = Store::AwaitingInspection,
                                .summary = true,
                                .caption = "待检汇总库存列表",
-                               .layoutGroup = "待检布仓库",
                                .layoutName = "待检汇总库存列表",
                                .exportTitle = "待检布库存"};
 }  // namespace

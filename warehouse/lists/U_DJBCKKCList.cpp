@@ -5,7 +5,6 @@ QPointer<TfrmDJBCKKCList> frmDJBCKKCList;
 namespace {
 constexpr stock::ListKind kList{.store = Store::AwaitingInspection,
                                .caption = "待检布库存列表",
-                               .layoutGroup = "待检布仓库",
                                .layoutName = "待检布库存列表",
                                .exportTitle = "待检布库存"};
 }  // namespace

@@ -16,7 +16,7 @@ const movelist::ListKind kList{
     .family = Family::Issues,
     .store = Store::AwaitingInspection,
     .caption = "待检布出库列表",
-    .layout = {"待检布仓库", "待检布出库列表Vantro"},
+    .layoutName = "待检布出库列表Vantro",
     .exportTitle = "待检布出库列表",
     .editor = movelist::makeEditor<TfrmDJBCKOutPut, &frmDJBCKOutPut>,
     .onDelete = {.inspectionCheck = true, .pair = movement::PairOnDelete::OfStoredPYID},

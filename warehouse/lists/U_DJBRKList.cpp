@@ -13,10 +13,10 @@ const movelist::ListKind kList{
     .family = Family::Receipts,
     .store = Store::AwaitingInspection,
     .caption = "待检布入库列表",
-    .layout = {"待检布仓库", "待检布入库列表"},
+    .layoutName = "待检布入库列表",
     .exportTitle = "待检布入库列表",
     .editor = movelist::makeEditor<TfrmDJBCKInPut, &frmDJBCKInPut>,
-    .onDelete = {movement::RowsOnDelete::AllWhenType, receivable::kCustomerReturnType, nullptr, false,
+    .onDelete = {movement::RowsOnDelete::AllWhenType, receivable::kCustomerReturnType, false,
                  movement::PairOnDelete::OfStoredPYID},
 };
 

@@ -5,7 +5,6 @@ QPointer<TfrmPBCKKCList> frmPBCKKCList;
 namespace {
 constexpr stock::ListKind kList{.store = Store::GreyCloth,
                                .caption = "坯布库存列表",
-                               .layoutGroup = "坯布仓库",
                                .layoutName = "坯布库存列表",
                                .exportTitle = "坯布库存列表"};
 }  // namespace

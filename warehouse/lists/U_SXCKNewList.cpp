@@ -21,11 +21,11 @@ const movelist::ListKind kList{
     .family = Family::Receipts,
     .store = Store::GreyCloth,
     .caption = "坯布入库列表",
-    .layout = {"坯布仓库", "坯布入库列表"},
+    .layoutName = "坯布入库列表",
     .exportTitle = "坯布入库列表",
     .editor = catalogEditor,
     .catalogMode = true,
-    .onDelete = {movement::RowsOnDelete::AllWhenType, receivable::kSaleReturnType, nullptr, false,
+    .onDelete = {movement::RowsOnDelete::AllWhenType, receivable::kSaleReturnType, false,
                  movement::PairOnDelete::OfStoredPYID},
 };
 

@@ -13,10 +13,10 @@ const movelist::ListKind kList{
     .family = Family::Issues,
     .store = Store::GreyCloth,
     .caption = "坯布出库列表",
-    .layout = {"坯布仓库", "坯布出库列表Vantro"},
+    .layoutName = "坯布出库列表Vantro",
     .exportTitle = "坯布出库列表",
     .editor = movelist::makeEditor<TfrmSXCKOutPut, &frmSXCKOutPut>,
-    .onDelete = {movement::RowsOnDelete::AllWhenType, receivable::kSaleType, nullptr, false,
+    .onDelete = {movement::RowsOnDelete::AllWhenType, receivable::kSaleType, false,
                  movement::PairOnDelete::OfStoredPYID},
 };
 

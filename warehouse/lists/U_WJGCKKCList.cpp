@@ -5,7 +5,6 @@ QPointer<TfrmWJGCKKCList> frmWJGCKKCList;
 namespace {
 constexpr stock::ListKind kList{.store = Store::Outsourced,
                                .caption = "外加工库存列表",
-                               .layoutGroup = "外加工仓库",
                                .layoutName = "外加工库存列表",
                                .exportTitle = "外加工库存列表"};
 }  // namespace

@@ -12,7 +12,7 @@ const movelist::ListKind kList{
     .family = Family::Issues,
     .store = Store::Outsourced,
     .caption = "外加工出库列表",
-    .layout = {"外加工仓库", "外加工出库列表Vantro"},
+    .layoutName = "外加工出库列表Vantro",
     .exportTitle = "外加工出库列表",
     .editor = movelist::makeEditor<TfrmWJGCKOutPut, &frmWJGCKOutPut>,
 };

@@ -12,7 +12,7 @@ const movelist::ListKind kList{
     .family = Family::Receipts,
     .store = Store::Outsourced,
     .caption = "外加工入库列表",
-    .layout = {"外加工仓库", "外加工入库列表"},
+    .layoutName = "外加工入库列表",
     .exportTitle = "外加工入库列表",
     .editor = movelist::makeEditor<TfrmWJGCKInPut, &frmWJGCKInPut>,
 };

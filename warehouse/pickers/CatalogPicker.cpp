@@ -5,8 +5,6 @@
 
 #include "frame/DataModule.h"
 
-#include "ui/Utf8.h"
-
 namespace {
 
 const CatalogKind kSuppliers{
@@ -69,8 +67,6 @@ const CatalogKind kProducts{
     {"客户自定义", "产品资料"},
 };
 
-using ui::u8;
-
 }  // namespace
 
 const CatalogKind& catalogKind(Catalog which)
@@ -84,21 +80,14 @@ const CatalogKind& catalogKind(Catalog which)
 }
 
 TCatalogPicker::TCatalogPicker(ui::Application& app, Catalog which)
-    : ui::Dialog(app)
-    , core_(*this, DataLink_Corvessa.data(), catalogKind(which).layout, {.perRow = 3, .fixedWidth = false})
-    , ToolBar1(core_.ToolBar1)
-    , Panel1(core_.Panel1)
-    , ADOQueryMain(core_.ADOQueryMain)
+    : TPickerWindow(app, {catalogKind(which).objectName, catalogKind(which).caption, catalogKind(which).size,
+                          catalogKind(which).layout, {.perRow = 3, .fixedWidth = false}})
     , CDS_HZ(core_.CDS_Main)
     , Tv2(core_.Tv1)
     , kind_(catalogKind(which))
 {
-    setObjectName(u8(kind_.objectName));
-    setCaption(u8(kind_.caption));
-    resize(kind_.size);
     if (kind_.maximised)
         setWindowState(Qt::WindowMaximized);
-    core_.layOut();
 
     TBRafresh = core_.addTool("TBRafresh", "刷新", frame::GlyphRefresh, [this] { TBRafreshClick(); });
     ToolButton2 = core_.addTool("ToolButton2", "过滤", frame::GlyphFind, [this] { ToolButton2Click(); });
@@ -136,8 +125,9 @@ TCatalogPicker::~TCatalogPicker() = default;
 void TCatalogPicker::FormShow()
 {
     if (kind_.centred)
-        picker::centreOnScreen(this);
-    core_.restoreLayout();
+        showCentred();
+    else
+        core_.restoreLayout();
     InitGrid();
 }
 
@@ -163,8 +153,4 @@ void TCatalogPicker::Tv2DblClick()
 
 void TCatalogPicker::ToolButton1Click() { core_.exportRows(kind_.caption); }
 
-void TCatalogPicker::TBCloseClick()
-{
-    core_.storeLayout();
-    close();
-}
+void TCatalogPicker::TBCloseClick() { closeStoringLayout(); }

@@ -3,6 +3,8 @@
 // chooses the focused row; the caller then reads the current row of CDS_HZ.
 #pragma once
 
+#include "PickerWindow.h"
+
 #include "frame/ListCore.h"
 
 #include "data/query.h"
@@ -37,27 +39,20 @@ struct CatalogKind {
 // The table of the three kinds.
 const CatalogKind& catalogKind(Catalog which);
 
-class TCatalogPicker : public ui::Dialog {
+class TCatalogPicker : public TPickerWindow {
     Q_OBJECT
 public:
     ~TCatalogPicker() override;
 
-private:
-    frame::ListCore core_;
-
-public:
-    ui::ToolBar* ToolBar1;
     ui::ToolButton* TBRafresh;
     ui::ToolButton* ToolButton2;        // "过滤"
     ui::ToolButton* ToolButton1;        // "导出"; null where the kind has none
     ui::ToolButton* TBClose;
-    ui::Panel* Panel1;
     ui::Edit* ZdyCode;
     ui::Edit* ZdyName;
     QWidget* DEFstr5;                   // ui::Edit or ui::ComboBox
-    data::Query& ADOQueryMain;
     data::DataSet& CDS_HZ;
-    grid::GridView* Tv2;                // the grid cxGrid2 and its view
+    grid::GridView* Tv2;                // the grid cxGrid2 and its view (Tv1 renamed)
 
     void InitGrid();
     void TBRafreshClick();

@@ -8,20 +8,12 @@
 
 #include "ui/Utf8.h"
 
-#include <QVBoxLayout>
-
 #include <string_view>
 
 namespace {
 
 using ui::u8;
 
-
-const StockKind kKinds[] = {
-    {"frmSXCKKCSelList", "坯布库存选择列表", "纱线仓库", "纱线库存选择列表"},
-    {"frmWJGCKKCSelList", "外加工库存选择列表", "外加工仓库", "外加工库存选择列表"},
-    {"frmDJBCKKCSelList", "待检布库存选择列表", "待检布仓库", "待检布库存选择列表"},
-};
 
 // The drop-downs and the goods' own filters run 过滤 themselves; the others
 // press the button.
@@ -62,40 +54,25 @@ void addParcelColumns(grid::GridView& view, Store store)
     view.setUserGrouping(false);
 }
 
-const StockKind& stockKind(Store store)
-{
-    return kKinds[size_t(store)];
-}
-
 std::vector<frame::FilterSpec> stockFilters(Store store)
 {
     return ParcelFilters(store, TypeList::Picker);
 }
 
-TStockPicker::TStockPicker(ui::Application& app, Store store)
-    : ui::Dialog(app)
-    , core_(*this, DataLink_Corvessa.data(), {stockKind(store).layoutGroup, stockKind(store).layoutName},
-            {.perRow = 7, .fixedWidth = false})
-    , ToolBar1(core_.ToolBar1)
-    , Panel1(core_.Panel1)
-    , ADOQueryMain(core_.ADOQueryMain)
+TStockPicker::TStockPicker(ui::Application& app, const StockKind& kind)
+    : TPickerWindow(app, {kind.objectName, kind.caption, QSize(1100, 620),
+                          {kind.layoutFolder ? kind.layoutFolder : Info(kind.store).layoutFolder, kind.layoutName},
+                          {.perRow = 7, .fixedWidth = false}})
     , CDS_Main(core_.CDS_Main)
-    , Tv1(core_.Tv1)
-    , store_(store)
-    , kind_(stockKind(store))
+    , kind_(kind)
 {
-    setObjectName(u8(kind_.objectName));
-    setCaption(u8(kind_.caption));
-    resize(1100, 620);
-    core_.layOut();
-
     TBRafresh = core_.addTool("TBRafresh", "刷新", frame::GlyphRefresh, [this] { TBRafreshClick(); });
     TBFind = core_.addTool("TBFind", "过滤", frame::GlyphFind, [this] { TBFindClick(); });
     ToolButton1 = core_.addTool("ToolButton1", "确定", frame::GlyphOk, [this] { ToolButton1Click(); });
     ToolButton1->setVisible(false);
     TBClose = core_.addTool("TBClose", "关闭", frame::GlyphClose, [this] { TBCloseClick(); });
 
-    for (const frame::FilterSpec& f : stockFilters(store_)) {
+    for (const frame::FilterSpec& f : stockFilters(kind_.store)) {
         std::function<void()> onChange;
         if (f.immediate && findsItself(f))
             onChange = [this] { TBFindClick(); };
@@ -106,24 +83,17 @@ TStockPicker::TStockPicker(ui::Application& app, Store store)
 
     Tv1->setEditable(true);   // the ticks
     Tv1->setCellSelect(true);
-    addParcelColumns(*Tv1, store_);
+    addParcelColumns(*Tv1, kind_.store);
 
-    PopupMenu1 = new ui::PopupMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N1 = PopupMenu1->addItem(QStringLiteral("N1"), QStringLiteral("全选"));
-    N2 = PopupMenu1->addItem(QStringLiteral("N2"), QStringLiteral("全弃"));
-    Tv1->setPopupMenu(PopupMenu1);
-    connect(N1, &QAction::triggered, this, [this] { core_.guarded([this] { N1Click(); }); });
-    connect(N2, &QAction::triggered, this, [this] { core_.guarded([this] { N2Click(); }); });
+    const TickMenu menu = addTickMenu(*Tv1, CDS_Main, "PopupMenu1", "N1", "N2");
+    PopupMenu1 = menu.menu;
+    N1 = menu.all;
+    N2 = menu.none;
 }
 
 TStockPicker::~TStockPicker() = default;
 
-void TStockPicker::FormShow()
-{
-    picker::centreOnScreen(this);
-    core_.restoreLayout();
-}
+void TStockPicker::FormShow() { showCentred(); }
 
 void TStockPicker::FormClose(ui::CloseAction& action)
 {
@@ -132,7 +102,7 @@ void TStockPicker::FormClose(ui::CloseAction& action)
 
 void TStockPicker::InitGrid()
 {
-    core_.runQuery([this](data::Query& query) { addParcelQuery(query.sql(), store_); });
+    core_.runQuery([this](data::Query& query) { addParcelQuery(query.sql(), kind_.store); });
 }
 
 void TStockPicker::TBRafreshClick() { InitGrid(); }
@@ -151,12 +121,4 @@ void TStockPicker::ToolButton1Click()
         application().messageBox(QStringLiteral("没有选择数据!"), QStringLiteral("提示"));
 }
 
-void TStockPicker::N1Click() { SetAllSelected(CDS_Main, true); }
-
-void TStockPicker::N2Click() { SetAllSelected(CDS_Main, false); }
-
-void TStockPicker::TBCloseClick()
-{
-    core_.storeLayout();
-    close();
-}
+void TStockPicker::TBCloseClick() { closeStoringLayout(); }

@@ -4,9 +4,8 @@
 #pragma once
 
 #include "PickerCommon.h"
+#include "PickerWindow.h"
 #include "Store.h"
-
-#include "frame/ListCore.h"
 
 #include "data/query.h"
 #include "grid/gridview.h"
@@ -30,37 +29,30 @@ void addParcelQuery(data::SqlLines& sql, Store store);
 // accept typing.
 void addParcelColumns(grid::GridView& view, Store store);
 
-// What sets the parcel pickers apart, besides the warehouse's parcel columns.
+// What sets the parcel pickers apart, besides the warehouse's parcel
+// columns; each picker's unit holds its row.
 struct StockKind {
+    Store store;
     const char* objectName;
     const char* caption;
-    const char* layoutGroup;
     const char* layoutName;
+    const char* layoutFolder = nullptr;   // the warehouse's unless named
 };
 
-const StockKind& stockKind(Store store);
 // The filter controls of the warehouse's picker. A control that is not
 // immediate runs nothing as it changes; the others filter at once (过滤).
 std::vector<frame::FilterSpec> stockFilters(Store store);
 
-class TStockPicker : public ui::Dialog {
+class TStockPicker : public TPickerWindow {
     Q_OBJECT
 public:
     ~TStockPicker() override;
 
-private:
-    frame::ListCore core_;
-
-public:
-    ui::ToolBar* ToolBar1;
     ui::ToolButton* TBRafresh;
     ui::ToolButton* TBFind;
     ui::ToolButton* ToolButton1;     // "确定": hidden until the caller shows it
     ui::ToolButton* TBClose;
-    ui::Panel* Panel1;
-    data::Query& ADOQueryMain;
     data::DataSet& CDS_Main;
-    grid::GridView* Tv1;             // the grid cxGrid2 and its view
     ui::PopupMenu* PopupMenu1;
     QAction* N1;                     // "全选"
     QAction* N2;                     // "全弃"
@@ -70,18 +62,15 @@ public:
     void TBFindClick();
     void FactoryNameChange();
     void ToolButton1Click();
-    void N1Click();
-    void N2Click();
     void TBCloseClick();
 
     const StockKind& kind() const { return kind_; }
 
 protected:
-    TStockPicker(ui::Application& app, Store store);
+    TStockPicker(ui::Application& app, const StockKind& kind);
     void FormShow() override;
     void FormClose(ui::CloseAction& action) override;
 
 private:
-    const Store store_;
     const StockKind& kind_;
 };

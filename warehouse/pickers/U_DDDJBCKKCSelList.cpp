@@ -17,7 +17,9 @@ namespace {
 using ui::u8;
 
 // The parcel grid hides its tick column, so it keeps a layout of its own.
-const frame::LayoutFile kLayout{"待检布仓库", "订单待检布库存选择列表"};
+const PickerFrame kFrame{"frmDDDJBCKKCSelList", "订单待检布库存选择列表", QSize(1280, 700),
+                         {Info(Store::AwaitingInspection).layoutFolder, "订单待检布库存选择列表"}, {.perRow = 3, .fixedWidth = false},
+                         /*stacked=*/false};
 
 const std::vector<frame::ColumnSpec> kOrderColumns = {
     {"OrderNo", "订单号", 90},  {"CustomerNoName", "客户", 90}, {"MPRTCode", "编号", 90},
@@ -36,18 +38,9 @@ ui::Panel* newPanel(const char* name, QWidget* parent)
 }  // namespace
 
 TfrmDDDJBCKKCSelList::TfrmDDDJBCKKCSelList(ui::Application& app)
-    : ui::Dialog(app)
-    , core_(*this, DataLink_Corvessa.data(), kLayout, {.perRow = 3, .fixedWidth = false})
-    , ToolBar1(core_.ToolBar1)
-    , Panel1(core_.Panel1)
-    , ADOQueryMain(core_.ADOQueryMain)
+    : TPickerWindow(app, kFrame)
     , CDS_Main(core_.CDS_Main)
-    , Tv1(core_.Tv1)
 {
-    setObjectName(QStringLiteral("frmDDDJBCKKCSelList"));
-    setCaption(QStringLiteral("订单待检布库存选择列表"));
-    resize(1280, 700);
-
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -97,13 +90,10 @@ void TfrmDDDJBCKKCSelList::buildOrderSide(QWidget* parent)
     TV2->setDataSet(&CDS_Order);
     column->addWidget(TV2, 1);
 
-    PopupMenu2 = new ui::PopupMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    MenuItem1 = PopupMenu2->addItem(QStringLiteral("MenuItem1"), QStringLiteral("全选"));
-    MenuItem2 = PopupMenu2->addItem(QStringLiteral("MenuItem2"), QStringLiteral("全弃"));
-    TV2->setPopupMenu(PopupMenu2);
-    connect(MenuItem1, &QAction::triggered, this, [this] { core_.guarded([this] { MenuItem1Click(); }); });
-    connect(MenuItem2, &QAction::triggered, this, [this] { core_.guarded([this] { MenuItem2Click(); }); });
+    const TickMenu menu = addTickMenu(*TV2, CDS_Order, "PopupMenu2", "MenuItem1", "MenuItem2");
+    PopupMenu2 = menu.menu;
+    MenuItem1 = menu.all;
+    MenuItem2 = menu.none;
 }
 
 void TfrmDDDJBCKKCSelList::buildParcelSide(QWidget* parent)
@@ -136,11 +126,7 @@ TfrmDDDJBCKKCSelList::~TfrmDDDJBCKKCSelList()
     TV2->setDataSet(nullptr);
 }
 
-void TfrmDDDJBCKKCSelList::FormShow()
-{
-    picker::centreOnScreen(this);
-    core_.restoreLayout();
-}
+void TfrmDDDJBCKKCSelList::FormShow() { showCentred(); }
 
 void TfrmDDDJBCKKCSelList::FormClose(ui::CloseAction& action)
 {
@@ -191,15 +177,7 @@ void TfrmDDDJBCKKCSelList::ToolButton1Click()
         application().messageBox(QStringLiteral("没有选择数据!"), QStringLiteral("提示"));
 }
 
-void TfrmDDDJBCKKCSelList::TBCloseClick()
-{
-    core_.storeLayout();
-    close();
-}
-
-void TfrmDDDJBCKKCSelList::MenuItem1Click() { SetAllSelected(CDS_Order, true); }
-
-void TfrmDDDJBCKKCSelList::MenuItem2Click() { SetAllSelected(CDS_Order, false); }
+void TfrmDDDJBCKKCSelList::TBCloseClick() { closeStoringLayout(); }
 
 void TfrmDDDJBCKKCSelList::Edit1KeyPress() { InitOrderGrid(); }
 

@@ -10,17 +10,13 @@
 
 #include <QPointer>
 
-class TfrmDDDJBCKKCSelList : public ui::Dialog {
+// The skeleton's tool bar, panel and grid are the parcel side.
+class TfrmDDDJBCKKCSelList : public TPickerWindow {
     Q_OBJECT
 public:
     explicit TfrmDDDJBCKKCSelList(ui::Application& app);
     ~TfrmDDDJBCKKCSelList() override;
 
-private:
-    frame::ListCore core_;           // the parcel side and the tool bar
-
-public:
-    ui::ToolBar* ToolBar1;
     ui::ToolButton* TBRafresh;
     ui::ToolButton* ToolButton1;     // "确定": hidden until the caller shows it
     ui::ToolButton* TBClose;
@@ -41,23 +37,18 @@ public:
     QAction* MenuItem2;              // "全弃"
     // parcel side
     ui::Panel* Panel4;
-    ui::Panel* Panel1;
     ui::Edit* OrderNo;
     ui::Edit* KuWei;
     ui::Edit* RCGangNo;
     ui::Edit* PRTColor;
     ui::Edit* PRTHX;
-    data::Query& ADOQueryMain;
     data::DataSet& CDS_Main;
-    grid::GridView* Tv1;             // the grid cxGrid2 and its view
 
     void InitStockGrid();
     void InitOrderGrid();
     void TBRafreshClick();
     void ToolButton1Click();
     void TBCloseClick();
-    void MenuItem1Click();
-    void MenuItem2Click();
     void Edit1KeyPress();            // Enter
     void OrderNoKeyPress();          // Enter
 

@@ -2,7 +2,13 @@
 
 QPointer<TfrmDJBCKKCSelList> frmDJBCKKCSelList;
 
+namespace {
+
+const StockKind kPicker{Store::AwaitingInspection, "frmDJBCKKCSelList", "待检布库存选择列表", "待检布库存选择列表"};
+
+}  // namespace
+
 TfrmDJBCKKCSelList::TfrmDJBCKKCSelList(ui::Application& app)
-    : TStockPicker(app, Store::AwaitingInspection)
+    : TStockPicker(app, kPicker)
 {
 }

@@ -12,6 +12,9 @@ QPointer<TfrmProductOrderListSel> frmProductOrderListSel;
 
 namespace {
 
+const PickerFrame kFrame{"frmProductOrderListSel", "生产指示单选择", QSize(1209, 674),
+                         {"生产指示单管理", "指示单列表选择坯布仓库"}, {.perRow = 5, .fixedWidth = false}};
+
 // The fewest GBK bytes of an order number that runs the load.
 constexpr int kMinOrderNoBytes = 3;
 
@@ -40,18 +43,9 @@ const char* const kTyped[] = {"CustomerNoName", "RKPiQty", "RKQty"};
 }  // namespace
 
 TfrmProductOrderListSel::TfrmProductOrderListSel(ui::Application& app)
-    : ui::Dialog(app)
-    , core_(*this, DataLink_Corvessa.data(), {"生产指示单管理", "指示单列表选择坯布仓库"}, {.perRow = 5, .fixedWidth = false})
-    , ToolBar1(core_.ToolBar1)
-    , Panel1(core_.Panel1)
-    , ADOQueryMain(core_.ADOQueryMain)
+    : TPickerWindow(app, kFrame)
     , Order_Main(core_.CDS_Main)
-    , Tv1(core_.Tv1)
 {
-    setObjectName(QStringLiteral("frmProductOrderListSel"));
-    setCaption(QStringLiteral("生产指示单选择"));
-    resize(1209, 674);
-    core_.layOut();
 
     ToolButton3 = core_.addTool("ToolButton3", "选择", frame::GlyphPick, [this] { ToolButton3Click(); });
     TBClose = core_.addTool("TBClose", "关闭", frame::GlyphClose, [this] { TBCloseClick(); });
@@ -83,14 +77,10 @@ TfrmProductOrderListSel::TfrmProductOrderListSel(ui::Application& app)
     Tv1->columnByField(QStringLiteral("PRTOrderKgQty"))->setFocusable(true);
     Tv1->columnByField(QStringLiteral("DlyDate"))->setEditor(grid::Editor::Date);
 
-    PopupMenu1 = new ui::PopupMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N1 = PopupMenu1->addItem(QStringLiteral("N1"), QStringLiteral("全选"));
-    MenuItem1 = PopupMenu1->addItem(QStringLiteral("MenuItem1"), QStringLiteral("全弃"));
-    Tv1->setPopupMenu(PopupMenu1);
-
-    connect(N1, &QAction::triggered, this, [this] { core_.guarded([this] { N1Click(); }); });
-    connect(MenuItem1, &QAction::triggered, this, [this] { core_.guarded([this] { MenuItem1Click(); }); });
+    const TickMenu menu = addTickMenu(*Tv1, Order_Main, "PopupMenu1", "N1", "MenuItem1");
+    PopupMenu1 = menu.menu;
+    N1 = menu.all;
+    MenuItem1 = menu.none;
     picker::onViewDoubleClick(Tv1, [this] { core_.guarded([this] { Tv1DblClick(); }); });
 }
 
@@ -98,13 +88,7 @@ TfrmProductOrderListSel::~TfrmProductOrderListSel() = default;
 
 void TfrmProductOrderListSel::FormShow()
 {
-    picker::centreOnScreen(this);
-    InitForm();
-}
-
-void TfrmProductOrderListSel::InitForm()
-{
-    core_.restoreLayout();
+    showCentred();
     InitGrid();
 }
 
@@ -144,12 +128,4 @@ void TfrmProductOrderListSel::ToolButton3Click()
 
 void TfrmProductOrderListSel::Tv1DblClick() { ToolButton3Click(); }
 
-void TfrmProductOrderListSel::N1Click() { SetAllSelected(Order_Main, true); }
-
-void TfrmProductOrderListSel::MenuItem1Click() { SetAllSelected(Order_Main, false); }
-
-void TfrmProductOrderListSel::TBCloseClick()
-{
-    close();
-    core_.storeLayout();
-}
+void TfrmProductOrderListSel::TBCloseClick() { closeStoringLayout(); }

@@ -5,7 +5,7 @@
 // every row whose Ssel is true.
 #pragma once
 
-#include "frame/ListCore.h"
+#include "PickerWindow.h"
 
 #include "data/query.h"
 #include "grid/gridview.h"
@@ -14,39 +14,28 @@
 
 #include <QPointer>
 
-class TfrmProductOrderListSel : public ui::Dialog {
+class TfrmProductOrderListSel : public TPickerWindow {
     Q_OBJECT
 public:
     explicit TfrmProductOrderListSel(ui::Application& app);
     ~TfrmProductOrderListSel() override;
 
-private:
-    frame::ListCore core_;
-
-public:
-    ui::ToolBar* ToolBar1;
     ui::ToolButton* ToolButton3;     // "选择"
     ui::ToolButton* TBClose;
-    ui::Panel* Panel1;
     ui::Edit* OrderNoM;              // 订单号
     ui::Edit* MPRTCodeName;          // 品名
     ui::Edit* PRTColor;              // 颜色
     ui::Edit* SOrddefstr1;           // 色号
     ui::Edit* PRTHX;                 // 花型
-    data::Query& ADOQueryMain;
-    data::DataSet& Order_Main;
-    grid::GridView* Tv1;             // the grid cxGrid1 and its view
+    data::DataSet& Order_Main;       // the grid cxGrid1 and its view Tv1
     ui::PopupMenu* PopupMenu1;
     QAction* N1;                     // "全选"
     QAction* MenuItem1;              // "全弃"
 
-    void InitForm();
     void InitGrid();
     void OrderNoMKeyPress();         // Enter
     void ToolButton3Click();
     void Tv1DblClick();
-    void N1Click();
-    void MenuItem1Click();
     void TBCloseClick();
 
 protected:

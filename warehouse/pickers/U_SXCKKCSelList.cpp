@@ -2,7 +2,13 @@
 
 QPointer<TfrmSXCKKCSelList> frmSXCKKCSelList;
 
+namespace {
+
+const StockKind kPicker{Store::GreyCloth, "frmSXCKKCSelList", "坯布库存选择列表", "纱线库存选择列表", "纱线仓库"};
+
+}  // namespace
+
 TfrmSXCKKCSelList::TfrmSXCKKCSelList(ui::Application& app)
-    : TStockPicker(app, Store::GreyCloth)
+    : TStockPicker(app, kPicker)
 {
 }

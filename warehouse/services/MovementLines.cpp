@@ -3,6 +3,7 @@
 #include "LineChecks.h"
 #include "ReceivableLines.h"
 
+#include "database/parcels.h"
 #include "frame/RegisterRows.h"
 
 #include <algorithm>
@@ -185,12 +186,7 @@ std::string StockCondition(std::string_view warehouse, std::string_view alias)
 void RecomputeParcel(data::Query& query, const std::string& parcel)
 {
     data::Query q(&QueryConnection(query));
-    q.setSql("update CK_SXPB_CR set "
-             "MXKCQty=(select round(isnull(sum(isnull(B.Qty,0)*B.CRQtyFlag),0),4) from CK_SXPB_CR B "
-             "where B.FZSPID=:SPID),"
-             "MXKCPiQty=(select round(isnull(sum(isnull(B.PiQty,0)*B.CRQtyFlag),0),4) from CK_SXPB_CR B "
-             "where B.FZSPID=:SPID) "
-             "where SPID=:SPID");
+    q.setSql("update CK_SXPB_CR set " + database::ParcelBalanceAssignments(":SPID") + " where SPID=:SPID");
     q.setParam("SPID", Value(trim(parcel)));
     q.execSQL();
 }
@@ -292,7 +288,7 @@ const LineKind kGreyClothIssue{Store::GreyCloth,
                                {{"CPID", "CPID", ColumnRule::Text}, {"xs", "xs", ColumnRule::Number}},
                                receivable::kSaleName,
                                receivable::kSaleType,
-                               {RowsOnDelete::OwnAutomatic, nullptr, receivable::kSaleName}};
+                               {RowsOnDelete::All}};
 
 const LineKind kOutsourcedIssue{Store::Outsourced, Direction::Issue, true, {}, nullptr, nullptr, {}};
 
@@ -304,7 +300,7 @@ const LineKind kAwaitingIssue{Store::AwaitingInspection,
                                {"Qty", "Qty", ColumnRule::Number}},
                               nullptr,
                               nullptr,
-                              {.inspectionCheck = true}};
+                              {}};
 
 // ---- saving
 
@@ -430,10 +426,6 @@ void deleteRegisterRows(const DeleteRule& rule, data::Query& query, const std::s
     case RowsOnDelete::AllWhenType:
         if (rule.type && line.crType == rule.type)
             receivable::DeleteReceivableRows(query, spid, std::string());
-        break;
-    case RowsOnDelete::OwnAutomatic:
-        if (rule.name)
-            receivable::DeleteReceivableRows(query, spid, rule.name, true);
         break;
     }
 }

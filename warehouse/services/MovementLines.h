@@ -6,6 +6,7 @@
 
 #include "Store.h"
 
+#include "database/warehouse_kinds.h"
 #include "frame/Outcome.h"
 #include "frame/RTFunData.h"
 
@@ -22,10 +23,10 @@ namespace movement {
 inline constexpr char kTable[] = "CK_SXPB_CR";
 
 // CRFlag and the transfer pair's CRType
-inline constexpr char kReceiptFlag[] = "入库";
-inline constexpr char kIssueFlag[] = "出库";
-inline constexpr char kTransferIssue[] = "平移出库";
-inline constexpr char kTransferReceipt[] = "平移入库";
+using database::kIssueFlag;
+using database::kReceiptFlag;
+inline constexpr const auto& kTransferIssue = database::kTransferIssueType;
+inline constexpr const auto& kTransferReceipt = database::kTransferReceiptType;
 
 // Refusals of a parcel that fell below 0.
 inline constexpr char kReceiptRefused[] = "入库数小于出库数不能保存!";
@@ -96,9 +97,8 @@ struct ExtraColumn {
 // recomputed).
 enum class RowsOnDelete {
     None,
-    All,           // every row of the line (MainId = its number)
+    All,           // every row of the line (MainId = its number), whatever its YFName
     AllWhenType,   // every row of the line, when its stored CRType is `type`
-    OwnAutomatic,  // the line's automatic rows of YFName `name` only
 };
 
 // Which transfer receipts go with a deleted issue (and refuse the delete
@@ -113,7 +113,6 @@ enum class PairOnDelete {
 struct DeleteRule {
     RowsOnDelete rows = RowsOnDelete::None;
     const char* type = nullptr;    // AllWhenType
-    const char* name = nullptr;    // OwnAutomatic
     bool inspectionCheck = false;  // an inspected line is refused
     PairOnDelete pair = PairOnDelete::OfNumber;
 };

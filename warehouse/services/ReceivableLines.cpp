@@ -41,6 +41,7 @@ std::optional<std::string> existingRow(data::Connection& c, const std::string& n
     q.setSql("select YFID from YF_Money_CR where MainId=:MainId and YFName=:YFName");
     q.setParam("MainId", Value(number));
     q.setParam("YFName", Value(yfName));
+    q.setParam("YFType", Value(database::kAutomaticType));
     q.open();
     if (q.isEmpty())
         return std::nullopt;
@@ -75,7 +76,7 @@ void insertAutoRow(data::Connection& c, const data::DataSet& line, const AutoRow
         {"FactoryName", Value(r.factoryName)},
         {"ComTaiTou", Value(r.factoryName)},
         {"CRTime", lineDate(line)},
-        {"YFType", Value("自动生成")},
+        {"YFType", Value(database::kAutomaticType)},
         {"PS", Value(data::round4(r.sign * line.value("PiQty").asFloat()))},
         {"Qty", Value(data::round4(r.sign * line.value("Qty").asFloat()))},
         {"Price", Value(data::round4(r.price))},
@@ -144,15 +145,12 @@ frame::Outcome writeQuantityRow(const QuantityWriter& w, data::Query& cmd, data:
 
 }  // namespace
 
-void DeleteReceivableRows(data::Query& query, const std::string& number, const std::string& yfName,
-                          bool automaticOnly)
+void DeleteReceivableRows(data::Query& query, const std::string& number, const std::string& yfName)
 {
     data::Connection& c = QueryConnection(query);
     std::string where = " where MainId=:MainId";
     if (!yfName.empty())
         where += " and YFName=:YFName";
-    if (automaticOnly)
-        where += " and YFType='自动生成'";
     data::Query q(&c);
     q.setParam("MainId", Value(trim(number)));
     q.setParam("YFName", Value(yfName));

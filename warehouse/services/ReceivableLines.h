@@ -23,10 +23,9 @@ inline constexpr char kCustomerReturnType[] = "客户退货";
 
 // Deletes the register rows of the movement line (MainId = its number) with
 // that YFName, or of every name when yfName is empty, and recomputes the
-// account of each deleted row whose CRID is not 0. With automaticOnly only
-// rows of YFType "自动生成" go. In the caller's transaction.
-void DeleteReceivableRows(data::Query& query, const std::string& number, const std::string& yfName,
-                          bool automaticOnly = false);
+// account of each deleted row whose CRID is not 0. In the caller's
+// transaction.
+void DeleteReceivableRows(data::Query& query, const std::string& number, const std::string& yfName);
 
 // Grey-cloth sale issue: booked to the account of its ToFactoryName (opened
 // when missing), quantities without money. Refused with the numbering

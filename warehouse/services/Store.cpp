@@ -1,5 +1,6 @@
 #include "Store.h"
 
+#include "database/warehouse_kinds.h"
 #include "text/text.h"
 
 namespace {
@@ -77,58 +78,63 @@ StoreInfo withParcels(StoreInfo info)
 
 const std::vector<StoreInfo>& stores()
 {
-    // The outsourced-processing windows offer the receipt types but the one
-    // that transfers write.
+    // The outsourced-processing lists offer the receipt types but the one
+    // that transfers write; its receipt editor offers them all.
     const std::vector<const char*> outsourcedReceipts = {"加工完成", "生产退回", "成品回修", "上道工序完成"};
+    const database::WarehouseKind& grey = database::kGreyClothWarehouse;
+    const database::WarehouseKind& outsourced = database::kOutsourcedWarehouse;
+    const database::WarehouseKind& inspection = database::kAwaitingInspectionWarehouse;
     static const std::vector<StoreInfo> all = {
         withParcels({
             Store::GreyCloth,
-            "坯布",
-            {.values = {"采购入库", "加工入库", "生产退回", "期初入库", "销售退回"},
+            grey.name,
+            "坯布仓库",
+            {.values = grey.receiptTypes,
              .movements = {"采购入库", "加工入库", "平移入库", "生产退回", "期初入库", "销售退回"},
              .stock = {"采购入库", "加工入库", "平移入库", "生产退回", "期初入库"},
              .picker = {"采购入库", "加工入库", "生产退回", "平移入库", "期初入库"}},
-            {.values = {"加工出库", "销售出库", "退货出库", "损耗出库", "平移出库", "预计出库"}},
-            true,
+            {.values = grey.issueTypes},
+            grey.belowZeroIsStock,
             false,
             true,
-            {"PR", "取坯布入库编号失败!"},
-            {"PC", "取坯布出库编号失败!"},
-            Numbering{"YR", "取坯布平移入库编号失败!"},
+            {grey.receipt.prefix, "取坯布入库编号失败!"},
+            {grey.issue.prefix, "取坯布出库编号失败!"},
+            Numbering{grey.transfer->prefix, "取坯布平移入库编号失败!"},
             {},
             {},
         }),
         withParcels({
             Store::Outsourced,
-            "外加工",
-            {.values = {"加工完成", "生产退回", "成品回修", "上道工序完成", "平移入库"},
-             .entry = outsourcedReceipts,
+            outsourced.name,
+            "外加工仓库",
+            {.values = outsourced.receiptTypes,
              .movements = outsourcedReceipts,
              .stock = outsourcedReceipts,
              .picker = {"加工完成", "平移入库", "生产退回"}},
-            {.values = {"加工出库", "平移出库", "回修出库"}},
-            false,
+            {.values = outsourced.issueTypes},
+            outsourced.belowZeroIsStock,
             true,
             true,
-            {"WR", "取外加工入库编号失败!"},
-            {"WC", "取外加工出库编号失败!"},
-            Numbering{"YR", "取外加工平移入库编号失败!"},
+            {outsourced.receipt.prefix, "取外加工入库编号失败!"},
+            {outsourced.issue.prefix, "取外加工出库编号失败!"},
+            Numbering{outsourced.transfer->prefix, "取外加工平移入库编号失败!"},
             {},
             {},
         }),
         withParcels({
             Store::AwaitingInspection,
-            "待检布",
-            {.values = {"加工完成", "回修完成", "检验退回", "期初入库", "客户退货", "采购入库"},
+            inspection.name,
+            "待检布仓库",
+            {.values = inspection.receiptTypes,
              .movements = {"加工完成", "回修完成", "检验退回", "期初入库", "客户退货"},
              .stock = {"加工完成", "回修完成", "检验退回", "期初入库"},
              .picker = {"加工完成", "回修完成", "检验退回", "期初入库"}},
-            {.values = {"检验出库", "加工出库", "回修出库", "次布出库"}},
-            false,
+            {.values = inspection.issueTypes},
+            inspection.belowZeroIsStock,
             true,
             false,
-            {"DR", "取待检布入库编号失败!"},
-            {"", "取待检布出库编号失败!"},  // no prefix
+            {inspection.receipt.prefix, "取待检布入库编号失败!"},
+            {inspection.issue.prefix, "取待检布出库编号失败!"},
             std::nullopt,
             {},
             {},

@@ -1,8 +1,10 @@
 // The warehouses of the movement lines (grey cloth, outsourced processing,
 // cloth awaiting inspection) and what each one's windows and saves take from
 // it: its CKName, its movement types and the pick lists its windows offer of
-// them, its stock rule, its line numbers, and the columns its parcels show in
-// the stock lists and the stock pickers. Plain data, no widget.
+// them, its stock rule, its line numbers (these four from the database's
+// warehouse kinds, database/warehouse_kinds.h), the layout folder of its
+// windows, and the columns its parcels show in the stock lists and the
+// stock pickers. Plain data, no widget.
 #pragma once
 
 #include "frame/Specs.h"
@@ -63,6 +65,7 @@ struct MovementTypes {
 struct StoreInfo {
     Store store;
     const char* name;              // CKName
+    const char* layoutFolder;      // Layout/<folder>/ of its windows' layout files
     MovementTypes receiptTypes;
     MovementTypes issueTypes;
     // The stock rule (movement::IsStock, StockBalanceCondition): a receipt
