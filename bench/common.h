@@ -98,8 +98,9 @@ private:
 };
 
 // A bare read-only SQLite connection with the system's text collation.
-// run() steps a statement and reads each row as TypedRow does; it returns
-// the number of rows, or -1 with the engine's message in error().
+// run() steps a statement, texts bound to its named parameters, and reads
+// each row as TypedRow does; it returns the number of rows, or -1 with the
+// engine's message in error().
 class BareSqlite {
 public:
     explicit BareSqlite(const std::string& file)
@@ -111,13 +112,16 @@ public:
     BareSqlite(const BareSqlite&) = delete;
     BareSqlite& operator=(const BareSqlite&) = delete;
 
-    int run(const std::string& sql)
+    int run(const std::string& sql, const std::vector<std::pair<std::string, std::string>>& binds = {})
     {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
             error_ = sqlite3_errmsg(db_);
             return -1;
         }
+        for (const auto& [name, value] : binds)
+            if (const int i = sqlite3_bind_parameter_index(st, (":" + name).c_str()); i > 0)
+                sqlite3_bind_text(st, i, value.c_str(), int(value.size()), SQLITE_TRANSIENT);
         TypedRow row(st);
         int rows = 0;
         while (sqlite3_step(st) == SQLITE_ROW) {

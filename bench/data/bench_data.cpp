@@ -1,9 +1,10 @@
 // Loading, filtering and holding 100,000 movement lines, on SQLite and, when
-// a server is named (bench/postgres.h), on PostgreSQL.
+// a server is named (bench/postgres.h), on PostgreSQL. Each side runs in
+// turns with its limit (bench::interleave):
 //   load   = data set load / bare SQLite stepping, columns read in their own types   goal <= 2.0
 //   PostgreSQL load = data set load / bare libpq                                     goal <= 2.0
 //   filter = three-condition filter / a row-index list of the same condition over
-//            the same texts, run in turns with it                                    goal <= 5
+//            the same texts                                                          goal <= 5
 //   memory = resident memory the loaded rows take / their text size                  goal <= 3.0
 #include "database/procedures.h"
 #include "data/query.h"
@@ -19,7 +20,7 @@
 
 #include <cstdio>
 #include <fstream>
-#include <map>
+#include <functional>
 #include <string_view>
 
 namespace {
@@ -56,22 +57,30 @@ std::string dbFile()
     return file;
 }
 
-void BareSqlite(benchmark::State& state) { bench::bareSqlite(state, dbFile(), {kSelect}, {}, kRows); }
-
-void loadDataSet(benchmark::State& state, const std::string& connectionString)
+// The data set's load against the bare statement, in turns.
+bool loadRatio(const std::string& measure, const std::string& connectionString,
+               const std::function<int()>& bare)
 {
     data::Connection c;
     c.open(connectionString);
-    for (auto _ : state) {
-        data::Query q(&c);
-        q.setSql(kSelect);
-        q.open();
-        if (q.recordCount() != kRows)
-            state.SkipWithError("wrong row count");
+    int loaded = 0, stepped = 0;
+    const bench::Paired p = bench::interleave(
+        9,
+        [&] {
+            return bench::timed([&] {
+                data::Query q(&c);
+                q.setSql(kSelect);
+                q.open();
+                loaded = q.recordCount();
+            });
+        },
+        [&] { return bench::timed([&] { stepped = bare(); }); });
+    if (loaded != kRows || stepped != kRows) {
+        std::printf("%s: %d and %d rows, not %d, misses\n", measure.c_str(), loaded, stepped, kRows);
+        return false;
     }
+    return bench::report(measure, p, 2.0);
 }
-
-void LoadDataSet(benchmark::State& state) { loadDataSet(state, bench::sqliteConnection(dbFile())); }
 
 // The filter on the loaded rows against the fastest honest search of the same
 // condition: the three fields' texts held in arrays and one pass collecting
@@ -148,13 +157,6 @@ std::string postgresCs()
     return cs;
 }
 
-void BarePostgres(benchmark::State& state) { bench::barePostgres(state, postgresCs(), kSelect, kRows); }
-
-void LoadDataSetPostgres(benchmark::State& state) { loadDataSet(state, postgresCs()); }
-
-BENCHMARK(BareSqlite)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(LoadDataSet)->Unit(benchmark::kMillisecond)->Repetitions(5);
-
 size_t residentBytes()
 {
     std::ifstream in("/proc/self/statm");
@@ -213,24 +215,24 @@ bool memoryRatio()
 
 }  // namespace
 
-int main(int argc, char** argv)
+int main()
 {
     database::registerProcedures();
-    dbFile();
-    const bool server = !bench::postgresServer().empty();
-    if (server) {
-        postgresCs();
-        benchmark::RegisterBenchmark("BarePostgres", BarePostgres)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("LoadDataSetPostgres", LoadDataSetPostgres)->Unit(benchmark::kMillisecond);
-    }
-    std::map<std::string, double> times = bench::runAndCollect(argc, argv);
     bool ok = true;
-    ok &= bench::report("data set load, 100,000 lines / bare statement", times["LoadDataSet"], times["BareSqlite"], 2.0);
+    {
+        bench::BareSqlite bare(dbFile());
+        ok &= loadRatio("data set load, 100,000 lines / bare statement", bench::sqliteConnection(dbFile()),
+                        [&] { return bare.run(kSelect); });
+    }
     ok &= filterRatio();
-    if (times["BarePostgres"] > 0 && times["LoadDataSetPostgres"] > 0)
-        ok &= bench::report("PostgreSQL data set load / bare libpq", times["LoadDataSetPostgres"], times["BarePostgres"], 2.0);
-    if (server)
+    if (!bench::postgresServer().empty()) {
+        {
+            bench::BarePostgres bare(postgresCs());
+            ok &= loadRatio("PostgreSQL data set load, 100,000 lines / bare libpq", postgresCs(),
+                            [&] { return bare.run(kSelect); });
+        }
         bench::dropPostgresDatabase(postgresCs());
+    }
     ok &= memoryRatio();
     bench::removeScratch("data");
     return ok ? 0 : 1;

@@ -10,7 +10,7 @@
 //                             rows and at 800, so the ratio shows flat in the rows   goal <= 2
 //   xlsx export, 100,000    / the same cells written by libxlsxwriter in a loop      goal <= 1.2
 //   peak memory of the list / the text size of its rows                              goal <= 2.5
-// The sort, reset and paint run in turns with their limit (bench::interleave).
+// Each measure with a time runs in turns with its limit (bench::interleave).
 #include "U_DataLink.h"
 #include "U_SXCKNewList.h"
 
@@ -38,6 +38,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -141,21 +142,27 @@ Clerk& clerk()
     return *theClerk;
 }
 
-// Every column of the list statement read in its own type, as a data layer must.
-void BareStatement(benchmark::State& state)
-{
-    const std::string sql = data::dialect::toSqlite(clerk().ensureYear().ADOQueryMain.sql().text());
-    bench::bareSqlite(state, dbFile(), {sql}, {{"BegDate", "2026-01-01"}, {"EndDate", "2027-01-01"}}, kReceipts);
-}
-
-void OpenAndRefresh(benchmark::State& state)
+// A new list and its 刷新 over the year against every column of the list
+// statement read in its own type, as a data layer must.
+bench::Paired openAndRefresh(bool& rowsRight)
 {
     Clerk& c = clerk();
-    for (auto _ : state) {
-        c.openYear();
-        if (c.form->CDS_Main.recordCount() != kReceipts)
-            state.SkipWithError("wrong row count");
-    }
+    const std::string sql = data::dialect::toSqlite(c.ensureYear().ADOQueryMain.sql().text());
+    bench::BareSqlite bare(dbFile());
+    return bench::interleave(
+        5,
+        [&] {
+            const double t = bench::timed([&] { c.openYear(); });
+            rowsRight &= c.form->CDS_Main.recordCount() == kReceipts;
+            return t;
+        },
+        [&] {
+            int rows = 0;
+            const double t = bench::timed(
+                [&] { rows = bare.run(sql, {{"BegDate", "2026-01-01"}, {"EndDate", "2027-01-01"}}); });
+            rowsRight &= rows == kReceipts;
+            return t;
+        });
 }
 
 // ---- filter keystrokes in 品名: "坯布" matches every line, "坯布1" about 44%
@@ -173,57 +180,45 @@ std::vector<std::string>& names()
     return v;
 }
 
-void IndexList(benchmark::State& state)
+// The fastest honest search of the 品名 texts: a row-index list of the
+// lines that hold "坯布".
+void indexList()
 {
     const std::vector<std::string>& v = names();
     const std::string needle = "坯布";
-    for (auto _ : state) {
-        std::vector<int> rows;
-        rows.reserve(v.size());
-        for (int r = 0; r < int(v.size()); ++r)
-            if (v[size_t(r)].find(needle) != std::string::npos)
-                rows.push_back(r);
-        benchmark::DoNotOptimize(rows.data());
-    }
+    std::vector<int> rows;
+    rows.reserve(v.size());
+    for (int r = 0; r < int(v.size()); ++r)
+        if (v[size_t(r)].find(needle) != std::string::npos)
+            rows.push_back(r);
+    benchmark::DoNotOptimize(rows.data());
 }
 
-void typeFilter(benchmark::State& state, const char* before, const char* typed, int expected)
+// A keystroke in 品名 from `before` to `typed` (`before` set untimed, or,
+// with `refresh`, the box cleared and 刷新 pressed untimed, so that no
+// filter has searched the rows yet) against the row-index list.
+bench::Paired typeFilter(const char* before, const char* typed, int expected, bool& rowsRight, bool refresh = false)
 {
     Clerk& c = clerk();
     c.ensureYear();
     QLineEdit* box = c.box("SPName");
-    for (auto _ : state) {
-        state.PauseTiming();
-        box->setText(QString::fromUtf8(before));
-        state.ResumeTiming();
-        box->setText(QString::fromUtf8(typed));
-        if (expected >= 0 && c.form->CDS_Main.recordCount() != expected)
-            state.SkipWithError("wrong row count");
-    }
+    const bench::Paired p = bench::interleave(
+        refresh ? 5 : 15,
+        [&] {
+            if (refresh) {
+                box->clear();
+                c.form->TBRafresh->click();
+            } else {
+                box->setText(QString::fromUtf8(before));
+            }
+            const double t = bench::timed([&] { box->setText(QString::fromUtf8(typed)); });
+            rowsRight &= expected < 0 || c.form->CDS_Main.recordCount() == expected;
+            return t;
+        },
+        [] { return bench::timed(indexList); });
     box->clear();
+    return p;
 }
-
-void FilterSet(benchmark::State& state) { typeFilter(state, "", "坯布", kReceipts); }
-
-// The first keystroke after 刷新, before any filter has searched the rows.
-void FilterFirst(benchmark::State& state)
-{
-    Clerk& c = clerk();
-    c.ensureYear();
-    QLineEdit* box = c.box("SPName");
-    for (auto _ : state) {
-        state.PauseTiming();
-        box->clear();
-        c.form->TBRafresh->click();
-        state.ResumeTiming();
-        box->setText(QStringLiteral("坯布"));
-        if (c.form->CDS_Main.recordCount() != kReceipts)
-            state.SkipWithError("wrong row count");
-    }
-    box->clear();
-}
-void FilterChange(benchmark::State& state) { typeFilter(state, "坯布", "坯布1", -1); }
-void FilterClear(benchmark::State& state) { typeFilter(state, "坯布", "", kReceipts); }
 
 // ---- header click on 品名
 
@@ -435,21 +430,11 @@ TfrmSXCKNewList& halfYear()
     return *c.form;
 }
 
-void ExportGrid(benchmark::State& state)
-{
-    TfrmSXCKNewList& form = halfYear();
-    if (form.CDS_Main.recordCount() != kFirstHalf)
-        state.SkipWithError("wrong row count");
-    for (auto _ : state)
-        grid::exportXlsx(*form.Tv1, QString::fromStdString(exportFile("grid.xlsx")));
-}
-
 // The workbook the export writes, cell by cell from values read beforehand:
 // the captions in bold with the columns' widths, numbers in their column's
 // format, dates as dates, ticks as booleans, the footer's sums in bold.
-void ExportLoop(benchmark::State& state)
+std::function<void()> exportLoop(TfrmSXCKNewList& form)
 {
-    TfrmSXCKNewList& form = halfYear();
     grid::GridView& tv = *form.Tv1;
     using Cell = std::variant<std::monostate, double, lxw_datetime, std::string, bool>;
     struct Col {
@@ -486,7 +471,7 @@ void ExportLoop(benchmark::State& state)
         }
     }
     const std::string file = exportFile("loop.xlsx");
-    for (auto _ : state) {
+    return [cols = std::move(cols), rows = std::move(rows), file] {
         lxw_workbook* book = workbook_new(file.c_str());
         lxw_worksheet* sheet = workbook_add_worksheet(book, "Sheet1");
         std::map<std::string, lxw_format*> formats;
@@ -527,18 +512,20 @@ void ExportLoop(benchmark::State& state)
                 worksheet_write_number(sheet, lxw_row_t(rows.size() + 1), lxw_col_t(j), *cols[j].sum,
                                        format(cols[j].footer, true));
         workbook_close(book);
-    }
+    };
 }
 
-BENCHMARK(BareStatement)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(OpenAndRefresh)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(IndexList)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(FilterSet)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
-BENCHMARK(FilterFirst)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(FilterChange)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
-BENCHMARK(FilterClear)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
-BENCHMARK(ExportLoop)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(ExportGrid)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+// The grid's export of the first half year against the loop.
+bench::Paired exportXlsx(bool& rowsRight)
+{
+    TfrmSXCKNewList& form = halfYear();
+    rowsRight &= form.CDS_Main.recordCount() == kFirstHalf;
+    const std::function<void()> loop = exportLoop(form);
+    const QString file = QString::fromStdString(exportFile("grid.xlsx"));
+    return bench::interleave(
+        5, [&] { return bench::timed([&] { grid::exportXlsx(*form.Tv1, file); }); },
+        [&] { return bench::timed(loop); });
+}
 
 // Peak resident memory while a list opens and refreshes over the whole
 // range, against the text size of the rows it then holds.
@@ -569,26 +556,29 @@ int main(int argc, char** argv)
     dbFile();
     const auto [peak, textBytes] = peakMemory();
     theClerk.reset();
-    std::map<std::string, double> t = bench::runAndCollect(argc, argv);
     bool ok = true;
-    ok &= bench::report("open + 刷新, 200,000 lines / bare statement", t["OpenAndRefresh"], t["BareStatement"], 1.2);
-    ok &= bench::report("filter keystroke matching every line / row-index list", t["FilterSet"], t["IndexList"], 5, 0.05);
+    bool rowsRight = true;
+    ok &= bench::report("open + 刷新, 200,000 lines / bare statement", openAndRefresh(rowsRight), 1.2);
+    ok &= bench::report("filter keystroke matching every line / row-index list",
+                        typeFilter("", "坯布", kReceipts, rowsRight), 5, 0.05);
     // The first search reads the field from every row; the index list has its texts at hand.
-    ok &= bench::report("first filter keystroke after 刷新 / row-index list", t["FilterFirst"], t["IndexList"], 0, 0.05);
-    ok &= bench::report("filter change / row-index list", t["FilterChange"], t["IndexList"], 5, 0.05);
-    ok &= bench::report("filter clear / row-index list", t["FilterClear"], t["IndexList"], 5, 0.05);
+    ok &= bench::report("first filter keystroke after 刷新 / row-index list",
+                        typeFilter("", "坯布", kReceipts, rowsRight, true), 0, 0.05);
+    ok &= bench::report("filter change / row-index list", typeFilter("坯布", "坯布1", -1, rowsRight), 5, 0.05);
+    ok &= bench::report("filter clear / row-index list", typeFilter("坯布", "", kReceipts, rowsRight), 5, 0.05);
     ok &= bench::report("header sort / std::stable_sort of the lowered keys with prefixes", headerSort(), 2);
     const PaintMeasures paint = gridPaint();
-    if (!paint.rowsRight)
-        std::printf("grid reset and first paint: the grid did not show the rows it should, misses\n");
-    ok &= paint.rowsRight;
+    rowsRight &= paint.rowsRight;
     ok &= bench::report("grid model reset, 200,000 rows / plain QTableView over a row-index model", paint.reset, 3);
     ok &= bench::report("grid first paint, whole widget with footer sums, 200,000 rows / plain QTableView",
                         paint.paintAll, 2);
     ok &= bench::report("grid first paint, whole widget with footer sums, 800 rows / plain QTableView",
                         paint.paintFew, 2);
-    ok &= bench::report("xlsx export, 100,000 rows / libxlsxwriter loop", t["ExportGrid"], t["ExportLoop"], 1.2);
+    ok &= bench::report("xlsx export, 100,000 rows / libxlsxwriter loop", exportXlsx(rowsRight), 1.2);
     ok &= bench::reportSize("peak memory of the open list / text size of its rows", peak, textBytes, 2.5);
+    if (!rowsRight)
+        std::printf("lists: a measure did not show the rows it should, misses\n");
+    ok &= rowsRight;
     theClerk.reset();
     bench::removeScratch("lists");
     return ok ? 0 : 1;
