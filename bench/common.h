@@ -145,32 +145,18 @@ private:
 inline void bareSqlite(benchmark::State& state, const std::string& file, const std::vector<std::string>& statements,
                        const std::vector<std::pair<std::string, std::string>>& binds = {}, int expectedRows = -1)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    data::registerServerCollation(db);
+    BareSqlite db(file);
     for (auto _ : state) {
         for (size_t k = 0; k < statements.size(); ++k) {
-            sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db, statements[k].c_str(), -1, &st, nullptr) != SQLITE_OK) {
-                state.SkipWithError(sqlite3_errmsg(db));
+            const int rows = db.run(statements[k], binds);
+            if (rows < 0) {
+                state.SkipWithError(db.error().c_str());
                 break;
             }
-            for (const auto& [name, value] : binds)
-                if (const int i = sqlite3_bind_parameter_index(st, (":" + name).c_str()); i > 0)
-                    sqlite3_bind_text(st, i, value.c_str(), int(value.size()), SQLITE_TRANSIENT);
-            TypedRow row(st);
-            int rows = 0;
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                ++rows;
-                row.read();
-            }
-            sqlite3_finalize(st);
-            row.keep();
             if (k == 0 && expectedRows >= 0 && rows != expectedRows)
                 state.SkipWithError("wrong row count");
         }
     }
-    sqlite3_close(db);
 }
 
 }  // namespace bench

@@ -126,9 +126,7 @@ void TRegisterWindow::buildControls()
             [this](grid::Column* c) { core_.guarded([&] { cellChanged(c); }); });
     connect(Tv2, &grid::GridView::buttonClicked, this,
             [this](grid::Column* c) { core_.guarded([&] { cellButton(c); }); });
-    connect(Tv2, &grid::GridView::editFailed, this, [this](grid::Column*, const QString& message) {
-        application().showException(data::Error(message.toStdString()));
-    });
+    ShowCellRefusals(*Tv2);
     core_.layOut();
 }
 
