@@ -15,6 +15,8 @@ protected:
     void SetUp() override
     {
         RegisterWindows::SetUp();
+        if (IsSkipped())
+            return;
         order("M1", "XS-2024-001", "KH002", "乙公司", "台头B");
         line("S1", "M1", 10, "USD", "米");
         line("S2", "M1", 12, "USD", "米");
