@@ -5,12 +5,13 @@
 #include <arpa/inet.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
-#include <chrono>
 #include <cerrno>
 #include <charconv>
 #include <vector>
@@ -23,8 +24,6 @@ constexpr std::size_t kMaxLine = 4096;
 constexpr std::size_t kChunk = 256 * 1024;
 constexpr int kReplyTimeoutMs = 30000;
 constexpr int kConnectTimeoutMs = 30000;
-constexpr std::chrono::microseconds kPassiveReplyPause{2000};
-constexpr std::chrono::milliseconds kControlWaitShown{500};
 
 constexpr std::string_view kUnknown = "Syntax error, command unrecognized.";
 constexpr std::string_view kLocalError = "Requested action aborted: local error in processing.";
@@ -154,8 +153,21 @@ static void notify(const SessionHandler& handler, Session& session)
     }
 }
 
+// Connection threads run as batch work: a command that wakes one does not
+// take the processor from the client that sent it, so a client on the same
+// host finds the reply only once it waits for it. curl before 8.4 needs that
+// for PASV/EPSV: a reply already there at its first look, right after the
+// command, makes it sit out its one-second poll limit before it opens the
+// data connection.
+static void yieldToWakers()
+{
+    sched_param none{};
+    ::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &none);
+}
+
 void Connection::run()
 {
+    yieldToWakers();
     notify(server_.onConnect, session_);
     reply(220, server_.greeting);
     std::string line;
@@ -395,24 +407,8 @@ bool Connection::doPasv(const std::string&)
     std::string text = "Entering Passive Mode (" + std::to_string(host >> 24) + ',' + std::to_string(host >> 16 & 255)
                        + ',' + std::to_string(host >> 8 & 255) + ',' + std::to_string(host & 255) + ','
                        + std::to_string(port >> 8) + ',' + std::to_string(port & 255) + ").";
-    passiveReply(227, text);
+    reply(227, text);
     return true;
-}
-
-// curl (7.x) connects its passive data channel at once only when the reply
-// to PASV/EPSV was not there yet at its first look after sending the
-// command; a reply already waiting sends it into a wait on the control
-// channel that ends only at its one-second poll limit. On loopback no reply
-// is reliably later than that look, and a pause before every reply slows
-// every other client. So the replies to EPSV, which curl sends, leave a
-// moment late, and those to PASV only on a connection whose client has shown
-// that wait: its transfer came long after the reply.
-void Connection::passiveReply(int code, std::string_view text)
-{
-    if (code == 229 || pacePassive_)
-        std::this_thread::sleep_for(kPassiveReplyPause);
-    reply(code, text);
-    passiveReplied_ = std::chrono::steady_clock::now();
 }
 
 bool Connection::doEpsv(const std::string& argument)
@@ -427,7 +423,7 @@ bool Connection::doEpsv(const std::string& argument)
         reply(425, "Can't open data connection.");
     } else {
         int port = ntohs(net::localAddress(passive_.get()).sin_port);
-        passiveReply(229, "Entering Extended Passive Mode (|||" + std::to_string(port) + "|)");
+        reply(229, "Entering Extended Passive Mode (|||" + std::to_string(port) + "|)");
     }
     return true;
 }
@@ -487,8 +483,6 @@ void Connection::clearDataSetup()
 
 net::Fd Connection::openData()
 {
-    if (passive_ && std::chrono::steady_clock::now() - passiveReplied_ >= kControlWaitShown)
-        pacePassive_ = true;
     net::Fd data = passive_ ? acceptPassive() : connectActive();
     clearDataSetup();
     return data;

@@ -7,7 +7,6 @@
 #include <netinet/in.h>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,7 +37,6 @@ private:
     Read readLine(std::string& line);
     bool execute(const std::string& line);
     void reply(int code, std::string_view text);
-    void passiveReply(int code, std::string_view text);
 
     bool doUser(const std::string& argument);
     bool doPass(const std::string& argument);
@@ -84,8 +82,6 @@ private:
     int failedLogins_ = 0;
     bool epsvAll_ = false;
     net::Fd passive_;
-    std::chrono::steady_clock::time_point passiveReplied_{};  // when the last PASV/EPSV reply left
-    bool pacePassive_ = false;  // replies to PASV leave a moment late (see passiveReply)
     std::optional<sockaddr_in> activeTarget_;
     std::unique_ptr<char[]> buffer_;
     std::thread thread_;

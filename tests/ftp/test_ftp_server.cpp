@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,12 +26,14 @@ struct MemoryFiles {
     std::map<std::string, std::string> files;
     std::vector<std::string> events;  // "connect", "login clerk/secret", "store /a true", ...
     std::set<std::thread::id> threads;
+    std::set<int> policies;  // scheduling policies of the threads that recorded
 
     void record(const std::string& event)
     {
         std::lock_guard lock(mutex);
         events.push_back(event);
         threads.insert(std::this_thread::get_id());
+        policies.insert(sched_getscheduler(0));
     }
 };
 
@@ -394,6 +397,18 @@ print(len(results), all(results))
         EXPECT_EQ(file("/c" + std::to_string(i) + ".bin"), std::string(50000 + i, char(i)));
     std::lock_guard lock(memory.mutex);
     EXPECT_GE(memory.threads.size(), 2u);
+}
+
+// A command must not take the processor from a client on the same host: curl
+// reads its reply to EPSV once at once and, when it is already there, waits
+// a second before it opens the data connection.
+TEST_F(FtpServerTest, ConnectionThreadsRunAsBatchWork)
+{
+    auto client = loggedIn();
+    client->command("EPSV");
+    client->command("QUIT");
+    std::lock_guard lock(memory.mutex);
+    EXPECT_EQ(memory.policies, std::set<int>{SCHED_BATCH});
 }
 
 TEST_F(FtpServerTest, ConnectAndDisconnectHandlersFrameEachConnection)
