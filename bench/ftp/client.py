@@ -1,7 +1,14 @@
 #!/usr/bin/env python3
 """The benchmark's FTP client: runs one case against one server and prints
 its throughput in MB/s (sessions included: connect, login, transfers, quit);
-curl adds the seconds of its longest single transfer.
+curl adds the seconds of its longest single transfer, the throughput with
+its own waits taken out (below) and how many transfers waited.
+
+curl before 8.4 sometimes sits out its one-second poll limit before it
+opens a passive data connection, whatever the server does (a reply to
+EPSV that is there at its first look). A transfer that took WAIT seconds
+or more counts as such a wait: what it took beyond the session's median
+transfer is taken out of its session's time.
 
   client.py ftplib|curl HOST PORT USER PASSWORD PREFIX big-up FILE
   client.py ftplib|curl HOST PORT USER PASSWORD PREFIX big-down NAME
@@ -15,11 +22,14 @@ FOLDER over CLIENTS sessions, all at once.
 import ftplib
 import multiprocessing
 import os
+import statistics
 import subprocess
 import sys
+import threading
 import time
 
 BLOCK = 1 << 20
+WAIT = 0.5  # seconds: a curl transfer this long waited on curl's poll limit
 
 
 def session(server):
@@ -108,16 +118,35 @@ def curl_args(server, prefix, direction, folder, names):
 
 
 LONGEST = [0.0]  # the longest single transfer of the last curl run, in seconds
+WAITED = [0.0, 0]  # the last curl run without curl's own waits: seconds, transfers that waited
 
 
 def curl_run(commands):
     """Runs the curl commands at once; bytes moved and seconds taken."""
     begin = time.perf_counter()
     procs = [subprocess.Popen(c, stdout=subprocess.PIPE, text=True) for c in commands]
-    outputs = [p.communicate()[0] for p in procs]
+    outputs = [''] * len(procs)
+    ends = [0.0] * len(procs)
+
+    def collect(i):
+        outputs[i] = procs[i].communicate()[0]
+        ends[i] = time.perf_counter()
+
+    readers = [threading.Thread(target=collect, args=(i,)) for i in range(len(procs))]
+    for r in readers:
+        r.start()
+    for r in readers:
+        r.join()
     elapsed = time.perf_counter() - begin
     if any(p.returncode for p in procs):
         sys.exit('curl failed')
+    WAITED[:] = [0.0, 0]
+    for out, end in zip(outputs, ends):
+        times = [float(line.split()[2]) for line in out.splitlines()]
+        usual = statistics.median(times)
+        waits = [t - usual for t in times if t >= WAIT]
+        WAITED[0] = max(WAITED[0], end - begin - sum(waits))
+        WAITED[1] += len(waits)
     lines = [line.split() for out in outputs for line in out.splitlines()]
     LONGEST[0] = max(float(w[2]) for w in lines)
     return int(sum(float(w[0]) + float(w[1]) for w in lines)), elapsed
@@ -145,7 +174,7 @@ def main():
     args = sys.argv[8:]
     if kind == 'curl':
         size, elapsed = curl_main(server, prefix, case, args)
-        print(f'{size / 1048576 / elapsed:.1f} {LONGEST[0]:.3f}')
+        print(f'{size / 1048576 / elapsed:.1f} {LONGEST[0]:.3f} {size / 1048576 / WAITED[0]:.1f} {WAITED[1]}')
         return
     begin = time.perf_counter()
     if case == 'big-up':

@@ -7,10 +7,11 @@
 #     where each transfer's own round trips count most.
 # The two servers take turns, round by round. Prints one line per measure:
 # the medians of the rounds (ours, limit), the median of the rounds' ratios
-# brumlow / vsftpd, the goal, holds or misses; for curl on one client also
-# its longest single transfer, which must stay below half a second (curl
-# waits a whole second on a passive reply it has found too early). Fails
-# when a measure misses.
+# brumlow / vsftpd, the goal, holds or misses. curl before 8.4 waits a whole
+# second on a passive reply that it finds at its first look, with any server
+# on the same host: its rates leave those waits out on both sides, and on one
+# client its longest single transfer must stay below half a second. Fails
+# when a measure misses, or is not taken.
 # Usage: BUILD=<build folder> bench/ftp/run.sh   (needs vsftpd)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
@@ -23,7 +24,10 @@ big_mb=${BIG_MB:-200}
 small_files=200
 clients=8
 
-command -v vsftpd >/dev/null || { echo "vsftpd is not installed (apt-get install -y vsftpd)"; exit 1; }
+if ! command -v vsftpd >/dev/null; then
+  echo "FTP / vsftpd: not measured, vsftpd is not installed (apt-get install -y vsftpd), misses"
+  exit 1
+fi
 [ -x "$build/bin/brumlow" ] || cmake --build "$build" --target brumlow >/dev/null
 
 work=$(mktemp -d /tmp/bench-ftp.XXXXXX)
@@ -114,25 +118,29 @@ fresh() {
 # taking turns so that both meet the same load on the machine.
 status=0
 median() { python3 -c 'import statistics, sys; print(statistics.median(float(x) for x in sys.argv[1:]))' "$@"; }
-# compare NAME GOAL CASE ARGS...: both clients, $rounds rounds each.
+# compare NAME GOAL CASE ARGS...: both clients, $rounds rounds each. curl's
+# rates leave out its own one-second waits (client.py), on both sides: the
+# longest-transfer line shows whether ours made it wait.
 compare() {
-  local name=$1 goal=$2 kind out ours theirs ratios longest theirs_longest ratio verdict
+  local name=$1 goal=$2 kind out ours theirs ratios longest theirs_longest waits theirs_waits ratio verdict
   shift 2
   for kind in ftplib curl; do
-    ours=() theirs=() ratios=() longest=(0) theirs_longest=(0)
+    ours=() theirs=() ratios=() longest=(0) theirs_longest=(0) waits=0 theirs_waits=0
     for _ in $(seq "$rounds"); do
       if [[ $1 == *-up ]]; then fresh brumlow; fi
       out=($(client $kind brumlow "$@"))
-      ours+=("${out[0]}") longest+=("${out[1]:-0}")
+      ours+=("${out[2]:-${out[0]}}") longest+=("${out[1]:-0}") waits=$((waits + ${out[3]:-0}))
       if [[ $1 == *-up ]]; then fresh vsftpd; fi
       out=($(client $kind vsftpd "$@"))
-      theirs+=("${out[0]}") theirs_longest+=("${out[1]:-0}")
+      theirs+=("${out[2]:-${out[0]}}") theirs_longest+=("${out[1]:-0}") theirs_waits=$((theirs_waits + ${out[3]:-0}))
       ratios+=("$(python3 -c "print(${ours[-1]} / ${theirs[-1]})")")
     done
     ratio=$(median "${ratios[@]}")
     if python3 -c "import sys; sys.exit(0 if $ratio >= $goal else 1)"; then verdict=holds; else verdict=misses; status=1; fi
-    printf 'FTP %s (%s) / vsftpd: ours %.1f MB/s, limit %.1f MB/s, ratio %.2f, goal >= %s, %s\n' "$name" "$kind" \
-      "$(median "${ours[@]}")" "$(median "${theirs[@]}")" "$ratio" "$goal" "$verdict"
+    local note=""
+    if [[ $kind == curl ]]; then note=" (curl's own waits left out: ours $waits, vsftpd $theirs_waits)"; fi
+    printf 'FTP %s (%s) / vsftpd: ours %.1f MB/s, limit %.1f MB/s%s, ratio %.2f, goal >= %s, %s\n' "$name" "$kind" \
+      "$(median "${ours[@]}")" "$(median "${theirs[@]}")" "$note" "$ratio" "$goal" "$verdict"
     if [[ $kind == curl && $name == *"one client"* ]]; then
       longest=$(printf '%s\n' "${longest[@]}" | sort -g | tail -1)
       theirs_longest=$(printf '%s\n' "${theirs_longest[@]}" | sort -g | tail -1)

@@ -153,21 +153,33 @@ static void notify(const SessionHandler& handler, Session& session)
     }
 }
 
-// Connection threads run as batch work: a command that wakes one does not
-// take the processor from the client that sent it, so a client on the same
-// host finds the reply only once it waits for it. curl before 8.4 needs that
-// for PASV/EPSV: a reply already there at its first look, right after the
-// command, makes it sit out its one-second poll limit before it opens the
-// data connection.
-static void yieldToWakers()
+// Connection threads wait for commands as batch work: a command that wakes
+// one does not take the processor from the client that sent it, so a client
+// on the same host finds the reply only once it waits for it. curl before
+// 8.4 needs that for PASV/EPSV: a reply already there at its first look,
+// right after the command, makes it sit out its one-second poll limit before
+// it opens the data connection. Transfers run as ordinary work, at full pace.
+static void schedule(int policy)
 {
     sched_param none{};
-    ::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &none);
+    ::pthread_setschedparam(::pthread_self(), policy, &none);
 }
+
+namespace {
+
+class TransferScheduling {
+public:
+    TransferScheduling() { schedule(SCHED_OTHER); }
+    ~TransferScheduling() { schedule(SCHED_BATCH); }
+    TransferScheduling(const TransferScheduling&) = delete;
+    TransferScheduling& operator=(const TransferScheduling&) = delete;
+};
+
+}  // namespace
 
 void Connection::run()
 {
-    yieldToWakers();
+    schedule(SCHED_BATCH);
     notify(server_.onConnect, session_);
     reply(220, server_.greeting);
     std::string line;
@@ -604,7 +616,10 @@ bool Connection::transferFile(const std::string& argument,
         return true;
     }
     reply(150, "File status okay; about to open data connection.");
-    Transfer result = transfer(*stream, data.get());
+    Transfer result = [&] {
+        TransferScheduling ordinary;
+        return transfer(*stream, data.get());
+    }();
     stream.reset();
     data.reset();
     if (result == Transfer::Done)

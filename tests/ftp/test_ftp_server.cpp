@@ -26,7 +26,8 @@ struct MemoryFiles {
     std::map<std::string, std::string> files;
     std::vector<std::string> events;  // "connect", "login clerk/secret", "store /a true", ...
     std::set<std::thread::id> threads;
-    std::set<int> policies;  // scheduling policies of the threads that recorded
+    std::set<int> policies;          // scheduling policies of the handlers' threads
+    std::set<int> transferPolicies;  // and of the streams' reads and writes
 
     void record(const std::string& event)
     {
@@ -50,6 +51,7 @@ public:
     }
     long read(char* buffer, std::size_t size) override
     {
+        recordPolicy();
         std::size_t n = std::min(size, content_.size() - position_);
         std::copy_n(content_.data() + position_, n, buffer);
         position_ += n;
@@ -57,6 +59,7 @@ public:
     }
     bool write(const char* buffer, std::size_t size) override
     {
+        recordPolicy();
         content_.append(buffer, size);
         return true;
     }
@@ -68,6 +71,12 @@ public:
     }
 
 private:
+    void recordPolicy()
+    {
+        std::lock_guard lock(owner_.mutex);
+        owner_.transferPolicies.insert(sched_getscheduler(0));
+    }
+
     MemoryFiles& owner_;
     std::string name_;
     std::string content_;
@@ -400,15 +409,21 @@ print(len(results), all(results))
 }
 
 // A command must not take the processor from a client on the same host: curl
-// reads its reply to EPSV once at once and, when it is already there, waits
-// a second before it opens the data connection.
-TEST_F(FtpServerTest, ConnectionThreadsRunAsBatchWork)
+// looks for its reply to EPSV once, right after sending it, and when the
+// reply is already there it waits a second before it opens the data
+// connection. Transfers run at the ordinary pace.
+TEST_F(FtpServerTest, ConnectionThreadsWaitForCommandsAsBatchWork)
 {
-    auto client = loggedIn();
-    client->command("EPSV");
-    client->command("QUIT");
+    auto py = python(R"(
+ftp = connect()
+print(store(ftp, 'pace.bin', b'x' * 100000), len(fetch(ftp, 'pace.bin')))
+ftp.quit()
+)",
+                     port);
+    EXPECT_EQ(py.out, "226 100000\n") << py.err;
     std::lock_guard lock(memory.mutex);
     EXPECT_EQ(memory.policies, std::set<int>{SCHED_BATCH});
+    EXPECT_EQ(memory.transferPolicies, std::set<int>{SCHED_OTHER});
 }
 
 TEST_F(FtpServerTest, ConnectAndDisconnectHandlersFrameEachConnection)
