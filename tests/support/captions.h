@@ -29,6 +29,6 @@ inline void expectWarehouseCaptions(const grid::GridView& view, Store store,
             continue;
         }
         ASSERT_TRUE(column);
-        EXPECT_EQ(column->caption(), QString::fromUtf8(expected));
+        EXPECT_EQ(column->caption().toStdString(), expected);
     }
 }
