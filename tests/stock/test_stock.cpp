@@ -259,6 +259,47 @@ TEST_F(StockLists, SummaryGroupsAndSumsTheAwaitingInspectionStock)
     EXPECT_DOUBLE_EQ(footer(form, "MXKCPiQty"), 8);
 }
 
+// The summary's edges: an order or a catalog row that is missing leaves its
+// column blank and keeps the group; codes and order ids that differ only in
+// letter case or trailing blanks are one group; blank amounts add nothing,
+// and a group of blank pieces shows none.
+TEST_F(StockLists, SummaryKeepsGroupsWithoutOrderOrCatalogRowAndSkipsBlankAmounts)
+{
+    insert("JYOrder_Main", {{"MainId", "M1"}, {"OrderNo", "JY-001"}});
+    insert("CP_YDang", {{"CYNo", "CP-01"}, {"CYEName", "Polyester Cotton"}});
+    insert("CP_YDang", {{"CYNo", "CP-02"}, {"CYEName", data::Value()}});
+    const Columns base = {{"ORDMainIdRK", "M1"}, {"SPCode", "CP-01"}, {"SPName", "涤棉"}, {"FactoryName", "一厂"}};
+    auto with = [&](const Columns& changes) { return withColumns(base, changes); };
+    receipt("D1", "待检布", 10, 2, base);
+    receipt("D2", "待检布", 5, 0, with({{"SPCode", "cp-01 "}, {"MXKCPiQty", data::Value()}}));
+    receipt("D3", "待检布", 7, 1, with({{"ORDMainIdRK", "m1"}}));
+    receipt("D4", "待检布", 4, 1, with({{"ORDMainIdRK", "M404"}, {"SPCode", "CP-02"}}));
+    receipt("D5", "待检布", 3, 0,
+            with({{"ORDMainIdRK", data::Value()}, {"SPCode", "CP-77"}, {"FactoryName", "二厂"},
+                  {"MXKCPiQty", data::Value()}}));
+
+    TStockList* form = refreshed(11);
+    data::DataSet& cds = form->CDS_Main;
+    using Key = std::tuple<std::string, std::string, std::string>;      // order, code, factory
+    using Row = std::tuple<std::string, double, std::string>;           // pieces, quantity, English name
+    std::map<Key, Row> rows;
+    for (cds.first(); !cds.eof(); cds.next()) {
+        std::string code = cds.trimmedText("SPCode");
+        std::transform(code.begin(), code.end(), code.begin(), [](unsigned char c) { return std::toupper(c); });
+        const data::Value pieces = cds.value("MXKCPiQty");
+        rows[{cds.value("OrderNo").asString(), code, cds.value("FactoryName").asString()}] = {
+            pieces.isNull() ? "null" : pieces.asString(), cds.value("MXKCQty").asFloat(),
+            cds.value("CYEName").asString()};
+    }
+    const std::map<Key, Row> expected = {
+        {{"JY-001", "CP-01", "一厂"}, {"3", 22, "Polyester Cotton"}},
+        {{"", "CP-02", "一厂"}, {"1", 4, ""}},
+        {{"", "CP-77", "二厂"}, {"null", 3, ""}},
+    };
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(cds.recordCount(), 3);
+}
+
 // 过滤 narrows the rows of the last query in memory; before the first 刷新
 // it does nothing.
 TEST_F(StockLists, FilterWorksOnTheLastQueryWithoutSql)
