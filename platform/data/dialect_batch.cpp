@@ -37,6 +37,18 @@ bool continues(Statement& s, const std::string& w, const Token* prev)
     return false;
 }
 
+// A word inside the statement: where an update's set clause or an insert's
+// source starts.
+void note(Statement& s, const std::string& w)
+{
+    if (s.kind == "update" && w == "set")
+        s.setSeen = true;
+    if ((s.kind == "insert" || s.kind == "with")
+        && (w == "values" || w == "select" || w == "exec" || w == "execute" || w == "insert" || w == "update"
+            || w == "delete"))
+        s.sourceSeen = true;
+}
+
 }  // namespace
 
 std::vector<std::string> splitBatch(std::string_view batch)
@@ -76,12 +88,7 @@ std::vector<std::string> splitBatch(std::string_view batch)
             cur.begin = t.pos;
             cur.kind = w;
         } else if (word) {
-            if (cur.kind == "update" && w == "set")
-                cur.setSeen = true;
-            if ((cur.kind == "insert" || cur.kind == "with")
-                && (w == "values" || w == "select" || w == "exec" || w == "execute" || w == "insert"
-                    || w == "update" || w == "delete"))
-                cur.sourceSeen = true;
+            note(cur, w);
         }
         prev = &t;
     }

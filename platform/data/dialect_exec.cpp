@@ -9,6 +9,46 @@ namespace data::dialect {
 
 using namespace detail;
 
+namespace {
+
+// A string literal's value: its quotes dropped, '' undoubled.
+std::string literalValue(const std::string& literal)
+{
+    std::string value;
+    for (std::size_t k = 1; k + 1 < literal.size(); ++k) {
+        value += literal[k];
+        if (literal[k] == '\'')
+            ++k;
+    }
+    return value;
+}
+
+// The argument at t[i], i left on its last token; nullopt where no argument
+// stands.
+std::optional<ExecArg> argument(const std::vector<Token>& t, std::size_t& i, std::size_t end)
+{
+    const Token& a = t[i];
+    if (a.kind == Tok::Op && (a.text == "-" || a.text == "+") && i + 1 < end && t[i + 1].kind == Tok::Number) {
+        ++i;
+        return ExecArg{ExecArg::Number, (a.text == "-" ? "-" : "") + t[i].text};
+    }
+    if (a.kind == Tok::Number)
+        return ExecArg{ExecArg::Number, a.text};
+    if (a.kind == Tok::String)
+        return ExecArg{ExecArg::Text, literalValue(a.text)};
+    if (isWordTok(a, "null"))
+        return ExecArg{ExecArg::Null, {}};
+    if (a.kind == Tok::Param)
+        return ExecArg{ExecArg::Param, a.text.substr(1)};
+    if (a.kind == Tok::Word && a.text[0] == '@')
+        unsupported("named procedure arguments");
+    if (isWordTok(a, "default"))
+        unsupported("default procedure arguments");
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<ExecCall> parseExec(std::string_view statement)
 {
     const std::vector<Token> t = significant(tokenize(statement));
@@ -42,31 +82,10 @@ std::optional<ExecCall> parseExec(std::string_view statement)
     for (;;) {
         if (i >= end)
             throw malformed(i);
-        const Token& a = t[i];
-        if (a.kind == Tok::Op && (a.text == "-" || a.text == "+") && i + 1 < end && t[i + 1].kind == Tok::Number) {
-            call.args.push_back({ExecArg::Number, (a.text == "-" ? "-" : "") + t[i + 1].text});
-            ++i;
-        } else if (a.kind == Tok::Number) {
-            call.args.push_back({ExecArg::Number, a.text});
-        } else if (a.kind == Tok::String) {
-            std::string value;
-            for (std::size_t k = 1; k + 1 < a.text.size(); ++k) {
-                value += a.text[k];
-                if (a.text[k] == '\'')
-                    ++k;
-            }
-            call.args.push_back({ExecArg::Text, value});
-        } else if (isWordTok(a, "null")) {
-            call.args.push_back({ExecArg::Null, {}});
-        } else if (a.kind == Tok::Param) {
-            call.args.push_back({ExecArg::Param, a.text.substr(1)});
-        } else if (a.kind == Tok::Word && a.text[0] == '@') {
-            unsupported("named procedure arguments");
-        } else if (isWordTok(a, "default")) {
-            unsupported("default procedure arguments");
-        } else {
+        std::optional<ExecArg> a = argument(t, i, end);
+        if (!a)
             throw malformed(i);
-        }
+        call.args.push_back(std::move(*a));
         ++i;
         if (i == end)
             return call;

@@ -159,6 +159,24 @@ Node topCount(const Nodes& sel, std::size_t c)
     unsupported("top with a count other than a whole number or a parameter");
 }
 
+// Takes "top N" away from sel[p] when it stands there; answers its count.
+std::optional<Node> takeTop(Nodes& sel, std::size_t p, bool compound)
+{
+    if (p >= sel.size() || !isWord(sel[p], "top"))
+        return std::nullopt;
+    if (compound)
+        unsupported("top in a union");
+    const std::size_t c = nextSig(sel, p + 1);
+    Node limit = topCount(sel, c);
+    const std::size_t after = nextSig(sel, c + 1);
+    if (after < sel.size() && isWord(sel[after], "percent"))
+        unsupported("top ... percent");
+    if (after < sel.size() && isWord(sel[after], "with"))
+        unsupported("top ... with ties");
+    sel.erase(sel.begin() + std::ptrdiff_t(p), sel.begin() + std::ptrdiff_t(after));
+    return limit;
+}
+
 // One select of a level, from its 'select' to the end of the level or the
 // next union: top N becomes limit N at its end, alias = expr items become
 // expr as alias.
@@ -169,19 +187,7 @@ void rewriteSelect(Nodes& sel, bool compound)
     std::size_t p = nextSig(sel, 1);
     if (p < sel.size() && (isWord(sel[p], "distinct") || isWord(sel[p], "all")))
         p = nextSig(sel, p + 1);
-    std::optional<Node> limit;
-    if (p < sel.size() && isWord(sel[p], "top")) {
-        if (compound)
-            unsupported("top in a union");
-        const std::size_t c = nextSig(sel, p + 1);
-        limit = topCount(sel, c);
-        const std::size_t after = nextSig(sel, c + 1);
-        if (after < sel.size() && isWord(sel[after], "percent"))
-            unsupported("top ... percent");
-        if (after < sel.size() && isWord(sel[after], "with"))
-            unsupported("top ... with ties");
-        sel.erase(sel.begin() + std::ptrdiff_t(p), sel.begin() + std::ptrdiff_t(after));
-    }
+    const std::optional<Node> limit = takeTop(sel, p, compound);
     for (const Node& n : sel)
         if (isWord(n, "for"))
             unsupported("select ... for");
@@ -250,12 +256,10 @@ bool isBoundary(const Node& n)
     return isLeaf(n, Tok::Word) && oneOf(n.tok.text, reserved);
 }
 
-// One expression between boundaries: a '+' chain with a text operand
-// becomes a '||' chain; operands holding operators are parenthesised, as
-// '||' binds tighter than any arithmetic in SQLite.
-void rewriteChain(Nodes& seg)
+// The positions of the binary + and - in an expression.
+std::vector<std::size_t> binaryOps(const Nodes& seg)
 {
-    std::vector<std::size_t> ops;  // binary + and -
+    std::vector<std::size_t> ops;
     bool prevOperand = false;
     for (std::size_t i = 0; i < seg.size(); ++i) {
         if (isSpace(seg[i]))
@@ -265,6 +269,29 @@ void rewriteChain(Nodes& seg)
             ops.push_back(i);
         prevOperand = !isLeaf(seg[i], Tok::Op);
     }
+    return ops;
+}
+
+// An operand holding operators in parentheses, its blanks kept outside.
+Nodes parenthesised(Nodes o)
+{
+    const bool complex = std::any_of(o.begin(), o.end(), [](const Node& n) { return isLeaf(n, Tok::Op); });
+    if (!complex)
+        return o;
+    const std::size_t a = nextSig(o, 0), b = lastSig(o) + 1;
+    Nodes inner(o.begin() + std::ptrdiff_t(a), o.begin() + std::ptrdiff_t(b));
+    Nodes wrapped(o.begin(), o.begin() + std::ptrdiff_t(a));
+    wrapped.push_back(group(std::move(inner)));
+    wrapped.insert(wrapped.end(), o.begin() + std::ptrdiff_t(b), o.end());
+    return wrapped;
+}
+
+// One expression between boundaries: a '+' chain with a text operand
+// becomes a '||' chain; operands holding operators are parenthesised, as
+// '||' binds tighter than any arithmetic in SQLite.
+void rewriteChain(Nodes& seg)
+{
+    const std::vector<std::size_t> ops = binaryOps(seg);
     if (ops.empty())
         return;
     std::vector<std::pair<std::size_t, std::size_t>> operands;
@@ -290,16 +317,7 @@ void rewriteChain(Nodes& seg)
         unsupported("'-' in a string concatenation");
     Nodes out;
     for (std::size_t k = 0; k < operands.size(); ++k) {
-        Nodes o = slice(operands[k]);
-        const bool complex = std::any_of(o.begin(), o.end(), [](const Node& n) { return isLeaf(n, Tok::Op); });
-        if (complex) {
-            const std::size_t a = nextSig(o, 0), b = lastSig(o) + 1;
-            Nodes inner(o.begin() + std::ptrdiff_t(a), o.begin() + std::ptrdiff_t(b));
-            Nodes wrapped(o.begin(), o.begin() + std::ptrdiff_t(a));
-            wrapped.push_back(group(std::move(inner)));
-            wrapped.insert(wrapped.end(), o.begin() + std::ptrdiff_t(b), o.end());
-            o = std::move(wrapped);
-        }
+        Nodes o = parenthesised(slice(operands[k]));
         std::move(o.begin(), o.end(), std::back_inserter(out));
         if (k < ops.size())
             out.push_back(leaf(Tok::Op, "||"));

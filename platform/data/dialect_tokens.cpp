@@ -59,16 +59,10 @@ private:
     Token next()
     {
         const char c = s_[i_];
-        if (std::isspace(static_cast<unsigned char>(c))) {
-            std::size_t k = i_;
-            while (k < s_.size() && std::isspace(static_cast<unsigned char>(s_[k])))
-                ++k;
-            return take(Tok::Space, k - i_);
-        }
-        if (c == '-' && at(i_ + 1) == '-') {
-            const std::size_t nl = s_.find('\n', i_);
-            return take(Tok::Comment, (nl == std::string_view::npos ? s_.size() : nl) - i_);
-        }
+        if (std::isspace(static_cast<unsigned char>(c)))
+            return spaces();
+        if (c == '-' && at(i_ + 1) == '-')
+            return lineComment();
         if (c == '/' && at(i_ + 1) == '*')
             return blockComment();
         if (c == '\'')
@@ -82,18 +76,38 @@ private:
         if (std::isdigit(static_cast<unsigned char>(c))
             || (c == '.' && std::isdigit(static_cast<unsigned char>(at(i_ + 1)))))
             return number();
-        if (c == ':' && identStart(at(i_ + 1))) {
-            std::size_t k = i_ + 1;
-            while (k < s_.size() && identChar(s_[k]))
-                ++k;
-            return take(Tok::Param, k - i_);
-        }
-        if (identStart(c)) {
-            std::size_t k = i_;
-            while (k < s_.size() && identChar(s_[k]))
-                ++k;
-            return take(Tok::Word, k - i_);
-        }
+        if (c == ':' && identStart(at(i_ + 1)))
+            return identifier(Tok::Param, i_ + 1);
+        if (identStart(c))
+            return identifier(Tok::Word, i_);
+        return punctuation(c);
+    }
+
+    Token spaces()
+    {
+        std::size_t k = i_;
+        while (k < s_.size() && std::isspace(static_cast<unsigned char>(s_[k])))
+            ++k;
+        return take(Tok::Space, k - i_);
+    }
+
+    Token lineComment()
+    {
+        const std::size_t nl = s_.find('\n', i_);
+        return take(Tok::Comment, (nl == std::string_view::npos ? s_.size() : nl) - i_);
+    }
+
+    // A word or a :parameter, whose name starts at `from`.
+    Token identifier(Tok kind, std::size_t from)
+    {
+        std::size_t k = from;
+        while (k < s_.size() && identChar(s_[k]))
+            ++k;
+        return take(kind, k - i_);
+    }
+
+    Token punctuation(char c)
+    {
         switch (c) {
         case '(': return take(Tok::Open, 1);
         case ')': return take(Tok::Close, 1);
