@@ -7,8 +7,8 @@ its own waits taken out (below) and how many transfers waited.
 curl before 8.4 sometimes sits out its one-second poll limit before it
 opens a passive data connection, whatever the server does (a reply to
 EPSV that is there at its first look). A transfer that took WAIT seconds
-or more counts as such a wait: what it took beyond the session's median
-transfer is taken out of its session's time.
+or more beyond the session's median transfer counts as such a wait, and
+that excess is taken out of its session's time.
 
   client.py ftplib|curl HOST PORT USER PASSWORD PREFIX big-up FILE
   client.py ftplib|curl HOST PORT USER PASSWORD PREFIX big-down NAME
@@ -144,7 +144,7 @@ def curl_run(commands):
     for out, end in zip(outputs, ends):
         times = [float(line.split()[2]) for line in out.splitlines()]
         usual = statistics.median(times)
-        waits = [t - usual for t in times if t >= WAIT]
+        waits = [t - usual for t in times if t - usual >= WAIT]
         WAITED[0] = max(WAITED[0], end - begin - sum(waits))
         WAITED[1] += len(waits)
     lines = [line.split() for out in outputs for line in out.splitlines()]
