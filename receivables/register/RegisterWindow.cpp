@@ -29,6 +29,18 @@ constexpr char kHeaderItems[] = "select Name=ZdyName,code='' from KH_Zdy where T
 
 using ui::u8;
 
+// The first sales contract of each contract number (lowest MainId, compared
+// byte-wise so that both engines pick the same one), read once for the whole
+// list: an order's contract columns come from a join on it, not from a
+// look-up per register row. The number carries its collation by name: the
+// embedded engine's automatic index on a derived table compares bytes
+// otherwise.
+constexpr char kFirstContracts[] =
+    "(select ConNo collate CI_AS as ConNo,PayMent,CPZHName,CPCFBi from"
+    " (select ConNo,PayMent,CPZHName,CPCFBi,"
+    " row_number() over (partition by ConNo order by MainId collate RTRIM) as ConRank"
+    " from JYOrderCon_Main where ConNo is not null) K where ConRank=1)";
+
 // Enter in a line edit runs the handler.
 class EnterFilter : public QObject {
 public:
@@ -245,15 +257,14 @@ void TRegisterWindow::runList(const std::string& where, const data::Params& para
 {
     data::SqlLines sql;
     data::Params kinds;
+    bool contracts = false;
     switch (def_.list) {
     case regwin::ListSource::PayableProcedure:
         sql << where;
         break;
     case regwin::ListSource::ReceivableOrders:
-        sql << " select C.Filler,C.OrderNo,C.MPRTCodeName,A.*,"
-            << " (select top 1 PayMent from JYOrderCon_Main where ConNo=C.OrderNo) as PIPayMent,"
-            << " (select top 1 CPZHName from JYOrderCon_Main where ConNo=C.ConNo) as CPZHName,"
-            << " (select top 1 CPCFBi from JYOrderCon_Main where ConNo=C.ConNo) as CPCFBi";
+        sql << " select C.Filler,C.OrderNo,C.MPRTCodeName,A.*,P.PayMent as PIPayMent,H.CPZHName,H.CPCFBi";
+        contracts = true;
         break;
     case regwin::ListSource::RangeWithReceipts:
         if (where.find(":begdate") != std::string::npos) {
@@ -278,7 +289,12 @@ void TRegisterWindow::runList(const std::string& where, const data::Params& para
     if (def_.list != regwin::ListSource::PayableProcedure) {
         sql << "  from YF_Money_CR A"
             << " inner join YF_Money_KC B on A.CRID=B.CRID"
-            << " left join JYOrder_Main C on A.MainId=C.MainId" << where;
+            << " left join JYOrder_Main C on A.MainId=C.MainId";
+        if (contracts) {
+            sql << std::string(" left join ") + kFirstContracts + " H on H.ConNo=C.ConNo"
+                << std::string(" left join ") + kFirstContracts + " P on P.ConNo=C.OrderNo";
+        }
+        sql << where;
     }
     std::vector<std::pair<std::string, Value>> bound;
     for (const data::Param& p : params)
