@@ -29,17 +29,19 @@ constexpr char kHeaderItems[] = "select Name=ZdyName,code='' from KH_Zdy where T
 
 using ui::u8;
 
-// The first sales contract of each contract number (lowest MainId, compared
-// byte-wise so that both engines pick the same one), read once for the whole
-// list: an order's contract columns come from a join on it, not from a
-// look-up per register row. The number carries its collation by name: the
-// embedded engine's automatic index on a derived table compares bytes
-// otherwise.
-constexpr char kFirstContracts[] =
-    "(select ConNo collate CI_AS as ConNo,PayMent,CPZHName,CPCFBi from"
-    " (select ConNo,PayMent,CPZHName,CPCFBi,"
-    " row_number() over (partition by ConNo order by MainId collate RTRIM) as ConRank"
-    " from JYOrderCon_Main where ConNo is not null) K where ConRank=1)";
+// Joins a sales contract as `alias` on the number `key` when it is the first
+// contract of that number: none of the number has a lower MainId, compared
+// byte by byte so that both engines take the same one. The engines read the
+// first contracts once (the server) or along the number's index (the
+// embedded engine), instead of one look-up per register row and column. (Not
+// a derived table of first contracts: the embedded engine's automatic index
+// on one compares the number byte by byte, letter case and all.)
+std::string firstContract(const std::string& alias, const std::string& key)
+{
+    return " left join JYOrderCon_Main " + alias + " on " + alias + ".ConNo=" + key
+        + " and not exists (select 1 from JYOrderCon_Main X where X.ConNo=" + alias + ".ConNo"
+        + " and X.MainId collate RTRIM<" + alias + ".MainId collate RTRIM)";
+}
 
 // Enter in a line edit runs the handler.
 class EnterFilter : public QObject {
@@ -291,8 +293,7 @@ void TRegisterWindow::runList(const std::string& where, const data::Params& para
             << " inner join YF_Money_KC B on A.CRID=B.CRID"
             << " left join JYOrder_Main C on A.MainId=C.MainId";
         if (contracts) {
-            sql << std::string(" left join ") + kFirstContracts + " H on H.ConNo=C.ConNo"
-                << std::string(" left join ") + kFirstContracts + " P on P.ConNo=C.OrderNo";
+            sql << firstContract("H", "C.ConNo") << firstContract("P", "C.OrderNo");
         }
         sql << where;
     }
