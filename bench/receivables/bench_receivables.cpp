@@ -265,8 +265,8 @@ std::string payablesQuery(const std::string& b, const std::string& e)
            "A.status, A.YFDefFlag1, A.Editer, A.Edittime, C.OrderNo, (select G.SPName from CK_SXPB_CR G where G.ORDMainIdRK = A.MainId and G.CKName = '坯布' and "
            "G.CRFlag = '入库' order by G.SPID limit 1) as PBName, H.CPZHName, H.CPCFBi "
            "from YF_Money_CR A inner join YF_Money_KC B on B.CRID = A.CRID left join JYOrder_Main C on C.MainId = A.MainId "
-           "left join JYOrderCon_Main H on H.MainId = (select MainId from JYOrderCon_Main where ConNo = C.ConNo order by "
-           "MainId limit 1) where A.CRType = '应付款登记' and A.CRTime >= " + q(b) + " and A.CRTime < " + q(e)
+           "left join JYOrderCon_Main H on H.ConNo = C.ConNo and not exists (select 1 from JYOrderCon_Main H2 where "
+           "H2.ConNo = H.ConNo and H2.MainId < H.MainId) where A.CRType = '应付款登记' and A.CRTime >= " + q(b) + " and A.CRTime < " + q(e)
            + " order by A.CRTime, A.YFID";
 }
 
