@@ -310,7 +310,7 @@ void viewOrder(Connection& c, const std::vector<Value>& args, RowSink& out)
 // ---- P_View_Cost
 
 // One grouped join of the range's orders with their register rows; the
-// order's lines, deliveries and grey cloth are read by key, once per order.
+// order's lines, deliveries and grey cloth are read by key, once an order.
 void viewCost(Connection& c, const std::vector<Value>& args, RowSink& out)
 {
     expectArgs(args, 3, 3, "P_View_Cost");
@@ -320,33 +320,37 @@ void viewCost(Connection& c, const std::vector<Value>& args, RowSink& out)
     p.push_back({"grey", Value(kGreyClothWarehouse.name)});
     p.push_back({"in", Value(kReceiptFlag)});
     p.push_back({"saleReturn", Value(kSaleReturnType)});
-    const std::string greyIn = "from CK_SXPB_CR G where G.ORDMainIdRK = A.MainId and G.CKName = :grey and "
+    const std::string greyIn = "from CK_SXPB_CR G where G.ORDMainIdRK = S.MainId and G.CKName = :grey and "
                                "G.CRFlag = :in and coalesce(G.CRType,'') <> :saleReturn";
-    const std::string ysYb = sumWhen(is("R.CRType", {"kYS"}), "R.Money");
-    const std::string ys = sumWhen(is("R.CRType", {"kYS"}), "R.BBMoney");
-    const std::string skYb = sumWhen(is("R.CRType", {"kSK"}), "R.Money");
-    const std::string sk = sumWhen(is("R.CRType", {"kSK"}), "R.BBMoney");
-    const std::string yf = sumWhen(is("R.CRType", {"kYF"}), "R.BBMoney");
-    std::string sql =
-        "select A.MainId, A.OrderNo, A.OrderNo as OrderNoM, A.OrdDefStr1, A.Filler, A.CustomerNoName, A.MPRTCodeName, "
-        + num("(select coalesce(sum(B.PRTOrderQty),0) from JYOrder_Sub B where B.MainId = A.MainId)") + " as OrderQty, "
+    // S: the range's orders with their register rows' sums, grouped by the
+    // order's key alone; the order's lines, first line, deliveries and grey
+    // cloth are read by key after it, once an order.
+    std::string grouped =
+        "select A.MainId, A.OrderNo, A.OrdDefStr1, A.Filler, A.CustomerNoName, A.MPRTCodeName, A.OrdDate, A.DlyDate, "
+        "A.MPRTMF, A.MPRTKZ, " + sumWhen(is("R.CRType", {"kYS"}), "R.Money") + " as YSKYB, "
+        + sumWhen(is("R.CRType", {"kYS"}), "R.BBMoney") + " as YSK, " + sumWhen(is("R.CRType", {"kSK"}), "R.Money")
+        + " as SKYB, " + sumWhen(is("R.CRType", {"kSK"}), "R.BBMoney") + " as SK, "
+        + sumWhen(is("R.CRType", {"kYF"}), "R.BBMoney") + " as YFK, " + sumWhen(is("R.CRType", {"kFK"}), "R.BBMoney")
+        + " as FK from JYOrder_Main A left join YF_Money_CR R on " + sameKey("R.MainId", "A.MainId") + " and "
+        + kHasAccount + " where 1=1";
+    addRange(grouped, p, "A.OrdDate", dateArg(args, 0, "P_View_Cost", true), dateArg(args, 1, "P_View_Cost", true));
+    addWSql(grouped, p, textArg(args, 2), {"OrderNo", "Filler"});
+    grouped += " group by A.MainId";
+    const std::string sql =
+        "select S.MainId, S.OrderNo, S.OrderNo as OrderNoM, S.OrdDefStr1, S.Filler, S.CustomerNoName, S.MPRTCodeName, "
+        + num("(select coalesce(sum(B.PRTOrderQty),0) from JYOrder_Sub B where B.MainId = S.MainId)") + " as OrderQty, "
         "F.OrderUnit, F.PRTPrice, F.PriceUnit, "
-        + num("(select coalesce(sum(D.Qty),0) from CK_BanCP_CR D where D.MainId = A.MainId and D.CRType = :delivered "
+        + num("(select coalesce(sum(D.Qty),0) from CK_BanCP_CR D where D.MainId = S.MainId and D.CRType = :delivered "
               "and D.CPType = :firstGrade)") + " as FHQty, "
-        + num(ysYb) + " as YSKYB, " + num(ys) + " as YSK, " + num(skYb) + " as SKYB, " + num(sk) + " as SK, "
-        + num(yf) + " as YFK, " + num(sumWhen(is("R.CRType", {"kFK"}), "R.BBMoney")) + " as FK, "
+        + num("S.YSKYB") + " as YSKYB, " + num("S.YSK") + " as YSK, " + num("S.SKYB") + " as SKYB, " + num("S.SK")
+        + " as SK, " + num("S.YFK") + " as YFK, " + num("S.FK") + " as FK, "
         + num("(select coalesce(sum(G.Qty),0) " + greyIn + ")") + " as DPQty, "
         "(select G.QtyUnit " + greyIn + " order by G.SPID limit 1) as DPUnit, "
-        + num(ysYb + " - " + skYb) + " as YMoneyYB, " + num(ys + " - " + sk) + " as YMoneyBB, "
-        + num(ys + " - " + yf) + " as MLR, "
-        "A.OrdDate, A.DlyDate, A.MPRTMF, A.MPRTKZ "
-        "from JYOrder_Main A "
-        "left join JYOrder_Sub F on F.SubId = (select B.SubId from JYOrder_Sub B where B.MainId = A.MainId "
-        "order by B.SubId limit 1) "
-        "left join YF_Money_CR R on " + sameKey("R.MainId", "A.MainId") + " and " + kHasAccount + " where 1=1";
-    addRange(sql, p, "A.OrdDate", dateArg(args, 0, "P_View_Cost", true), dateArg(args, 1, "P_View_Cost", true));
-    addWSql(sql, p, textArg(args, 2), {"OrderNo", "Filler"});
-    sql += " group by A.MainId, F.SubId order by A.OrdDate, A.OrderNo, A.MainId";
+        + num("S.YSKYB - S.SKYB") + " as YMoneyYB, " + num("S.YSK - S.SK") + " as YMoneyBB, "
+        + num("S.YSK - S.YFK") + " as MLR, S.OrdDate, S.DlyDate, S.MPRTMF, S.MPRTKZ "
+        "from (" + grouped + ") S "
+        "left join JYOrder_Sub F on " + sameKey("F.SubId", "(select B.SubId from JYOrder_Sub B where B.MainId = S.MainId "
+        "order by B.SubId limit 1)") + " order by S.OrdDate, S.OrderNo, S.MainId";
     select(c, sql, p,
            {{"OrderQty", "PRTPrice", "FHQty", "YSKYB", "YSK", "SKYB", "SK", "YFK", "FK", "DPQty", "YMoneyYB", "YMoneyBB",
              "MLR"},

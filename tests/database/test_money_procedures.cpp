@@ -236,6 +236,19 @@ TEST_F(MoneyProcedures, OrderCost)
     EXPECT_EQ(all.keys, (Keys{"M1", "M2", "M5", "M4"}));
 }
 
+// An order's first line is its lowest SubId, compared without letter case
+// and trailing blanks, as the key compares everywhere.
+TEST_F(MoneyProcedures, OrderCostTakesTheFirstLineByKey)
+{
+    db.execute("insert into JYOrder_Sub(SubId,MainId,OrderNo,PRTColor,PRTOrderQty,OrderUnit,PRTPrice,PriceUnit) "
+               "values ('s0 ','m1','JY001','白',5,'Kg',9,'RMB')");
+    Result r = exec("P_View_Cost '2024-03-01','2024-04-01',''", "MainId");
+    EXPECT_EQ(r.keys, (Keys{"M1", "M2", "M5"}));
+    expectNumbers(r.at("M1"), {{"OrderQty", 155}, {"PRTPrice", 9}, {"YSK", 4480}});
+    EXPECT_EQ(r.at("M1").at("OrderUnit").asString(), "Kg");
+    EXPECT_EQ(r.at("M1").at("PriceUnit").asString(), "RMB");
+}
+
 // One line per account of the side: the balance before the range, booked,
 // settled and invoiced in it, and what is not invoiced by its end.
 TEST_F(MoneyProcedures, CounterpartyStatements)
