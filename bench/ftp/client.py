@@ -7,7 +7,7 @@ its own waits taken out (below) and how many transfers waited.
 curl before 8.4 sometimes sits out its one-second poll limit before it
 opens a passive data connection, whatever the server does (a reply to
 EPSV that is there at its first look). A transfer that took WAIT seconds
-or more beyond the session's median transfer counts as such a wait, and
+or more beyond the session's fastest transfer counts as such a wait, and
 that excess is taken out of its session's time.
 
   client.py ftplib|curl HOST PORT USER PASSWORD PREFIX big-up FILE
@@ -22,7 +22,6 @@ FOLDER over CLIENTS sessions, all at once.
 import ftplib
 import multiprocessing
 import os
-import statistics
 import subprocess
 import sys
 import threading
@@ -143,7 +142,7 @@ def curl_run(commands):
     WAITED[:] = [0.0, 0]
     for out, end in zip(outputs, ends):
         times = [float(line.split()[2]) for line in out.splitlines()]
-        usual = statistics.median(times)
+        usual = min(times)
         waits = [t - usual for t in times if t - usual >= WAIT]
         WAITED[0] = max(WAITED[0], end - begin - sum(waits))
         WAITED[1] += len(waits)
