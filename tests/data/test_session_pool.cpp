@@ -70,10 +70,12 @@ TEST_F(SessionPoolFixture, RetakenSessionCarriesNoState)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
+        closeParkedSessions();  // each case on a session of its own
         Connection c;
         c.open(cs_);
         for (const std::string& s : k.before)
             c.executeNative(s);
+        ASSERT_NE(scalar(c, k.probe), "0") << "nothing to reset";
         const std::string pid = backendPid(c);
         c.close();
         c.open(cs_);
