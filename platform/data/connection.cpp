@@ -179,7 +179,7 @@ void Connection::open()
     if (text::equalsNoCase(info.provider(), "SQLite"))
         backend = makeSqliteBackend(*this);
     else if (text::equalsNoCase(info.provider(), "PostgreSQL"))
-        backend = makePostgresBackend();
+        backend = makePostgresBackend(connectionString_);
     else
         throw Error("Provider cannot be found: " + info.provider());
     backend->open(info);

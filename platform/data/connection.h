@@ -186,6 +186,6 @@ private:
 };
 
 std::unique_ptr<Backend> makeSqliteBackend(Connection& owner);
-std::unique_ptr<Backend> makePostgresBackend();
+std::unique_ptr<Backend> makePostgresBackend(std::string connectionString);  // parks sessions by it
 
 }  // namespace data

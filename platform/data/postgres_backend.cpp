@@ -11,6 +11,7 @@
 // it see no other writer.
 #include "connection.h"
 #include "dialect.h"
+#include "session_pool.h"
 
 #include <libpq-fe.h>
 
@@ -101,10 +102,16 @@ std::string numberText(std::string_view name, const Value& v)
 
 class PostgresBackend : public Backend {
 public:
+    explicit PostgresBackend(std::string connectionString)
+        : connectionString_(std::move(connectionString)), pool_(SessionPool::instance())
+    {
+    }
     ~PostgresBackend() override { close(); }
 
     void open(const ConnectionInfo& info) override
     {
+        if (retakeParked())
+            return;
         const std::string host = first(info, {"Server", "Host"});
         const std::string port = info.get("Port");
         const std::string database = first(info, {"Database", "Initial Catalog"});
@@ -134,7 +141,7 @@ public:
         if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
             // libpq's message names the server and the user, never the password.
             std::string msg = conn_ ? PQerrorMessage(conn_) : "out of memory";
-            close();
+            finish();
             while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' '))
                 msg.pop_back();
             throw Error("Cannot open database \"" + database + "\" on server \"" + (host.empty() ? "localhost" : host)
@@ -142,19 +149,18 @@ public:
         }
         PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);  // notices are no errors
         try {
-            command(kSessionSettings);
-            ensureCollation();
-            loadNames();
+            startSession();
         } catch (...) {
-            close();
+            finish();
             throw;
         }
     }
 
+    // The session goes back to the pool, which keeps it only when healthy and idle.
     void close() override
     {
         if (conn_) {
-            PQfinish(conn_);
+            pool_->park(connectionString_, conn_);
             conn_ = nullptr;
         }
         savepoint_ = false;
@@ -223,6 +229,42 @@ public:
     }
 
 private:
+    // What every session gets when opened, new or parked.
+    void startSession()
+    {
+        command(kSessionSettings);
+        ensureCollation();
+        loadNames();
+    }
+
+    // A parked session of the same connection string, when it still
+    // answers; one that does not (ended on the server) is dropped.
+    bool retakeParked()
+    {
+        conn_ = pool_->take(connectionString_);
+        if (!conn_)
+            return false;
+        try {
+            startSession();
+            return true;
+        } catch (...) {
+            finish();
+            names_.clear();
+            return false;
+        }
+    }
+
+    // Ends the session without parking it.
+    void finish()
+    {
+        if (conn_) {
+            PQfinish(conn_);
+            conn_ = nullptr;
+        }
+        savepoint_ = false;
+        tables_.clear();
+    }
+
     static std::string first(const ConnectionInfo& info, std::initializer_list<const char*> keys)
     {
         for (const char* k : keys)
@@ -469,6 +511,8 @@ private:
         std::map<int, std::string> columns;
     };
 
+    std::string connectionString_;  // the pool's key
+    std::shared_ptr<SessionPool> pool_;
     PGconn* conn_ = nullptr;
     bool savepoint_ = false;
     std::map<std::string, std::string> names_;  // lower case -> as created
@@ -477,6 +521,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Backend> makePostgresBackend() { return std::make_unique<PostgresBackend>(); }
+std::unique_ptr<Backend> makePostgresBackend(std::string connectionString)
+{
+    return std::make_unique<PostgresBackend>(std::move(connectionString));
+}
 
 }  // namespace data

@@ -7,6 +7,7 @@
 #include "database/procedures.h"
 #include "database/schema.h"
 #include "data/connection.h"
+#include "data/session_pool.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -68,6 +69,7 @@ inline std::string schemaTemplate(data::Connection& admin)
             c.open(onDatabase(name + "_new"));
             database::createSchema(c);
         }
+        data::closeParkedSessions();  // a database is renamed and copied only without sessions
         admin.executeNative("alter database " + name + "_new rename to " + name);
     }
     admin.executeNative("select pg_advisory_unlock(7731000022)");
