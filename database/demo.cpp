@@ -96,12 +96,11 @@ private:
 // number per prefix, day and table. The counters go to SY_MaxBH at the end.
 class Numbers {
 public:
-    std::string next(const std::string& prefix, const char* table, const DateTime& day, int digits)
+    std::string next(const NumberKind& kind, const DateTime& day)
     {
-        const std::string stem = prefix + yyMMdd(day);
-        return stem + pad(++last_[{stem, table}], digits);
+        const std::string stem = kind.prefix + yyMMdd(day);
+        return stem + pad(++last_[{stem, kind.table}], kind.digits);
     }
-    std::string next(const NumberKind& kind, const DateTime& day) { return next(kind.prefix, kind.table, day, kind.digits); }
     void write(Connection& c) const
     {
         for (const auto& [key, last] : last_)
@@ -1519,7 +1518,7 @@ void DemoBuilder::openAccountsAndNumber()
                      [](const Register& a, const Register& b) { return a.day > b.day; });
     std::int64_t last = 0;
     for (Register& r : registers_) {
-        r.yfid = numbers_.next(r.kind->fixed.prefix, "YF_Money_CR", day(r.day), r.kind->fixed.digits);
+        r.yfid = numbers_.next(r.kind->fixed.number(), day(r.day));
         if (r.noAccount)
             continue;
         auto it = accounts_.find(r.factoryName);

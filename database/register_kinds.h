@@ -6,6 +6,8 @@
 // data all read them here.
 #pragma once
 
+#include "document_numbers.h"
+
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,6 +24,9 @@ struct RegisterKind {
     int qtyFlag;
     const char* prefix;
     int digits = 4;
+
+    // Its rows' numbers, in the register.
+    constexpr NumberKind number() const { return {prefix, "YF_Money_CR", digits}; }
 };
 
 extern const RegisterKind kReceiptRegister;        // 收款登记

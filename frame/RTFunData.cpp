@@ -86,6 +86,11 @@ bool GetNextSerialNo(data::Query& query, std::string& number, const std::string&
     return false;
 }
 
+bool GetNextSerialNo(data::Query& query, std::string& number, const database::NumberKind& kind, Outcome& outcome)
+{
+    return GetNextSerialNo(query, number, kind.prefix, kind.table, kind.digits, 1, outcome);
+}
+
 bool AssignSavedFields(DataSet& target, const DataSet& source, const std::vector<SavedField>& fields,
                        Outcome& outcome)
 {

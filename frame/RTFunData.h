@@ -7,6 +7,8 @@
 
 #include "Outcome.h"
 
+#include "database/document_numbers.h"
+
 #include "data/query.h"
 #include "text/text.h"
 
@@ -46,6 +48,10 @@ text::DateTime GetServerDateTime(data::Query& query, frame::Outcome& outcome);
 // number then empty.
 bool GetNextSerialNo(data::Query& query, std::string& number, const std::string& prefix,
                      const std::string& tableName, int digits, int dated, frame::Outcome& outcome);
+// The next number of the kind: its prefix, the day and its digits, in its
+// table.
+bool GetNextSerialNo(data::Query& query, std::string& number, const database::NumberKind& kind,
+                     frame::Outcome& outcome);
 
 // A field that a save copies from a line into the stored row; a blank value
 // gives 0 where blankIsZero, null otherwise.

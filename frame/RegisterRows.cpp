@@ -86,7 +86,7 @@ text::DateTime RequireServerDate(data::Query& query, frame::Outcome& outcome)
 
 bool NewRegisterNo(data::Query& query, const RegisterKind& kind, std::string& yfid, frame::Outcome& outcome)
 {
-    return GetNextSerialNo(query, yfid, kind.prefix, "YF_Money_CR", kind.digits, 1, outcome);
+    return GetNextSerialNo(query, yfid, kind.number(), outcome);
 }
 
 std::int64_t OpenAccount(data::Query& query, const std::optional<std::string>& factoryNo,

@@ -516,8 +516,7 @@ frame::Outcome TZDYListWindow::saveItemName(const std::string& name, std::string
     number = own;
     frame::Outcome outcome;
     if (own.empty()
-        && !GetNextSerialNo(ADOQueryTemp, number, database::kCustomItemNumber.prefix, database::kCustomItemNumber.table,
-                            database::kCustomItemNumber.digits, 1, outcome))
+        && !GetNextSerialNo(ADOQueryTemp, number, database::kCustomItemNumber, outcome))
         return outcome.refuse("取最大编号失败！");
 
     reset(ADOQueryTemp);

@@ -63,23 +63,32 @@ FieldType typeOf(Oid oid)
     }
 }
 
-Value cellValue(const char* p, int len, FieldType type)
+// A value of the result in the type of its column; a text points into the
+// result, which must outlive the cell.
+DataSet::Cell cellOf(const char* p, int len, FieldType type)
 {
+    DataSet::Cell c;
+    c.type = type;
     switch (type) {
-    case FieldType::Boolean: return Value(p[0] == 't');
-    case FieldType::Integer: return Value(std::int64_t(std::strtoll(p, nullptr, 10)));
-    case FieldType::Number: return Value(std::strtod(p, nullptr));
+    case FieldType::Boolean: c.integer = p[0] == 't'; break;
+    case FieldType::Integer: c.integer = std::strtoll(p, nullptr, 10); break;
+    case FieldType::Number: c.number = std::strtod(p, nullptr); break;
     case FieldType::DateTime: {
-        std::string_view s(p, size_t(len));
-        if (auto d = DateTime::parse(s))
-            return Value(*d);
-        if (auto dot = s.find('.'); dot != std::string_view::npos)
-            if (auto d = DateTime::parse(s.substr(0, dot)))
-                return Value(*d);
-        return Value(std::string(s));
+        const std::string_view s(p, size_t(len));
+        auto d = DateTime::parse(s);
+        if (const size_t dot = s.find('.'); !d && dot != std::string_view::npos)
+            d = DateTime::parse(s.substr(0, dot));
+        if (d) {
+            c.integer = d->msecs();
+        } else {
+            c.type = FieldType::Text;
+            c.text = s;
+        }
+        break;
     }
-    default: return Value(std::string(p, size_t(len)));
+    default: c.text = std::string_view(p, size_t(len)); break;
     }
+    return c;
 }
 
 // A number parameter as PostgreSQL reads it, kept to 4 decimals as the embedded engine binds it.
@@ -442,14 +451,14 @@ private:
             fields.push_back(std::move(f));
         }
         sink->columns(fields);
-        std::vector<Value> row(static_cast<size_t>(ncol));
+        std::vector<DataSet::Cell> row(static_cast<size_t>(ncol));
         const int nrows = PQntuples(res);
         for (int k = 0; k < nrows; ++k) {
             for (int i = 0; i < ncol; ++i)
-                row[size_t(i)] = PQgetisnull(res, k, i) ? Value()
-                                                        : cellValue(PQgetvalue(res, k, i), PQgetlength(res, k, i),
-                                                                    types[size_t(i)]);
-            sink->row(row);
+                row[size_t(i)] = PQgetisnull(res, k, i) ? DataSet::Cell()
+                                                        : cellOf(PQgetvalue(res, k, i), PQgetlength(res, k, i),
+                                                                 types[size_t(i)]);
+            sink->cells(row.data(), ncol);
         }
         sink = nullptr;
         return changed;

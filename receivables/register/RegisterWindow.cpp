@@ -29,6 +29,20 @@ constexpr char kHeaderItems[] = "select Name=ZdyName,code='' from KH_Zdy where T
 
 using ui::u8;
 
+// Joins a sales contract as `alias` on the number `key` when it is the first
+// contract of that number: none of the number has a lower MainId, compared
+// byte by byte so that both engines take the same one. The engines read the
+// first contracts once (the server) or along the number's index (the
+// embedded engine), instead of one look-up per register row and column. (Not
+// a derived table of first contracts: the embedded engine's automatic index
+// on one compares the number byte by byte, letter case and all.)
+std::string firstContract(const std::string& alias, const std::string& key)
+{
+    return " left join JYOrderCon_Main " + alias + " on " + alias + ".ConNo=" + key
+        + " and not exists (select 1 from JYOrderCon_Main X where X.ConNo=" + alias + ".ConNo"
+        + " and X.MainId collate RTRIM<" + alias + ".MainId collate RTRIM)";
+}
+
 // Enter in a line edit runs the handler.
 class EnterFilter : public QObject {
 public:
@@ -245,15 +259,14 @@ void TRegisterWindow::runList(const std::string& where, const data::Params& para
 {
     data::SqlLines sql;
     data::Params kinds;
+    bool contracts = false;
     switch (def_.list) {
     case regwin::ListSource::PayableProcedure:
         sql << where;
         break;
     case regwin::ListSource::ReceivableOrders:
-        sql << " select C.Filler,C.OrderNo,C.MPRTCodeName,A.*,"
-            << " (select top 1 PayMent from JYOrderCon_Main where ConNo=C.OrderNo) as PIPayMent,"
-            << " (select top 1 CPZHName from JYOrderCon_Main where ConNo=C.ConNo) as CPZHName,"
-            << " (select top 1 CPCFBi from JYOrderCon_Main where ConNo=C.ConNo) as CPCFBi";
+        sql << " select C.Filler,C.OrderNo,C.MPRTCodeName,A.*,P.PayMent as PIPayMent,H.CPZHName,H.CPCFBi";
+        contracts = true;
         break;
     case regwin::ListSource::RangeWithReceipts:
         if (where.find(":begdate") != std::string::npos) {
@@ -278,7 +291,11 @@ void TRegisterWindow::runList(const std::string& where, const data::Params& para
     if (def_.list != regwin::ListSource::PayableProcedure) {
         sql << "  from YF_Money_CR A"
             << " inner join YF_Money_KC B on A.CRID=B.CRID"
-            << " left join JYOrder_Main C on A.MainId=C.MainId" << where;
+            << " left join JYOrder_Main C on A.MainId=C.MainId";
+        if (contracts) {
+            sql << firstContract("H", "C.ConNo") << firstContract("P", "C.OrderNo");
+        }
+        sql << where;
     }
     std::vector<std::pair<std::string, Value>> bound;
     for (const data::Param& p : params)

@@ -269,6 +269,19 @@ const Rewrite kSyntax[] = {
     {"select SPID from CK_SXPB_CR where Qty>0;", "select SPID from CK_SXPB_CR where Qty>0"},
 };
 
+// Tokens whose edges decide the rewrite: block comments nest, a number
+// keeps its exponent, hex digits and leading point, a quoted name its
+// doubled quote, and an N prefix of either case drops from a literal.
+const Rewrite kTokens[] = {
+    {"select SPID from CK_SXPB_CR /* a /* nested */ still a comment */ where Qty>0",
+     "select SPID from CK_SXPB_CR   where Qty>0"},
+    {"select 'n'+1e+2, 'h'+0x1F, 'd'+.5, 'e'+2.5E-1 from CK_SXPB_CR",
+     "select 'n'||1e+2, 'h'||0x1F, 'd'||.5, 'e'||2.5E-1 from CK_SXPB_CR"},
+    {"select [a]]b]=SPName, \"c\"\"d\"=SPCode from CK_SXPB_CR", "select SPName as \"a]b\", SPCode as \"c\"\"d\" from CK_SXPB_CR"},
+    {"select SPID from CK_SXPB_CR where SPName=n'x' and Note=N'布''s'",
+     "select SPID from CK_SXPB_CR where SPName='x' and Note='布''s'"},
+};
+
 class RewriteTest : public testing::TestWithParam<Rewrite> {};
 
 TEST_P(RewriteTest, GivesTheExpectedSqliteText)
@@ -351,6 +364,7 @@ INSTANTIATE_TEST_SUITE_P(Foundation, RewriteTest, testing::ValuesIn(kFoundation)
 INSTANTIATE_TEST_SUITE_P(Warehouse, RewriteTest, testing::ValuesIn(kWarehouse));
 INSTANTIATE_TEST_SUITE_P(Receivables, RewriteTest, testing::ValuesIn(kReceivables));
 INSTANTIATE_TEST_SUITE_P(Syntax, RewriteTest, testing::ValuesIn(kSyntax));
+INSTANTIATE_TEST_SUITE_P(Tokens, RewriteTest, testing::ValuesIn(kTokens));
 
 // Results the rewritten expressions give on SQLite, as SQL Server gives them.
 struct Evaluation {

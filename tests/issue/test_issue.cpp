@@ -4,7 +4,9 @@
 
 #include "U_DDDJBCKKCSelList.h"
 #include "U_ProductOrderListSel.h"
+#include "database/warehouse_kinds.h"
 #include "frame/U_ZDYHelp.h"
+#include "tests/support/captions.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -29,6 +31,36 @@ const char* plainType(Store m)
 }
 
 }  // namespace
+
+// Each editor's 出库类型 list offers what its warehouse's row names, every
+// item a type that the warehouse's issue lines carry; the columns whose
+// caption is the warehouse's carry its own.
+TEST_F(IssueEditors, EachEditorOffersItsWarehousesTypesUnderItsCaptions)
+{
+    for (Store m : kStores) {
+        SCOPED_TRACE(Info(m).name);
+        auto editor = create(m);
+        const database::WarehouseKind* warehouse = database::FindWarehouse(Info(m).name);
+        ASSERT_TRUE(warehouse);
+        QStringList types;
+        for (const grid::PickItem& item : editor->Tv1->columnByField(QStringLiteral("CRType"))->pickItems()) {
+            types << item.text;
+            const std::string type = item.text.toStdString();
+            EXPECT_NE(std::find(warehouse->issueTypes.begin(), warehouse->issueTypes.end(), type),
+                      warehouse->issueTypes.end())
+                << type;
+        }
+        EXPECT_FALSE(types.isEmpty());
+        EXPECT_EQ(types, entry::EntryTypes(m, &StoreInfo::issueTypes));
+        expectWarehouseCaptions(*editor->Tv1, m,
+                                {{"FactoryName", &FieldCaptions::supplier},
+                                 {"ToFactoryName", &FieldCaptions::issueTo},
+                                 {"xs", &FieldCaptions::factor}});
+    }
+    // A decision worth pinning: the grey-cloth issue editor says 成分 where
+    // its lists say 称呼.
+    EXPECT_EQ(create(Store::GreyCloth)->Tv1->columnByField(QStringLiteral("SPCF"))->caption().toStdString(), "成分");
+}
 
 TEST_F(IssueEditors, TicksOfTheStockPickerBecomeLinesThatIssueTheWholeParcel)
 {

@@ -100,7 +100,7 @@ TEST(Stores, LineNumbersOfDifferentKindsNeverMeet)
         if (info.transfer)
             kinds.push_back({&*info.transfer, movement::kTransferReceipt, true});
         for (const Kind& k : kinds) {
-            const std::string prefix = k.numbering->prefix;
+            const std::string prefix = k.numbering->kind.prefix;
             EXPECT_TRUE(std::none_of(prefix.begin(), prefix.end(), [](char c) { return c >= '0' && c <= '9'; }))
                 << prefix;
             if (k.transfer)
@@ -121,7 +121,7 @@ TEST(Stores, LineNumbersOfDifferentKindsNeverMeet)
 // transfer type, which its receipt list does not.
 TEST(Stores, PinnedDecisions)
 {
-    EXPECT_STREQ(Info(Store::AwaitingInspection).issue.prefix, "");
+    EXPECT_STREQ(Info(Store::AwaitingInspection).issue.kind.prefix, "");
     const MovementTypes& outsourced = Info(Store::Outsourced).receiptTypes;
     const Types entry = strings(outsourced.offered(TypeList::Entry));
     const Types list = strings(outsourced.offered(TypeList::Movements));

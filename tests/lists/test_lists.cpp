@@ -11,6 +11,7 @@
 #include "database/schema.h"
 #include "grid/gridview.h"
 #include "ui/Utf8.h"
+#include "tests/support/captions.h"
 #include "tests/support/grid_pixels.h"
 #include "tests/support/pixels.h"
 
@@ -172,11 +173,11 @@ TEST_F(Lists, ListsShowTheirOrderLinesAndEnglishNames)
     }
 }
 
-// The buttons, columns and filter controls that tell the lists apart.
-// Each list shows what its row says: the columns of its row in order, with
-// their captions, the filter controls of its row, and a pick list of the
-// types its warehouse's lines carry in its direction (a grey-cloth receipt
-// list also offers the transfer receipts that issues write).
+// Each list shows what its row says: the buttons, the columns of its row in
+// order, with their captions (the warehouse's own where a field's caption
+// is), the filter controls of its row, and a pick list of the types its
+// warehouse's lines carry in its direction (a grey-cloth receipt list also
+// offers the transfer receipts that issues write).
 TEST_F(Lists, EachListShowsWhatItsRowSays)
 {
     for (int code : kListCodes) {
@@ -207,6 +208,15 @@ TEST_F(Lists, EachListShowsWhatItsRowSays)
         EXPECT_EQ(form->Tv1->columnByField("PiQty")->footerKind(), grid::SummaryKind::Sum);
         EXPECT_EQ(form->Tv1->columnByField("CRTime")->editor(), grid::Editor::Date);
         EXPECT_EQ(form->PopupMenu1 != nullptr, def.ticks);
+        if (receipts)
+            expectWarehouseCaptions(*form->Tv1, def.store,
+                                    {{"FactoryName", &FieldCaptions::receiptFrom}, {"SPCF", &FieldCaptions::composition}});
+        else
+            expectWarehouseCaptions(*form->Tv1, def.store,
+                                    {{"FactoryName", &FieldCaptions::supplier},
+                                     {"SPCF", &FieldCaptions::composition},
+                                     {"ToFactoryName", &FieldCaptions::issueTo},
+                                     {"xs", &FieldCaptions::factor}});
 
         QStringList filterNames;
         for (const lists::FilterControl& f : movelist::filters(def))

@@ -4,6 +4,7 @@
 // custom-list row by number when a name is repeated.
 #include "lists_fixture.h"
 
+#include "MovementLines.h"
 #include "StockList.h"
 
 #include "database/schema.h"
@@ -54,6 +55,19 @@ std::vector<std::string> rowsOf(data::Connection& c, const std::string& sql)
     return rows;
 }
 
+// The awaiting-inspection summary as it was written, with a sub-select per
+// group for the order number and the English name.
+std::string summaryWithSubSelects()
+{
+    return "select OrderNo=(select OrderNo from JYOrder_Main where MainId=A.OrdMainIdRK),\n"
+           "  CYEName=(select top 1 CYEName from CP_YDang where CYNo=A.SPCode order by CYEName),\n"
+           "  A.CustomerNoName, A.SPCode, A.SPName, A.FactoryName,\n"
+           "  MXKCPiQty=round(sum(A.MXKCPiQty),4), MXKCQty=round(sum(A.MXKCQty),4), A.QtyUnit\n"
+           "from CK_SXPB_CR A\nwhere "
+           + movement::StockCondition(Info(Store::AwaitingInspection).name)
+           + "\ngroup by A.OrdMainIdRK, A.CustomerNoName, A.SPCode, A.SPName, A.FactoryName, A.QtyUnit";
+}
+
 class ListStatements : public MovementLists {
 protected:
     // Every list's statement and the stock lists' parcel statements, against
@@ -78,6 +92,15 @@ protected:
             total += now.size();
         }
         EXPECT_GE(total, atLeast);
+        expectSummaryAsSubSelects();
+    }
+
+    // The summary's rows, sums and names as its sub-select form gives them.
+    void expectSummaryAsSubSelects()
+    {
+        const std::string sql = stock::stockSql({.store = Store::AwaitingInspection, .summary = true});
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(rowsOf(db, sql), rowsOf(db, summaryWithSubSelects()));
     }
 
     std::unique_ptr<TMovementList> wide(int code)
@@ -127,6 +150,33 @@ TEST_F(ListStatements, JoinsGiveTheRowsOfTheSubSelectsWithRepeatedCustomNames)
     ASSERT_TRUE(rows.locate("SPID", data::Value("L1-2")));
     EXPECT_EQ(rows.value("SPEName").asString(), "only");
     EXPECT_TRUE(rows.value("OrderNo").isNull());
+}
+
+// The summary's groups: an order or a catalog row missing or without a
+// name, order ids and codes that differ in letter case and trailing blanks,
+// blank amounts, a group of blank pieces.
+TEST_F(ListStatements, SummaryJoinsGiveTheRowsOfItsSubSelects)
+{
+    insert("JYOrder_Main", {{"MainId", "M1"}, {"OrderNo", "JY-001"}});
+    insert("JYOrder_Main", {{"MainId", "M2"}, {"OrderNo", data::Value()}});
+    insert("CP_YDang", {{"CYNo", "CP-01"}, {"CYEName", "Polyester Cotton"}});
+    insert("CP_YDang", {{"CYNo", "CP-02"}, {"CYEName", data::Value()}});
+    const Columns base = {{"ORDMainIdRK", "M1"}, {"SPCode", "CP-01"}, {"SPName", "涤棉"}, {"FactoryName", "一厂"},
+                          {"CustomerNoName", "甲公司"}};
+    auto with = [&](const Columns& changes) { return withColumns(base, changes); };
+    const char* warehouse = Info(Store::AwaitingInspection).name;
+    receipt("D1", warehouse, 10, 2, base);
+    receipt("D2", warehouse, 5, 0, with({{"SPCode", "cp-01 "}, {"MXKCPiQty", data::Value()}}));
+    receipt("D3", warehouse, 7, 1, with({{"ORDMainIdRK", "m1"}}));
+    receipt("D4", warehouse, 4, 1, with({{"ORDMainIdRK", "M404"}, {"SPCode", "CP-02"}}));
+    receipt("D5", warehouse, 3, 0, with({{"ORDMainIdRK", data::Value()}, {"SPCode", "CP-77"},
+                                         {"MXKCPiQty", data::Value()}}));
+    receipt("D6", warehouse, 2.5, 1, with({{"ORDMainIdRK", "M2"}, {"SPCode", data::Value()}, {"QtyUnit", "Kg"}}));
+    receipt("D7", warehouse, 1, 1, with({{"CustomerNoName", data::Value()}, {"FactoryName", data::Value()}}));
+    receipt("D8", warehouse, 0, 0, base);  // no stock
+    expectSummaryAsSubSelects();
+    const std::string sql = stock::stockSql({.store = Store::AwaitingInspection, .summary = true});
+    EXPECT_EQ(rowsOf(db, sql).size(), 5u);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "receipt_fixture.h"
 
+#include "database/warehouse_kinds.h"
+#include "tests/support/captions.h"
 #include "tests/support/grid_pixels.h"
 #include "tests/support/pixels.h"
 
@@ -17,22 +19,20 @@ const Store kMembers[] = {Store::GreyCloth, Store::Outsourced, Store::AwaitingIn
 
 using ReceiptEditors = ReceiptTest;
 
+// Each member shows its caption and toolbar; its 入库类型 list offers what
+// its warehouse's row names, every item a type that the warehouse's receipt
+// lines carry; the columns whose caption is the warehouse's carry its own.
 TEST_F(ReceiptEditors, EachMemberShowsItsCaptionToolbarAndTypeList)
 {
     struct Case {
         Store member;
         const char* caption;
         Strings tools;
-        QStringList types;
     };
     const Case cases[] = {
-        {Store::GreyCloth, "坯布入库", {"TBSave", "TBAdd", "TBDel", "TBClose"},
-         {"采购入库", "加工入库", "生产退回", "期初入库", "销售退回"}},
-        // "平移入库" too, the type its transfers write (its list does not offer it).
-        {Store::Outsourced, "外加工入库", {"TBSave", "TBAdd", "TBDel", "TBClose"},
-         {"加工完成", "生产退回", "成品回修", "上道工序完成", "平移入库"}},
-        {Store::AwaitingInspection, "待检布入库", {"TBSave", "ToolButton1", "TBAdd", "TBDel", "ToolButton2", "TBClose"},
-         {"加工完成", "回修完成", "检验退回", "期初入库", "客户退货", "采购入库"}},
+        {Store::GreyCloth, "坯布入库", {"TBSave", "TBAdd", "TBDel", "TBClose"}},
+        {Store::Outsourced, "外加工入库", {"TBSave", "TBAdd", "TBDel", "TBClose"}},
+        {Store::AwaitingInspection, "待检布入库", {"TBSave", "ToolButton1", "TBAdd", "TBDel", "ToolButton2", "TBClose"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
@@ -42,11 +42,25 @@ TEST_F(ReceiptEditors, EachMemberShowsItsCaptionToolbarAndTypeList)
         for (ui::ToolButton* b : editor->ToolBar1->buttons())
             tools.push_back(b->objectName().toStdString());
         EXPECT_EQ(tools, c.tools);
+
+        const database::WarehouseKind* warehouse = database::FindWarehouse(Info(c.member).name);
+        ASSERT_TRUE(warehouse);
         QStringList types;
-        for (const grid::PickItem& item : col(*editor, "CRType")->pickItems())
+        for (const grid::PickItem& item : col(*editor, "CRType")->pickItems()) {
             types << item.text;
-        EXPECT_EQ(types, c.types);
+            const std::string type = item.text.toStdString();
+            EXPECT_NE(std::find(warehouse->receiptTypes.begin(), warehouse->receiptTypes.end(), type),
+                      warehouse->receiptTypes.end())
+                << type;
+        }
+        EXPECT_FALSE(types.isEmpty());
+        EXPECT_EQ(types, entry::EntryTypes(c.member, &StoreInfo::receiptTypes));
+        expectWarehouseCaptions(*editor->Tv1, c.member,
+                                {{"FactoryName", &FieldCaptions::receiptFrom}, {"SPCF", &FieldCaptions::composition}});
     }
+    // A decision worth pinning: the grey-cloth editor names the customer
+    // beside the supplier, whose sale returns its lines carry.
+    EXPECT_EQ(col(*create(Store::GreyCloth), "FactoryName")->caption().toStdString(), "坯布供应商/客户");
 }
 
 // Every check, in each editor, with the line lacking its value second: the
@@ -159,7 +173,7 @@ TEST_F(ReceiptEditors, AddGivesTodaysLineThenCopiesTheFocusedLineWithoutItsNumbe
                     {"OrderNo", "XS-2024-01"}});
         clerk::press(e, "TBSave");
         const std::string first = field(e.CDS_Sub, "SPID");
-        EXPECT_EQ(first.substr(0, 2), "PR");
+        EXPECT_EQ(first.rfind(Info(Store::GreyCloth).receipt.kind.prefix, 0), 0u) << first;
 
         clerk::press(e, "TBAdd");
         ASSERT_EQ(e.CDS_Sub.recordCount(), 2);

@@ -105,6 +105,78 @@ TEST_F(ReceivableWindow, SyncTurnsTheRowIntoTheOrdersSalesReceivable)
     EXPECT_EQ(messages(), std::vector<std::string>{"当前数据存在自动生成的数据无需同步!"});
 }
 
+// The list: each row with its order's salesperson, number and product, the
+// first sales contract of the order's contract number (lowest MainId byte by
+// byte, so both engines take the same one) and the payment terms of the
+// contract numbered like the order. Keys match without letter case and
+// trailing blanks; a missing order or contract leaves its columns empty.
+TEST_F(ReceivableWindow, ListJoinsEachRowToItsOrderAndFirstContract)
+{
+    const auto contract = [this](const char* mainId, const char* conNo, const char* tag) {
+        exec("insert into JYOrderCon_Main (MainId,ConNo,PayMent,CPZHName,CPCFBi) values (:m,:c,:p,:z,:f)",
+             {{"m", Value(mainId)}, {"c", conNo ? Value(conNo) : Value()}, {"p", Value(std::string("付") + tag)},
+              {"z", Value(std::string("名") + tag)}, {"f", Value(std::string("成") + tag)}});
+    };
+    const auto orderOn = [this](const char* mainId, const char* orderNo, const char* conNo) {
+        order(mainId, orderNo, "KH002", "乙公司", "");
+        exec("update JYOrder_Main set ConNo=:c,MPRTCodeName=:p,Filler=:f where MainId=:m",
+             {{"c", conNo ? Value(conNo) : Value()}, {"p", Value(std::string("品") + mainId)},
+              {"f", Value(std::string("业务") + mainId)}, {"m", Value(mainId)}});
+    };
+    exec("update JYOrder_Main set ConNo='HT-1',MPRTCodeName='品M1',Filler='业务M1' where MainId='M1'");
+    contract("HC9", "HT-1", "9");        // stored first
+    contract("HC10", "ht-1 ", "10");     // the lowest MainId of HT-1
+    contract("hc5", "HT-2", "5");
+    contract("HC6", "HT-2", "6");        // 'HC6' < 'hc5' byte by byte
+    contract("HC7", "xs-2024-002 ", "7"); // numbered like order M2
+    contract("HC0", nullptr, "0");       // no number: nobody's contract
+    orderOn("M2", "XS-2024-002", nullptr);
+    orderOn("M3", "XS-2024-003", "HT-404");
+    orderOn("M4", "XS-2024-004", "HT-2");
+    const struct {
+        const char* yfid;
+        const char* mainId;
+        const char* order;  // the order whose columns the row shows; null: none
+        const char* byOrderNo;
+        const char* byConNo;
+    } rows[] = {
+        {"YS0001", "M1", "M1", nullptr, "10"},
+        {"YS0002", "m1 ", "M1", nullptr, "10"},
+        {"YS0003", "M2", "M2", "7", nullptr},
+        {"YS0004", "M3", "M3", nullptr, nullptr},
+        {"YS0005", "M4", "M4", nullptr, "6"},
+        {"YS0006", "", nullptr, nullptr, nullptr},
+        {"YS0007", "M404", nullptr, nullptr, nullptr},
+    };
+    for (const auto& r : rows)
+        handRow(r.yfid, "甲公司", r.mainId, 10);
+    exec("insert into YF_Money_CR (YFID,CRID,CRType,MainId,CRTime) values ('YS0008',999,'应收款登记','M1',:d)",
+         {{"d", Value(dateText(0))}});
+
+    TRegisterWindow* w = listed43();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(listed(*w), (std::vector<std::string>{"YS0001", "YS0002", "YS0003", "YS0004", "YS0005", "YS0006",
+                                                   "YS0007"}))
+        << "a row without account is not listed";
+    const auto text = [&](const std::string& yfid, const char* field) {
+        const Value v = shown(*w, yfid, field);
+        return v.isNull() ? std::string("(null)") : text::trim(v.asString());
+    };
+    const auto orText = [](const char* prefix, const char* tag) {
+        return tag ? prefix + std::string(tag) : std::string("(null)");
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.yfid);
+        EXPECT_EQ(text(r.yfid, "Filler"), orText("业务", r.order)) << "the order's salesperson";
+        EXPECT_EQ(text(r.yfid, "MPRTCodeName"), orText("品", r.order));
+        EXPECT_EQ(text(r.yfid, "PIPayMent"), orText("付", r.byOrderNo));
+        EXPECT_EQ(text(r.yfid, "CPZHName"), orText("名", r.byConNo));
+        EXPECT_EQ(text(r.yfid, "CPCFBi"), orText("成", r.byConNo));
+    }
+    EXPECT_EQ(text("YS0003", "OrderNo"), "XS-2024-002");
+    EXPECT_EQ(text("YS0006", "OrderNo"), "(null)");
+}
+
 TEST_F(ReceivableWindow, SyncChecksInOrderAndChangesNothingWhenRefused)
 {
     order("M2", "XS-2024-002", "KH002", "乙公司", "");

@@ -17,6 +17,8 @@ protected:
     void SetUp() override
     {
         StockDatabase::SetUp();
+        if (IsSkipped())
+            return;
         frame::setApplication(&app);
         DataLink_Corvessa = new TDataLink_Corvessa(&app);
         frame::setDataModule(DataLink_Corvessa);

@@ -44,6 +44,8 @@ protected:
     void SetUp() override
     {
         MillDatabase::SetUp();
+        if (IsSkipped())
+            return;
         appDir = dir / "app";
         std::filesystem::create_directories(appDir / "Layout");
         app.setAppDir(QString::fromStdString(appDir.string()));

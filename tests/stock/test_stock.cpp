@@ -9,6 +9,10 @@
 #include "U_WJGCKKCList.h"
 
 #include "database/schema.h"
+#include "database/warehouse_kinds.h"
+#include "tests/support/captions.h"
+#include "tests/support/grid_pixels.h"
+#include "tests/support/pixels.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -156,44 +160,66 @@ TEST_F(StockLists, ParcelsShowTheirOrderLineAndEnglishName)
     }
 }
 
-// The columns and filter controls that tell the lists apart.
-TEST_F(StockLists, EachListHasItsColumnsAndFilters)
+// Each list shows what its row says: the columns of its row in order, with
+// their captions and visibility, sums under the stock, the filter controls
+// of its row, and a pick list of the types its warehouse's row offers, every
+// one a type its warehouse's receipt lines carry (or the receipt its
+// transfers write); the columns whose caption is the warehouse's carry its
+// own.
+TEST_F(StockLists, EachListShowsWhatItsRowSays)
 {
-    std::map<int, TStockList*> forms;
-    for (int code : {3, 7, 71, 10, 11})
-        forms[code] = open(code);
-    expectColumns(forms, {
-        {3, "FactoryName", "坯布供应商"}, {7, "FactoryName", "加工厂"},     {10, "FactoryName", "加工厂"},
-        {3, "SPCF", "称呼"},              {71, "SPCF", "成分"},             {10, "SPCF", "成分"},
-        {3, "FromFactoryName", "来自工厂"}, {7, "FromFactoryName", "来自工厂", false},
-        {71, "FromFactoryName", "来自工厂", false}, {10, "FromFactoryName", "来自工厂"},
-        {3, "SSType", "所属类型"},        {7, "SSType", nullptr},           {3, "KuWei", "库位"},
-        {7, "KuWei", nullptr},            {10, "RCGangNo", "染厂缸号"},      {3, "RCGangNo", nullptr},
-        {10, "SPEName", nullptr},         {3, "PRTColor", nullptr},          {10, "PRTHX", "花号花型"},
-        {11, "SPName", "中文品名"},       {11, "CYEName", "英文品名"},       {11, "SPID", nullptr},
-    });
-    for (const auto& [code, form] : forms) {
+    for (int code : {3, 7, 71, 10, 11}) {
+        SCOPED_TRACE(code);
+        TStockList* form = open(code);
+        const stock::ListKind& def = form->definition();
+        const std::vector<stock::ColumnDef> columns = stock::columns(def);
+        ASSERT_EQ(form->Tv1->columnCount(), int(columns.size()));
+        for (size_t i = 0; i < columns.size(); ++i) {
+            grid::Column* shown = form->Tv1->column(int(i));
+            EXPECT_EQ(shown->fieldName(), QString::fromUtf8(columns[i].field));
+            EXPECT_EQ(shown->caption(), QString::fromUtf8(columns[i].caption));
+            EXPECT_EQ(shown->isVisible(), columns[i].visible) << columns[i].field;
+        }
         EXPECT_EQ(form->Tv1->columnByField(QStringLiteral("MXKCQty"))->footerKind(), grid::SummaryKind::Sum);
         EXPECT_EQ(form->Tv1->columnByField(QStringLiteral("MXKCPiQty"))->footerKind(), grid::SummaryKind::Sum);
+
+        QStringList filterNames;
+        for (const stock::FilterControl& f : stock::filters(def))
+            filterNames << QString::fromUtf8(f.name);
+        EXPECT_EQ(filterControls(form->Panel1), filterNames);
+
+        if (!def.summary) {
+            expectWarehouseCaptions(*form->Tv1, def.store,
+                                    {{"FactoryName", &FieldCaptions::supplier}, {"SPCF", &FieldCaptions::composition}});
+            const StoreInfo& store = Info(def.store);
+            auto* types = control<ui::ComboBox>(form, "CRType");
+            ASSERT_TRUE(types);
+            EXPECT_EQ(types->comboStyle(), ui::ComboBox::Style::DropDownList);
+            ASSERT_GT(types->count(), 1);
+            EXPECT_EQ(types->itemText(0), QString());
+            QStringList items, offered;
+            for (int i = 1; i < types->count(); ++i) {
+                items << types->itemText(i);
+                const std::string type = types->itemText(i).toStdString();
+                const std::vector<const char*>& carried = store.receiptTypes.values;
+                const bool isCarried = std::find(carried.begin(), carried.end(), type) != carried.end();
+                EXPECT_TRUE(isCarried || (store.transfer && type == database::kTransferReceiptType)) << type;
+            }
+            for (const char* type : store.receiptTypes.offered(TypeList::Stock))
+                offered << QString::fromUtf8(type);
+            EXPECT_EQ(items, offered);
+        }
+        form->close();
     }
 
-    const std::map<int, QStringList> filterNames = {
-        {3, {"SPID", "CRType", "SPName", "SPSpec", "FactoryName", "SPCF", "OrderNo", "SSType", "ToFactoryName",
-             "SPCode"}},
-        {7, {"SPID", "CRType", "SPName", "SPSpec", "FactoryName", "SPCF", "OrderNo", "ToFactoryName"}},
-        {10, {"SPID", "CRType", "SPName", "SPSpec", "FactoryName", "SPCF", "OrderNo", "ToFactoryName", "KuWei",
-              "RCGangNo", "PRTColor", "SOrddefstr1", "PRTHX", "CustomerNoName"}},
-        {11, {"OrderNo", "CustomerNoName", "SPName", "FactoryName"}},
-    };
-    for (const auto& [code, names] : filterNames)
-        EXPECT_EQ(filterControls(forms[code]->Panel1), names) << code;
-    auto* types = control<ui::ComboBox>(forms[10], "CRType");
-    ASSERT_TRUE(types);
-    EXPECT_EQ(types->comboStyle(), ui::ComboBox::Style::DropDownList);
-    QStringList items;
-    for (int i = 0; i < types->count(); ++i)
-        items << types->itemText(i);
-    EXPECT_EQ(items, QStringList({"", "加工完成", "回修完成", "检验退回", "期初入库"}));
+    // Decisions worth pinning: the stock lists say 花号花型 where the
+    // movement lists say 花型花号, the outsourced lists hide 来自工厂, and the
+    // summary names the product in both languages.
+    std::map<int, TStockList*> forms;
+    for (int code : {7, 10, 11})
+        forms[code] = open(code);
+    expectColumns(forms, {{10, "PRTHX", "花号花型"}, {7, "FromFactoryName", "来自工厂", false},
+                          {11, "SPName", "中文品名"}, {11, "CYEName", "英文品名"}, {11, "SPID", nullptr}});
 }
 
 // Stock summed per order, customer, product, factory and unit.
@@ -231,6 +257,47 @@ TEST_F(StockLists, SummaryGroupsAndSumsTheAwaitingInspectionStock)
     EXPECT_EQ(cds.recordCount(), 4);
     EXPECT_DOUBLE_EQ(footer(form, "MXKCQty"), 46.3);
     EXPECT_DOUBLE_EQ(footer(form, "MXKCPiQty"), 8);
+}
+
+// The summary's edges: an order or a catalog row that is missing leaves its
+// column blank and keeps the group; codes and order ids that differ only in
+// letter case or trailing blanks are one group; blank amounts add nothing,
+// and a group of blank pieces shows none.
+TEST_F(StockLists, SummaryKeepsGroupsWithoutOrderOrCatalogRowAndSkipsBlankAmounts)
+{
+    insert("JYOrder_Main", {{"MainId", "M1"}, {"OrderNo", "JY-001"}});
+    insert("CP_YDang", {{"CYNo", "CP-01"}, {"CYEName", "Polyester Cotton"}});
+    insert("CP_YDang", {{"CYNo", "CP-02"}, {"CYEName", data::Value()}});
+    const Columns base = {{"ORDMainIdRK", "M1"}, {"SPCode", "CP-01"}, {"SPName", "涤棉"}, {"FactoryName", "一厂"}};
+    auto with = [&](const Columns& changes) { return withColumns(base, changes); };
+    receipt("D1", "待检布", 10, 2, base);
+    receipt("D2", "待检布", 5, 0, with({{"SPCode", "cp-01 "}, {"MXKCPiQty", data::Value()}}));
+    receipt("D3", "待检布", 7, 1, with({{"ORDMainIdRK", "m1"}}));
+    receipt("D4", "待检布", 4, 1, with({{"ORDMainIdRK", "M404"}, {"SPCode", "CP-02"}}));
+    receipt("D5", "待检布", 3, 0,
+            with({{"ORDMainIdRK", data::Value()}, {"SPCode", "CP-77"}, {"FactoryName", "二厂"},
+                  {"MXKCPiQty", data::Value()}}));
+
+    TStockList* form = refreshed(11);
+    data::DataSet& cds = form->CDS_Main;
+    using Key = std::tuple<std::string, std::string, std::string>;      // order, code, factory
+    using Row = std::tuple<std::string, double, std::string>;           // pieces, quantity, English name
+    std::map<Key, Row> rows;
+    for (cds.first(); !cds.eof(); cds.next()) {
+        std::string code = cds.trimmedText("SPCode");
+        std::transform(code.begin(), code.end(), code.begin(), [](unsigned char c) { return std::toupper(c); });
+        const data::Value pieces = cds.value("MXKCPiQty");
+        rows[{cds.value("OrderNo").asString(), code, cds.value("FactoryName").asString()}] = {
+            pieces.isNull() ? "null" : pieces.asString(), cds.value("MXKCQty").asFloat(),
+            cds.value("CYEName").asString()};
+    }
+    const std::map<Key, Row> expected = {
+        {{"JY-001", "CP-01", "一厂"}, {"3", 22, "Polyester Cotton"}},
+        {{"", "CP-02", "一厂"}, {"1", 4, ""}},
+        {{"", "CP-77", "二厂"}, {"null", 3, ""}},
+    };
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(cds.recordCount(), 3);
 }
 
 // 过滤 narrows the rows of the last query in memory; before the first 刷新
@@ -422,17 +489,38 @@ TEST_F(StockLists, DatabaseErrorKeepsTheRowsShown)
     EXPECT_EQ(column(form->CDS_Main, "SPID"), std::multiset<std::string>{"P1"});
 }
 
-// Pictures of the grey-cloth list and the summary on the demo data.
+// The grey-cloth list and the summary drawn on the demo data (the pictures
+// are kept).
 TEST_F(StockLists, ScreenshotsOnDemoData)
 {
     database::loadDemoData(db);
     QDir().mkpath(QStringLiteral(MILL_ARTEFACTS));
     for (auto [code, name] : {std::pair{3, "stock_grey_cloth.png"}, std::pair{11, "stock_inspection_summary.png"}}) {
+        SCOPED_TRACE(code);
         TStockList* form = open(code);
         form->setCaption(QString::fromUtf8(code == 3 ? "坯布库存列表" : "待检汇总库存列表"));
         form->resize(code == 3 ? 1960 : 1100, 560);
         form->TBRafresh->click();
         ASSERT_GT(form->CDS_Main.recordCount(), 3);
+        QCoreApplication::processEvents();
+        // The grid draws its first captions, text in the cells of the first
+        // row that hold one and none in those that are blank, and the sums
+        // under the stock.
+        const QImage grid = form->Tv1->grab().toImage();
+        for (int c = 0; c < 2; ++c)
+            EXPECT_GT(pixels::countInk(grid, pixels::headerCell(*form->Tv1, form->Tv1->column(c))), 20) << c;
+        form->CDS_Main.first();
+        for (const grid::Column* column : form->Tv1->columns()) {
+            if (!column->isVisible())
+                continue;
+            const std::string field = column->fieldName().toStdString();
+            const QRect cell = pixels::rowBand(*form->Tv1, 0).intersected(pixels::columnBand(*form->Tv1, column));
+            const bool blank = form->CDS_Main.trimmedText(field).empty();
+            EXPECT_EQ(pixels::countInk(grid, cell) > 10, !blank) << field;
+        }
+        for (const char* sum : {"MXKCQty", "MXKCPiQty"})
+            EXPECT_GT(pixels::countInk(grid, pixels::footerCell(*form->Tv1, form->Tv1->columnByField(sum))), 20)
+                << sum;
         EXPECT_TRUE(form->grab().save(QStringLiteral(MILL_ARTEFACTS "/") + QString::fromUtf8(name)));
         form->close();
     }

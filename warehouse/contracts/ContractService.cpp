@@ -60,11 +60,11 @@ SaveResult SaveContract(const ContractSave& save)
         data::Transaction tx(QueryConnection(save.cmd));
         const bool existing = !save.contractMainId.empty();
         std::string mainId = save.contractMainId;
-        if (!existing && !GetNextSerialNo(save.cmd, mainId, kHeader.prefix, kHeader.table, kHeader.digits, 1, out)) {
+        if (!existing && !GetNextSerialNo(save.cmd, mainId, kHeader, out)) {
             out.refuse(kNoMainNumber);
             return out;
         }
-        openRow(save.cmd, "Contract_Main", "MainId", save.contractMainId, !existing);
+        openRow(save.cmd, kHeader.table, "MainId", save.contractMainId, !existing);
         save.cmd.setValue("MainId", Value(mainId));
         save.fillHeader(save.cmd);
         save.cmd.setValue("FactoryNo", Value(save.supplierCode));
@@ -80,9 +80,9 @@ SaveResult SaveContract(const ContractSave& save)
         for (lines.first(); !lines.eof(); lines.next()) {
             std::string subId = trim(lines.value("SubId").asString());
             const bool stored = !subId.empty();
-            if (!stored && !GetNextSerialNo(save.cmd, subId, kLine.prefix, kLine.table, kLine.digits, 1, out))
+            if (!stored && !GetNextSerialNo(save.cmd, subId, kLine, out))
                 throw std::runtime_error(kNoLineNumber);
-            openRow(save.cmd, "Contract_Sub", "SubId", subId, !stored);
+            openRow(save.cmd, kLine.table, "SubId", subId, !stored);
             save.cmd.setValue("MainId", Value(mainId));
             save.cmd.setValue("SubId", Value(subId));
             if (!AssignSavedFields(save.cmd, lines, save.lineFields, out))

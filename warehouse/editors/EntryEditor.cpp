@@ -23,6 +23,16 @@
 
 namespace entry {
 
+std::array<MemberCell, 3> CaptionedCells(const char* FieldCaptions::*caption, std::array<Entry, 3> entries,
+                                         bool saved)
+{
+    const std::array<const char*, kStoreCount> captions = Captions(caption);
+    std::array<MemberCell, 3> out;
+    for (std::size_t m = 0; m < out.size(); ++m)
+        out[m] = captions[m] ? cell(captions[m], entries[m], saved) : kAbsent;
+    return out;
+}
+
 QStringList EntryTypes(Store store, MovementTypes StoreInfo::*types)
 {
     QStringList out;

@@ -112,6 +112,15 @@ inline MemberCell cell(const char* caption, Entry entry, bool saved, QStringList
     return MemberCell{true, caption, entry, saved, std::move(items)};
 }
 
+// The cells of a field whose caption is each warehouse's own (absent where
+// its windows have none), entered in each member as its entry says.
+std::array<MemberCell, 3> CaptionedCells(const char* FieldCaptions::*caption, std::array<Entry, 3> entries,
+                                         bool saved);
+inline std::array<MemberCell, 3> CaptionedCells(const char* FieldCaptions::*caption, Entry entry, bool saved)
+{
+    return CaptionedCells(caption, {entry, entry, entry}, saved);
+}
+
 // The entry editor's pick list of a warehouse's movement types.
 QStringList EntryTypes(Store store, MovementTypes StoreInfo::*types);
 

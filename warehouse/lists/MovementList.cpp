@@ -21,69 +21,77 @@ using Filter = frame::KindFilter<kStoreCount>;
 
 #define ALL3(x) {x, x, x}
 
-const Column kReceiptColumns[] = {
-    {"SPID", ALL3("入库单号"), 100},
-    {"CRTime", ALL3("入库时间"), 80},
-    {"CRType", ALL3("入库类型"), 70},
-    {"SSType", {"所属类型", nullptr, nullptr}, 60},
-    {"OrderNo", ALL3("订单号"), 90},
-    {"SOrddefstr1", {nullptr, "色号", "色号"}, 60},
-    {"PRTColor", {nullptr, "颜色", "颜色"}, 60},
-    {"PRTHX", {nullptr, "花型花号", "花型花号"}, 70},
-    {"FactoryName", {"坯布供应商/客户", "加工厂", "加工厂"}, 120},
-    {"CustomerNoName", {nullptr, "客户", "客户"}, 100},
-    {"SPCode", ALL3("编号"), 70},
-    {"SPName", ALL3("品名"), 100},
-    {"SPEName", {"英文品名", "英文品名", nullptr}, 100},
-    {"SPSpec", ALL3("规格"), 80},
-    {"SPCF", {"称呼", "成分", "成分"}, 80},
-    {"SPMF", ALL3("门幅"), 50},
-    {"SPKZ", ALL3("克重"), 50},
-    {"gx", {nullptr, "上道工序", nullptr}, 70},
-    {"togx", {nullptr, "下道工序", nullptr}, 70},
-    {"ToFactoryName", ALL3("存放工厂"), 100},
-    {"KuWei", {"库位", nullptr, "库位"}, 60},
-    {"RCGangNo", {nullptr, nullptr, "染厂缸号"}, 70},
-    {"PiQty", ALL3("匹数"), 60},
-    {"Qty", ALL3("数量"), 70},
-    {"QtyUnit", ALL3("数量单位"), 55},
-    {"FromFactoryName", ALL3("来自工厂"), 100, {false, true, true}},
-    {"defstr1", {nullptr, "工厂单号", nullptr}, 80},
-    {"Note", ALL3("备注"), 120},
-};
+const std::vector<Column>& receiptColumns()
+{
+    static const std::vector<Column> table = {
+        {"SPID", ALL3("入库单号"), 100},
+        {"CRTime", ALL3("入库时间"), 80},
+        {"CRType", ALL3("入库类型"), 70},
+        {"SSType", {"所属类型", nullptr, nullptr}, 60},
+        {"OrderNo", ALL3("订单号"), 90},
+        {"SOrddefstr1", {nullptr, "色号", "色号"}, 60},
+        {"PRTColor", {nullptr, "颜色", "颜色"}, 60},
+        {"PRTHX", {nullptr, "花型花号", "花型花号"}, 70},
+        {"FactoryName", Captions(&FieldCaptions::receiptFrom), 120},
+        {"CustomerNoName", {nullptr, "客户", "客户"}, 100},
+        {"SPCode", ALL3("编号"), 70},
+        {"SPName", ALL3("品名"), 100},
+        {"SPEName", {"英文品名", "英文品名", nullptr}, 100},
+        {"SPSpec", ALL3("规格"), 80},
+        {"SPCF", Captions(&FieldCaptions::composition), 80},
+        {"SPMF", ALL3("门幅"), 50},
+        {"SPKZ", ALL3("克重"), 50},
+        {"gx", {nullptr, "上道工序", nullptr}, 70},
+        {"togx", {nullptr, "下道工序", nullptr}, 70},
+        {"ToFactoryName", ALL3("存放工厂"), 100},
+        {"KuWei", {"库位", nullptr, "库位"}, 60},
+        {"RCGangNo", {nullptr, nullptr, "染厂缸号"}, 70},
+        {"PiQty", ALL3("匹数"), 60},
+        {"Qty", ALL3("数量"), 70},
+        {"QtyUnit", ALL3("数量单位"), 55},
+        {"FromFactoryName", ALL3("来自工厂"), 100, {false, true, true}},
+        {"defstr1", {nullptr, "工厂单号", nullptr}, 80},
+        {"Note", ALL3("备注"), 120},
+    };
+    return table;
+}
 
-const Column kIssueColumns[] = {
-    {"SPID", ALL3("出库单号"), 100},
-    {"CRTime", ALL3("出库时间"), 80},
-    {"CRType", ALL3("出库类型"), 70},
-    {"SSType", {"所属类型", nullptr, nullptr}, 60},
-    {"QCOrderNo", ALL3("来自订单号"), 90},
-    {"FactoryName", {"坯布供应商", "加工厂", "加工厂"}, 120},
-    {"CustomerNoName", {nullptr, "客户", "客户"}, 100},
-    {"SPCode", ALL3("编号"), 70},
-    {"SPName", ALL3("品名"), 100},
-    {"SPSpec", ALL3("规格"), 80},
-    {"SPEName", {"英文品名", "英文品名", nullptr}, 100},
-    {"SPCF", {"称呼", "成分", "成分"}, 80},
-    {"SPMF", ALL3("门幅"), 50},
-    {"SPKZ", ALL3("克重"), 50},
-    {"FromFactoryName", ALL3("来自工厂"), 100},
-    {"PiQty", ALL3("匹数"), 60},
-    {"Qty", ALL3("数量"), 70},
-    {"QtyUnit", ALL3("数量单位"), 55},
-    {"ToFactoryName", {"出到加工厂/客户", "出到加工厂", "出到加工厂"}, 110},
-    {"CKOrderNo", ALL3("出到订单号"), 90},
-    {"SOrddefstr1", ALL3("色号"), 60},
-    {"PRTColor", ALL3("颜色"), 60},
-    {"PRTHX", ALL3("花型花号"), 70},
-    {"RCGangNo", {nullptr, nullptr, "染厂缸号"}, 70},
-    {"GangNo", {nullptr, nullptr, "本厂缸号"}, 70},
-    {"xs", {"公斤/米 系数", nullptr, "换算系数"}, 80},
-    {"togx", {nullptr, "本次工序", nullptr}, 70},
-    {"gx", {nullptr, "上道工序", nullptr}, 70},
-    {"Note", ALL3("备注"), 120},
-    {"FZSPID", {"入库单号", nullptr, nullptr}, 100},
-};
+const std::vector<Column>& issueColumns()
+{
+    static const std::vector<Column> table = {
+        {"SPID", ALL3("出库单号"), 100},
+        {"CRTime", ALL3("出库时间"), 80},
+        {"CRType", ALL3("出库类型"), 70},
+        {"SSType", {"所属类型", nullptr, nullptr}, 60},
+        {"QCOrderNo", ALL3("来自订单号"), 90},
+        {"FactoryName", Captions(&FieldCaptions::supplier), 120},
+        {"CustomerNoName", {nullptr, "客户", "客户"}, 100},
+        {"SPCode", ALL3("编号"), 70},
+        {"SPName", ALL3("品名"), 100},
+        {"SPSpec", ALL3("规格"), 80},
+        {"SPEName", {"英文品名", "英文品名", nullptr}, 100},
+        {"SPCF", Captions(&FieldCaptions::composition), 80},
+        {"SPMF", ALL3("门幅"), 50},
+        {"SPKZ", ALL3("克重"), 50},
+        {"FromFactoryName", ALL3("来自工厂"), 100},
+        {"PiQty", ALL3("匹数"), 60},
+        {"Qty", ALL3("数量"), 70},
+        {"QtyUnit", ALL3("数量单位"), 55},
+        {"ToFactoryName", Captions(&FieldCaptions::issueTo), 110},
+        {"CKOrderNo", ALL3("出到订单号"), 90},
+        {"SOrddefstr1", ALL3("色号"), 60},
+        {"PRTColor", ALL3("颜色"), 60},
+        {"PRTHX", ALL3("花型花号"), 70},
+        {"RCGangNo", {nullptr, nullptr, "染厂缸号"}, 70},
+        {"GangNo", {nullptr, nullptr, "本厂缸号"}, 70},
+        {"xs", Captions(&FieldCaptions::factor), 80},
+        {"togx", {nullptr, "本次工序", nullptr}, 70},
+        {"gx", {nullptr, "上道工序", nullptr}, 70},
+        {"Note", ALL3("备注"), 120},
+        {"FZSPID", {"入库单号", nullptr, nullptr}, 100},
+    };
+    return table;
+}
 
 const std::vector<Filter>& receiptFilters()
 {
@@ -92,8 +100,8 @@ const std::vector<Filter>& receiptFilters()
         {"CRType", ALL3("入库类型"), OfferedTypes(&StoreInfo::receiptTypes, TypeList::Movements)},
         {"SPName", ALL3("品名")},
         {"SPSpec", ALL3("规格")},
-        {"FactoryName", {"坯布供应商", "加工厂", "加工厂"}},
-        {"SPCF", {"称呼", "成分", "成分"}},
+        {"FactoryName", Captions(&FieldCaptions::supplier)},
+        {"SPCF", Captions(&FieldCaptions::composition)},
         {"OrderNo", ALL3("订单号")},
         {"SSType", {"所属类型", nullptr, nullptr}, {{{"自己", "客户"}, {}, {}}}},
         {"SPCode", {"编号", nullptr, nullptr}},
@@ -115,13 +123,13 @@ const std::vector<Filter>& issueFilters()
         {"CRType", ALL3("出库类型"), OfferedTypes(&StoreInfo::issueTypes, TypeList::Movements)},
         {"SPName", ALL3("品名")},
         {"SPSpec", ALL3("规格")},
-        {"FactoryName", {"坯布供应商", "加工厂", "加工厂"}},
-        {"SPCF", {"称呼", "成分", "成分"}},
+        {"FactoryName", Captions(&FieldCaptions::supplier)},
+        {"SPCF", Captions(&FieldCaptions::composition)},
         {"QCorderNo", ALL3("来自订单号")},
         {"SSType", {"所属类型", nullptr, nullptr}, {{{"自己", "客户"}, {}, {}}}},
         {"CKorderNo", ALL3("出到订单号")},
         {"FromFactoryName", ALL3("来自加工厂")},
-        {"ToFactoryName", {"出到加工厂/客户", "出到加工厂", "出到加工厂"}},
+        {"ToFactoryName", Captions(&FieldCaptions::issueTo)},
         {"SPCode", {"编号", nullptr, nullptr}},
         {"FZSPID", {"入库单号", nullptr, nullptr}},
         {"RCGangNo", {nullptr, nullptr, "染厂缸号"}},
@@ -191,8 +199,8 @@ std::string listSql(const ListKind& def)
 std::vector<lists::ColumnDef> columns(const ListKind& def)
 {
     const size_t store = size_t(def.store);
-    return isReceipts(def) ? frame::ColumnsOf<kStoreCount>(kReceiptColumns, store)
-                           : frame::ColumnsOf<kStoreCount>(kIssueColumns, store);
+    return isReceipts(def) ? frame::ColumnsOf<kStoreCount>(receiptColumns(), store)
+                           : frame::ColumnsOf<kStoreCount>(issueColumns(), store);
 }
 
 std::vector<lists::FilterControl> filters(const ListKind& def)

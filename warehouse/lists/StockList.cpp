@@ -40,15 +40,18 @@ std::string parcelSql(Store store)
     return select.text() + "\n" + stockCondition(store);
 }
 
+// A product's English name, from its catalog row (CYNo is the key).
+constexpr lists::Companion kCatalogEnglishName{"CYEName=Y.CYEName", "left join CP_YDang Y on Y.CYNo=A.SPCode"};
+
 std::string summarySql(Store store)
 {
-    return "select OrderNo=(select OrderNo from JYOrder_Main where MainId=A.OrdMainIdRK),\n"
-           "  CYEName=(select top 1 CYEName from CP_YDang where CYNo=A.SPCode order by CYEName),\n"
-           "  A.CustomerNoName, A.SPCode, A.SPName, A.FactoryName,\n"
-           "  MXKCPiQty=round(sum(A.MXKCPiQty),4), MXKCQty=round(sum(A.MXKCQty),4), A.QtyUnit\n"
-           "from CK_SXPB_CR A\n"
-           + stockCondition(store)
-           + "\ngroup by A.OrdMainIdRK, A.CustomerNoName, A.SPCode, A.SPName, A.FactoryName, A.QtyUnit";
+    return std::string("select ") + lists::kOrderNo.column + ", " + kCatalogEnglishName.column + ",\n"
+           + "  A.CustomerNoName, A.SPCode, A.SPName, A.FactoryName,\n"
+             "  MXKCPiQty=round(sum(A.MXKCPiQty),4), MXKCQty=round(sum(A.MXKCQty),4), A.QtyUnit\n"
+             "from CK_SXPB_CR A\n"
+           + lists::kOrderNo.join + "\n" + kCatalogEnglishName.join + "\n" + stockCondition(store)
+           + "\ngroup by A.OrdMainIdRK, M.OrderNo, Y.CYEName, A.CustomerNoName, A.SPCode, A.SPName, A.FactoryName,"
+             " A.QtyUnit";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "PickerCommon.h"
 #include "U_DataLink.h"
 
+#include "database/warehouse_kinds.h"
 #include "frame/DataModule.h"
 #include "frame/U_RTFun.h"
 #include "text/text.h"
@@ -102,10 +103,12 @@ void TfrmProductOrderListSel::InitGrid()
                 "C.conDefstr6,C.condefstr10,C.priceNote,C.Payment,C.ShippMent,  ");
         sql.add("PriceUnit1=(select top 1 PriceUnit from JYordercon_sub X where X.mainID=C.mainid)");
         // Receipt lines only: the columns are the line's awaiting-inspection receipts.
-        sql.add(",RKPiQty=(select sum(PiQty) from CK_SXPB_CR x where CKName='待检布' and x.CRFlag='入库' "
+        sql.add(",RKPiQty=(select sum(PiQty) from CK_SXPB_CR x where CKName=:CKName and x.CRFlag=:CRFlag "
                 "and x.ORDMainIdRK=A.Mainid and x.ORDSubIdRK=A.Subid and x.SPColor=A.PRTColor and x.SPHX=A.PRTHX)");
-        sql.add(",RKQty=(select sum(Qty) from CK_SXPB_CR x where CKName='待检布' and x.CRFlag='入库' "
+        sql.add(",RKQty=(select sum(Qty) from CK_SXPB_CR x where CKName=:CKName and x.CRFlag=:CRFlag "
                 "and x.ORDMainIdRK=A.Mainid and x.ORDSubIdRK=A.Subid and x.SPColor=A.PRTColor and x.SPHX=A.PRTHX)");
+        query.setParam("CKName", data::Value(database::kAwaitingInspectionWarehouse.name));
+        query.setParam("CRFlag", data::Value(database::kReceiptFlag));
         sql.add("from JYOrder_sub A");
         sql.add("inner join  JYOrder_Main B on B.mainID=A.mainID ");
         sql.add("left  join JYOrderCon_Main C on C.conNO=B.conNO ");

@@ -249,7 +249,7 @@ bool IsInspected(data::Query& query, const std::string& number)
 
 bool NextLineNo(data::Query& query, const Numbering& numbering, std::string& number, frame::Outcome& outcome)
 {
-    if (GetNextSerialNo(query, number, numbering.prefix, kTable, 3, 1, outcome))
+    if (GetNextSerialNo(query, number, numbering.kind, outcome))
         return true;
     outcome.refuse(numbering.failure);
     return false;

@@ -20,8 +20,6 @@
 
 namespace movement {
 
-inline constexpr char kTable[] = "CK_SXPB_CR";
-
 // CRFlag and the transfer pair's CRType
 using database::kIssueFlag;
 using database::kReceiptFlag;
@@ -73,7 +71,7 @@ void DeleteTransferReceipts(data::Query& query, const std::string& issue);
 // True when the line has an inspection record (WFB_MJJY.APID).
 bool IsInspected(data::Query& query, const std::string& number);
 
-// A new line number: GetNextSerialNo(query, prefix, "CK_SXPB_CR", 3, 1).
+// A new line number of the numbering's kind.
 // False after the outcome took the numbering routine's message and then the
 // numbering's failure text.
 bool NextLineNo(data::Query& query, const Numbering& numbering, std::string& number, frame::Outcome& outcome);

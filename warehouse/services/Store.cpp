@@ -7,73 +7,82 @@ namespace {
 
 using Column = frame::KindColumn<kStoreCount>;
 
-#define ALL3(x) {x, x, x}
-
-// The parcels in the stock lists.
-const Column kStockListParcels[] = {
-    {"SPID", ALL3("入库单号"), 100},
-    {"CRTime", ALL3("入库时间"), 80},
-    {"CRType", ALL3("入库类型"), 70},
-    {"SSType", {"所属类型", nullptr, nullptr}, 60},
-    {"OrderNo", ALL3("订单号"), 90},
-    {"FactoryName", {"坯布供应商", "加工厂", "加工厂"}, 120},
-    {"SOrddefstr1", {nullptr, "色号", "色号"}, 60},
-    {"PRTColor", {nullptr, "颜色", "颜色"}, 60},
-    {"PRTHX", {nullptr, "花号花型", "花号花型"}, 70},
-    {"CustomerNoName", {nullptr, "客户", "客户"}, 100},
-    {"SPCode", ALL3("编号"), 70},
-    {"SPName", ALL3("品名"), 100},
-    {"SPSpec", ALL3("规格"), 80},
-    {"SPEName", {"英文品名", "英文品名", nullptr}, 100},
-    {"SPCF", {"称呼", "成分", "成分"}, 80},
-    {"SPMF", ALL3("门幅"), 50},
-    {"SPKZ", ALL3("克重"), 50},
-    {"FromFactoryName", ALL3("来自工厂"), 100, {false, true, false}},
-    {"ToFactoryName", ALL3("存放工厂"), 100},
-    {"KuWei", {"库位", nullptr, "库位"}, 60},
-    {"RCGangNo", {nullptr, nullptr, "染厂缸号"}, 70},
-    {"MXKCPiQty", ALL3("库存匹数"), 60},
-    {"MXKCQty", ALL3("库存数量"), 70},
-    {"QtyUnit", ALL3("数量单位"), 55},
-    {"Note", ALL3("备注"), 120},
-};
-
-// The parcels in the stock pickers.
-const Column kPickerParcels[] = {
-    {"SPID", ALL3("入库单号"), 90},
-    {"CRTime", ALL3("入库时间"), 130},
-    {"CRType", ALL3("入库类型"), 90},
-    {"SSType", {"所属类型", nullptr, nullptr}, 90},
-    {"OrderNo", ALL3("订单号"), 90},
-    {"FactoryName", {"坯布供应商", "加工厂", "加工厂"}, 90},
-    {"SOrddefstr1", {nullptr, "色号", "色号"}, 90},
-    {"PRTColor", {nullptr, "颜色", "颜色"}, 90},
-    {"PRTHX", {nullptr, "花号花型", "花号花型"}, 90},
-    {"CustomerNoName", {nullptr, nullptr, "客户"}, 90},
-    {"SPCode", {"编号", nullptr, "编号"}, 90},
-    {"SPName", ALL3("品名"), 90},
-    {"SPSpec", ALL3("规格"), 90},
-    {"SPCF", {"称呼", "成分", "成分"}, 90},
-    {"SPMF", ALL3("门幅"), 90},
-    {"SPKZ", ALL3("克重"), 90},
-    {"FromFactoryName", ALL3("来自工厂"), 90, {false, true, false}},
-    {"ToFactoryName", ALL3("存放工厂"), 90},
-    {"KuWei", {"库位", nullptr, "库位"}, 90},
-    {"RCGangNo", {nullptr, nullptr, "染厂缸号"}, 90},
-    {"MXKCPiQty", ALL3("库存匹数"), 90},
-    {"MXKCQty", ALL3("库存数量"), 90},
-    {"QtyUnit", ALL3("数量单位"), 90},
-    {"Note", ALL3("备注"), 90},
-};
-
-#undef ALL3
-
-StoreInfo withParcels(StoreInfo info)
+// A field's caption in each of the warehouses.
+std::array<const char*, kStoreCount> captionsOf(const std::vector<StoreInfo>& stores,
+                                                const char* FieldCaptions::*field)
 {
-    const std::size_t k = std::size_t(info.store);
-    info.stockColumns = frame::ColumnsOf<kStoreCount>(kStockListParcels, k);
-    info.pickerColumns = frame::ColumnsOf<kStoreCount>(kPickerParcels, k);
-    return info;
+    std::array<const char*, kStoreCount> out{};
+    for (const StoreInfo& info : stores)
+        out[std::size_t(info.store)] = info.captions.*field;
+    return out;
+}
+
+// The warehouses with the parcel columns of their stock lists and pickers.
+std::vector<StoreInfo> withParcels(std::vector<StoreInfo> stores)
+{
+#define ALL3(x) {x, x, x}
+    const auto supplier = captionsOf(stores, &FieldCaptions::supplier);
+    const auto composition = captionsOf(stores, &FieldCaptions::composition);
+    const Column stockList[] = {
+        {"SPID", ALL3("入库单号"), 100},
+        {"CRTime", ALL3("入库时间"), 80},
+        {"CRType", ALL3("入库类型"), 70},
+        {"SSType", {"所属类型", nullptr, nullptr}, 60},
+        {"OrderNo", ALL3("订单号"), 90},
+        {"FactoryName", supplier, 120},
+        {"SOrddefstr1", {nullptr, "色号", "色号"}, 60},
+        {"PRTColor", {nullptr, "颜色", "颜色"}, 60},
+        {"PRTHX", {nullptr, "花号花型", "花号花型"}, 70},
+        {"CustomerNoName", {nullptr, "客户", "客户"}, 100},
+        {"SPCode", ALL3("编号"), 70},
+        {"SPName", ALL3("品名"), 100},
+        {"SPSpec", ALL3("规格"), 80},
+        {"SPEName", {"英文品名", "英文品名", nullptr}, 100},
+        {"SPCF", composition, 80},
+        {"SPMF", ALL3("门幅"), 50},
+        {"SPKZ", ALL3("克重"), 50},
+        {"FromFactoryName", ALL3("来自工厂"), 100, {false, true, false}},
+        {"ToFactoryName", ALL3("存放工厂"), 100},
+        {"KuWei", {"库位", nullptr, "库位"}, 60},
+        {"RCGangNo", {nullptr, nullptr, "染厂缸号"}, 70},
+        {"MXKCPiQty", ALL3("库存匹数"), 60},
+        {"MXKCQty", ALL3("库存数量"), 70},
+        {"QtyUnit", ALL3("数量单位"), 55},
+        {"Note", ALL3("备注"), 120},
+    };
+    const Column picker[] = {
+        {"SPID", ALL3("入库单号"), 90},
+        {"CRTime", ALL3("入库时间"), 130},
+        {"CRType", ALL3("入库类型"), 90},
+        {"SSType", {"所属类型", nullptr, nullptr}, 90},
+        {"OrderNo", ALL3("订单号"), 90},
+        {"FactoryName", supplier, 90},
+        {"SOrddefstr1", {nullptr, "色号", "色号"}, 90},
+        {"PRTColor", {nullptr, "颜色", "颜色"}, 90},
+        {"PRTHX", {nullptr, "花号花型", "花号花型"}, 90},
+        {"CustomerNoName", {nullptr, nullptr, "客户"}, 90},
+        {"SPCode", {"编号", nullptr, "编号"}, 90},
+        {"SPName", ALL3("品名"), 90},
+        {"SPSpec", ALL3("规格"), 90},
+        {"SPCF", composition, 90},
+        {"SPMF", ALL3("门幅"), 90},
+        {"SPKZ", ALL3("克重"), 90},
+        {"FromFactoryName", ALL3("来自工厂"), 90, {false, true, false}},
+        {"ToFactoryName", ALL3("存放工厂"), 90},
+        {"KuWei", {"库位", nullptr, "库位"}, 90},
+        {"RCGangNo", {nullptr, nullptr, "染厂缸号"}, 90},
+        {"MXKCPiQty", ALL3("库存匹数"), 90},
+        {"MXKCQty", ALL3("库存数量"), 90},
+        {"QtyUnit", ALL3("数量单位"), 90},
+        {"Note", ALL3("备注"), 90},
+    };
+#undef ALL3
+    for (StoreInfo& info : stores) {
+        const std::size_t k = std::size_t(info.store);
+        info.stockColumns = frame::ColumnsOf<kStoreCount>(stockList, k);
+        info.pickerColumns = frame::ColumnsOf<kStoreCount>(picker, k);
+    }
+    return stores;
 }
 
 const std::vector<StoreInfo>& stores()
@@ -84,8 +93,8 @@ const std::vector<StoreInfo>& stores()
     const database::WarehouseKind& grey = database::kGreyClothWarehouse;
     const database::WarehouseKind& outsourced = database::kOutsourcedWarehouse;
     const database::WarehouseKind& inspection = database::kAwaitingInspectionWarehouse;
-    static const std::vector<StoreInfo> all = {
-        withParcels({
+    static const std::vector<StoreInfo> all = withParcels({
+        {
             Store::GreyCloth,
             grey.name,
             "坯布仓库",
@@ -97,13 +106,18 @@ const std::vector<StoreInfo>& stores()
             grey.belowZeroIsStock,
             false,
             true,
-            {grey.receipt.prefix, "取坯布入库编号失败!"},
-            {grey.issue.prefix, "取坯布出库编号失败!"},
-            Numbering{grey.transfer->prefix, "取坯布平移入库编号失败!"},
+            {.supplier = "坯布供应商",
+             .receiptFrom = "坯布供应商/客户",
+             .composition = "称呼",
+             .issueTo = "出到加工厂/客户",
+             .factor = "公斤/米 系数"},
+            {grey.receipt, "取坯布入库编号失败!"},
+            {grey.issue, "取坯布出库编号失败!"},
+            Numbering{*grey.transfer, "取坯布平移入库编号失败!"},
             {},
             {},
-        }),
-        withParcels({
+        },
+        {
             Store::Outsourced,
             outsourced.name,
             "外加工仓库",
@@ -115,13 +129,18 @@ const std::vector<StoreInfo>& stores()
             outsourced.belowZeroIsStock,
             true,
             true,
-            {outsourced.receipt.prefix, "取外加工入库编号失败!"},
-            {outsourced.issue.prefix, "取外加工出库编号失败!"},
-            Numbering{outsourced.transfer->prefix, "取外加工平移入库编号失败!"},
+            {.supplier = "加工厂",
+             .receiptFrom = "加工厂",
+             .composition = "成分",
+             .issueTo = "出到加工厂",
+             .factor = nullptr},
+            {outsourced.receipt, "取外加工入库编号失败!"},
+            {outsourced.issue, "取外加工出库编号失败!"},
+            Numbering{*outsourced.transfer, "取外加工平移入库编号失败!"},
             {},
             {},
-        }),
-        withParcels({
+        },
+        {
             Store::AwaitingInspection,
             inspection.name,
             "待检布仓库",
@@ -133,13 +152,18 @@ const std::vector<StoreInfo>& stores()
             inspection.belowZeroIsStock,
             true,
             false,
-            {inspection.receipt.prefix, "取待检布入库编号失败!"},
-            {inspection.issue.prefix, "取待检布出库编号失败!"},
+            {.supplier = "加工厂",
+             .receiptFrom = "加工厂",
+             .composition = "成分",
+             .issueTo = "出到加工厂",
+             .factor = "换算系数"},
+            {inspection.receipt, "取待检布入库编号失败!"},
+            {inspection.issue, "取待检布出库编号失败!"},
             std::nullopt,
             {},
             {},
-        }),
-    };
+        },
+    });
     return all;
 }
 
@@ -179,6 +203,11 @@ std::array<std::vector<const char*>, kStoreCount> OfferedTypes(MovementTypes Sto
     return out;
 }
 
+std::array<const char*, kStoreCount> Captions(const char* FieldCaptions::*field)
+{
+    return captionsOf(stores(), field);
+}
+
 std::vector<frame::FilterSpec> ParcelFilters(Store store, TypeList window)
 {
 #define ALL3(x) {x, x, x}
@@ -187,8 +216,8 @@ std::vector<frame::FilterSpec> ParcelFilters(Store store, TypeList window)
         {"CRType", ALL3("入库类型"), OfferedTypes(&StoreInfo::receiptTypes, window)},
         {"SPName", ALL3("品名")},
         {"SPSpec", ALL3("规格")},
-        {"FactoryName", {"坯布供应商", "加工厂", "加工厂"}},
-        {"SPCF", {"称呼", "成分", "成分"}},
+        {"FactoryName", Captions(&FieldCaptions::supplier)},
+        {"SPCF", Captions(&FieldCaptions::composition)},
         {"OrderNo", ALL3("订单号")},
         {"SSType", {"所属类型", nullptr, nullptr}, {{{"自己", "客户"}, {}, {}}}},
         {"ToFactoryName", ALL3("存放工厂")},

@@ -3,10 +3,11 @@
 // it: its CKName, its movement types and the pick lists its windows offer of
 // them, its stock rule, its line numbers (these four from the database's
 // warehouse kinds, database/warehouse_kinds.h), the layout folder of its
-// windows, and the columns its parcels show in the stock lists and the
-// stock pickers. Plain data, no widget.
+// windows, the captions of its fields, and the columns its parcels show in
+// the stock lists and the stock pickers. Plain data, no widget.
 #pragma once
 
+#include "database/document_numbers.h"
 #include "frame/Specs.h"
 
 #include <array>
@@ -36,9 +37,10 @@ private:
     unsigned bits_ = 0;
 };
 
-// A line-number prefix and the message shown when no number comes back.
+// The numbers of a kind of line (database/warehouse_kinds.h) and the
+// message shown when no number comes back.
 struct Numbering {
-    const char* prefix;
+    database::NumberKind kind;
     const char* failure;
 };
 
@@ -62,6 +64,16 @@ struct MovementTypes {
     const std::vector<const char*>& offered(TypeList window) const;
 };
 
+// The captions of the fields whose caption depends on the warehouse, as
+// every window of it shows them (nullptr: its windows have no such column).
+struct FieldCaptions {
+    const char* supplier;      // FactoryName, where the parcel came from
+    const char* receiptFrom;   // FactoryName of the receipt editor and list: a sale return's customer too
+    const char* composition;   // SPCF
+    const char* issueTo;       // ToFactoryName of issue lines
+    const char* factor;        // xs of issue lines, the conversion factor
+};
+
 struct StoreInfo {
     Store store;
     const char* name;              // CKName
@@ -75,6 +87,7 @@ struct StoreInfo {
     // beside them.
     bool parcelOrderLine;
     bool englishName;              // the lists show the English name SPEName
+    FieldCaptions captions;
     Numbering receipt;
     Numbering issue;
     std::optional<Numbering> transfer;  // transfer receipts written by its issues
@@ -91,6 +104,10 @@ std::optional<Store> FindStore(std::string_view name);
 // A window's pick list in each warehouse, in the order of Store: the items
 // of a frame::KindFilter row.
 std::array<std::vector<const char*>, kStoreCount> OfferedTypes(MovementTypes StoreInfo::*types, TypeList window);
+
+// A field's caption in each warehouse, in the order of Store: the captions
+// of a frame::KindColumn or KindFilter row.
+std::array<const char*, kStoreCount> Captions(const char* FieldCaptions::*field);
 
 // The filter controls over a warehouse's parcels: the stock lists'
 // (TypeList::Stock) and the stock pickers' (TypeList::Picker, without the
