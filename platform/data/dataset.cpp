@@ -988,8 +988,9 @@ public:
         }
         // Rows lie apart in memory: ask for the ones ahead that the column
         // does not hold while reading this one. A text stored may move the
-        // column's texts: those found before are found again.
+        // column's texts: then those found are found again.
         constexpr size_t kAhead = 8;
+        const char* texts = c->texts();
         bool stored = false;
         for (size_t i = 0; i < n; ++i) {
             if (i + kAhead < n) {
@@ -1008,7 +1009,7 @@ public:
             c->store(size_t(rows[i]), row, isText[i] ? &out[i] : nullptr);
             stored = true;
         }
-        if (stored)
+        if (stored && c->texts() != texts)
             for (size_t i = 0; i < n; ++i)
                 if (isText[i])
                     c->find(size_t(rows[i]), ds_.rows_[size_t(rows[i])].row.get(), out[i]);

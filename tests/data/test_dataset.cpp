@@ -643,3 +643,27 @@ TEST(Sums, FollowEveryChangeOfTheRows)
     loaded.createDataSet();
     expectSums(loaded, "reopened empty");
 }
+
+// Long texts outgrow the room a search set aside for them: texts an earlier
+// search kept stay right while a later one reads the others beside them.
+TEST(RepeatedSearches, LongTextsKeptEarlierStayRight)
+{
+    DataSet ds;
+    ds.setFields({{"SPID"}, {"SPName"}});
+    std::vector<std::string> some, all;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string id = "PR" + std::to_string(i);
+        ds.appendRow({id, std::string(400, i % 3 ? 'a' : 'b') + std::to_string(i)});
+        if (i % 3 == 0 && i % 10 == 7)
+            all.push_back(id);
+        if (i % 3 == 0 && i % 10 == 5)
+            some.push_back(id);
+    }
+    ds.setFilter("SPID like '%5' and SPName like 'b%'");   // reads the names of every tenth row
+    ds.setFiltered(true);
+    EXPECT_EQ(texts(ds, 0), some);
+    ds.setFiltered(false);
+    ds.setFilter("SPName like 'b%' and SPName like '%7'");
+    ds.setFiltered(true);
+    EXPECT_EQ(texts(ds, 0), all);
+}
