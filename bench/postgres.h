@@ -68,9 +68,10 @@ inline void dropPostgresDatabase(const std::string& cs)
 
 // A bare libpq connection to the database of `cs`, with the session
 // settings that the system's own connection makes (so the two sides run
-// under the same server settings). run() reads each column in its own type:
-// numbers converted, dates parsed, texts with their length; it returns the
-// number of rows, or -1 with the server's message in error().
+// under the same server settings). run() sends the texts as the statement's
+// parameters $1, $2, ... and reads each column in its own type: numbers
+// converted, dates parsed, texts with their length; it returns the number of
+// rows, or -1 with the server's message in error().
 class BarePostgres {
 public:
     explicit BarePostgres(const std::string& cs)
@@ -100,9 +101,14 @@ public:
     BarePostgres(const BarePostgres&) = delete;
     BarePostgres& operator=(const BarePostgres&) = delete;
 
-    int run(const std::string& sql)
+    int run(const std::string& sql, const std::vector<std::string>& params = {})
     {
-        PGresult* r = PQexec(conn_, sql.c_str());
+        std::vector<const char*> values;
+        for (const std::string& p : params)
+            values.push_back(p.c_str());
+        PGresult* r = params.empty() ? PQexec(conn_, sql.c_str())
+                                     : PQexecParams(conn_, sql.c_str(), int(values.size()), nullptr, values.data(),
+                                                    nullptr, nullptr, 0);
         if (PQresultStatus(r) != PGRES_TUPLES_OK) {
             error_ = PQresultErrorMessage(r);
             PQclear(r);
@@ -151,11 +157,12 @@ private:
 };
 
 // The statement through bare libpq, as BarePostgres reads it.
-inline void barePostgres(benchmark::State& state, const std::string& cs, const std::string& sql, int expectedRows)
+inline void barePostgres(benchmark::State& state, const std::string& cs, const std::string& sql, int expectedRows,
+                         const std::vector<std::string>& params = {})
 {
     BarePostgres bare(cs);
     for (auto _ : state) {
-        const int rows = bare.run(sql);
+        const int rows = bare.run(sql, params);
         if (rows != expectedRows) {
             state.SkipWithError(rows < 0 ? bare.error().c_str() : "wrong row count");
             break;

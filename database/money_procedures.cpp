@@ -7,8 +7,10 @@
 
 #include "procedures.h"
 #include "register_kinds.h"
+#include "warehouse_kinds.h"
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <unordered_map>
 
@@ -18,12 +20,14 @@ using data::Connection;
 using data::Error;
 using data::FieldType;
 using data::Params;
-using data::ResultSet;
+using data::RowSink;
 using data::Value;
 
 namespace {
 
-// ---- running a statement into a result
+// ---- running a statement to the caller
+
+using Cell = data::DataSet::Cell;
 
 // The result's columns of a kind: numbers rounded to 4 decimals, dates as
 // dates, whatever the engine reported for a computed column.
@@ -33,95 +37,155 @@ struct Types {
     std::vector<std::string> integers;
 };
 
-void applyTypes(ResultSet& rs, const Types& types)
+size_t fieldIndex(const std::vector<data::FieldDef>& fields, const char* name)
 {
-    auto has = [](const std::vector<std::string>& names, const std::string& n) {
-        return std::any_of(names.begin(), names.end(), [&](const std::string& x) { return text::equalsNoCase(x, n); });
-    };
-    for (size_t i = 0; i < rs.fields.size(); ++i) {
-        data::FieldDef& f = rs.fields[i];
-        FieldType t = f.type;
-        if (has(types.numbers, f.name))
-            t = FieldType::Number;
-        else if (has(types.dates, f.name))
-            t = FieldType::DateTime;
-        else if (has(types.integers, f.name))
-            t = FieldType::Integer;
-        else if (t == FieldType::Unknown)
-            t = FieldType::Text;
-        f.type = t;
-        f.size = t == FieldType::Text ? std::max(f.size, 0) : 0;
-        for (auto& row : rs.rows) {
-            Value& v = row[i];
-            if (v.isNull())
-                continue;
-            if (v.type() != t)
-                v = data::coerce(v, t);
-            if (t == FieldType::Number)
-                v = Value(data::round4(v.asFloat()));
-        }
-    }
-}
-
-// The rows of a statement, each value made once from the engine's cells.
-class Rows : public data::RowSink {
-public:
-    ResultSet result;
-    void columns(const std::vector<data::FieldDef>& fields) override { result.fields = fields; }
-    void row(const std::vector<Value>& values) override { result.rows.push_back(values); }
-    void cells(const data::DataSet::Cell* cells, int count) override
-    {
-        std::vector<Value>& row = result.rows.emplace_back();
-        row.reserve(size_t(count));
-        for (int i = 0; i < count; ++i) {
-            const data::DataSet::Cell& c = cells[i];
-            switch (c.type) {
-            case FieldType::Boolean: row.emplace_back(c.integer != 0); break;
-            case FieldType::Integer: row.emplace_back(c.integer); break;
-            case FieldType::Number: row.emplace_back(c.number); break;
-            case FieldType::DateTime: row.emplace_back(text::DateTime::fromMsecs(c.integer)); break;
-            case FieldType::Text: row.emplace_back(c.text); break;
-            default: row.emplace_back(); break;
-            }
-        }
-    }
-};
-
-ResultSet select(Connection& c, const std::string& sql, const Params& params, const Types& types)
-{
-    Rows rows;
-    c.executeNative(sql, params, &rows);
-    applyTypes(rows.result, types);
-    return std::move(rows.result);
-}
-
-size_t fieldIndex(const ResultSet& rs, const char* name)
-{
-    for (size_t i = 0; i < rs.fields.size(); ++i)
-        if (text::equalsNoCase(rs.fields[i].name, name))
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (text::equalsNoCase(fields[i].name, name))
             return i;
     throw Error(std::string("result has no column ") + name);
 }
 
-// Adds a text column of the pinyin initials of another column, each name's
-// worked out once.
-void addInitials(ResultSet& rs, const char* of, const char* name)
-{
-    const size_t from = fieldIndex(rs, of);
-    rs.fields.push_back({name, FieldType::Text, 100});
-    std::unordered_map<std::string, Value> initials;
-    for (auto& row : rs.rows) {
-        if (row[from].isNull()) {
-            row.emplace_back();
-            continue;
+// Hands a statement's rows on to the caller's sink as the engine steps
+// them, each cell in its column's type; a procedure's own columns are
+// worked out row by row (`shapeFields` once, `shapeRow` on each row).
+class Output : public data::RowSink {
+public:
+    Output(data::RowSink& to, Types types) : to_(to), types_(std::move(types)) {}
+
+    std::function<void(std::vector<data::FieldDef>&)> shapeFields;
+    std::function<void(std::vector<Cell>&)> shapeRow;
+
+    void columns(const std::vector<data::FieldDef>& fields) override
+    {
+        auto has = [](const std::vector<std::string>& names, const std::string& n) {
+            return std::any_of(names.begin(), names.end(), [&](const std::string& x) { return text::equalsNoCase(x, n); });
+        };
+        std::vector<data::FieldDef> out = fields;
+        for (data::FieldDef& f : out) {
+            if (has(types_.numbers, f.name))
+                f.type = FieldType::Number;
+            else if (has(types_.dates, f.name))
+                f.type = FieldType::DateTime;
+            else if (has(types_.integers, f.name))
+                f.type = FieldType::Integer;
+            else if (f.type == FieldType::Unknown)
+                f.type = FieldType::Text;
+            f.size = f.type == FieldType::Text ? std::max(f.size, 0) : 0;
+            typesOf_.push_back(f.type);
         }
-        const std::string text = row[from].asString();
-        auto it = initials.find(text);
-        if (it == initials.end())
-            it = initials.emplace(text, Value(pinYinInitials(text))).first;
-        row.push_back(it->second);
+        if (shapeFields)
+            shapeFields(out);
+        to_.columns(out);
     }
+
+    void cells(const Cell* cells, int count) override
+    {
+        row_.assign(cells, cells + count);
+        converted_.clear();
+        converted_.reserve(size_t(count));
+        for (size_t i = 0; i < row_.size() && i < typesOf_.size(); ++i) {
+            Cell& c = row_[i];
+            const FieldType t = typesOf_[i];
+            if (c.type != FieldType::Unknown && c.type != t)
+                c = toCell(data::coerce(valueOf(c), t));
+            if (c.type == FieldType::Number)
+                c.number = data::round4(c.number);
+        }
+        if (shapeRow)
+            shapeRow(row_);
+        to_.cells(row_.data(), int(row_.size()));
+    }
+
+    void row(const std::vector<Value>& values) override
+    {
+        std::vector<Cell> cells;
+        cells.reserve(values.size());
+        for (const Value& v : values)
+            cells.push_back(cellOf(v));
+        this->cells(cells.data(), int(cells.size()));
+    }
+
+private:
+    static Value valueOf(const Cell& c)
+    {
+        switch (c.type) {
+        case FieldType::Boolean: return Value(c.integer != 0);
+        case FieldType::Integer: return Value(c.integer);
+        case FieldType::Number: return Value(c.number);
+        case FieldType::DateTime: return Value(text::DateTime::fromMsecs(c.integer));
+        case FieldType::Text: return Value(std::string(c.text));
+        default: return Value();
+        }
+    }
+    static Cell cellOf(const Value& v)
+    {
+        Cell c;
+        c.type = v.isNull() ? FieldType::Unknown : v.type();
+        switch (c.type) {
+        case FieldType::Boolean: c.integer = v.asBoolean() ? 1 : 0; break;
+        case FieldType::Integer: c.integer = v.asInteger(); break;
+        case FieldType::Number: c.number = v.asFloat(); break;
+        case FieldType::DateTime: c.integer = v.asDateTime().msecs(); break;
+        case FieldType::Text: c.text = *v.textIf(); break;
+        default: c.type = FieldType::Unknown; break;
+        }
+        return c;
+    }
+    // A converted value's cell; the value stays until the next row.
+    Cell toCell(Value v)
+    {
+        converted_.push_back(std::move(v));
+        return cellOf(converted_.back());
+    }
+
+    data::RowSink& to_;
+    Types types_;
+    std::vector<FieldType> typesOf_;
+    std::vector<Cell> row_;
+    std::vector<Value> converted_;  // reserved for a row's cells: never moves
+};
+
+void select(Connection& c, const std::string& sql, const Params& params, Output& out)
+{
+    c.executeNative(sql, params, &out);
 }
+
+void select(Connection& c, const std::string& sql, const Params& params, Types types, RowSink& to)
+{
+    Output out(to, std::move(types));
+    select(c, sql, params, out);
+}
+
+// A text column of the pinyin initials of another column, each name's
+// worked out once.
+class Initials {
+public:
+    Initials(const char* of, const char* name) : of_(of), name_(name) {}
+    void addField(std::vector<data::FieldDef>& fields)
+    {
+        from_ = fieldIndex(fields, of_);
+        fields.push_back({name_, FieldType::Text, 100});
+    }
+    void addCell(std::vector<Cell>& row)
+    {
+        Cell c;
+        if (row[from_].type != FieldType::Unknown) {
+            const std::string name(row[from_].text);
+            auto it = initials_.find(name);
+            if (it == initials_.end())
+                it = initials_.emplace(name, pinYinInitials(name)).first;
+            c.type = FieldType::Text;
+            c.text = it->second;
+        }
+        row.push_back(c);
+    }
+
+private:
+    const char* of_;
+    const char* name_;
+    size_t from_ = 0;
+    std::unordered_map<std::string, std::string> initials_;
+};
 
 // A numeric SQL expression that the engine hands back as a number.
 std::string num(const std::string& expr) { return "cast(" + expr + " as double precision)"; }
@@ -231,7 +295,7 @@ const char* const kOrderColumns =
 
 // The orders of the range with their lines' quantity, grouped by the order's
 // key (the header's other columns depend on it).
-ResultSet viewOrder(Connection& c, const std::vector<Value>& args)
+void viewOrder(Connection& c, const std::vector<Value>& args, RowSink& out)
 {
     expectArgs(args, 3, 3, "P_View_Order");
     Params p;
@@ -240,54 +304,59 @@ ResultSet viewOrder(Connection& c, const std::vector<Value>& args)
     addRange(sql, p, "A.OrdDate", dateArg(args, 0, "P_View_Order", false), dateArg(args, 1, "P_View_Order", false));
     addWSql(sql, p, textArg(args, 2), {"Filler", "OrderNo"});
     sql += " group by A.MainId order by A.OrdDate, A.OrderNo, A.MainId";
-    return select(c, sql, p, {{"OrderQty"}, {"OrdDate", "DlyDate"}, {}});
+    select(c, sql, p, {{"OrderQty"}, {"OrdDate", "DlyDate"}, {}}, out);
 }
 
 // ---- P_View_Cost
 
 // One grouped join of the range's orders with their register rows; the
-// order's lines, deliveries and grey cloth are read by key, once per order.
-ResultSet viewCost(Connection& c, const std::vector<Value>& args)
+// order's lines, deliveries and grey cloth are read by key, once an order.
+void viewCost(Connection& c, const std::vector<Value>& args, RowSink& out)
 {
     expectArgs(args, 3, 3, "P_View_Cost");
     Params p = kindParams();
-    p.push_back({"delivered", Value("正常出库")});
-    p.push_back({"firstGrade", Value("正品")});
-    p.push_back({"grey", Value("坯布")});
-    p.push_back({"in", Value("入库")});
-    p.push_back({"saleReturn", Value("销售退回")});
-    const std::string greyIn = "from CK_SXPB_CR G where G.ORDMainIdRK = A.MainId and G.CKName = :grey and "
+    p.push_back({"delivered", Value(kDeliveredType)});
+    p.push_back({"firstGrade", Value(kFirstGrade)});
+    p.push_back({"grey", Value(kGreyClothWarehouse.name)});
+    p.push_back({"in", Value(kReceiptFlag)});
+    p.push_back({"saleReturn", Value(kSaleReturnType)});
+    const std::string greyIn = "from CK_SXPB_CR G where G.ORDMainIdRK = S.MainId and G.CKName = :grey and "
                                "G.CRFlag = :in and coalesce(G.CRType,'') <> :saleReturn";
-    const std::string ysYb = sumWhen(is("R.CRType", {"kYS"}), "R.Money");
-    const std::string ys = sumWhen(is("R.CRType", {"kYS"}), "R.BBMoney");
-    const std::string skYb = sumWhen(is("R.CRType", {"kSK"}), "R.Money");
-    const std::string sk = sumWhen(is("R.CRType", {"kSK"}), "R.BBMoney");
-    const std::string yf = sumWhen(is("R.CRType", {"kYF"}), "R.BBMoney");
-    std::string sql =
-        "select A.MainId, A.OrderNo, A.OrderNo as OrderNoM, A.OrdDefStr1, A.Filler, A.CustomerNoName, A.MPRTCodeName, "
-        + num("(select coalesce(sum(B.PRTOrderQty),0) from JYOrder_Sub B where B.MainId = A.MainId)") + " as OrderQty, "
+    // S: the range's orders with their register rows' sums, grouped by the
+    // order's key alone; the order's lines, first line, deliveries and grey
+    // cloth are read by key after it, once an order.
+    std::string grouped =
+        "select A.MainId, A.OrderNo, A.OrdDefStr1, A.Filler, A.CustomerNoName, A.MPRTCodeName, A.OrdDate, A.DlyDate, "
+        "A.MPRTMF, A.MPRTKZ, " + sumWhen(is("R.CRType", {"kYS"}), "R.Money") + " as YSKYB, "
+        + sumWhen(is("R.CRType", {"kYS"}), "R.BBMoney") + " as YSK, " + sumWhen(is("R.CRType", {"kSK"}), "R.Money")
+        + " as SKYB, " + sumWhen(is("R.CRType", {"kSK"}), "R.BBMoney") + " as SK, "
+        + sumWhen(is("R.CRType", {"kYF"}), "R.BBMoney") + " as YFK, " + sumWhen(is("R.CRType", {"kFK"}), "R.BBMoney")
+        + " as FK from JYOrder_Main A left join YF_Money_CR R on " + sameKey("R.MainId", "A.MainId") + " and "
+        + kHasAccount + " where 1=1";
+    addRange(grouped, p, "A.OrdDate", dateArg(args, 0, "P_View_Cost", true), dateArg(args, 1, "P_View_Cost", true));
+    addWSql(grouped, p, textArg(args, 2), {"OrderNo", "Filler"});
+    grouped += " group by A.MainId";
+    const std::string sql =
+        "select S.MainId, S.OrderNo, S.OrderNo as OrderNoM, S.OrdDefStr1, S.Filler, S.CustomerNoName, S.MPRTCodeName, "
+        + num("(select coalesce(sum(B.PRTOrderQty),0) from JYOrder_Sub B where B.MainId = S.MainId)") + " as OrderQty, "
         "F.OrderUnit, F.PRTPrice, F.PriceUnit, "
-        + num("(select coalesce(sum(D.Qty),0) from CK_BanCP_CR D where D.MainId = A.MainId and D.CRType = :delivered "
+        + num("(select coalesce(sum(D.Qty),0) from CK_BanCP_CR D where D.MainId = S.MainId and D.CRType = :delivered "
               "and D.CPType = :firstGrade)") + " as FHQty, "
-        + num(ysYb) + " as YSKYB, " + num(ys) + " as YSK, " + num(skYb) + " as SKYB, " + num(sk) + " as SK, "
-        + num(yf) + " as YFK, " + num(sumWhen(is("R.CRType", {"kFK"}), "R.BBMoney")) + " as FK, "
+        + num("S.YSKYB") + " as YSKYB, " + num("S.YSK") + " as YSK, " + num("S.SKYB") + " as SKYB, " + num("S.SK")
+        + " as SK, " + num("S.YFK") + " as YFK, " + num("S.FK") + " as FK, "
         + num("(select coalesce(sum(G.Qty),0) " + greyIn + ")") + " as DPQty, "
         "(select G.QtyUnit " + greyIn + " order by G.SPID limit 1) as DPUnit, "
-        + num(ysYb + " - " + skYb) + " as YMoneyYB, " + num(ys + " - " + sk) + " as YMoneyBB, "
-        + num(ys + " - " + yf) + " as MLR, "
-        "A.OrdDate, A.DlyDate, A.MPRTMF, A.MPRTKZ "
-        "from JYOrder_Main A "
-        "left join JYOrder_Sub F on F.SubId = (select B.SubId from JYOrder_Sub B where B.MainId = A.MainId "
-        "order by B.SubId limit 1) "
-        "left join YF_Money_CR R on " + sameKey("R.MainId", "A.MainId") + " and " + kHasAccount + " where 1=1";
-    addRange(sql, p, "A.OrdDate", dateArg(args, 0, "P_View_Cost", true), dateArg(args, 1, "P_View_Cost", true));
-    addWSql(sql, p, textArg(args, 2), {"OrderNo", "Filler"});
-    sql += " group by A.MainId, F.SubId order by A.OrdDate, A.OrderNo, A.MainId";
-    return select(c, sql, p,
-                  {{"OrderQty", "PRTPrice", "FHQty", "YSKYB", "YSK", "SKYB", "SK", "YFK", "FK", "DPQty", "YMoneyYB",
-                    "YMoneyBB", "MLR"},
-                   {"OrdDate", "DlyDate"},
-                   {}});
+        + num("S.YSKYB - S.SKYB") + " as YMoneyYB, " + num("S.YSK - S.SK") + " as YMoneyBB, "
+        + num("S.YSK - S.YFK") + " as MLR, S.OrdDate, S.DlyDate, S.MPRTMF, S.MPRTKZ "
+        "from (" + grouped + ") S "
+        "left join JYOrder_Sub F on " + sameKey("F.SubId", "(select B.SubId from JYOrder_Sub B where B.MainId = S.MainId "
+        "order by B.SubId limit 1)") + " order by S.OrdDate, S.OrderNo, S.MainId";
+    select(c, sql, p,
+           {{"OrderQty", "PRTPrice", "FHQty", "YSKYB", "YSK", "SKYB", "SK", "YFK", "FK", "DPQty", "YMoneyYB", "YMoneyBB",
+             "MLR"},
+            {"OrdDate", "DlyDate"},
+            {}},
+           out);
 }
 
 // ---- P_YFFK_List, P_YSSK_List
@@ -310,12 +379,12 @@ const StatementSide kReceivables{"P_YSSK_List", kReceivableRegister, kReceiptReg
 // account's latest row that has one, read backwards along the account's index.
 // Invoiced is the invoiced amount of the invoice rows and of the booked rows
 // alike, the amounts that the account's KCKPMoney holds.
-ResultSet statement(Connection& c, const std::vector<Value>& args, const StatementSide& s)
+void statement(Connection& c, const std::vector<Value>& args, const StatementSide& s, RowSink& to)
 {
     expectArgs(args, 2, 2, s.proc);
     Params p = {{"side", Value(s.booked.side)},       {"booked", Value(s.booked.crType)},
                 {"settled", Value(s.settled.crType)}, {"invoice", Value(s.invoice.crType)},
-                {"cash", Value("现金")},
+                {"cash", Value(kCashPayment)},
                 {"begdate", *dateArg(args, 0, s.proc, false)}, {"enddate", *dateArg(args, 1, s.proc, false)}};
     const std::string before = "R.CRTime < :begdate and ";
     const std::string inRange = "R.CRTime >= :begdate and R.CRTime < :enddate and ";
@@ -354,13 +423,14 @@ ResultSet statement(Connection& c, const std::vector<Value>& args, const Stateme
     sql += column("BQKP") + num("coalesce(S.WKP,0)") + " as WKP "
            "from YF_Money_KC K left join (" + grouped + ") S on S.CRID = K.CRID "
            "where K.ZdyStr1 = :side or S.CRID is not null order by K.FactoryName, K.CRID";
-    ResultSet rs = select(c, sql, p,
-                          {{"SQMoney", "YFMoney", "FKMoney", "FKMoneyXJ", "BQMoney", "BQKP", "WKP", "SQMoneyYB",
-                            "YFMoneyYB", "FKMoneyYB", "BQMoneyYB"},
-                           {},
-                           {"CRID"}});
-    addInitials(rs, "FactoryName", "KHZJM");
-    return rs;
+    Output out(to, {{"SQMoney", "YFMoney", "FKMoney", "FKMoneyXJ", "BQMoney", "BQKP", "WKP", "SQMoneyYB", "YFMoneyYB",
+                     "FKMoneyYB", "BQMoneyYB"},
+                    {},
+                    {"CRID"}});
+    Initials initials("FactoryName", "KHZJM");
+    out.shapeFields = [&](std::vector<data::FieldDef>& f) { initials.addField(f); };
+    out.shapeRow = [&](std::vector<Cell>& row) { initials.addCell(row); };
+    select(c, sql, p, out);
 }
 
 // ---- P_View_YFK
@@ -376,18 +446,26 @@ const Types kRegisterTypes{{"HuiLv", "Money", "BBMoney", "KPMoney", "Qty", "Pric
                            {"CRTime", "Edittime"},
                            {"CRID", "QtyFlag", "YFDefFlag1"}};
 
-ResultSet viewYfk(Connection& c, const std::vector<Value>& args)
+// The join condition of the first sales contract (lowest MainId) whose
+// ConNo is `conNo`, as alias `h`: the server joins the contracts once
+// instead of looking the first one up for every row.
+std::string firstContract(const std::string& h, const std::string& conNo)
+{
+    return h + ".ConNo = " + conNo + " and not exists (select 1 from JYOrderCon_Main " + h + "2 where " + h
+           + "2.ConNo = " + h + ".ConNo and " + h + "2.MainId < " + h + ".MainId)";
+}
+
+void viewYfk(Connection& c, const std::vector<Value>& args, RowSink& out)
 {
     expectArgs(args, 4, 4, "P_View_YFK");
     const std::int64_t mode = args[2].asInteger();
-    Params p = {{"kind", Value(kPayableRegister.crType)}, {"grey", Value("坯布")}, {"in", Value("入库")}};
+    Params p = {{"kind", Value(kPayableRegister.crType)}, {"grey", Value(kGreyClothWarehouse.name)},
+                {"in", Value(kReceiptFlag)}};
     std::string sql = std::string("select ") + kRegisterColumns + ", C.OrderNo, "
         "(select G.SPName from CK_SXPB_CR G where G.ORDMainIdRK = A.MainId and G.CKName = :grey and G.CRFlag = :in "
         "order by G.SPID limit 1) as PBName, H.CPZHName, H.CPCFBi "
         "from YF_Money_CR A inner join YF_Money_KC B on B.CRID = A.CRID left join JYOrder_Main C on C.MainId = A.MainId "
-        "left join JYOrderCon_Main H on H.MainId = (select H2.MainId from JYOrderCon_Main H2 where H2.ConNo = C.ConNo "
-        "order by H2.MainId limit 1) "
-        "where A.CRType = :kind";
+        "left join JYOrderCon_Main H on " + firstContract("H", "C.ConNo") + " where A.CRType = :kind";
     if (mode == 1) {
         addRange(sql, p, "A.CRTime", dateArg(args, 0, "P_View_YFK", false), dateArg(args, 1, "P_View_YFK", false));
     } else if (mode == 2) {
@@ -397,7 +475,7 @@ ResultSet viewYfk(Connection& c, const std::vector<Value>& args)
         throw Error("P_View_YFK: mode " + std::to_string(mode) + " is neither 1 nor 2");
     }
     sql += " order by A.CRTime, A.YFID";
-    return select(c, sql, p, kRegisterTypes);
+    select(c, sql, p, kRegisterTypes, out);
 }
 
 // ---- receivables per order
@@ -415,11 +493,11 @@ enum class Agency { Without, Only };
 // in the range, the header's conditions `orderSql` on A) are read with their
 // receivable, receipt and output-invoice rows and grouped once; the first
 // receivable row is read by key.
-ResultSet ordersReceivable(Connection& c, const Value& beg, const Value& end, Agency agency,
-                           const std::string& orderSql, const Params& orderParams)
+void ordersReceivable(Connection& c, const Value& beg, const Value& end, Agency agency, const std::string& orderSql,
+                      const Params& orderParams, RowSink& to)
 {
     Params p = kindParams();
-    p.push_back({"refund", Value("%退税%")});
+    p.push_back({"refund", Value(std::string("%") + kTaxRefundWord + "%")});
     p.push_back({"begdate", beg});
     p.push_back({"enddate", end});
     p.push_back({"agency", Value(agency == Agency::Only ? 1 : 0)});
@@ -454,13 +532,18 @@ ResultSet ordersReceivable(Connection& c, const Value& beg, const Value& end, Ag
         "left join YF_Money_CR F on F.YFID = (select R.YFID from YF_Money_CR R where R.MainId = S.MainId and "
         "R.CRType = :kYS and " + kHasAccount + " order by R.CRTime, R.YFID limit 1) "
         "order by S.CRTime, S.OrderNo, S.MainId";
-    ResultSet rs = select(c, sql, p, kOrderReceivableTypes);
     // The manual balance is the agency window's column too.
-    const size_t yb = fieldIndex(rs, "YSYBYMoney");
-    rs.fields.push_back({"YSYBMoneyY", FieldType::Number, 0});
-    for (auto& row : rs.rows)
-        row.push_back(row[yb]);
-    return rs;
+    Output out(to, kOrderReceivableTypes);
+    size_t yb = 0;
+    out.shapeFields = [&](std::vector<data::FieldDef>& f) {
+        yb = fieldIndex(f, "YSYBYMoney");
+        f.push_back({"YSYBMoneyY", FieldType::Number, 0});
+    };
+    out.shapeRow = [&](std::vector<Cell>& row) {
+        const Cell balance = row[yb];
+        row.push_back(balance);
+    };
+    select(c, sql, p, out);
 }
 
 // One row per order line: its first-grade deliveries priced at the line's
@@ -468,10 +551,10 @@ ResultSet ordersReceivable(Connection& c, const Value& beg, const Value& end, Ag
 // (listed or not) by that amount. The lines delivered in the range are read
 // with their deliveries and grouped once; the order's receipts and delivered
 // amount are read by key.
-ResultSet linesReceivable(Connection& c, const Value& beg, const Value& end)
+void linesReceivable(Connection& c, const Value& beg, const Value& end, RowSink& to)
 {
-    Params p = {{"kSK", Value(kReceiptRegister.crType)}, {"delivered", Value("正常出库")}, {"firstGrade", Value("正品")},
-                {"begdate", beg}, {"enddate", end}};
+    Params p = {{"kSK", Value(kReceiptRegister.crType)}, {"delivered", Value(kDeliveredType)},
+                {"firstGrade", Value(kFirstGrade)}, {"begdate", beg}, {"enddate", end}};
     auto delivered = [](const std::string& d) {
         return is(d + ".CRType", {"delivered"}) + " and " + is(d + ".CPType", {"firstGrade"});
     };
@@ -496,54 +579,68 @@ ResultSet linesReceivable(Connection& c, const Value& beg, const Value& end)
         + num("T.OrderSK") + " as OrderSK, " + num("T.OrderAmount") + " as OrderAmount "
         "from L inner join JYOrder_Sub B on B.SubId = L.SubId inner join JYOrder_Main A on A.MainId = L.MainId "
         "inner join T on T.MainId = L.MainId order by L.CRTime, A.OrderNo, B.SubId";
-    ResultSet rs = select(c, sql, p, {{"Qty", "Price", "YSBBMoney", "OrderSK", "OrderAmount"}, {"CRTime"}, {}});
-    const size_t ys = fieldIndex(rs, "YSBBMoney"), sk = fieldIndex(rs, "OrderSK"), total = fieldIndex(rs, "OrderAmount");
-    rs.fields[sk].name = "SKBBMoney";
-    rs.fields.erase(rs.fields.begin() + std::ptrdiff_t(total));
-    rs.fields.push_back({"YSBBYMoney", FieldType::Number, 0});
-    for (auto& row : rs.rows) {
-        const double line = row[ys].asFloat(), amount = row[total].asFloat();
-        const double share = amount != 0 ? data::round4(row[sk].asFloat() * line / amount) : 0;
-        row[sk] = Value(share);
+    // The order's receipts become the line's share of them; its delivered
+    // amount is left out.
+    Output out(to, {{"Qty", "Price", "YSBBMoney", "OrderSK", "OrderAmount"}, {"CRTime"}, {}});
+    Initials initials("CustomerNoName", "KHZJM");
+    size_t ys = 0, sk = 0, total = 0;
+    out.shapeFields = [&](std::vector<data::FieldDef>& f) {
+        ys = fieldIndex(f, "YSBBMoney");
+        sk = fieldIndex(f, "OrderSK");
+        total = fieldIndex(f, "OrderAmount");
+        f[sk].name = "SKBBMoney";
+        f.erase(f.begin() + std::ptrdiff_t(total));
+        f.push_back({"YSBBYMoney", FieldType::Number, 0});
+        initials.addField(f);
+    };
+    out.shapeRow = [&](std::vector<Cell>& row) {
+        auto number = [](const Cell& c) { return c.type == FieldType::Number ? c.number : 0.0; };
+        const double line = number(row[ys]), amount = number(row[total]);
+        const double share = amount != 0 ? data::round4(number(row[sk]) * line / amount) : 0;
+        row[sk].type = FieldType::Number;
+        row[sk].number = share;
         row.erase(row.begin() + std::ptrdiff_t(total));
-        row.emplace_back(data::round4(line - share));
-    }
-    addInitials(rs, "CustomerNoName", "KHZJM");
-    return rs;
+        Cell rest;
+        rest.type = FieldType::Number;
+        rest.number = data::round4(line - share);
+        row.push_back(rest);
+        initials.addCell(row);
+    };
+    select(c, sql, p, out);
 }
 
-ResultSet orderNoYsk(Connection& c, const std::vector<Value>& args)
+void orderNoYsk(Connection& c, const std::vector<Value>& args, RowSink& out)
 {
     if (args.size() != 2 && args.size() != 4)
         throw Error("P_OrderNo_YSK expects 2 or 4 arguments");
     const Value beg = *dateArg(args, 0, "P_OrderNo_YSK", false);
     const Value end = *dateArg(args, 1, "P_OrderNo_YSK", false);
     if (args.size() == 2)
-        return linesReceivable(c, beg, end);
+        return linesReceivable(c, beg, end, out);
     const std::int64_t mode = args[2].asInteger();
     if (mode == 1)
-        return ordersReceivable(c, beg, end, Agency::Without, "", {});
+        return ordersReceivable(c, beg, end, Agency::Without, "", {}, out);
     if (mode == 2)
         return ordersReceivable(c, beg, end, Agency::Without, " and A.OrderNo like :orderno",
-                                {{"orderno", Value(textArg(args, 3))}});
+                                {{"orderno", Value(textArg(args, 3))}}, out);
     throw Error("P_OrderNo_YSK: mode " + std::to_string(mode) + " is neither 1 nor 2");
 }
 
-ResultSet orderNoYskDl(Connection& c, const std::vector<Value>& args)
+void orderNoYskDl(Connection& c, const std::vector<Value>& args, RowSink& out)
 {
     expectArgs(args, 2, 2, "P_OrderNo_YSKDL");
     return ordersReceivable(c, *dateArg(args, 0, "P_OrderNo_YSKDL", false), *dateArg(args, 1, "P_OrderNo_YSKDL", false),
-                            Agency::Only, "", {});
+                            Agency::Only, "", {}, out);
 }
 
-ResultSet orderNoYskView(Connection& c, const std::vector<Value>& args)
+void orderNoYskView(Connection& c, const std::vector<Value>& args, RowSink& out)
 {
     expectArgs(args, 3, 3, "P_OrderNo_YSK_View");
     std::string where;
     Params p;
     addWSql(where, p, textArg(args, 2), {"Filler", "OrderNo"});
     return ordersReceivable(c, *dateArg(args, 0, "P_OrderNo_YSK_View", false),
-                            *dateArg(args, 1, "P_OrderNo_YSK_View", false), Agency::Without, where, p);
+                            *dateArg(args, 1, "P_OrderNo_YSK_View", false), Agency::Without, where, p, out);
 }
 
 }  // namespace
@@ -552,8 +649,10 @@ void registerMoneyProcedures(data::Registry& r)
 {
     r.addProcedure("P_View_Order", viewOrder);
     r.addProcedure("P_View_Cost", viewCost);
-    r.addProcedure("P_YFFK_List", [](Connection& c, const std::vector<Value>& a) { return statement(c, a, kPayables); });
-    r.addProcedure("P_YSSK_List", [](Connection& c, const std::vector<Value>& a) { return statement(c, a, kReceivables); });
+    r.addProcedure("P_YFFK_List",
+                   [](Connection& c, const std::vector<Value>& a, RowSink& out) { statement(c, a, kPayables, out); });
+    r.addProcedure("P_YSSK_List",
+                   [](Connection& c, const std::vector<Value>& a, RowSink& out) { statement(c, a, kReceivables, out); });
     r.addProcedure("P_View_YFK", viewYfk);
     r.addProcedure("P_OrderNo_YSK", orderNoYsk);
     r.addProcedure("P_OrderNo_YSKDL", orderNoYskDl);

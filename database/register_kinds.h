@@ -44,6 +44,10 @@ extern const RegisterKind kAutomaticReceivable;
 inline constexpr char kAutomaticType[] = "自动生成";
 // YFName of an order's synchronised sales receivable.
 inline constexpr char kSalesAmountItem[] = "销售金额";
+// PayMent of a payment in cash.
+inline constexpr char kCashPayment[] = "现金";
+// What a receipt's item (YFName) holds when it is a tax refund.
+inline constexpr char kTaxRefundWord[] = "退税";
 
 // An account's balance in one amount column of its rows (Money, BBMoney):
 // the sum of the amount signed by each row's QtyFlag over the register rows

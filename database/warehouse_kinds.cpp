@@ -16,7 +16,7 @@ constexpr NumberKind line(const char* prefix) { return {prefix, "CK_SXPB_CR", 3}
 
 const WarehouseKind kGreyClothWarehouse{
     "坯布",
-    {"采购入库", "加工入库", "生产退回", "期初入库", "销售退回"},
+    {"采购入库", "加工入库", "生产退回", "期初入库", kSaleReturnType},
     {"加工出库", "销售出库", "退货出库", "损耗出库", "平移出库", "预计出库"},
     true,
     line("PR"),

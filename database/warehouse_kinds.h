@@ -22,6 +22,15 @@ inline constexpr char kIssueFlag[] = "出库";
 inline constexpr char kTransferIssueType[] = "平移出库";
 inline constexpr char kTransferReceiptType[] = "平移入库";
 
+// The grey-cloth receipt of goods a customer sent back: not cloth received
+// for an order.
+inline constexpr char kSaleReturnType[] = "销售退回";
+
+// Finished-goods deliveries (CK_BanCP_CR): the movement type and grade of
+// the deliveries that a sale counts.
+inline constexpr char kDeliveredType[] = "正常出库";
+inline constexpr char kFirstGrade[] = "正品";
+
 struct WarehouseKind {
     const char* name;                       // CKName
     std::vector<const char*> receiptTypes;  // what its receipt lines carry (transfer receipts aside)

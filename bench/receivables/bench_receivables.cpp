@@ -229,31 +229,32 @@ std::string linesQuery(const std::string& b, const std::string& e)
            "on A.MainId = L.MainId inner join T on T.MainId = L.MainId order by L.CRTime, A.OrderNo, B.SubId";
 }
 
-// Order cost: the range's orders joined with their register rows and grouped.
+// Order cost: the range's orders joined with their register rows and
+// grouped by the order; its lines, deliveries and grey cloth read after.
 std::string costQuery(const std::string& b, const std::string& e)
 {
     auto sum = [](const char* kind, const char* column) {
         return std::string("coalesce(sum(case when R.CRType collate RTRIM = '") + kind + "' then R." + column
                + " end), 0)";
     };
-    const std::string grey = "from CK_SXPB_CR G where G.ORDMainIdRK = A.MainId and G.CKName = '坯布' and G.CRFlag = '入库' "
+    const std::string grey = "from CK_SXPB_CR G where G.ORDMainIdRK = S.MainId and G.CKName = '坯布' and G.CRFlag = '入库' "
                              "and coalesce(G.CRType, '') <> '销售退回'";
-    return "select A.MainId, A.OrderNo, A.OrderNo as OrderNoM, A.OrdDefStr1, A.Filler, A.CustomerNoName, A.MPRTCodeName, "
-           "(select coalesce(sum(PRTOrderQty), 0) from JYOrder_Sub where MainId = A.MainId) as OrderQty, F.OrderUnit, "
-           "F.PRTPrice, F.PriceUnit, (select coalesce(sum(Qty), 0) from CK_BanCP_CR where MainId = A.MainId and CRType = "
-           "'正常出库' and CPType = '正品') as FHQty, " + sum("应收款登记", "Money") + " as YSKYB, "
-           + sum("应收款登记", "BBMoney") + " as YSK, " + sum("收款登记", "Money") + " as SKYB, " + sum("收款登记", "BBMoney")
-           + " as SK, " + sum("应付款登记", "BBMoney") + " as YFK, " + sum("付款登记", "BBMoney") + " as FK, "
+    return "select S.MainId, S.OrderNo, S.OrderNo as OrderNoM, S.OrdDefStr1, S.Filler, S.CustomerNoName, S.MPRTCodeName, "
+           "(select coalesce(sum(PRTOrderQty), 0) from JYOrder_Sub where MainId = S.MainId) as OrderQty, F.OrderUnit, "
+           "F.PRTPrice, F.PriceUnit, (select coalesce(sum(Qty), 0) from CK_BanCP_CR where MainId = S.MainId and CRType = "
+           "'正常出库' and CPType = '正品') as FHQty, S.YSKYB, S.YSK, S.SKYB, S.SK, S.YFK, S.FK, "
            "(select coalesce(sum(G.Qty), 0) " + grey + ") as DPQty, (select G.QtyUnit " + grey + " order by G.SPID limit 1) "
-           "as DPUnit, " + sum("应收款登记", "Money") + " - " + sum("收款登记", "Money") + " as YMoneyYB, "
-           + sum("应收款登记", "BBMoney") + " - " + sum("收款登记", "BBMoney") + " as YMoneyBB, "
-           + sum("应收款登记", "BBMoney") + " - " + sum("应付款登记", "BBMoney") + " as MLR, "
-           "A.OrdDate, A.DlyDate, A.MPRTMF, A.MPRTKZ from JYOrder_Main A "
-           "left join JYOrder_Sub F on F.SubId = (select SubId from JYOrder_Sub where MainId = A.MainId order by SubId limit 1) "
-           "left join YF_Money_CR R on R.MainId >= A.MainId and R.MainId <= A.MainId and exists "
-           "(select 1 from YF_Money_KC K where K.CRID = R.CRID) "
-           "where A.OrdDate >= " + q(b) + " and A.OrdDate < " + q(e) + " group by A.MainId, F.SubId "
-           "order by A.OrdDate, A.OrderNo, A.MainId";
+           "as DPUnit, S.YSKYB - S.SKYB as YMoneyYB, S.YSK - S.SK as YMoneyBB, S.YSK - S.YFK as MLR, "
+           "S.OrdDate, S.DlyDate, S.MPRTMF, S.MPRTKZ from (select A.MainId, A.OrderNo, A.OrdDefStr1, A.Filler, "
+           "A.CustomerNoName, A.MPRTCodeName, A.OrdDate, A.DlyDate, A.MPRTMF, A.MPRTKZ, " + sum("应收款登记", "Money")
+           + " as YSKYB, " + sum("应收款登记", "BBMoney") + " as YSK, " + sum("收款登记", "Money") + " as SKYB, "
+           + sum("收款登记", "BBMoney") + " as SK, " + sum("应付款登记", "BBMoney") + " as YFK, " + sum("付款登记", "BBMoney")
+           + " as FK from JYOrder_Main A left join YF_Money_CR R on R.MainId >= A.MainId and R.MainId <= A.MainId and "
+           "exists (select 1 from YF_Money_KC K where K.CRID = R.CRID) where A.OrdDate >= " + q(b) + " and A.OrdDate < "
+           + q(e) + " group by A.MainId) S "
+           "left join JYOrder_Sub F on F.SubId >= (select SubId from JYOrder_Sub where MainId = S.MainId order by SubId limit 1) "
+           "and F.SubId <= (select SubId from JYOrder_Sub where MainId = S.MainId order by SubId limit 1) "
+           "order by S.OrdDate, S.OrderNo, S.MainId";
 }
 
 // Payable lines with their order's number, first grey cloth and contract.
@@ -265,8 +266,8 @@ std::string payablesQuery(const std::string& b, const std::string& e)
            "A.status, A.YFDefFlag1, A.Editer, A.Edittime, C.OrderNo, (select G.SPName from CK_SXPB_CR G where G.ORDMainIdRK = A.MainId and G.CKName = '坯布' and "
            "G.CRFlag = '入库' order by G.SPID limit 1) as PBName, H.CPZHName, H.CPCFBi "
            "from YF_Money_CR A inner join YF_Money_KC B on B.CRID = A.CRID left join JYOrder_Main C on C.MainId = A.MainId "
-           "left join JYOrderCon_Main H on H.MainId = (select MainId from JYOrderCon_Main where ConNo = C.ConNo order by "
-           "MainId limit 1) where A.CRType = '应付款登记' and A.CRTime >= " + q(b) + " and A.CRTime < " + q(e)
+           "left join JYOrderCon_Main H on H.ConNo = C.ConNo and not exists (select 1 from JYOrderCon_Main H2 where "
+           "H2.ConNo = H.ConNo and H2.MainId < H.MainId) where A.CRType = '应付款登记' and A.CRTime >= " + q(b) + " and A.CRTime < " + q(e)
            + " order by A.CRTime, A.YFID";
 }
 

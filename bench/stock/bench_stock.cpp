@@ -18,6 +18,9 @@
 
 #include <map>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -58,11 +61,27 @@ std::string dbFile()
     return file;
 }
 
+// The list's statement and the texts of its parameters.
+struct Statement {
+    std::string sql;
+    std::vector<std::pair<std::string, std::string>> params;
+};
+
+Statement listStatement()
+{
+    data::Query q;
+    stock::stockQuery(q, {.store = Store::GreyCloth});
+    Statement st{q.sql().text(), {}};
+    for (const std::string& name : data::parameterNames(st.sql))
+        st.params.emplace_back(name, q.param(name).asString());
+    return st;
+}
+
 // The list's statement as the data layer hands it to SQLite, stepped bare.
 void BareSqlite(benchmark::State& state)
 {
-    bench::bareSqlite(state, dbFile(), {data::dialect::toSqlite(stock::stockSql({.store = Store::GreyCloth}))}, {},
-                      kInStock);
+    const Statement st = listStatement();
+    bench::bareSqlite(state, dbFile(), {data::dialect::toSqlite(st.sql)}, st.params, kInStock);
 }
 
 // A new grey-cloth stock list and its 刷新, as a clerk opens it.
@@ -107,8 +126,14 @@ std::string postgresCs()
 
 void BarePostgres(benchmark::State& state)
 {
-    bench::barePostgres(state, postgresCs(), data::dialect::toPostgres(stock::stockSql({.store = Store::GreyCloth})).sql,
-                        kInStock);
+    const Statement st = listStatement();
+    const data::dialect::PgStatement pg = data::dialect::toPostgres(st.sql);
+    std::vector<std::string> values;  // of $1, $2, ...
+    for (const std::string& name : pg.params)
+        for (const auto& [n, value] : st.params)
+            if (text::equalsNoCase(n, name))
+                values.push_back(value);
+    bench::barePostgres(state, postgresCs(), pg.sql, kInStock, values);
 }
 
 void OpenAndRefreshPostgres(benchmark::State& state) { openAndRefresh(state, postgresCs()); }

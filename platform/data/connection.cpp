@@ -124,6 +124,18 @@ void Registry::addProcedure(std::string name, Procedure p)
     procedures_[text::toLowerAscii(name)] = std::move(p);
 }
 
+void Registry::addProcedure(std::string name, ResultProcedure p)
+{
+    addProcedure(std::move(name), [p = std::move(p)](Connection& c, const std::vector<Value>& args, RowSink& out) {
+        const ResultSet rs = p(c, args);
+        if (rs.fields.empty())
+            return;
+        out.columns(rs.fields);
+        for (const auto& r : rs.rows)
+            out.row(r);
+    });
+}
+
 void Registry::addFunction(std::string name, int argCount, ScalarFunction f)
 {
     for (auto& fn : functions_) {
@@ -267,12 +279,12 @@ std::int64_t Connection::executeBatch(std::string_view batch, const Params& para
             std::vector<Value> args;
             for (const auto& a : call->args)
                 args.push_back(argumentValue(a, params));
-            ResultSet rs = (*proc)(*this, args);
-            if (sink && !rs.fields.empty()) {
-                sink->columns(rs.fields);
-                for (const auto& r : rs.rows)
-                    sink->row(r);
-            }
+            struct Discard : RowSink {
+                void columns(const std::vector<FieldDef>&) override {}
+                void row(const std::vector<Value>&) override {}
+                void cells(const DataSet::Cell*, int) override {}
+            } discard;
+            (*proc)(*this, args, sink ? *sink : discard);
             return 0;
         }
     } else {

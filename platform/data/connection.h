@@ -54,6 +54,14 @@ struct ResultSet {
     std::vector<std::vector<Value>> rows;
 };
 
+// Gathers the rows it receives into a result.
+class ResultSink : public RowSink {
+public:
+    ResultSet result;
+    void columns(const std::vector<FieldDef>& fields) override { result.fields = fields; }
+    void row(const std::vector<Value>& values) override { result.rows.push_back(values); }
+};
+
 // Parsed connection string: keys compare without letter case, values trimmed.
 // A value may stand in double or single quotes, as Password="a;b" or
 // Password='it''s': then it keeps ';', blanks and the other quote, and its
@@ -91,7 +99,11 @@ public:
     virtual std::vector<std::string> tableNames() = 0;  // the database's tables
 };
 
-using Procedure = std::function<ResultSet(Connection&, const std::vector<Value>& args)>;
+// A procedure hands its result's columns, then its rows, to `out` as it
+// reads them; one that has no result writes nothing.
+using Procedure = std::function<void(Connection&, const std::vector<Value>& args, RowSink& out)>;
+// A procedure that builds its whole result first.
+using ResultProcedure = std::function<ResultSet(Connection&, const std::vector<Value>& args)>;
 using ScalarFunction = std::function<Value(Connection&, const std::vector<Value>& args)>;
 
 // Procedures and scalar functions known to every connection.
@@ -99,6 +111,7 @@ class Registry {
 public:
     static Registry& instance();
     void addProcedure(std::string name, Procedure p);
+    void addProcedure(std::string name, ResultProcedure p);
     void addFunction(std::string name, int argCount, ScalarFunction f);  // argCount -1: any
     const Procedure* procedure(std::string_view name) const;
     struct Function {

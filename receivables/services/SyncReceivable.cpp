@@ -1,6 +1,7 @@
 #include "SyncReceivable.h"
 
 #include "database/register_kinds.h"
+#include "database/warehouse_kinds.h"
 
 #include "data/query.h"
 #include "text/text.h"
@@ -13,10 +14,6 @@ using database::kReceivableRegister;
 using text::trim;
 
 namespace {
-
-// The deliveries a sales receivable counts.
-constexpr char kDelivered[] = "正常出库";
-constexpr char kFirstGrade[] = "正品";
 
 void open(data::Query& q, const std::string& sql, const data::Params& params)
 {
@@ -102,7 +99,7 @@ EditOutcome SyncReceivable(data::Connection& c, const std::string& yfid, const s
              " round(isnull(sum(case when " + counted + " then A.Qty end),0),4) as Qty,"
              " count(case when " + counted + " then 1 end) as PS"
              " from CK_BanCP_CR A left join JYOrder_Sub B on A.SubId=B.SubId where A.MainId=:M",
-             {{"M", Value(m)}, {"Delivered", Value(kDelivered)}, {"Grade", Value(kFirstGrade)}, {"P", Value(p)}});
+             {{"M", Value(m)}, {"Delivered", Value(database::kDeliveredType)}, {"Grade", Value(database::kFirstGrade)}, {"P", Value(p)}});
         if (delivered.value("N").asInteger() == 0)
             return EditOutcome::refusedWith("没有发货不能同步应收款!");
         const Value firstDay = delivered.value("FirstDay");

@@ -279,6 +279,33 @@ TEST_F(DatabaseFixture, ProceduresAndFunctionsOfTheRegistry)
     EXPECT_THROW(q.open(), Error);
 }
 
+// A procedure may hand its statement's rows to the caller as the engine
+// steps them; one that writes nothing gives no row set, and a call without a
+// reader still runs.
+TEST_F(DatabaseFixture, ProcedureRowsGoStraightToTheCaller)
+{
+    int runs = 0;
+    Registry::instance().addProcedure("P_Stream",
+                                      [&runs](Connection& c, const std::vector<Value>& args, RowSink& out) {
+                                          ++runs;
+                                          if (args.at(0).asInteger() == 1)
+                                              c.executeNative("select ID, Qty from T order by ID", {}, &out);
+                                      });
+    Query q(&db_);
+    q.setSql("exec P_Stream 1");
+    q.open();
+    ASSERT_EQ(q.recordCount(), 2);
+    EXPECT_EQ(q["ID"].asString(), "A1");
+    EXPECT_EQ(q["Qty"].asFloat(), 1.5);
+    q.next();
+    EXPECT_EQ(q["ID"].asString(), "a2");
+    q.setSql("exec P_Stream 0");
+    EXPECT_THROW(q.open(), Error);
+    q.setSql("exec P_Stream 1");
+    q.execSQL();
+    EXPECT_EQ(runs, 3);
+}
+
 // A procedure call is the whole of its batch: a batch that holds one beside
 // other statements, before or after it, is refused and runs nothing; a name
 // in brackets is one name, whatever it holds.

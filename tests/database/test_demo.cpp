@@ -380,8 +380,9 @@ TEST_F(DemoDatabase, NumberCountersAreAheadOfEveryNumber)
                 lines.push_back(n);
     ASSERT_EQ(lines.size(), 5u);
     for (const database::NumberKind& n : lines) {
-        const data::ResultSet rs = (*next)(db, {Value(n.prefix), Value(n.table), Value(n.digits), Value(1)});
-        const std::string no = rs.rows.at(0).at(0).asString();
+        data::ResultSink rs;
+        (*next)(db, {Value(n.prefix), Value(n.table), Value(n.digits), Value(1)}, rs);
+        const std::string no = rs.result.rows.at(0).at(0).asString();
         const std::string stem = no.substr(0, no.size() - std::size_t(n.digits));
         // The counter was set, so the number comes without skipping used ones.
         const std::int64_t counter = last[{stem, n.table}];

@@ -236,6 +236,19 @@ TEST_F(MoneyProcedures, OrderCost)
     EXPECT_EQ(all.keys, (Keys{"M1", "M2", "M5", "M4"}));
 }
 
+// An order's first line is its lowest SubId, compared without letter case
+// and trailing blanks, as the key compares everywhere.
+TEST_F(MoneyProcedures, OrderCostTakesTheFirstLineByKey)
+{
+    db.execute("insert into JYOrder_Sub(SubId,MainId,OrderNo,PRTColor,PRTOrderQty,OrderUnit,PRTPrice,PriceUnit) "
+               "values ('s0 ','m1','JY001','白',5,'Kg',9,'RMB')");
+    Result r = exec("P_View_Cost '2024-03-01','2024-04-01',''", "MainId");
+    EXPECT_EQ(r.keys, (Keys{"M1", "M2", "M5"}));
+    expectNumbers(r.at("M1"), {{"OrderQty", 155}, {"PRTPrice", 9}, {"YSK", 4480}});
+    EXPECT_EQ(r.at("M1").at("OrderUnit").asString(), "Kg");
+    EXPECT_EQ(r.at("M1").at("PriceUnit").asString(), "RMB");
+}
+
 // One line per account of the side: the balance before the range, booked,
 // settled and invoiced in it, and what is not invoiced by its end.
 TEST_F(MoneyProcedures, CounterpartyStatements)
@@ -297,6 +310,25 @@ TEST_F(MoneyProcedures, PayableLines)
     data::Query q(&db);
     q.setSql("exec P_View_YFK '2024-03-01','2024-03-07',3,''");
     EXPECT_THROW(q.open(), data::Error);
+}
+
+// An order's contract is the first (lowest MainId) whose ConNo is the
+// order's, both compared without letter case and trailing blanks; more
+// contracts of one number add no row.
+TEST_F(MoneyProcedures, FirstContractOfTheOrdersNumber)
+{
+    db.execute("insert into JYOrderCon_Main(MainId,ConNo,Payment,CPZHName,CPCFBi) values "
+               "('hm0','ht01 ','信用证','涤棉布','65/35'),('HM2','HT01','现金','麻布','100%麻'),"
+               "('HM00','HT02','现金','丝绸','100%丝')");
+    Result payables = exec("P_View_YFK '2024-03-01','2024-03-07',1,''", "YFID");
+    EXPECT_EQ(payables.keys, (Keys{"YF0", "YF1"}));
+    EXPECT_EQ(payables.at("YF1").at("CPZHName").asString(), "涤棉布");
+    EXPECT_EQ(payables.at("YF1").at("CPCFBi").asString(), "65/35");
+    EXPECT_TRUE(payables.at("YF0").at("CPZHName").isNull());
+
+    Result orders = exec("P_OrderNo_YSK '2024-03-01','2024-04-01',1,''", "MainId");
+    EXPECT_EQ(orders.keys, (Keys{"M1"}));
+    EXPECT_EQ(orders.at("M1").at("FKFS").asString(), "信用证");
 }
 
 // Receivables per order: by first receivable date, agency orders apart, the

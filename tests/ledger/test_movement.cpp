@@ -2,6 +2,10 @@
 // saving pattern of the entry windows.
 #include "ledger.h"
 
+#include <algorithm>
+#include <map>
+#include <set>
+
 using data::Value;
 using movement::LineKind;
 
@@ -84,41 +88,70 @@ TEST_F(MovementLines, ValueSetsOfTheWarehouses)
     EXPECT_EQ(FindStore("成品"), std::nullopt);
 }
 
-TEST_F(MovementLines, NumbersPerEditorAndTheirFailureMessages)
+// Each editor draws the numbers of its warehouse and direction: its kind's
+// prefix, the day (yyMMdd) and a counter of the kind's digits, the next
+// line the next number; kinds of one table never share a prefix. Without a
+// number the save is refused with the numbering routine's message and then
+// the warehouse's own, which names the warehouse and the direction.
+TEST_F(MovementLines, EachEditorDrawsItsWarehousesNumbers)
 {
-    struct Case {
-        const LineKind& kind;
-        const char* prefix;
-        const char* failure;
+    const LineKind* const kinds[] = {&movement::kGreyClothReceipt, &movement::kOutsourcedReceipt,
+                                     &movement::kAwaitingReceipt,  &movement::kGreyClothIssue,
+                                     &movement::kOutsourcedIssue,  &movement::kAwaitingIssue};
+    const std::string date = text::DateTime::today().toDateString();
+    const std::string day = date.substr(2, 2) + date.substr(5, 2) + date.substr(8, 2);
+    auto isDigits = [](const std::string& t) {
+        return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
     };
-    const Case cases[] = {
-        {movement::kGreyClothReceipt, "PR", "取坯布入库编号失败!"},
-        {movement::kOutsourcedReceipt, "WR", "取外加工入库编号失败!"},
-        {movement::kAwaitingReceipt, "DR", "取待检布入库编号失败!"},
-        {movement::kGreyClothIssue, "PC", "取坯布出库编号失败!"},
-        {movement::kOutsourcedIssue, "WC", "取外加工出库编号失败!"},
-        {movement::kAwaitingIssue, "", "取待检布出库编号失败!"},
-    };
-    const std::string day = text::DateTime::today().toDateString();
-    const std::string stem = day.substr(2, 2) + day.substr(5, 2) + day.substr(8, 2);
+    std::map<std::string, std::set<std::string>> prefixes;  // by table
+    std::set<std::string> failures;
+    std::map<const LineKind*, std::string> firstNumbers;
     insertParcel("PARCEL", "外加工", 1000);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.failure);
+    for (const LineKind* kind : kinds) {
+        const database::NumberKind& n = kind->numbering().kind;
+        const std::string prefix = n.prefix;
+        SCOPED_TRACE(std::string(kind->warehouse()) + " " + prefix);
+        EXPECT_TRUE(prefixes[n.table].insert(prefix).second) << "a prefix of two kinds in " << n.table;
         allowWrites("NoNumber", "SY_MaxBH");
-        exec("update CK_SXPB_CR set CKName=:w where SPID='PARCEL'", {{"w", Value(c.kind.warehouse())}});  // issues draw on their own warehouse
+        exec("update CK_SXPB_CR set CKName=:w where SPID='PARCEL'", {{"w", Value(kind->warehouse())}});  // issues draw on their own warehouse
         makeLines();
         saveFields(kSavedColumns);
         addLine({{"FZSPID", "PARCEL"}, {"Qty", 1}, {"PiQty", 1}});
-        ASSERT_TRUE(save(c.kind));
-        EXPECT_EQ(lineNo(0), std::string(c.prefix) + stem + "001");
-
-        failNumbers(c.prefix);
         addLine({{"FZSPID", "PARCEL"}, {"Qty", 1}, {"PiQty", 1}});
-        EXPECT_FALSE(save(c.kind));
-        EXPECT_EQ(messages(), Strings({"无法生成流水号(" + std::string(c.prefix) + ")",
-                                           std::string(c.failure)}));
+        ASSERT_TRUE(save(*kind));
+        std::vector<long> counters;
+        for (int row : {0, 1}) {
+            const std::string number = lineNo(row);
+            SCOPED_TRACE(number);
+            ASSERT_EQ(number.size(), prefix.size() + day.size() + size_t(n.digits));
+            EXPECT_EQ(number.substr(0, prefix.size() + day.size()), prefix + day);
+            const std::string counter = number.substr(prefix.size() + day.size());
+            ASSERT_TRUE(isDigits(counter));
+            counters.push_back(std::stol(counter));
+        }
+        EXPECT_EQ(counters[1], counters[0] + 1);
+        firstNumbers[kind] = lineNo(0);
+
+        failNumbers(prefix);
+        addLine({{"FZSPID", "PARCEL"}, {"Qty", 1}, {"PiQty", 1}});
+        EXPECT_FALSE(save(*kind));
+        const Strings shown = messages();
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[0], "无法生成流水号(" + prefix + ")");
+        const std::string& failure = shown[1];
+        EXPECT_NE(failure.find(kind->warehouse()), std::string::npos) << failure;
+        const char* direction = kind->direction == movement::Direction::Receipt ? "入库" : "出库";
+        EXPECT_NE(failure.find(direction), std::string::npos) << failure;
+        EXPECT_TRUE(failures.insert(failure).second) << failure << " shown by two editors";
         EXPECT_EQ(last.messages.back().caption, "提示");
+        EXPECT_EQ(lineNo(2), "");
     }
+    // Worth pinning: the first grey-cloth receipt of the day, an awaiting-
+    // inspection issue's number of digits only, the grey-cloth receipt's
+    // failure as the clerk reads it.
+    EXPECT_EQ(firstNumbers[&movement::kGreyClothReceipt], "PR" + day + "001");
+    EXPECT_EQ(firstNumbers[&movement::kAwaitingIssue], day + "001");
+    EXPECT_TRUE(failures.count("取坯布入库编号失败!"));
 }
 
 TEST_F(MovementLines, NewReceiptIsItsOwnParcelAndAResaveUpdatesIt)

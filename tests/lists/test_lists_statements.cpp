@@ -36,13 +36,34 @@ std::string withSubSelects(std::string sql)
     return sql;
 }
 
+// A statement with the values of its parameters, as a query holds them.
+struct Statement {
+    std::string sql;
+    data::Params params;
+};
+
+Statement statementOf(data::Query& query)
+{
+    Statement st{query.sql().text(), {}};
+    for (const std::string& name : data::parameterNames(st.sql))
+        st.params.push_back({name, query.param(name)});
+    return st;
+}
+
+// The stock statement of a list, as its window runs it.
+Statement stockStatement(const stock::ListKind& def)
+{
+    data::Query q;
+    stock::stockQuery(q, def);
+    return statementOf(q);
+}
+
 // Every row as one text of its named values, sorted (the statements ask for no order).
-std::vector<std::string> rowsOf(data::Connection& c, const std::string& sql)
+std::vector<std::string> rowsOf(data::Connection& c, const Statement& st)
 {
     data::Query q(&c);
-    q.setSql(sql);
-    q.setParam("BegDate", data::Value("2000-01-01"));
-    q.setParam("EndDate", data::Value("2100-01-01"));
+    q.setSql(st.sql);
+    q.setParams(st.params);
     q.open();
     std::vector<std::string> rows;
     for (q.first(); !q.eof(); q.next()) {
@@ -57,37 +78,54 @@ std::vector<std::string> rowsOf(data::Connection& c, const std::string& sql)
 
 // The awaiting-inspection summary as it was written, with a sub-select per
 // group for the order number and the English name.
-std::string summaryWithSubSelects()
+Statement summaryWithSubSelects()
 {
-    return "select OrderNo=(select OrderNo from JYOrder_Main where MainId=A.OrdMainIdRK),\n"
-           "  CYEName=(select top 1 CYEName from CP_YDang where CYNo=A.SPCode order by CYEName),\n"
-           "  A.CustomerNoName, A.SPCode, A.SPName, A.FactoryName,\n"
-           "  MXKCPiQty=round(sum(A.MXKCPiQty),4), MXKCQty=round(sum(A.MXKCQty),4), A.QtyUnit\n"
-           "from CK_SXPB_CR A\nwhere "
-           + movement::StockCondition(Info(Store::AwaitingInspection).name)
-           + "\ngroup by A.OrdMainIdRK, A.CustomerNoName, A.SPCode, A.SPName, A.FactoryName, A.QtyUnit";
+    data::Query q;
+    q.sql().add("select OrderNo=(select OrderNo from JYOrder_Main where MainId=A.OrdMainIdRK),\n"
+                "  CYEName=(select top 1 CYEName from CP_YDang where CYNo=A.SPCode order by CYEName),\n"
+                "  A.CustomerNoName, A.SPCode, A.SPName, A.FactoryName,\n"
+                "  MXKCPiQty=round(sum(A.MXKCPiQty),4), MXKCQty=round(sum(A.MXKCQty),4), A.QtyUnit\n"
+                "from CK_SXPB_CR A\nwhere "
+                + movement::StockCondition(q, Info(Store::AwaitingInspection).name)
+                + "\ngroup by A.OrdMainIdRK, A.CustomerNoName, A.SPCode, A.SPName, A.FactoryName, A.QtyUnit");
+    return statementOf(q);
 }
 
 class ListStatements : public MovementLists {
 protected:
+    // The warehouse and the direction reach the statement as parameters,
+    // never inside its text.
+    static void expectKindsBound(const Statement& st)
+    {
+        for (Store store : kStores)
+            EXPECT_EQ(st.sql.find(Info(store).name), std::string::npos) << Info(store).name;
+        for (const char* flag : {movement::kReceiptFlag, movement::kIssueFlag})
+            EXPECT_EQ(st.sql.find(flag), std::string::npos) << flag;
+        const data::Value* warehouse = data::findParam(st.params, "CKName");
+        ASSERT_TRUE(warehouse);
+        EXPECT_TRUE(FindStore(warehouse->asString()));
+        ASSERT_TRUE(data::findParam(st.params, "CRFlag"));
+    }
+
     // Every list's statement and the stock lists' parcel statements, against
     // their sub-select forms, on what the database holds now.
     void expectSameRows(size_t atLeast)
     {
-        std::vector<std::pair<std::string, std::string>> statements;
+        std::vector<std::pair<std::string, Statement>> statements;
         for (int code : kListCodes) {
             std::unique_ptr<TMovementList> form = wide(code);
-            statements.emplace_back("list " + std::to_string(code), form->ADOQueryMain.sql().text());
+            statements.emplace_back("list " + std::to_string(code), statementOf(form->ADOQueryMain));
         }
         for (Store store : kStores)
-            statements.emplace_back("stock " + std::to_string(int(store)), stock::stockSql({.store = store}));
+            statements.emplace_back("stock " + std::to_string(int(store)), stockStatement({.store = store}));
         size_t total = 0;
-        for (const auto& [name, sql] : statements) {
-            SCOPED_TRACE(name + "\n" + sql);
-            const std::string old = withSubSelects(sql);
-            ASSERT_EQ(old.find(" join (select"), std::string::npos) << old;
-            ASSERT_EQ(old.find("left join JYOrder_Main"), std::string::npos) << old;
-            const std::vector<std::string> now = rowsOf(db, sql);
+        for (const auto& [name, st] : statements) {
+            SCOPED_TRACE(name + "\n" + st.sql);
+            expectKindsBound(st);
+            const Statement old{withSubSelects(st.sql), st.params};
+            ASSERT_EQ(old.sql.find(" join (select"), std::string::npos) << old.sql;
+            ASSERT_EQ(old.sql.find("left join JYOrder_Main"), std::string::npos) << old.sql;
+            const std::vector<std::string> now = rowsOf(db, st);
             EXPECT_EQ(now, rowsOf(db, old));
             total += now.size();
         }
@@ -98,9 +136,10 @@ protected:
     // The summary's rows, sums and names as its sub-select form gives them.
     void expectSummaryAsSubSelects()
     {
-        const std::string sql = stock::stockSql({.store = Store::AwaitingInspection, .summary = true});
-        SCOPED_TRACE(sql);
-        EXPECT_EQ(rowsOf(db, sql), rowsOf(db, summaryWithSubSelects()));
+        const Statement st = stockStatement({.store = Store::AwaitingInspection, .summary = true});
+        SCOPED_TRACE(st.sql);
+        expectKindsBound(st);
+        EXPECT_EQ(rowsOf(db, st), rowsOf(db, summaryWithSubSelects()));
     }
 
     std::unique_ptr<TMovementList> wide(int code)
@@ -175,8 +214,7 @@ TEST_F(ListStatements, SummaryJoinsGiveTheRowsOfItsSubSelects)
     receipt("D7", warehouse, 1, 1, with({{"CustomerNoName", data::Value()}, {"FactoryName", data::Value()}}));
     receipt("D8", warehouse, 0, 0, base);  // no stock
     expectSummaryAsSubSelects();
-    const std::string sql = stock::stockSql({.store = Store::AwaitingInspection, .summary = true});
-    EXPECT_EQ(rowsOf(db, sql).size(), 5u);
+    EXPECT_EQ(rowsOf(db, stockStatement({.store = Store::AwaitingInspection, .summary = true})).size(), 5u);
 }
 
 }  // namespace

@@ -100,6 +100,7 @@ protected:
     {
         core_.runQuery(sql, params);
     }
+    void runQuery(const std::function<void(data::Query&)>& build) { core_.runQuery(build); }
     void reloadCds() { core_.reloadCds(); }
     void filterRows() { core_.filterRows(); }
     void dropRow(const std::string& spid) { core_.dropRow(spid); }

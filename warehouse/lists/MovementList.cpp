@@ -153,9 +153,9 @@ constexpr char kTransferNoDelete[] = "平移入库的数据为自动生成，不
 constexpr char kAskDelete[] = "确定要删除数据吗？";
 
 bool isReceipts(const ListKind& def) { return def.family == Family::Receipts; }
-const char* directionOf(const ListKind& def)
+movement::Direction directionOf(const ListKind& def)
 {
-    return isReceipts(def) ? movement::kReceiptFlag : movement::kIssueFlag;
+    return isReceipts(def) ? movement::Direction::Receipt : movement::Direction::Issue;
 }
 
 // The current row's values that the checks and the delete batch read.
@@ -174,7 +174,7 @@ Line currentLine(const data::DataSet& cds)
 
 }  // namespace
 
-std::string listSql(const ListKind& def)
+void listQuery(data::Query& query, const ListKind& def, const text::DateTime& begin, const text::DateTime& end)
 {
     const StoreInfo& store = Info(def.store);
     lists::MovementSelect select;
@@ -192,8 +192,10 @@ std::string listSql(const ListKind& def)
         if (store.englishName)
             select.add(lists::kEnglishName);
     }
-    return select.text() + "\nwhere A.CRTime>=:BegDate and A.CRTime<:EndDate and A.CKName='" + store.name
-        + "' and A.CRFlag='" + directionOf(def) + "'";
+    query.sql().add(select.text() + "\nwhere A.CRTime>=:BegDate and A.CRTime<:EndDate and "
+                    + movement::LinesCondition(query, store.name, directionOf(def)));
+    query.setParam("BegDate", Value(text::formatDate(begin)));
+    query.setParam("EndDate", Value(text::formatDate(end)));
 }
 
 std::vector<lists::ColumnDef> columns(const ListKind& def)
@@ -317,10 +319,9 @@ void TMovementList::FormShow()
 
 void TMovementList::InitGrid()
 {
+    const text::DateTime begin = ui::fromQDateTime(BegDate->dateTime());
     const text::DateTime end = ui::fromQDateTime(EndDate->dateTime()).date().addDays(1);
-    runQuery(movelist::listSql(def_),
-             {{"BegDate", Value(text::formatDate(ui::fromQDateTime(BegDate->dateTime())))},
-              {"EndDate", Value(text::formatDate(end))}});
+    runQuery([&](data::Query& query) { movelist::listQuery(query, def_, begin, end); });
 }
 
 void TMovementList::TBRafreshClick()

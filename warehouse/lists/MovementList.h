@@ -53,9 +53,10 @@ struct ListKind {
     const char* quietFilter = nullptr;      // a filter control whose change runs nothing
 };
 
-// The list statement (parameters :BegDate and :EndDate, "yyyy-MM-dd", the
-// range ending before :EndDate), the grid columns and the filter controls.
-std::string listSql(const ListKind& def);
+// The list statement, added to the query with its parameters: the lines of
+// the list's warehouse and direction from the day of `begin` to before the
+// day of `end`. The grid columns and the filter controls.
+void listQuery(data::Query& query, const ListKind& def, const text::DateTime& begin, const text::DateTime& end);
 std::vector<lists::ColumnDef> columns(const ListKind& def);
 std::vector<lists::FilterControl> filters(const ListKind& def);
 

@@ -8,10 +8,11 @@ namespace stock {
 
 namespace {
 
-// The stock of the warehouse, by its stock rule.
-std::string stockCondition(Store store)
+// The stock of the warehouse, by its stock rule; its parameters set on the
+// query.
+std::string stockCondition(data::Query& query, Store store)
 {
-    return "where " + movement::StockCondition(Info(store).name);
+    return "where " + movement::StockCondition(query, Info(store).name);
 }
 
 
@@ -28,7 +29,7 @@ const std::vector<FilterControl> kSummaryFilters = {
     {"FactoryName", "加工厂"},
 };
 
-std::string parcelSql(Store store)
+std::string parcelSql(data::Query& query, Store store)
 {
     lists::MovementSelect select;
     if (Info(store).englishName)
@@ -37,28 +38,28 @@ std::string parcelSql(Store store)
     if (Info(store).parcelOrderLine)
         for (const lists::Companion& c : lists::kParcelOrderLine)
             select.add(c);
-    return select.text() + "\n" + stockCondition(store);
+    return select.text() + "\n" + stockCondition(query, store);
 }
 
 // A product's English name, from its catalog row (CYNo is the key).
 constexpr lists::Companion kCatalogEnglishName{"CYEName=Y.CYEName", "left join CP_YDang Y on Y.CYNo=A.SPCode"};
 
-std::string summarySql(Store store)
+std::string summarySql(data::Query& query, Store store)
 {
     return std::string("select ") + lists::kOrderNo.column + ", " + kCatalogEnglishName.column + ",\n"
            + "  A.CustomerNoName, A.SPCode, A.SPName, A.FactoryName,\n"
              "  MXKCPiQty=round(sum(A.MXKCPiQty),4), MXKCQty=round(sum(A.MXKCQty),4), A.QtyUnit\n"
              "from CK_SXPB_CR A\n"
-           + lists::kOrderNo.join + "\n" + kCatalogEnglishName.join + "\n" + stockCondition(store)
+           + lists::kOrderNo.join + "\n" + kCatalogEnglishName.join + "\n" + stockCondition(query, store)
            + "\ngroup by A.OrdMainIdRK, M.OrderNo, Y.CYEName, A.CustomerNoName, A.SPCode, A.SPName, A.FactoryName,"
              " A.QtyUnit";
 }
 
 }  // namespace
 
-std::string stockSql(const ListKind& def)
+void stockQuery(data::Query& query, const ListKind& def)
 {
-    return def.summary ? summarySql(def.store) : parcelSql(def.store);
+    query.sql().add(def.summary ? summarySql(query, def.store) : parcelSql(query, def.store));
 }
 
 std::vector<ColumnDef> columns(const ListKind& def)
@@ -109,7 +110,7 @@ void TStockList::FormShow()
 
 void TStockList::InitGrid()
 {
-    runQuery(stock::stockSql(def_));
+    runQuery([this](data::Query& query) { stock::stockQuery(query, def_); });
 }
 
 void TStockList::TBRafreshClick()

@@ -23,9 +23,10 @@ struct ListKind {
 using lists::ColumnDef;
 using lists::FilterControl;
 
-// The stock statement, the grid columns and the filter controls of a list.
-// A filter control that is not immediate runs nothing as it changes.
-std::string stockSql(const ListKind& def);
+// The stock statement of a list, added to the query with the parameters of
+// its stock condition; the grid columns and the filter controls of a list. A
+// filter control that is not immediate runs nothing as it changes.
+void stockQuery(data::Query& query, const ListKind& def);
 std::vector<ColumnDef> columns(const ListKind& def);
 std::vector<FilterControl> filters(const ListKind& def);
 

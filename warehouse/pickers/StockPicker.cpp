@@ -25,8 +25,9 @@ bool findsItself(const frame::FilterSpec& f)
 
 }  // namespace
 
-void addParcelQuery(data::SqlLines& sql, Store store)
+void addParcelQuery(data::Query& query, Store store)
 {
+    data::SqlLines& sql = query.sql();
     const bool orderLine = Info(store).parcelOrderLine;
     sql.add(orderLine ? "select A.*,M.OrderNo OrderNo,S.SOrddefstr1 SOrddefstr1,S.PRTColor PRTColor,S.PRTHX PRTHX"
                       : "select A.*,M.OrderNo OrderNo");
@@ -34,7 +35,7 @@ void addParcelQuery(data::SqlLines& sql, Store store)
     sql.add("left join JYOrder_Main M on M.MainId=A.OrdMainIdRK");
     if (orderLine)
         sql.add("left join JYOrder_Sub S on S.SubId=A.OrdSubIdRK");
-    sql.add("where " + movement::StockCondition(Info(store).name));
+    sql.add("where " + movement::StockCondition(query, Info(store).name));
 }
 
 void addParcelColumns(grid::GridView& view, Store store)
@@ -102,7 +103,7 @@ void TStockPicker::FormClose(ui::CloseAction& action)
 
 void TStockPicker::InitGrid()
 {
-    core_.runQuery([this](data::Query& query) { addParcelQuery(query.sql(), kind_.store); });
+    core_.runQuery([this](data::Query& query) { addParcelQuery(query, kind_.store); });
 }
 
 void TStockPicker::TBRafreshClick() { InitGrid(); }

@@ -18,10 +18,11 @@
 // the parcel's order, and where the warehouse shows its parcels' order line
 // (outsourced, awaiting inspection) SOrddefstr1, PRTColor and PRTHX; only receipt
 // lines that pass the warehouse's stock rule (grey cloth: remaining quantity
-// not zero, negatives included; the others: above zero). The order's columns
-// come from M (JYOrder_Main), the line's from S (JYOrder_Sub), so a caller
-// may add conditions on them.
-void addParcelQuery(data::SqlLines& sql, Store store);
+// not zero, negatives included; the others: above zero), the warehouse and
+// the receipt flag set on the query as parameters. The order's columns come
+// from M (JYOrder_Main), the line's from S (JYOrder_Sub), so a caller may add
+// conditions on them.
+void addParcelQuery(data::Query& query, Store store);
 
 // The parcel grid's columns: the tick "选择", then the warehouse's
 // (StoreInfo::pickerColumns), with footer sums of 库存数量 and 库存匹数.

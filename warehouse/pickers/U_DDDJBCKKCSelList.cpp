@@ -136,7 +136,7 @@ void TfrmDDDJBCKKCSelList::FormClose(ui::CloseAction& action)
 void TfrmDDDJBCKKCSelList::InitStockGrid()
 {
     core_.runQuery([this](data::Query& query) {
-        addParcelQuery(query.sql(), Store::AwaitingInspection);
+        addParcelQuery(query, Store::AwaitingInspection);
         // The order number, colour and pattern are those the grid shows: of the
         // parcel's order (M) and order line (S).
         picker::addLikeCondition(query, "A.SPCode", "SPCode", Edit7);

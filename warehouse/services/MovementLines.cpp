@@ -33,6 +33,8 @@ bool editing(const data::DataSet& ds)
 }
 
 const char* flagOf(Direction d) { return d == Direction::Receipt ? kReceiptFlag : kIssueFlag; }
+// CRQtyFlag, the sign by which a line moves its parcel.
+int qtyFlagOf(Direction d) { return d == Direction::Receipt ? 1 : -1; }
 
 // True when the stored row of the number is this line's: the same warehouse
 // and direction, and for an issue the same parcel. A row of another line
@@ -65,7 +67,7 @@ void writeFixedColumns(const LineKind& kind, data::DataSet& row, const data::Dat
     }
     row.setValue("CKName", Value(kind.warehouse()));
     row.setValue("CRFlag", Value(flagOf(kind.direction)));
-    row.setValue("CRQtyFlag", Value(kind.direction == Direction::Receipt ? 1 : -1));
+    row.setValue("CRQtyFlag", Value(qtyFlagOf(kind.direction)));
 }
 
 void writeExtraColumns(const LineKind& kind, data::DataSet& row, const data::DataSet& line, const std::string& number)
@@ -174,11 +176,18 @@ std::string StockBalanceCondition(std::string_view warehouse, std::string_view b
     return std::string(balanceColumn) + (store && Info(*store).belowZeroIsStock ? "<>0" : ">0");
 }
 
-std::string StockCondition(std::string_view warehouse, std::string_view alias)
+std::string LinesCondition(data::Query& query, std::string_view warehouse, Direction direction, std::string_view alias)
 {
+    query.setParam("CKName", Value(trim(warehouse)));
+    query.setParam("CRFlag", Value(flagOf(direction)));
     const std::string a(alias);
-    return a + ".CKName='" + trim(warehouse) + "' and " + a + ".CRFlag='" + kReceiptFlag + "' and "
-        + StockBalanceCondition(warehouse, a + ".MXKCQty");
+    return a + ".CKName=:CKName and " + a + ".CRFlag=:CRFlag";
+}
+
+std::string StockCondition(data::Query& query, std::string_view warehouse, std::string_view alias)
+{
+    return LinesCondition(query, warehouse, Direction::Receipt, alias) + " and "
+        + StockBalanceCondition(warehouse, std::string(alias) + ".MXKCQty");
 }
 
 // ---- parcels
@@ -205,8 +214,9 @@ std::optional<double> ParcelBalance(data::Query& query, const std::string& parce
 bool HasIssueLines(data::Query& query, const std::string& parcel)
 {
     data::Query q(&QueryConnection(query));
-    q.setSql("select top 1 SPID from CK_SXPB_CR where FZSPID=:SPID and CRQtyFlag=-1");
+    q.setSql("select top 1 SPID from CK_SXPB_CR where FZSPID=:SPID and CRQtyFlag=:CRQtyFlag");
     q.setParam("SPID", Value(trim(parcel)));
+    q.setParam("CRQtyFlag", Value(qtyFlagOf(Direction::Issue)));
     q.open();
     return !q.isEmpty();
 }
@@ -214,8 +224,9 @@ bool HasIssueLines(data::Query& query, const std::string& parcel)
 std::vector<std::string> TransferReceipts(data::Query& query, const std::string& issue)
 {
     data::Query q(&QueryConnection(query));
-    q.setSql("select SPID from CK_SXPB_CR where PYID=:SPID and isnull(CRType,'')='平移入库'");
+    q.setSql("select SPID from CK_SXPB_CR where PYID=:SPID and isnull(CRType,'')=:CRType");
     q.setParam("SPID", Value(trim(issue)));
+    q.setParam("CRType", Value(kTransferReceipt));
     q.open();
     std::vector<std::string> out;
     for (; !q.eof(); q.next())
@@ -233,8 +244,9 @@ bool HasOnwardIssues(data::Query& query, const std::string& issue)
 void DeleteTransferReceipts(data::Query& query, const std::string& issue)
 {
     data::Query q(&QueryConnection(query));
-    q.setSql("delete from CK_SXPB_CR where PYID=:SPID and isnull(CRType,'')='平移入库'");
+    q.setSql("delete from CK_SXPB_CR where PYID=:SPID and isnull(CRType,'')=:CRType");
     q.setParam("SPID", Value(trim(issue)));
+    q.setParam("CRType", Value(kTransferReceipt));
     q.execSQL();
 }
 

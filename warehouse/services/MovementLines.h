@@ -43,10 +43,16 @@ using ::Numbering;
 bool IsStock(std::string_view warehouse, std::string_view crFlag, double balance);
 // The same rule as a condition on a balance column, e.g. "A.MXKCQty<>0".
 std::string StockBalanceCondition(std::string_view warehouse, std::string_view balanceColumn);
+// The lines of the warehouse and direction among those of the alias, as the
+// condition "A.CKName=:CKName and A.CRFlag=:CRFlag"; the warehouse (trimmed)
+// and the direction's flag are set on the query as those parameters.
+std::string LinesCondition(data::Query& query, std::string_view warehouse, Direction direction,
+                           std::string_view alias = "A");
 // The stock of the warehouse among the lines of the alias: its receipt lines
-// that pass the stock rule, e.g. "A.CKName='坯布' and A.CRFlag='入库' and
-// A.MXKCQty<>0". The stock lists and pickers select with it.
-std::string StockCondition(std::string_view warehouse, std::string_view alias = "A");
+// (LinesCondition, its parameters set on the query) that pass the stock rule,
+// e.g. "A.CKName=:CKName and A.CRFlag=:CRFlag and A.MXKCQty<>0". The stock
+// lists and pickers select with it.
+std::string StockCondition(data::Query& query, std::string_view warehouse, std::string_view alias = "A");
 
 // ---- parcels
 

@@ -5,6 +5,7 @@
 // of its line data set, number included).
 #pragma once
 
+#include "database/warehouse_kinds.h"
 #include "frame/Outcome.h"
 
 #include "data/query.h"
@@ -18,7 +19,7 @@ inline constexpr char kSaleName[] = "坯布销售";
 inline constexpr char kSaleReturnName[] = "坯布销售退回";
 inline constexpr char kCustomerReturnName[] = "客户退货";
 inline constexpr char kSaleType[] = "销售出库";
-inline constexpr char kSaleReturnType[] = "销售退回";
+using database::kSaleReturnType;
 inline constexpr char kCustomerReturnType[] = "客户退货";
 
 // Deletes the register rows of the movement line (MainId = its number) with
