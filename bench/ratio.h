@@ -1,5 +1,5 @@
 // Runs the registered benchmarks and keeps each one's median time, or times
-// two sides in turns (interleave), so a program can print its measures
+// sides in turns (interleaved), so a program can print its measures
 // against their limits in one form:
 //   <measure>: ours <t>, limit <t>, ratio <r>, goal <g>, holds|misses
 #pragma once
@@ -96,36 +96,44 @@ inline double median(std::vector<double> v)
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-// Two sides timed in turns, so that the machine's changing load falls on
-// both alike: each round runs both, in alternating order, after one round
-// of warming up. Each side returns the seconds it measured (it may prepare
-// untimed first). The medians of each side and of the rounds' ratios.
+// The medians of two interleaved sides and of their rounds' ratios.
 struct Paired {
     double ours = 0;
     double limit = 0;
     double ratio = 0;
 };
 
-template <class Ours, class Limit>
-Paired interleave(int rounds, Ours&& ours, Limit&& limit)
+// Sides timed in turns, so that the machine's changing load falls on all
+// alike: each round runs every side once, starting with the next side each
+// round, after one round of warming up. Each side returns the seconds it
+// measured (it may prepare untimed first). Seconds per round, by side.
+inline std::vector<std::vector<double>> interleaved(int rounds, const std::vector<std::function<double()>>& sides)
 {
-    ours();
-    limit();
-    std::vector<double> a, b, r;
-    for (int i = 0; i < rounds; ++i) {
-        double x, y;
-        if (i % 2 == 0) {
-            x = ours();
-            y = limit();
-        } else {
-            y = limit();
-            x = ours();
+    std::vector<std::vector<double>> seconds(sides.size());
+    for (int r = -1; r < rounds; ++r)
+        for (size_t i = 0; i < sides.size(); ++i) {
+            const size_t k = (i + size_t(r + 1)) % sides.size();
+            const double t = sides[k]();
+            if (r >= 0)
+                seconds[k].push_back(t);
         }
-        a.push_back(x);
-        b.push_back(y);
-        r.push_back(y > 0 ? x / y : 0);
-    }
-    return {median(a), median(b), median(r)};
+    return seconds;
+}
+
+// Two sides of interleaved() as one measure.
+inline Paired paired(const std::vector<double>& ours, const std::vector<double>& limit)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < ours.size() && i < limit.size(); ++i)
+        ratios.push_back(limit[i] > 0 ? ours[i] / limit[i] : 0);
+    return {median(ours), median(limit), median(ratios)};
+}
+
+// Our side against its limit, interleaved.
+inline Paired interleave(int rounds, const std::function<double()>& ours, const std::function<double()>& limit)
+{
+    const std::vector<std::vector<double>> t = interleaved(rounds, {ours, limit});
+    return paired(t[0], t[1]);
 }
 
 // A measure of two interleaved sides against its goal, as report() prints it,
@@ -153,31 +161,6 @@ inline bool reportSize(const std::string& measure, double oursBytes, double limi
     std::printf("%s: ours %.1f MB, limit %.1f MB, ratio %.2f, goal <= %.1f, %s\n", measure.c_str(), oursBytes / 1e6,
                 limitBytes / 1e6, ratio, goal, holds ? "holds" : "misses");
     return holds;
-}
-
-// More than two sides timed in turns, as interleave() times two: each round
-// runs every side once, starting with the next side each round, after one
-// round of warming up. Seconds per run, by side.
-inline std::vector<std::vector<double>> interleaved(const std::vector<std::function<void()>>& sides, int rounds)
-{
-    std::vector<std::vector<double>> seconds(sides.size());
-    for (int r = -1; r < rounds; ++r)
-        for (size_t i = 0; i < sides.size(); ++i) {
-            const size_t k = (i + size_t(r + 1)) % sides.size();
-            const double t = timed(sides[k]);
-            if (r >= 0)
-                seconds[k].push_back(t);
-        }
-    return seconds;
-}
-
-// Two sides of interleaved() as one measure: the medians of each and of the rounds' ratios.
-inline Paired paired(const std::vector<double>& ours, const std::vector<double>& limit)
-{
-    std::vector<double> ratios;
-    for (size_t i = 0; i < ours.size() && i < limit.size(); ++i)
-        ratios.push_back(limit[i] > 0 ? ours[i] / limit[i] : 0);
-    return {median(ours), median(limit), median(ratios)};
 }
 
 }  // namespace bench

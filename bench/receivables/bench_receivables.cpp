@@ -362,20 +362,22 @@ std::string difference(data::Connection& c, const Measure& m)
 // ---- the sides
 
 // The procedure as a window runs it: exec through a query into its rows.
-std::function<void()> procedure(data::Connection& c, const std::string& call, size_t rows, bool& wrong)
+std::function<double()> procedure(data::Connection& c, const std::string& call, size_t rows, bool& wrong)
 {
     return [&c, call, rows, &wrong] {
-        data::Query query(&c);
-        query.setSql(call);
-        query.open();
-        wrong |= size_t(query.recordCount()) != rows;
+        return bench::timed([&] {
+            data::Query query(&c);
+            query.setSql(call);
+            query.open();
+            wrong |= size_t(query.recordCount()) != rows;
+        });
     };
 }
 
 template <class Bare>
-std::function<void()> bare(Bare& b, const std::string& sql, size_t rows, bool& wrong)
+std::function<double()> bare(Bare& b, const std::string& sql, size_t rows, bool& wrong)
 {
-    return [&b, sql, rows, &wrong] { wrong |= b.run(sql) != int(rows); };
+    return [&b, sql, rows, &wrong] { return bench::timed([&] { wrong |= b.run(sql) != int(rows); }); };
 }
 
 bool measureProcedure(const Measure& m, data::Connection& sqlite, bench::BareSqlite& bareSqlite,
@@ -392,13 +394,13 @@ bool measureProcedure(const Measure& m, data::Connection& sqlite, bench::BareSql
     }
     const size_t rows = rowsOf(sqlite, m.call, false).rows.size();
     bool wrong = false;
-    std::vector<std::function<void()>> sides = {procedure(sqlite, m.call, rows, wrong),
+    std::vector<std::function<double()>> sides = {procedure(sqlite, m.call, rows, wrong),
                                                 bare(bareSqlite, m.query, rows, wrong)};
     if (server) {
         sides.push_back(procedure(*server, m.call, rows, wrong));
         sides.push_back(bare(*barePostgres, data::dialect::nativeToPostgres(m.query).sql, rows, wrong));
     }
-    const auto t = bench::interleaved(sides, kRounds);
+    const auto t = bench::interleaved(kRounds, sides);
     if (wrong) {
         std::printf("%s: wrong row count while timing, misses\n", name.c_str());
         return false;
@@ -441,25 +443,16 @@ bool measureRegister(bool server)
             form->TBRafresh->click();
             wrong |= form->CDS_HZ.recordCount() != expected;
             form.reset();
-            return std::chrono::steady_clock::now() - t0;
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         };
     };
     // The connection is switched outside the timed part.
-    std::vector<double> sqlite, postgres;
-    auto onSqlite = open(bench::sqliteConnection(sqliteFile())), onServer = open(postgresCs());
-    for (int r = -1; r < kRounds; ++r) {
-        const std::chrono::duration<double> a = r % 2 ? onSqlite() : onServer();
-        const std::chrono::duration<double> b = r % 2 ? onServer() : onSqlite();
-        if (r >= 0) {
-            sqlite.push_back((r % 2 ? a : b).count());
-            postgres.push_back((r % 2 ? b : a).count());
-        }
-    }
+    const bench::Paired p = bench::interleave(kRounds, open(postgresCs()), open(bench::sqliteConnection(sqliteFile())));
     if (wrong) {
         std::printf("%s: the list missed rows, misses\n", measure.c_str());
         return false;
     }
-    return bench::report(measure, bench::paired(postgres, sqlite), 1.5);
+    return bench::report(measure, p, 1.5);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstring>
 #include <new>
+#include <numeric>
 
 namespace data {
 
@@ -256,6 +257,7 @@ void DataSet::releaseRows(size_t from)
             runs.release(rows_[r].row);
     }
     rows_.resize(from);
+    rowsChanged();
 }
 
 void DataSet::clearFieldDefs()
@@ -290,11 +292,13 @@ void DataSet::setFields(std::vector<FieldDef> defs)
 void DataSet::clearRows()
 {
     columns_.clear();
+    numberColumns_.clear();
     releaseRows(0);
     unseen_ = false;
     arena_.reset();
     tail_.clear();
     numbered_ = -1;
+    rowsChanged();
     view_.clear();
     buffer_.clear();
 }
@@ -507,13 +511,99 @@ DataSet::Key DataSet::keyAt(int viewRow, int field) const
         return {};
     if ((state_ == State::Edit || state_ == State::Insert) && viewRow == cursor_)
         return keyOfValue(buffer_[size_t(field)]);
-    const Slot& slot = rows_[size_t(view_[size_t(viewRow)])];
+    return keyOfStored(view_[size_t(viewRow)], field);
+}
+
+DataSet::Key DataSet::keyOfStored(int storageRow, int field) const
+{
+    const Slot& slot = rows_[size_t(storageRow)];
     const std::uint8_t* row = slot.row.get();
     if (field < heldFields(row))
         return keyOfSpan(fieldSpan(row, field));
     if (field == numbered_)
         return keyOfValue(Value(slot.number));
     return size_t(field) < tail_.size() ? keyOfValue(tail_[size_t(field)]) : Key();
+}
+
+// ---- sums
+
+namespace {
+
+double summandOf(const Value& v)
+{
+    try {
+        return v.asFloat();   // null: 0
+    } catch (const Error&) {
+        return 0;   // a text that is no number
+    }
+}
+
+}  // namespace
+
+// A field's numbers are read once for each state of the rows; the columns
+// asked for most recently are kept.
+const std::vector<double>& DataSet::numbers(int field) const
+{
+    constexpr size_t kMostColumns = 8;
+    auto it = std::find_if(numberColumns_.begin(), numberColumns_.end(),
+                           [field](const NumberColumn& c) { return c.field == field; });
+    if (it == numberColumns_.end()) {
+        if (numberColumns_.size() == kMostColumns)
+            numberColumns_.pop_back();
+        numberColumns_.insert(numberColumns_.begin(), NumberColumn{field, rowsVersion_ - 1, {}});
+    } else if (it != numberColumns_.begin()) {
+        std::rotate(numberColumns_.begin(), it, it + 1);
+    }
+    NumberColumn& c = numberColumns_.front();
+    if (c.version != rowsVersion_ || c.values.size() != rows_.size()) {
+        c.values.resize(rows_.size());
+        for (size_t r = 0; r < rows_.size(); ++r) {
+            const Key k = keyOfStored(int(r), field);
+            switch (k.type) {
+            case FieldType::Unknown: c.values[r] = 0; break;
+            case FieldType::Boolean:
+            case FieldType::Integer:
+            case FieldType::Number: c.values[r] = k.number; break;
+            default: c.values[r] = summandOf(decodeField(int(r), field));
+            }
+        }
+        c.version = rowsVersion_;
+    }
+    return c.values;
+}
+
+std::vector<double> DataSet::sums(const std::vector<int>& fields, const int* rows, size_t count) const
+{
+    std::vector<double> out(fields.size(), 0.0);
+    const bool editing = state_ == State::Edit || state_ == State::Insert;
+    const size_t n = view_.size();
+    const int* view = view_.data();
+    for (size_t k = 0; k < fields.size(); ++k) {
+        const int field = fields[k];
+        if (field < 0 || field >= fieldCount())
+            continue;
+        double sum = 0;
+        if (field == numbered_) {
+            // Running numbers change with the view, not with the rows: read in place.
+            for (size_t i = 0; i < count; ++i) {
+                const int v = rows ? rows[i] : int(i);
+                if (size_t(v) < n)
+                    sum += summandOf(valueAt(v, field));
+            }
+            out[k] = sum;
+            continue;
+        }
+        const double* stored = numbers(field).data();
+        const double buffered = editing ? summandOf(buffer_[size_t(field)]) : 0;
+        const size_t current = editing ? size_t(cursor_) : n;
+        for (size_t i = 0; i < count; ++i) {
+            const size_t v = rows ? size_t(rows[i]) : i;
+            if (v < n)
+                sum += v == current ? buffered : stored[view[v]];
+        }
+        out[k] = sum;
+    }
+    return out;
 }
 
 // ---- editing
@@ -526,6 +616,7 @@ void DataSet::append()
         post();
     buffer_.assign(fields_.size(), Value());
     rows_.push_back({encodeRow(buffer_)});
+    rowsChanged();
     insertAt_ = int(rows_.size()) - 1;
     view_.push_back(insertAt_);
     setCursor(int(view_.size()) - 1);
@@ -546,6 +637,7 @@ void DataSet::insert()
         storage = int(rows_.size());
     buffer_.assign(fields_.size(), Value());
     rows_.insert(rows_.begin() + storage, Slot{encodeRow(buffer_)});
+    rowsChanged();
     for (int& r : view_)
         if (r >= storage)
             ++r;
@@ -582,6 +674,7 @@ void DataSet::post()
     std::vector<Value> old = inserting ? std::vector<Value>(fields_.size()) : decodeRow(r);
     beforePost(old, buffer_, inserting);  // may throw: the edit stays open
     rows_[size_t(r)].row = encodeRow(buffer_);
+    rowsChanged();
     buffer_.clear();
     state_ = State::Browse;
     insertAt_ = -1;
@@ -601,6 +694,7 @@ void DataSet::cancel()
     if (state_ == State::Insert) {
         int r = insertAt_;
         rows_.erase(rows_.begin() + r);
+        rowsChanged();
         view_.erase(std::find(view_.begin(), view_.end(), r));
         for (int& v : view_)
             if (v > r)
@@ -633,6 +727,7 @@ void DataSet::remove()
         throw Error("Cannot perform this operation on an empty dataset");
     beforeDelete(decodeRow(r));
     rows_.erase(rows_.begin() + r);
+    rowsChanged();
     view_.erase(view_.begin() + cursor_);
     for (int& v : view_)
         if (v > r)
@@ -663,6 +758,7 @@ void DataSet::appendRow(const std::vector<Value>& values)
     if (int(values.size()) != fieldCount())
         throw Error("Row does not match the fields");
     rows_.push_back({encodeRow(values)});
+    rowsChanged();
     int r = int(rows_.size()) - 1;
     if (!filterExpr_ || passes(r)) {
         view_.push_back(r);
@@ -676,6 +772,7 @@ void DataSet::appendCells(const Cell* cells, int count)
     if (count != fieldCount())
         throw Error("Row does not match the fields");
     rows_.push_back({encodeCells(StatementCells{cells}, count)});
+    rowsChanged();
     int r = int(rows_.size()) - 1;
     if (!filterExpr_ || passes(r)) {
         view_.push_back(r);
@@ -688,6 +785,7 @@ void DataSet::retypeLoadedFields(const std::vector<FieldDef>& fields)
 {
     if (int(fields.size()) != fieldCount())
         throw Error("Fields do not match the set");
+    rowsChanged();
     for (int f = 0; f < fieldCount(); ++f) {
         const FieldType from = fields_[size_t(f)].type;
         const FieldType to = fields[size_t(f)].type;
@@ -747,6 +845,7 @@ void DataSet::appendRowsOf(const DataSet& source, const std::vector<Value>& tail
                        && (tail_.empty() || (tail_ == typedTail && numbered_ == numbered));
     const bool sourceEditing = source.state_ == State::Edit || source.state_ == State::Insert;
     rows_.reserve(rows_.size() + source.view_.size());
+    rowsChanged();
     std::int64_t number = firstNumber;
     if (share) {
         tail_ = typedTail;
@@ -792,6 +891,9 @@ bool DataSet::followViewOf(const DataSet& source, const std::vector<Value>& tail
     insertAt_ = -1;
     state_ = State::Browse;
     columns_.clear();
+    // The rows' state changes only where this set's rows differ from the
+    // source's: following a new filter of the source keeps the numbers read.
+    bool changed = tail_ != typedTail || numbered_ != numbered;
     const size_t n = source.rows_.size();
     releaseRows(n);
     rows_.reserve(n);
@@ -801,10 +903,15 @@ bool DataSet::followViewOf(const DataSet& source, const std::vector<Value>& tail
             if (!rows_[r].row.sameAs(source.rows_[r].row)) {
                 released.release(rows_[r].row);
                 rows_[r].row = shared.share(source.rows_[r].row);
+                changed = true;
             }
-        for (size_t r = rows_.size(); r < n; ++r)
+        for (size_t r = rows_.size(); r < n; ++r) {
             rows_.push_back({shared.share(source.rows_[r].row), 0});
+            changed = true;
+        }
     }
+    if (changed)
+        rowsChanged();
     tail_ = std::move(typedTail);
     numbered_ = numbered;
     view_ = source.view_;
@@ -827,6 +934,7 @@ void DataSet::dropUnseenRows()
     for (int r : view_)
         seen.push_back(std::move(rows_[size_t(r)]));
     rows_ = std::move(seen);
+    rowsChanged();
     for (size_t v = 0; v < view_.size(); ++v)
         view_[v] = int(v);
     unseen_ = false;
@@ -834,50 +942,81 @@ void DataSet::dropUnseenRows()
 
 // ---- filter
 
+// A text field of a stored row, the tail's for a shared row without it.
+bool DataSet::storedText(int storageRow, int field, std::string_view& out) const
+{
+    const std::uint8_t* row = rows_[size_t(storageRow)].row.get();
+    if (field >= heldFields(row)) {
+        const std::string* t = size_t(field) < tail_.size() ? tail_[size_t(field)].textIf() : nullptr;
+        if (!t || field == numbered_)
+            return false;
+        out = *t;
+        return true;
+    }
+    Span s = fieldSpan(row, field);
+    if (s.n == 0 || s.p[0] != TText)
+        return false;
+    out = std::string_view(reinterpret_cast<const char*>(s.p + 1), s.n - 1);
+    return true;
+}
+
 class DataSet::RowReader : public FieldReader {
 public:
-    // `columns`, by field, where texts may come from a column instead of the row.
-    RowReader(const DataSet& ds, int storageRow, TextColumn* const* columns = nullptr)
-        : ds_(ds), storage_(storageRow), row_(ds.rows_[size_t(storageRow)].row), columns_(columns)
-    {
-    }
+    RowReader(const DataSet& ds, int storageRow) : ds_(ds), storage_(storageRow) {}
     Value value(int field) const override { return ds_.decodeField(storage_, field); }
-    bool text(int field, std::string_view& out) const override
+    bool text(int field, std::string_view& out) const override { return ds_.storedText(storage_, field, out); }
+
+private:
+    const DataSet& ds_;
+    int storage_;
+};
+
+// Stored rows for a filter's pass over them: texts come from the fields'
+// columns (`columns`, by field) where they hold the row as it is now, and
+// are stored there where not.
+class DataSet::ViewReader : public RowsReader {
+public:
+    ViewReader(const DataSet& ds, TextColumn* const* columns) : ds_(ds), columns_(columns) {}
+    Value value(int row, int field) const override { return ds_.decodeField(row, field); }
+    void texts(int field, const int* rows, size_t n, std::string_view* out, bool* isText) const override
     {
         TextColumn* c = columns_ ? columns_[field] : nullptr;
-        if (!c)
-            return rowText(field, out);
-        switch (c->find(size_t(storage_), row_.get(), out)) {
-        case TextColumn::Found::Text: return true;
-        case TextColumn::Found::NotText: return false;
-        case TextColumn::Found::Stale: break;
+        if (!c) {
+            for (size_t i = 0; i < n; ++i)
+                isText[i] = ds_.storedText(rows[i], field, out[i]);
+            return;
         }
-        const bool isText = rowText(field, out);
-        out = c->store(size_t(storage_), row_, isText ? &out : nullptr);
-        return isText;
+        // Rows lie apart in memory: ask for the ones ahead that the column
+        // does not hold while reading this one. A text stored may move the
+        // column's texts: then those found are found again.
+        constexpr size_t kAhead = 8;
+        const char* texts = c->texts();
+        bool stored = false;
+        for (size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n) {
+                const int ahead = rows[i + kAhead];
+                const std::uint8_t* p = ds_.rows_[size_t(ahead)].row.get();
+                if (!c->holds(size_t(ahead), p))
+                    __builtin_prefetch(p);
+            }
+            const RowRef& row = ds_.rows_[size_t(rows[i])].row;
+            switch (c->find(size_t(rows[i]), row.get(), out[i])) {
+            case TextColumn::Found::Text: isText[i] = true; continue;
+            case TextColumn::Found::NotText: isText[i] = false; continue;
+            case TextColumn::Found::Stale: break;
+            }
+            isText[i] = ds_.storedText(rows[i], field, out[i]);
+            c->store(size_t(rows[i]), row, isText[i] ? &out[i] : nullptr);
+            stored = true;
+        }
+        if (stored && c->texts() != texts)
+            for (size_t i = 0; i < n; ++i)
+                if (isText[i])
+                    c->find(size_t(rows[i]), ds_.rows_[size_t(rows[i])].row.get(), out[i]);
     }
 
 private:
-    bool rowText(int field, std::string_view& out) const
-    {
-        const std::uint8_t* row = row_.get();
-        if (field >= heldFields(row)) {
-            const std::string* t = size_t(field) < ds_.tail_.size() ? ds_.tail_[size_t(field)].textIf() : nullptr;
-            if (!t || field == ds_.numbered_)
-                return false;
-            out = *t;
-            return true;
-        }
-        Span s = fieldSpan(row, field);
-        if (s.n == 0 || s.p[0] != TText)
-            return false;
-        out = std::string_view(reinterpret_cast<const char*>(s.p + 1), s.n - 1);
-        return true;
-    }
-
     const DataSet& ds_;
-    int storage_;
-    const RowRef& row_;
     TextColumn* const* columns_;
 };
 
@@ -891,28 +1030,12 @@ bool DataSet::passes(int storageRow) const
 void DataSet::rebuildView()
 {
     dropUnseenRows();
-    view_.clear();
-    view_.reserve(rows_.size());
-    if (!filterExpr_) {
-        for (int r = 0; r < int(rows_.size()); ++r)
-            view_.push_back(r);
+    view_.resize(rows_.size());
+    std::iota(view_.begin(), view_.end(), 0);
+    if (!filterExpr_)
         return;
-    }
     const std::vector<TextColumn*> byField = columnsFor(filterExpr_->textFields());
-    const TextColumn* first = byField.empty() ? nullptr : columns_.front().get();
-    // Rows lie apart in memory: ask for the ones ahead that a column does
-    // not answer for while testing this one.
-    constexpr int kAhead = 8;
-    const int n = int(rows_.size());
-    for (int r = 0; r < n; ++r) {
-        if (r + kAhead < n) {
-            const std::uint8_t* ahead = rows_[size_t(r + kAhead)].row.get();
-            if (!first || !first->holds(size_t(r + kAhead), ahead))
-                __builtin_prefetch(ahead);
-        }
-        if (filterExpr_->matches(RowReader(*this, r, byField.empty() ? nullptr : byField.data())))
-            view_.push_back(r);
-    }
+    filterExpr_->select(ViewReader(*this, byField.empty() ? nullptr : byField.data()), view_);
 }
 
 // The text fields a filter reads get a column each, up to a few; the

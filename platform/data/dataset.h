@@ -124,6 +124,13 @@ public:
         std::string_view text;                  // Text
     };
     Key keyAt(int viewRow, int field) const;
+    // The sums of the fields over view rows, each added up in the rows'
+    // order: numbers as they are, dates as days, texts that read as
+    // numbers; nulls and other texts add nothing, as does field -1. `rows`
+    // lists view rows; null: the first `count`. The edit buffer counts for
+    // the current row. A field's numbers are read from the rows once and
+    // kept until the rows change.
+    std::vector<double> sums(const std::vector<int>& fields, const int* rows, size_t count) const;
 
     // ---- editing
     void append();          // new row at the end, state Insert
@@ -199,9 +206,21 @@ private:
         std::int64_t number = 0;   // running number of a shared row
     };
     class RowReader;
+    class ViewReader;
+    // A field's numbers as sums() adds them, by storage row, as of a state of the rows.
+    struct NumberColumn {
+        int field = -1;
+        std::uint64_t version = 0;
+        std::vector<double> values;
+    };
 
     std::vector<Value> decodeRow(int storageRow) const;
     Value decodeField(int storageRow, int field) const;
+    Key keyOfStored(int storageRow, int field) const;
+    bool storedText(int storageRow, int field, std::string_view& out) const;
+    const std::vector<double>& numbers(int field) const;
+    // Any change of the rows' values, number or storage order.
+    void rowsChanged() { ++rowsVersion_; }
     RowRef encodeRow(const std::vector<Value>& values);
     template <typename Cells> RowRef encodeCells(const Cells& cells, int n);
     bool compatibleWith(const DataSet& source) const;
@@ -222,6 +241,8 @@ private:
     std::vector<Slot, BulkAllocator<Slot>> rows_;   // by storage index; a row may be shared with other sets
     std::vector<Value> tail_;     // fields a shared row does not hold
     int numbered_ = -1;           // the field of a shared row's running number
+    std::uint64_t rowsVersion_ = 0;
+    mutable std::vector<NumberColumn> numberColumns_;   // latest first
     std::vector<int> view_;
     bool unseen_ = false;         // rows held outside the view that no filter of this set hides
     int cursor_ = -1;

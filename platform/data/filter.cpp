@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -168,11 +169,73 @@ private:
 
 // ---- tree
 
+// One row of a RowsReader.
+class OneRow : public FieldReader {
+public:
+    OneRow(const RowsReader& reader, int row) : reader_(reader), row_(row) {}
+    Value value(int field) const override { return reader_.value(row_, field); }
+    bool text(int field, std::string_view& out) const override
+    {
+        bool isText = false;
+        reader_.texts(field, &row_, 1, &out, &isText);
+        return isText;
+    }
+
+private:
+    const RowsReader& reader_;
+    int row_;
+};
+
+// Rows of `all` (both in the same order) not in `some`, a part of it.
+std::vector<int> without(const std::vector<int>& all, const std::vector<int>& some)
+{
+    std::vector<int> out;
+    out.reserve(all.size() - some.size());
+    size_t j = 0;
+    for (int r : all) {
+        if (j < some.size() && some[j] == r)
+            ++j;
+        else
+            out.push_back(r);
+    }
+    return out;
+}
+
+// Keeps the rows whose field passes: `onText` for a text, else `onValue`
+// for its value; the texts are read a run of rows at a time.
+template <class OnText, class OnValue>
+void selectByText(const RowsReader& reader, int field, std::vector<int>& rows, OnText onText, OnValue onValue)
+{
+    constexpr size_t kRun = 256;
+    std::string_view texts[kRun];
+    bool isText[kRun];
+    size_t kept = 0;
+    for (size_t at = 0; at < rows.size(); at += kRun) {
+        const size_t n = std::min(kRun, rows.size() - at);
+        reader.texts(field, rows.data() + at, n, texts, isText);
+        for (size_t i = 0; i < n; ++i) {
+            const int r = rows[at + i];
+            if (isText[i] ? onText(texts[i]) : onValue(reader.value(r, field)))
+                rows[kept++] = r;
+        }
+    }
+    rows.resize(kept);
+}
+
 class Node {
 public:
     virtual ~Node() = default;
     virtual bool eval(const FieldReader& row) const = 0;
     virtual void textFields(std::vector<int>& out) const = 0;
+    // A row at a time, unless the condition knows a faster way.
+    virtual void select(const RowsReader& reader, std::vector<int>& rows) const
+    {
+        size_t kept = 0;
+        for (int r : rows)
+            if (eval(OneRow(reader, r)))
+                rows[kept++] = r;
+        rows.resize(kept);
+    }
 };
 
 using NodePtr = std::unique_ptr<Node>;
@@ -194,6 +257,30 @@ public:
         for (const NodePtr& p : parts_)
             p->textFields(out);
     }
+    // "and": each part narrows the rows; "or": each part searches the rows
+    // no part before it took.
+    void select(const RowsReader& reader, std::vector<int>& rows) const override
+    {
+        if (all_) {
+            for (const NodePtr& p : parts_)
+                if (!rows.empty())
+                    p->select(reader, rows);
+            return;
+        }
+        std::vector<int> rest = rows, found;
+        for (const NodePtr& p : parts_) {
+            if (rest.empty())
+                break;
+            std::vector<int> hit = rest;
+            p->select(reader, hit);
+            rest = without(rest, hit);
+            std::vector<int> both;
+            both.reserve(found.size() + hit.size());
+            std::merge(found.begin(), found.end(), hit.begin(), hit.end(), std::back_inserter(both));
+            found = std::move(both);
+        }
+        rows = std::move(found);
+    }
 
 private:
     bool all_;
@@ -206,6 +293,12 @@ public:
     explicit Negation(NodePtr inner) : inner_(std::move(inner)) {}
     bool eval(const FieldReader& row) const override { return !inner_->eval(row); }
     void textFields(std::vector<int>& out) const override { inner_->textFields(out); }
+    void select(const RowsReader& reader, std::vector<int>& rows) const override
+    {
+        std::vector<int> hit = rows;
+        inner_->select(reader, hit);
+        rows = without(rows, hit);
+    }
 
 private:
     NodePtr inner_;
@@ -262,12 +355,15 @@ public:
         std::string_view s;
         if (isText_ && row.text(field_, s))
             return holds(compareText(s));
-        Value v = row.value(field_);
-        if (v.isNull())
-            return false;
-        if (date_ && v.type() == FieldType::DateTime)
-            return holds(compareValues(v, *date_));
-        return holds(compareValues(v, literal_));
+        return holdsFor(row.value(field_));
+    }
+    void select(const RowsReader& reader, std::vector<int>& rows) const override
+    {
+        if (!isText_)
+            return Node::select(reader, rows);
+        selectByText(
+            reader, field_, rows, [this](std::string_view s) { return holds(compareText(s)); },
+            [this](const Value& v) { return holdsFor(v); });
     }
     void textFields(std::vector<int>& out) const override
     {
@@ -276,10 +372,21 @@ public:
     }
 
 private:
+    bool holdsFor(const Value& v) const
+    {
+        if (v.isNull())
+            return false;
+        if (date_ && v.type() == FieldType::DateTime)
+            return holds(compareValues(v, *date_));
+        return holds(compareValues(v, literal_));
+    }
+
     // compareValues() for two texts, without copies.
     int compareText(std::string_view s) const
     {
         s = trimTrailing(s);
+        if ((op_ == Op::Eq || op_ == Op::Ne) && s.size() != folded_.size())
+            return 1;   // unequal; the order does not count here
         size_t n = std::min(s.size(), folded_.size());
         for (size_t i = 0; i < n; ++i) {
             unsigned char x = lower(s[i]);
@@ -342,15 +449,25 @@ public:
         std::string_view s;
         if (row.text(field_, s))
             return match(trimTrailing(s));
-        Value v = row.value(field_);
-        if (v.isNull())
-            return false;
-        std::string t = v.asString();
-        return match(trimTrailing(t));
+        return matchValue(row.value(field_));
     }
     void textFields(std::vector<int>& out) const override { out.push_back(field_); }
+    void select(const RowsReader& reader, std::vector<int>& rows) const override
+    {
+        selectByText(
+            reader, field_, rows, [this](std::string_view s) { return match(trimTrailing(s)); },
+            [this](const Value& v) { return matchValue(v); });
+    }
 
 private:
+    bool matchValue(const Value& v) const
+    {
+        if (v.isNull())
+            return false;
+        const std::string t = v.asString();
+        return match(trimTrailing(t));
+    }
+
     bool is(size_t pi, char wildcard) const
     {
         return pi < pattern_.size() && pattern_[pi] == wildcard && !literal_[pi];
@@ -593,6 +710,7 @@ class CompiledFilter : public FilterExpression {
 public:
     explicit CompiledFilter(NodePtr root) : root_(std::move(root)) {}
     bool matches(const FieldReader& row) const override { return root_->eval(row); }
+    void select(const RowsReader& reader, std::vector<int>& rows) const override { root_->select(reader, rows); }
     std::vector<int> textFields() const override
     {
         std::vector<int> out;

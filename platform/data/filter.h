@@ -7,6 +7,7 @@
 
 #include "value.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -23,6 +24,16 @@ public:
     virtual bool text(int field, std::string_view& out) const = 0;
 };
 
+// Gives a filter the fields of many rows, a run of rows at a time.
+class RowsReader {
+public:
+    virtual ~RowsReader() = default;
+    virtual Value value(int row, int field) const = 0;
+    // The field's text in each of the `n` rows; isText[i] false where the
+    // row holds none (its value() then tells).
+    virtual void texts(int field, const int* rows, size_t n, std::string_view* out, bool* isText) const = 0;
+};
+
 class FilterExpression {
 public:
     using FieldLookup = std::function<int(std::string_view name)>;  // -1: no such field
@@ -35,6 +46,9 @@ public:
     static std::unique_ptr<FilterExpression> parse(std::string_view text, const FieldLookup& lookup);
 
     virtual bool matches(const FieldReader& row) const = 0;
+    // Keeps of the rows (ascending) those that match: what matches() says of
+    // each, a condition at a time over all of them.
+    virtual void select(const RowsReader& reader, std::vector<int>& rows) const = 0;
     // The fields whose text the filter reads, each once.
     virtual std::vector<int> textFields() const = 0;
 };

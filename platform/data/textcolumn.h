@@ -39,6 +39,8 @@ public:
     }
     // Remembers what storage row r holds: its text, or not text (null text).
     std::string_view store(std::size_t r, const RowRef& row, const std::string_view* text);
+    // Where the texts lie: a text found before stays readable while this stays.
+    const char* texts() const { return bytes_.data(); }
 
 private:
     static constexpr std::uint32_t kNotText = 0xFFFFFFFF;

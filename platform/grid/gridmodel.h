@@ -22,6 +22,7 @@ public:
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     int operator[](size_t i) const { return list_ ? list_[i] : int(i); }
+    const int* list() const { return list_; }   // null: the first size() rows
 
 private:
     Rows(const int* list, size_t n) : list_(list), size_(n) {}

@@ -640,15 +640,16 @@ QString GridView::displayText(int row, const Column* column) const
     return column ? displayValue(*column, value(row, column)) : QString();
 }
 
+// The tree asks this of every row as it lays them out (through the model's
+// flags): what the column settings decide comes first.
 bool GridViewPrivate::canOpenEditor(int row, const Column* column) const
 {
-    if (!ds_ || !ds_->isActive() || !column || row < 0 || row >= ds_->recordCount())
+    if (!editable_ || !cellSelect_ || !column || !column->isFocusable()
+        || (column->editor() != Editor::Button && column->isReadOnly()))
         return false;
-    if (!editable_ || !cellSelect_ || !column->isFocusable() || model_->fieldIndex(column) < 0)
+    if (!ds_ || !ds_->isActive() || row < 0 || row >= ds_->recordCount() || model_->fieldIndex(column) < 0)
         return false;
-    if (rowReadOnly_ && rowReadOnly_(row))
-        return false;
-    return column->editor() == Editor::Button || !column->isReadOnly();
+    return !(rowReadOnly_ && rowReadOnly_(row));
 }
 
 bool GridView::canEdit(int row, const Column* column) const
@@ -919,35 +920,10 @@ void GridView::clearSummaryGroups()
     d->summariesChanged();
 }
 
-// The sums of the fields over the rows, in one pass: numbers are read in
-// place; a text is read as a number where it is one and adds nothing
-// otherwise; nulls add nothing.
+// The sums of the fields over the rows, as the data set adds them up.
 std::vector<double> GridViewPrivate::sums(Rows rows, const std::vector<int>& fields) const
 {
-    std::vector<double> out(fields.size(), 0.0);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        for (size_t k = 0; k < fields.size(); ++k) {
-            if (fields[k] < 0)
-                continue;
-            const data::DataSet::Key key = ds_->keyAt(rows[i], fields[k]);
-            switch (key.type) {
-            case data::FieldType::Unknown:
-                break;
-            case data::FieldType::Boolean:
-            case data::FieldType::Integer:
-            case data::FieldType::Number:
-                out[k] += key.number;
-                break;
-            default:
-                try {
-                    out[k] += ds_->valueAt(rows[i], fields[k]).asFloat();
-                } catch (const data::Error&) {
-                    // a text that is no number adds nothing
-                }
-            }
-        }
-    }
-    return out;
+    return ds_->sums(fields, rows.list(), rows.size());
 }
 
 data::Value GridViewPrivate::summaryValue(Rows rows, const Column* column, SummaryKind kind) const

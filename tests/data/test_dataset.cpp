@@ -527,3 +527,143 @@ TEST(RepeatedSearches, EachSeesTheRowsAsTheyAreNow)
     }
     expectSearches(ds, lines, "reloaded");
 }
+
+namespace {
+
+// What sums() must give: each value read where it is now, added in order.
+std::vector<double> plainSums(const DataSet& ds, const std::vector<int>& fields, const std::vector<int>& rows)
+{
+    std::vector<double> out;
+    for (int f : fields) {
+        double sum = 0;
+        for (int r : rows) {
+            try {
+                sum += f < 0 ? 0 : ds.valueAt(r, f).asFloat();
+            } catch (const Error&) {
+                // a text that is no number adds nothing
+            }
+        }
+        out.push_back(sum);
+    }
+    return out;
+}
+
+// The sums of the fields (all but the first, a text) over the whole view and
+// over its rows backwards, against the values read one by one.
+void expectSums(const DataSet& ds, const char* step)
+{
+    SCOPED_TRACE(step);
+    std::vector<int> fields = {-1};
+    for (int f = 1; f < ds.fieldCount(); ++f)
+        fields.push_back(f);
+    std::vector<int> all, backwards;
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        all.push_back(r);
+        backwards.insert(backwards.begin(), r);
+    }
+    EXPECT_EQ(ds.sums(fields, nullptr, all.size()), plainSums(ds, fields, all));
+    EXPECT_EQ(ds.sums(fields, backwards.data(), backwards.size()), plainSums(ds, fields, backwards));
+}
+
+}  // namespace
+
+// The numbers a sum reads once stay right through every change of the rows.
+TEST(Sums, FollowEveryChangeOfTheRows)
+{
+    DataSet source;
+    source.setFields({{"SPID"}, {"Qty", FieldType::Number}, {"PiQty", FieldType::Integer}, {"Amount"},
+                      {"CRTime", FieldType::DateTime}, {"Ssel", FieldType::Boolean}});
+    const Value day(text::DateTime::fromParts(2026, 3, 1));
+    source.appendRow({"PR1", 10.5, 2, "12.25", day, true});
+    source.appendRow({"PR2", 0.1, Value(), "abc", Value(), false});
+    source.appendRow({"PR3", 0.2, 3, "  ", day, Value()});
+    source.appendRow({"PR4", Value(), 4, Value(), Value(), true});
+    source.first();
+    expectSums(source, "loaded");
+    source.moveTo(1);
+    source.setValue("Qty", Value(7.0));
+    expectSums(source, "edit open");
+    source.post();
+    expectSums(source, "posted");
+    source.moveTo(0);
+    source.setValue("Amount", Value("1.5"));
+    source.cancel();
+    expectSums(source, "cancelled");
+    source.insert();
+    source.setValue("PiQty", Value(100));
+    expectSums(source, "insert open");
+    source.post();
+    expectSums(source, "inserted");
+    source.append();
+    source.setValue("Qty", Value(1000.0));
+    source.cancel();
+    expectSums(source, "append cancelled");
+    source.moveTo(2);
+    source.remove();
+    expectSums(source, "removed");
+    source.setFilter("SPID <> 'PR1'");
+    source.setFiltered(true);
+    expectSums(source, "filtered");
+    source.setFiltered(false);
+
+    DataSet cds;
+    clientOf(source, cds);   // Mark, No (numbered), Tick
+    cds.appendRowsOf(source, {Value(), Value(), Value(), Value(), Value(), Value(), "1", Value(), true}, 7);
+    expectSums(cds, "shared");
+    cds.moveTo(0);
+    cds.setValue("Qty", Value(-3.0));
+    cds.post();
+    expectSums(cds, "shared row edited");
+    cds.emptyDataSet();
+    const std::vector<Value> tail = {Value(), Value(), Value(), Value(), Value(), Value(), "1", Value(), true};
+    ASSERT_TRUE(cds.followViewOf(source, tail, 7));
+    expectSums(cds, "following");
+    source.setFilter("SPID <> 'PR2'");
+    source.setFiltered(true);
+    ASSERT_TRUE(cds.followViewOf(source, tail, 7));
+    expectSums(cds, "following a new filter: other rows, other numbers");
+    source.setFiltered(false);
+    source.first();
+    source.setValue("PiQty", Value(50));
+    source.post();
+    ASSERT_TRUE(cds.followViewOf(source, tail, 7));
+    expectSums(cds, "following an edited source");
+
+    DataSet loaded;
+    loaded.setFields({{"SPID"}, {"Qty", FieldType::Integer}});
+    loaded.appendRow({"PR1", Value(3)});
+    loaded.appendRow({"PR2", Value(4)});
+    expectSums(loaded, "integers");
+    loaded.retypeLoadedFields({{"SPID"}, {"Qty", FieldType::Number}});
+    expectSums(loaded, "retyped");
+    loaded.emptyDataSet();
+    loaded.appendRow({"PR3", Value(9.5)});
+    expectSums(loaded, "reloaded");
+    loaded.close();
+    loaded.createDataSet();
+    expectSums(loaded, "reopened empty");
+}
+
+// Long texts outgrow the room a search set aside for them: texts an earlier
+// search kept stay right while a later one reads the others beside them.
+TEST(RepeatedSearches, LongTextsKeptEarlierStayRight)
+{
+    DataSet ds;
+    ds.setFields({{"SPID"}, {"SPName"}});
+    std::vector<std::string> some, all;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string id = "PR" + std::to_string(i);
+        ds.appendRow({id, std::string(400, i % 3 ? 'a' : 'b') + std::to_string(i)});
+        if (i % 3 == 0 && i % 10 == 7)
+            all.push_back(id);
+        if (i % 3 == 0 && i % 10 == 5)
+            some.push_back(id);
+    }
+    ds.setFilter("SPID like '%5' and SPName like 'b%'");   // reads the names of every tenth row
+    ds.setFiltered(true);
+    EXPECT_EQ(texts(ds, 0), some);
+    ds.setFiltered(false);
+    ds.setFilter("SPName like 'b%' and SPName like '%7'");
+    ds.setFiltered(true);
+    EXPECT_EQ(texts(ds, 0), all);
+}

@@ -42,6 +42,22 @@ private:
     bool fastText_;
 };
 
+// The same rows read many at a time.
+class Rows : public data::RowsReader {
+public:
+    Rows(const std::vector<std::vector<Value>>& rows, bool fastText) : rows_(rows), fastText_(fastText) {}
+    Value value(int row, int field) const override { return rows_.at(size_t(row)).at(size_t(field)); }
+    void texts(int field, const int* rows, size_t n, std::string_view* out, bool* isText) const override
+    {
+        for (size_t i = 0; i < n; ++i)
+            isText[i] = Row(rows_.at(size_t(rows[i])), fastText_).text(field, out[i]);
+    }
+
+private:
+    const std::vector<std::vector<Value>>& rows_;
+    bool fastText_;
+};
+
 const std::vector<std::vector<Value>>& rows()
 {
     static const std::vector<std::vector<Value>> r = {
@@ -121,6 +137,8 @@ const Case kCases[] = {
     {"Num = 3 OR Num = 0 AND NOT Qty > 0", "1001"},
     {"(Num=3)or(Num=0)", "1001"},
     {"((Num = 3 or Num = -4)) and not (SPName like '%黑%')", "1000"},
+    {"not (Num = 3 or Note is null)", "0011"},
+    {"Qty > 11 or SPName like '%布%' or Note is null", "1101"},
 };
 
 TEST(Filter, MatchesRows)
@@ -132,6 +150,15 @@ TEST(Filter, MatchesRows)
             for (const auto& values : rows())
                 got += f->matches(Row(values, fast)) ? '1' : '0';
             EXPECT_EQ(got, c.expected) << c.filter << (fast ? "" : " (through value())");
+            // A condition at a time over all the rows, and over some.
+            for (const std::vector<int>& among : {std::vector<int>{0, 1, 2, 3}, std::vector<int>{1, 3}}) {
+                std::vector<int> selected = among, expected;
+                f->select(Rows(rows(), fast), selected);
+                for (int r : among)
+                    if (c.expected[r] == '1')
+                        expected.push_back(r);
+                EXPECT_EQ(selected, expected) << c.filter << (fast ? "" : " (through value())");
+            }
         }
     }
 }

@@ -475,6 +475,42 @@ TEST_F(GridViewTest, FooterSumsAreRoundedAndCountsCountRows)
     EXPECT_EQ(view->footerText(spid), QStringLiteral("0"));
 }
 
+// The footer's sums, read once for the rows, follow each change of them.
+TEST_F(GridViewTest, FooterSumsFollowEditsRemovalsFiltersAndReloads)
+{
+    qty->setFooterKind(SummaryKind::Sum);
+    piqty->setFooterKind(SummaryKind::Sum);
+    view->setFooterVisible(true);
+    view->show();
+    auto expectFooter = [&](const char* step, double qtySum, double piqtySum) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(view->footerValue(qty), Value(data::round4(qtySum)));
+        EXPECT_EQ(view->footerValue(piqty), Value(data::round4(piqtySum)));
+    };
+    expectFooter("shown", 12.75, 10);
+    ASSERT_TRUE(view->setCellText(3, qty, QStringLiteral("100")));
+    expectFooter("cell edited", 110.5, 10);
+    ds->moveTo(0);
+    ds->setValue("PiQty", Value(20));
+    expectFooter("edit open", 110.5, 28);
+    ds->post();
+    ds->moveTo(1);
+    ds->remove();
+    expectFooter("row removed", 110.4, 27);
+    ds->setFilter("CRType = '加工入库'");
+    ds->setFiltered(true);
+    expectFooter("filtered", -0.1, 3);
+    ds->setFiltered(false);
+    expectFooter("filter off", 110.4, 27);
+    ds->disableControls();   // a reload tells the view once
+    ds->emptyDataSet();
+    ds->appendRow({"RK101", "采购入库", "坯布", 7.25, 1, Value(), Value(), Value()});
+    ds->appendRow({"RK102", "采购入库", "坯布", 0.5, 2, Value(), Value(), Value()});
+    ds->first();
+    ds->enableControls();
+    expectFooter("reloaded", 7.75, 3);
+}
+
 TEST_F(GridViewTest, GroupRowsAndGroupFootersShowTheSummariesOfTheirGroup)
 {
     // What the frame's group-summary routine sets up for a summed and a counted column.
