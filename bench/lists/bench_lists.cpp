@@ -147,7 +147,12 @@ Clerk& clerk()
 bench::Paired openAndRefresh(bool& rowsRight)
 {
     Clerk& c = clerk();
-    const std::string sql = data::dialect::toSqlite(c.ensureYear().ADOQueryMain.sql().text());
+    data::Query& list = c.ensureYear().ADOQueryMain;
+    const std::string sql = data::dialect::toSqlite(list.sql().text());
+    // The list's own parameters, the dates included.
+    std::vector<std::pair<std::string, std::string>> binds;
+    for (const std::string& name : data::parameterNames(list.sql().text()))
+        binds.emplace_back(name, list.param(name).asString());
     bench::BareSqlite bare(dbFile());
     return bench::interleave(
         5,
@@ -159,7 +164,7 @@ bench::Paired openAndRefresh(bool& rowsRight)
         [&] {
             int rows = 0;
             const double t = bench::timed(
-                [&] { rows = bare.run(sql, {{"BegDate", "2026-01-01"}, {"EndDate", "2027-01-01"}}); });
+                [&] { rows = bare.run(sql, binds); });
             rowsRight &= rows == kReceipts;
             return t;
         });
