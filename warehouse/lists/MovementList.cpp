@@ -19,39 +19,37 @@ using text::trim;
 using Column = frame::KindColumn<kStoreCount>;
 using Filter = frame::KindFilter<kStoreCount>;
 
-#define ALL3(x) {x, x, x}
-
 const std::vector<Column>& receiptColumns()
 {
     static const std::vector<Column> table = {
-        {"SPID", ALL3("入库单号"), 100},
-        {"CRTime", ALL3("入库时间"), 80},
-        {"CRType", ALL3("入库类型"), 70},
+        {"SPID", InEveryStore("入库单号"), 100},
+        {"CRTime", InEveryStore("入库时间"), 80},
+        {"CRType", InEveryStore("入库类型"), 70},
         {"SSType", {"所属类型", nullptr, nullptr}, 60},
-        {"OrderNo", ALL3("订单号"), 90},
+        {"OrderNo", InEveryStore("订单号"), 90},
         {"SOrddefstr1", {nullptr, "色号", "色号"}, 60},
         {"PRTColor", {nullptr, "颜色", "颜色"}, 60},
         {"PRTHX", {nullptr, "花型花号", "花型花号"}, 70},
         {"FactoryName", Captions(&FieldCaptions::receiptFrom), 120},
         {"CustomerNoName", {nullptr, "客户", "客户"}, 100},
-        {"SPCode", ALL3("编号"), 70},
-        {"SPName", ALL3("品名"), 100},
+        {"SPCode", InEveryStore("编号"), 70},
+        {"SPName", InEveryStore("品名"), 100},
         {"SPEName", {"英文品名", "英文品名", nullptr}, 100},
-        {"SPSpec", ALL3("规格"), 80},
+        {"SPSpec", InEveryStore("规格"), 80},
         {"SPCF", Captions(&FieldCaptions::composition), 80},
-        {"SPMF", ALL3("门幅"), 50},
-        {"SPKZ", ALL3("克重"), 50},
+        {"SPMF", InEveryStore("门幅"), 50},
+        {"SPKZ", InEveryStore("克重"), 50},
         {"gx", {nullptr, "上道工序", nullptr}, 70},
         {"togx", {nullptr, "下道工序", nullptr}, 70},
-        {"ToFactoryName", ALL3("存放工厂"), 100},
+        {"ToFactoryName", InEveryStore("存放工厂"), 100},
         {"KuWei", {"库位", nullptr, "库位"}, 60},
         {"RCGangNo", {nullptr, nullptr, "染厂缸号"}, 70},
-        {"PiQty", ALL3("匹数"), 60},
-        {"Qty", ALL3("数量"), 70},
-        {"QtyUnit", ALL3("数量单位"), 55},
-        {"FromFactoryName", ALL3("来自工厂"), 100, {false, true, true}},
+        {"PiQty", InEveryStore("匹数"), 60},
+        {"Qty", InEveryStore("数量"), 70},
+        {"QtyUnit", InEveryStore("数量单位"), 55},
+        {"FromFactoryName", InEveryStore("来自工厂"), 100, {false, true, true}},
         {"defstr1", {nullptr, "工厂单号", nullptr}, 80},
-        {"Note", ALL3("备注"), 120},
+        {"Note", InEveryStore("备注"), 120},
     };
     return table;
 }
@@ -59,35 +57,35 @@ const std::vector<Column>& receiptColumns()
 const std::vector<Column>& issueColumns()
 {
     static const std::vector<Column> table = {
-        {"SPID", ALL3("出库单号"), 100},
-        {"CRTime", ALL3("出库时间"), 80},
-        {"CRType", ALL3("出库类型"), 70},
+        {"SPID", InEveryStore("出库单号"), 100},
+        {"CRTime", InEveryStore("出库时间"), 80},
+        {"CRType", InEveryStore("出库类型"), 70},
         {"SSType", {"所属类型", nullptr, nullptr}, 60},
-        {"QCOrderNo", ALL3("来自订单号"), 90},
+        {"QCOrderNo", InEveryStore("来自订单号"), 90},
         {"FactoryName", Captions(&FieldCaptions::supplier), 120},
         {"CustomerNoName", {nullptr, "客户", "客户"}, 100},
-        {"SPCode", ALL3("编号"), 70},
-        {"SPName", ALL3("品名"), 100},
-        {"SPSpec", ALL3("规格"), 80},
+        {"SPCode", InEveryStore("编号"), 70},
+        {"SPName", InEveryStore("品名"), 100},
+        {"SPSpec", InEveryStore("规格"), 80},
         {"SPEName", {"英文品名", "英文品名", nullptr}, 100},
         {"SPCF", Captions(&FieldCaptions::composition), 80},
-        {"SPMF", ALL3("门幅"), 50},
-        {"SPKZ", ALL3("克重"), 50},
-        {"FromFactoryName", ALL3("来自工厂"), 100},
-        {"PiQty", ALL3("匹数"), 60},
-        {"Qty", ALL3("数量"), 70},
-        {"QtyUnit", ALL3("数量单位"), 55},
+        {"SPMF", InEveryStore("门幅"), 50},
+        {"SPKZ", InEveryStore("克重"), 50},
+        {"FromFactoryName", InEveryStore("来自工厂"), 100},
+        {"PiQty", InEveryStore("匹数"), 60},
+        {"Qty", InEveryStore("数量"), 70},
+        {"QtyUnit", InEveryStore("数量单位"), 55},
         {"ToFactoryName", Captions(&FieldCaptions::issueTo), 110},
-        {"CKOrderNo", ALL3("出到订单号"), 90},
-        {"SOrddefstr1", ALL3("色号"), 60},
-        {"PRTColor", ALL3("颜色"), 60},
-        {"PRTHX", ALL3("花型花号"), 70},
+        {"CKOrderNo", InEveryStore("出到订单号"), 90},
+        {"SOrddefstr1", InEveryStore("色号"), 60},
+        {"PRTColor", InEveryStore("颜色"), 60},
+        {"PRTHX", InEveryStore("花型花号"), 70},
         {"RCGangNo", {nullptr, nullptr, "染厂缸号"}, 70},
         {"GangNo", {nullptr, nullptr, "本厂缸号"}, 70},
         {"xs", Captions(&FieldCaptions::factor), 80},
         {"togx", {nullptr, "本次工序", nullptr}, 70},
         {"gx", {nullptr, "上道工序", nullptr}, 70},
-        {"Note", ALL3("备注"), 120},
+        {"Note", InEveryStore("备注"), 120},
         {"FZSPID", {"入库单号", nullptr, nullptr}, 100},
     };
     return table;
@@ -96,16 +94,16 @@ const std::vector<Column>& issueColumns()
 const std::vector<Filter>& receiptFilters()
 {
     static const std::vector<Filter> table = {
-        {"SPID", ALL3("入库单号")},
-        {"CRType", ALL3("入库类型"), OfferedTypes(&StoreInfo::receiptTypes, TypeList::Movements)},
-        {"SPName", ALL3("品名")},
-        {"SPSpec", ALL3("规格")},
+        {"SPID", InEveryStore("入库单号")},
+        {"CRType", InEveryStore("入库类型"), OfferedTypes(&StoreInfo::receiptTypes, TypeList::Movements)},
+        {"SPName", InEveryStore("品名")},
+        {"SPSpec", InEveryStore("规格")},
         {"FactoryName", Captions(&FieldCaptions::supplier)},
         {"SPCF", Captions(&FieldCaptions::composition)},
-        {"OrderNo", ALL3("订单号")},
+        {"OrderNo", InEveryStore("订单号")},
         {"SSType", {"所属类型", nullptr, nullptr}, {{{"自己", "客户"}, {}, {}}}},
         {"SPCode", {"编号", nullptr, nullptr}},
-        {"ToFactoryName", ALL3("存放工厂")},
+        {"ToFactoryName", InEveryStore("存放工厂")},
         {"KuWei", {nullptr, nullptr, "库位"}},
         {"RCGangNo", {nullptr, nullptr, "染厂缸号"}},
         {"PRTColor", {nullptr, nullptr, "颜色"}},
@@ -119,16 +117,16 @@ const std::vector<Filter>& receiptFilters()
 const std::vector<Filter>& issueFilters()
 {
     static const std::vector<Filter> table = {
-        {"SPID", ALL3("出库单号")},
-        {"CRType", ALL3("出库类型"), OfferedTypes(&StoreInfo::issueTypes, TypeList::Movements)},
-        {"SPName", ALL3("品名")},
-        {"SPSpec", ALL3("规格")},
+        {"SPID", InEveryStore("出库单号")},
+        {"CRType", InEveryStore("出库类型"), OfferedTypes(&StoreInfo::issueTypes, TypeList::Movements)},
+        {"SPName", InEveryStore("品名")},
+        {"SPSpec", InEveryStore("规格")},
         {"FactoryName", Captions(&FieldCaptions::supplier)},
         {"SPCF", Captions(&FieldCaptions::composition)},
-        {"QCorderNo", ALL3("来自订单号")},
+        {"QCorderNo", InEveryStore("来自订单号")},
         {"SSType", {"所属类型", nullptr, nullptr}, {{{"自己", "客户"}, {}, {}}}},
-        {"CKorderNo", ALL3("出到订单号")},
-        {"FromFactoryName", ALL3("来自加工厂")},
+        {"CKorderNo", InEveryStore("出到订单号")},
+        {"FromFactoryName", InEveryStore("来自加工厂")},
         {"ToFactoryName", Captions(&FieldCaptions::issueTo)},
         {"SPCode", {"编号", nullptr, nullptr}},
         {"FZSPID", {"入库单号", nullptr, nullptr}},
@@ -141,8 +139,6 @@ const std::vector<Filter>& issueFilters()
     };
     return table;
 }
-
-#undef ALL3
 
 // The order line an issue goes to.
 constexpr const char* kIssueOrderLine[] = {"B.SOrddefstr1", "B.PRTColor", "B.PRTHX"};

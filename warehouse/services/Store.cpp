@@ -20,63 +20,61 @@ std::array<const char*, kStoreCount> captionsOf(const std::vector<StoreInfo>& st
 // The warehouses with the parcel columns of their stock lists and pickers.
 std::vector<StoreInfo> withParcels(std::vector<StoreInfo> stores)
 {
-#define ALL3(x) {x, x, x}
     const auto supplier = captionsOf(stores, &FieldCaptions::supplier);
     const auto composition = captionsOf(stores, &FieldCaptions::composition);
     const Column stockList[] = {
-        {"SPID", ALL3("入库单号"), 100},
-        {"CRTime", ALL3("入库时间"), 80},
-        {"CRType", ALL3("入库类型"), 70},
+        {"SPID", InEveryStore("入库单号"), 100},
+        {"CRTime", InEveryStore("入库时间"), 80},
+        {"CRType", InEveryStore("入库类型"), 70},
         {"SSType", {"所属类型", nullptr, nullptr}, 60},
-        {"OrderNo", ALL3("订单号"), 90},
+        {"OrderNo", InEveryStore("订单号"), 90},
         {"FactoryName", supplier, 120},
         {"SOrddefstr1", {nullptr, "色号", "色号"}, 60},
         {"PRTColor", {nullptr, "颜色", "颜色"}, 60},
         {"PRTHX", {nullptr, "花号花型", "花号花型"}, 70},
         {"CustomerNoName", {nullptr, "客户", "客户"}, 100},
-        {"SPCode", ALL3("编号"), 70},
-        {"SPName", ALL3("品名"), 100},
-        {"SPSpec", ALL3("规格"), 80},
+        {"SPCode", InEveryStore("编号"), 70},
+        {"SPName", InEveryStore("品名"), 100},
+        {"SPSpec", InEveryStore("规格"), 80},
         {"SPEName", {"英文品名", "英文品名", nullptr}, 100},
         {"SPCF", composition, 80},
-        {"SPMF", ALL3("门幅"), 50},
-        {"SPKZ", ALL3("克重"), 50},
-        {"FromFactoryName", ALL3("来自工厂"), 100, {false, true, false}},
-        {"ToFactoryName", ALL3("存放工厂"), 100},
+        {"SPMF", InEveryStore("门幅"), 50},
+        {"SPKZ", InEveryStore("克重"), 50},
+        {"FromFactoryName", InEveryStore("来自工厂"), 100, {false, true, false}},
+        {"ToFactoryName", InEveryStore("存放工厂"), 100},
         {"KuWei", {"库位", nullptr, "库位"}, 60},
         {"RCGangNo", {nullptr, nullptr, "染厂缸号"}, 70},
-        {"MXKCPiQty", ALL3("库存匹数"), 60},
-        {"MXKCQty", ALL3("库存数量"), 70},
-        {"QtyUnit", ALL3("数量单位"), 55},
-        {"Note", ALL3("备注"), 120},
+        {"MXKCPiQty", InEveryStore("库存匹数"), 60},
+        {"MXKCQty", InEveryStore("库存数量"), 70},
+        {"QtyUnit", InEveryStore("数量单位"), 55},
+        {"Note", InEveryStore("备注"), 120},
     };
     const Column picker[] = {
-        {"SPID", ALL3("入库单号"), 90},
-        {"CRTime", ALL3("入库时间"), 130},
-        {"CRType", ALL3("入库类型"), 90},
+        {"SPID", InEveryStore("入库单号"), 90},
+        {"CRTime", InEveryStore("入库时间"), 130},
+        {"CRType", InEveryStore("入库类型"), 90},
         {"SSType", {"所属类型", nullptr, nullptr}, 90},
-        {"OrderNo", ALL3("订单号"), 90},
+        {"OrderNo", InEveryStore("订单号"), 90},
         {"FactoryName", supplier, 90},
         {"SOrddefstr1", {nullptr, "色号", "色号"}, 90},
         {"PRTColor", {nullptr, "颜色", "颜色"}, 90},
         {"PRTHX", {nullptr, "花号花型", "花号花型"}, 90},
         {"CustomerNoName", {nullptr, nullptr, "客户"}, 90},
         {"SPCode", {"编号", nullptr, "编号"}, 90},
-        {"SPName", ALL3("品名"), 90},
-        {"SPSpec", ALL3("规格"), 90},
+        {"SPName", InEveryStore("品名"), 90},
+        {"SPSpec", InEveryStore("规格"), 90},
         {"SPCF", composition, 90},
-        {"SPMF", ALL3("门幅"), 90},
-        {"SPKZ", ALL3("克重"), 90},
-        {"FromFactoryName", ALL3("来自工厂"), 90, {false, true, false}},
-        {"ToFactoryName", ALL3("存放工厂"), 90},
+        {"SPMF", InEveryStore("门幅"), 90},
+        {"SPKZ", InEveryStore("克重"), 90},
+        {"FromFactoryName", InEveryStore("来自工厂"), 90, {false, true, false}},
+        {"ToFactoryName", InEveryStore("存放工厂"), 90},
         {"KuWei", {"库位", nullptr, "库位"}, 90},
         {"RCGangNo", {nullptr, nullptr, "染厂缸号"}, 90},
-        {"MXKCPiQty", ALL3("库存匹数"), 90},
-        {"MXKCQty", ALL3("库存数量"), 90},
-        {"QtyUnit", ALL3("数量单位"), 90},
-        {"Note", ALL3("备注"), 90},
+        {"MXKCPiQty", InEveryStore("库存匹数"), 90},
+        {"MXKCQty", InEveryStore("库存数量"), 90},
+        {"QtyUnit", InEveryStore("数量单位"), 90},
+        {"Note", InEveryStore("备注"), 90},
     };
-#undef ALL3
     for (StoreInfo& info : stores) {
         const std::size_t k = std::size_t(info.store);
         info.stockColumns = frame::ColumnsOf<kStoreCount>(stockList, k);
@@ -210,17 +208,16 @@ std::array<const char*, kStoreCount> Captions(const char* FieldCaptions::*field)
 
 std::vector<frame::FilterSpec> ParcelFilters(Store store, TypeList window)
 {
-#define ALL3(x) {x, x, x}
     const std::vector<frame::KindFilter<kStoreCount>> table = {
-        {"SPID", ALL3("入库单号")},
-        {"CRType", ALL3("入库类型"), OfferedTypes(&StoreInfo::receiptTypes, window)},
-        {"SPName", ALL3("品名")},
-        {"SPSpec", ALL3("规格")},
+        {"SPID", InEveryStore("入库单号")},
+        {"CRType", InEveryStore("入库类型"), OfferedTypes(&StoreInfo::receiptTypes, window)},
+        {"SPName", InEveryStore("品名")},
+        {"SPSpec", InEveryStore("规格")},
         {"FactoryName", Captions(&FieldCaptions::supplier)},
         {"SPCF", Captions(&FieldCaptions::composition)},
-        {"OrderNo", ALL3("订单号")},
+        {"OrderNo", InEveryStore("订单号")},
         {"SSType", {"所属类型", nullptr, nullptr}, {{{"自己", "客户"}, {}, {}}}},
-        {"ToFactoryName", ALL3("存放工厂")},
+        {"ToFactoryName", InEveryStore("存放工厂")},
         {"SPCode", {"编号", nullptr, nullptr}, {}, 2, false},
         {"KuWei", {nullptr, nullptr, "库位"}},
         {"RCGangNo", {nullptr, nullptr, "染厂缸号"}},
@@ -232,5 +229,4 @@ std::vector<frame::FilterSpec> ParcelFilters(Store store, TypeList window)
     if (window == TypeList::Stock && store == Store::AwaitingInspection)
         out.push_back({"CustomerNoName", "客户", {}, 2, false});
     return out;
-#undef ALL3
 }

@@ -22,6 +22,12 @@ enum class Store { GreyCloth, Outsourced, AwaitingInspection };
 inline constexpr std::size_t kStoreCount = 3;
 inline constexpr Store kStores[kStoreCount] = {Store::GreyCloth, Store::Outsourced, Store::AwaitingInspection};
 
+// One caption in every warehouse, for the column and filter tables.
+constexpr std::array<const char*, kStoreCount> InEveryStore(const char* caption)
+{
+    return {caption, caption, caption};
+}
+
 // Some of the warehouses, for the rows of a table that hold in some only.
 class StoreSet {
 public:
