@@ -80,8 +80,9 @@ void createParent(const std::string& folder, const std::string& relative)
 }
 
 // Opens a regular file below folder and takes the share lock: exclusive for
-// writers, shared for readers.
-int openShared(const std::string& folder, const std::string& relative, int flags, int lock)
+// writers, shared for readers. size, when given, receives the file's size
+// as the lock found it.
+int openShared(const std::string& folder, const std::string& relative, int flags, int lock, off_t* size = nullptr)
 {
     FdGuard base(openDirectory(folder));
     if (base.get() < 0)
@@ -92,6 +93,11 @@ int openShared(const std::string& folder, const std::string& relative, int flags
         || ::flock(file.get(), lock | LOCK_NB) != 0)
         return -1;
     ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
+    if (size) {
+        if (::fstat(file.get(), &info) != 0)
+            return -1;
+        *size = info.st_size;
+    }
     return file.release();
 }
 
@@ -142,10 +148,14 @@ int openBeneathByWalking(int dirFd, const std::string& relative, int flags, unsi
 std::unique_ptr<ftp::Stream> openForWriting(const std::string& folder, const std::string& relative, bool append)
 {
     createParent(folder, relative);
-    int fd = openShared(folder, relative, O_WRONLY | O_CREAT | (append ? O_APPEND : 0), LOCK_EX);
+    off_t size = 0;
+    int fd = openShared(folder, relative, O_WRONLY | O_CREAT | (append ? O_APPEND : 0), LOCK_EX, &size);
     if (fd < 0)
         return nullptr;
-    if (!append && ::ftruncate(fd, 0) != 0) {
+    // Only a file that holds bytes is cut: truncating a new, empty file
+    // would make the file system write it out when it is closed, before the
+    // transfer's reply.
+    if (!append && size > 0 && ::ftruncate(fd, 0) != 0) {
         ::close(fd);
         return nullptr;
     }
