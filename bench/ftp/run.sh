@@ -20,6 +20,10 @@ target=0.9         # many clients and big files
 small_target=1.0   # one client, small files
 stall=0.5          # seconds: no curl transfer may wait this long
 rounds=${ROUNDS:-5}
+# One ftplib client moving small files takes a fifth of a second a round:
+# more rounds cost little and steady its median on a shared machine.
+# (curl's rounds take as long as vsftpd's waits on it.)
+small_rounds=${SMALL_ROUNDS:-$((rounds * 3))}
 big_mb=${BIG_MB:-200}
 small_files=200
 clients=8
@@ -122,11 +126,13 @@ median() { python3 -c 'import statistics, sys; print(statistics.median(float(x) 
 # rates leave out its own one-second waits (client.py), on both sides: the
 # longest-transfer line shows whether ours made it wait.
 compare() {
-  local name=$1 goal=$2 kind out ours theirs ratios longest theirs_longest waits theirs_waits ratio verdict
+  local name=$1 goal=$2 kind out ours theirs ratios longest theirs_longest waits theirs_waits ratio verdict n
   shift 2
   for kind in ftplib curl; do
     ours=() theirs=() ratios=() longest=(0) theirs_longest=(0) waits=0 theirs_waits=0
-    for _ in $(seq "$rounds"); do
+    n=$rounds
+    if [[ $kind == ftplib && $name == *"one client"* ]]; then n=$small_rounds; fi
+    for _ in $(seq "$n"); do
       if [[ $1 == *-up ]]; then fresh brumlow; fi
       out=($(client $kind brumlow "$@"))
       ours+=("${out[2]:-${out[0]}}") longest+=("${out[1]:-0}") waits=$((waits + ${out[3]:-0}))

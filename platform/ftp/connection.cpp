@@ -158,7 +158,9 @@ static void notify(const SessionHandler& handler, Session& session)
 // on the same host finds the reply only once it waits for it. curl before
 // 8.4 needs that for PASV/EPSV: a reply already there at its first look,
 // right after the command, makes it sit out its one-second poll limit before
-// it opens the data connection. Transfers run as ordinary work, at full pace.
+// it opens the data connection; it watches no socket while it waits, so
+// nothing sent later ends the wait. Transfers run as ordinary work, at full
+// pace.
 static void schedule(int policy)
 {
     sched_param none{};
