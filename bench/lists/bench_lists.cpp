@@ -303,8 +303,10 @@ public:
     {
         beginResetModel();
         rows.resize(n);
-        for (size_t i = 0; i < n; ++i)
-            rows[i] = int(i % cells.size());
+        const size_t m = std::min(n, cells.size());
+        std::iota(rows.begin(), rows.begin() + std::ptrdiff_t(m), 0);
+        for (size_t i = m; i < n; ++i)
+            rows[i] = rows[i - m];
         endResetModel();
     }
 };
