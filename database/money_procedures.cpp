@@ -339,8 +339,8 @@ void viewCost(Connection& c, const std::vector<Value>& args, RowSink& out)
     // The order's lines give its quantity and first line, its grey cloth the
     // received quantity and first unit. The embedded engine reads each by key;
     // the server reads the lines once and the grey cloth once (lateral, the
-    // sum taken over all rows before the first is kept), which halves its
-    // look-ups.
+    // sum taken over all rows before the first is kept): five look-ups an
+    // order instead of nine.
     std::string orderQty, dpQty, dpUnit, joins;
     if (c.onServer()) {
         orderQty = num("coalesce(F.OrderQty,0)");
