@@ -1424,8 +1424,8 @@ void DemoBuilder::payables()
 // rows of the last week on both sides for the statements.
 void DemoBuilder::moneyRegisters()
 {
-    // Output invoices for part of the synchronised receivables, at their
-    // price, quantity and rate.
+    // Output invoices for part of the synchronised receivables that carry no
+    // invoiced amount of their own, at their price, quantity and rate.
     const std::vector<Register> booked = registers_;
     int n = 0;
     for (const Register& r : booked) {
@@ -1434,7 +1434,7 @@ void DemoBuilder::moneyRegisters()
         const size_t oi = size_t(std::stoi(r.mainId.substr(2))) - 1;
         if (oi == 4 || oi == 10)
             registers_[size_t(&r - booked.data())].agency = true;  // agency business, as order 7
-        if (n++ % 2)
+        if (r.hasKp || n++ % 2)
             continue;
         Register fp = handRow(outputInvoiceKind, std::max(0, r.day - 2), "CustomerNoName", r.factoryName, "货款");
         fp.mainId = r.mainId;

@@ -6,8 +6,9 @@
 //   header sort             / std::stable_sort of the lowered keys with prefixes     goal <= 2
 //   grid reset              / a plain QTableView's reset over the same rows          goal <= 3
 //   grid first paint, the whole widget with its footer sums
-//                           / a plain QTableView of the same cells, at 200,000
-//                             rows and at 800, so the ratio shows flat in the rows   goal <= 2
+//                           / a plain QTableView of the same cells with the same
+//                             footer sums (worked out once after the change), at
+//                             1,000,000 rows, 200,000 and 800: flat in the rows  goal <= 2
 //   xlsx export, 100,000    / the same cells written by libxlsxwriter in a loop      goal <= 1.2
 //   peak memory of the list / the text size of its rows                              goal <= 2.5
 // Each measure with a time runs in turns with its limit (bench::interleave).
@@ -25,8 +26,10 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTableView>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -283,7 +286,8 @@ bench::Paired headerSort()
 // ---- grid reset and first paint against a plain table view
 
 // Cells held as texts; a reset rebuilds the model's row-index list, as any
-// model over a filtered data set has to.
+// model over a filtered data set has to. A list longer than the cells
+// repeats them, as the grid's longer list repeats the year's lines.
 class SimpleModel : public QAbstractTableModel {
 public:
     std::vector<std::vector<QString>> cells;
@@ -295,23 +299,80 @@ public:
     {
         return role == Qt::DisplayRole ? QVariant(cells[size_t(rows[size_t(i.row())])][size_t(i.column())]) : QVariant();
     }
-    void reset()
+    void reset(size_t n)
     {
         beginResetModel();
-        rows.resize(cells.size());
-        std::iota(rows.begin(), rows.end(), 0);
+        rows.resize(n);
+        const size_t m = std::min(n, cells.size());
+        std::iota(rows.begin(), rows.begin() + std::ptrdiff_t(m), 0);
+        for (size_t i = m; i < n; ++i)
+            rows[i] = rows[i - m];
         endResetModel();
     }
 };
 
-// The cells the grid shows now: its visible columns in their order and
-// widths, rows as high as the grid's, no row header, no grid lines, as
-// large as the whole grid.
+// The footer under the plain table: each summed column's numbers held as
+// doubles by row, their sums over the model's rows worked out once after a
+// reset, when first painted, and drawn in the column's place as the grid
+// draws its own.
+class PlainFooter : public QWidget {
+public:
+    struct Summary {
+        int column = 0;
+        bool count = false;
+        QString pattern;
+        std::vector<double> numbers;
+    };
+    const QTableView* table = nullptr;
+    const std::vector<int>* rows = nullptr;
+    std::vector<Summary> summaries;
+    std::vector<QString> texts;   // empty after a reset
+
+    void paintEvent(QPaintEvent*) override
+    {
+        if (texts.empty())
+            for (const Summary& s : summaries) {
+                double sum = 0;
+                if (s.count)
+                    sum = double(rows->size());
+                else
+                    for (int r : *rows)
+                        sum += s.numbers[size_t(r)];
+                texts.push_back(grid::formatFloat(s.pattern, data::round4(sum)));
+            }
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Window));
+        const QHeaderView* h = table->horizontalHeader();
+        const int x0 = table->viewport()->geometry().left() + table->geometry().left();
+        p.setClipRect(QRect(x0, 0, table->viewport()->width(), height()));
+        for (size_t k = 0; k < summaries.size(); ++k) {
+            const int j = summaries[k].column;
+            const QRect cell(x0 + h->sectionViewportPosition(j) + 1, 2, h->sectionSize(j) - 2, height() - 4);
+            p.setPen(palette().color(QPalette::Mid));
+            p.fillRect(cell, palette().color(QPalette::Base));
+            p.drawRect(cell.adjusted(0, 0, -1, -1));
+            p.setPen(palette().color(QPalette::WindowText));
+            p.drawText(cell.adjusted(3, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, texts[k]);
+        }
+    }
+};
+
+// The cells and footer sums the grid shows now: its visible columns in
+// their order and widths, rows as high as the grid's, no row header, no
+// grid lines, the footer as high as the grid's, the whole as large as the
+// whole grid.
 struct Plain {
     SimpleModel model;
-    QTableView view;
-    Plain()
+    QWidget whole;
+    QTableView* view;
+    PlainFooter* footer;
+    Plain() : view(new QTableView(&whole)), footer(new PlainFooter)
     {
+        auto* box = new QVBoxLayout(&whole);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->setSpacing(0);
+        box->addWidget(view, 1);
+        box->addWidget(footer);
         grid::GridView* tv = clerk().form->Tv1;
         QList<grid::Column*> cols = tv->columns();
         cols.removeIf([](grid::Column* c) { return !c->isVisible() || c->groupIndex() >= 0; });
@@ -321,17 +382,39 @@ struct Plain {
         for (int r = 0; r < n; ++r)
             for (grid::Column* col : cols)
                 model.cells[size_t(r)].push_back(tv->displayText(r, col));
-        model.reset();
-        view.setModel(&model);
-        view.setShowGrid(false);
-        view.verticalHeader()->hide();
+        footer->table = view;
+        footer->rows = &model.rows;
+        for (int j = 0; j < cols.size() && tv->isFooterVisible(); ++j) {
+            const grid::SummaryKind kind = cols[j]->footerKind();
+            if (kind == grid::SummaryKind::None)
+                continue;
+            PlainFooter::Summary s{j, kind == grid::SummaryKind::Count, cols[j]->footerPattern(), {}};
+            if (!s.count)
+                for (int r = 0; r < n; ++r) {
+                    const data::Value v = tv->value(r, cols[j]);
+                    const bool number = v.type() == data::FieldType::Number || v.type() == data::FieldType::Integer;
+                    s.numbers.push_back(number ? v.asFloat() : 0);
+                }
+            footer->summaries.push_back(std::move(s));
+        }
+        footer->setFixedHeight(tv->findChild<QWidget*>(QStringLiteral("footer"))->height());
+        footer->setVisible(tv->isFooterVisible());
+        reset(size_t(n));
+        view->setModel(&model);
+        view->setShowGrid(false);
+        view->verticalHeader()->hide();
         const int rowHeight = tv->treeView()->sizeHintForRow(0);
-        view.verticalHeader()->setMinimumSectionSize(rowHeight);
-        view.verticalHeader()->setDefaultSectionSize(rowHeight);
+        view->verticalHeader()->setMinimumSectionSize(rowHeight);
+        view->verticalHeader()->setDefaultSectionSize(rowHeight);
         for (int j = 0; j < cols.size(); ++j)
-            view.horizontalHeader()->resizeSection(j, cols[j]->width());
-        view.resize(tv->size());
-        view.show();
+            view->horizontalHeader()->resizeSection(j, cols[j]->width());
+        whole.resize(tv->size());
+        whole.show();
+    }
+    void reset(size_t rows)
+    {
+        model.reset(rows);
+        footer->texts.clear();
     }
 };
 
@@ -359,16 +442,29 @@ struct ViewChange {
         resets = 0;
     }
     void apply() { form.CDS_Main.enableControls(); }
-    bool reset() const { return resets == 1 && form.CDS_Main.recordCount() == kReceipts; }
+    bool reset(int rows) const { return resets == 1 && form.CDS_Main.recordCount() == rows; }
 };
 
 constexpr int kFewRows = kReceipts / 250;   // 品名 坯布249
+constexpr int kManyRows = kReceipts * 5;
+
+// The list's lines five times over: the year's lines appended again four
+// times to the rows its filter works on, from a copy that shares their
+// storage; the next filter change shows them all.
+void repeatLines(data::DataSet& lines)
+{
+    data::DataSet copy;
+    copy.setFields(lines.fieldDefs());
+    copy.appendRowsOf(lines, {});
+    for (int i = 0; i < 4; ++i)
+        lines.appendRowsOf(copy, {});
+}
 
 // Reset and first paint of the grid against the plain table, in turns: the
 // reset over every row, and the first paint of the whole grid (header,
-// rows, footer sums) just after a reset to 200,000 rows and to 800.
+// rows, footer sums) just after a reset to 1,000,000 rows, 200,000 and 800.
 struct PaintMeasures {
-    bench::Paired reset, paintAll, paintFew;
+    bench::Paired reset, paintMany, paintAll, paintFew;
     bool rowsRight = true;
 };
 
@@ -388,22 +484,27 @@ PaintMeasures gridPaint()
         [&] {
             change.prepare();
             const double t = bench::timed([&] { change.apply(); });
-            m.rowsRight &= change.reset();
+            m.rowsRight &= change.reset(kReceipts);
             return t;
         },
-        [&] { return bench::timed([&] { all.model.reset(); }); });
-    m.paintAll = bench::interleave(
-        kRounds,
-        [&] {
-            change.prepare();
-            change.apply();
-            m.rowsRight &= change.reset();
-            return bench::timed([&] { benchmark::DoNotOptimize(tv->grab()); });
-        },
-        [&] {
-            all.model.reset();
-            return bench::timed([&] { benchmark::DoNotOptimize(all.view.grab()); });
-        });
+        [&] { return bench::timed([&] { all.reset(kReceipts); }); });
+    // The first paint after the rows changed: the grid's reset and the
+    // plain table's are not timed, the footer sums they then need are.
+    auto paintAfterReset = [&](int rows) {
+        return bench::interleave(
+            kRounds,
+            [&] {
+                change.prepare();
+                change.apply();
+                m.rowsRight &= change.reset(rows);
+                return bench::timed([&] { benchmark::DoNotOptimize(tv->grab()); });
+            },
+            [&] {
+                all.reset(size_t(rows));
+                return bench::timed([&] { benchmark::DoNotOptimize(all.whole.grab()); });
+            });
+    };
+    m.paintAll = paintAfterReset(kReceipts);
     m.paintFew = bench::interleave(
         kRounds,
         [&] {
@@ -413,10 +514,13 @@ PaintMeasures gridPaint()
             return bench::timed([&] { benchmark::DoNotOptimize(tv->grab()); });
         },
         [&] {
-            few.model.reset();
-            return bench::timed([&] { benchmark::DoNotOptimize(few.view.grab()); });
+            few.reset(few.model.cells.size());
+            return bench::timed([&] { benchmark::DoNotOptimize(few.whole.grab()); });
         });
     change.box->clear();
+    repeatLines(change.form.ADOQueryMain);
+    m.paintMany = paintAfterReset(kManyRows);
+    clerk().openYear();
     return m;
 }
 
@@ -575,10 +679,12 @@ int main(int argc, char** argv)
     const PaintMeasures paint = gridPaint();
     rowsRight &= paint.rowsRight;
     ok &= bench::report("grid model reset, 200,000 rows / plain QTableView over a row-index model", paint.reset, 3);
-    ok &= bench::report("grid first paint, whole widget with footer sums, 200,000 rows / plain QTableView",
-                        paint.paintAll, 2);
-    ok &= bench::report("grid first paint, whole widget with footer sums, 800 rows / plain QTableView",
-                        paint.paintFew, 2);
+    ok &= bench::report("grid first paint, whole widget with footer sums, 1,000,000 rows / plain QTableView with "
+                        "the same sums", paint.paintMany, 2);
+    ok &= bench::report("grid first paint, whole widget with footer sums, 200,000 rows / plain QTableView with "
+                        "the same sums", paint.paintAll, 2);
+    ok &= bench::report("grid first paint, whole widget with footer sums, 800 rows / plain QTableView with "
+                        "the same sums", paint.paintFew, 2);
     ok &= bench::report("xlsx export, 100,000 rows / libxlsxwriter loop", exportXlsx(rowsRight), 1.2);
     ok &= bench::reportSize("peak memory of the open list / text size of its rows", peak, textBytes, 2.5);
     if (!rowsRight)

@@ -264,6 +264,7 @@ void GridModel::install(std::unique_ptr<Node> root)
         for (size_t i = 0; i < root_->all.size(); ++i)
             position_[size_t(root_->all[i])] = int(i);
     }
+    topRows_ = int(root_->groups.empty() ? root_->size() : root_->groups.size());
     ++generation_;
 }
 
@@ -371,9 +372,7 @@ int GridModel::childCount(const Node* node) const
 QModelIndex GridModel::index(int row, int column, const QModelIndex& parent) const
 {
     if (!parent.isValid()) {
-        const Node& r = *root_;
-        const size_t rows = r.groups.empty() ? r.size() : r.groups.size();
-        if (row < 0 || size_t(row) >= rows || column < 0 || column > int(d_->columns_.size()))
+        if (unsigned(row) >= unsigned(topRows_) || unsigned(column) > unsigned(d_->columns_.size()))
             return QModelIndex();
         return createIndex(row, column, root_.get());
     }
@@ -389,6 +388,18 @@ QModelIndex GridModel::parent(const QModelIndex& child) const
     if (!node || node == root_.get())
         return QModelIndex();
     return createIndex(node->rowInParent, 0, node->parent);
+}
+
+// Asked of the root and of group rows as the tree lays them out; data rows
+// and footers answer without a look-up.
+bool GridModel::hasChildren(const QModelIndex& parent) const
+{
+    if (!parent.isValid())
+        return topRows_ > 0;
+    const Node* node = nodeOf(parent);
+    if (parent.column() != 0 || !node || size_t(parent.row()) >= node->groups.size())
+        return false;
+    return childCount(node->groups[size_t(parent.row())].get()) > 0;
 }
 
 int GridModel::rowCount(const QModelIndex& parent) const
@@ -549,7 +560,8 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
         if (!d_->editable_ || !d_->cellSelect_)
             return f;
         const Column* col = d_->logicalColumn(index.column());
-        if (col && col->editor() != Editor::Check && d_->canOpenEditor(node->row(size_t(index.row())), col))
+        if (col && col->editor() != Editor::Check
+            && d_->canOpenEditor(node->row(size_t(index.row())), col, fieldIndex(index.column())))
             f |= Qt::ItemIsEditable;
         return f;
     }

@@ -71,6 +71,7 @@ public:
     // QAbstractItemModel
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex& child) const override;
+    bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -106,6 +107,7 @@ private:
     std::vector<std::pair<Node*, int>> where_;   // grouped: data row -> node and row within it
     std::vector<int> position_;                  // ungrouped and sorted: data row -> row of the root
     std::vector<int> fields_;                    // field index per logical column
+    int topRows_ = 0;                            // rows of the root
     int generation_ = 0;
 };
 

@@ -644,10 +644,15 @@ QString GridView::displayText(int row, const Column* column) const
 // flags): what the column settings decide comes first.
 bool GridViewPrivate::canOpenEditor(int row, const Column* column) const
 {
+    return column && canOpenEditor(row, column, model_->fieldIndex(column));
+}
+
+bool GridViewPrivate::canOpenEditor(int row, const Column* column, int field) const
+{
     if (!editable_ || !cellSelect_ || !column || !column->isFocusable()
         || (column->editor() != Editor::Button && column->isReadOnly()))
         return false;
-    if (!ds_ || !ds_->isActive() || row < 0 || row >= ds_->recordCount() || model_->fieldIndex(column) < 0)
+    if (field < 0 || !ds_ || !ds_->isActive() || row < 0 || row >= ds_->recordCount())
         return false;
     return !(rowReadOnly_ && rowReadOnly_(row));
 }

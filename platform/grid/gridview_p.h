@@ -43,6 +43,7 @@ public:
     void currentIndexChanged(const QModelIndex& current);
     void moveToNextCell();
     bool canOpenEditor(int row, const Column* column) const;
+    bool canOpenEditor(int row, const Column* column, int field) const;   // the column's field known
     bool commitValue(int row, Column* column, data::Value v);
     bool parseCellText(const Column* column, const QString& text, data::Value& out, QString& error) const;
     void headerClicked(int logical);

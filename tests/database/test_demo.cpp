@@ -318,6 +318,10 @@ TEST_F(DemoDatabase, AccountsHoldTheSumsOfTheirRows)
         {"invoices keep the invoiced amount only, at rate x price x quantity",
          "select YFID from YF_Money_CR where CRType like '%发票登记' and (Money is not null or BBMoney is not null"
          " or abs(KPMoney-HuiLv*Price*Qty)>0.00005)"},
+        {"an order is invoiced at most its receivables",
+         "select R.MainId from YF_Money_CR R where R.CRType in ('应收款登记','应收款发票登记') and ifnull(R.MainId,'')<>''"
+         " group by R.MainId having sum(ifnull(R.KPMoney,0)) > 0 and sum(ifnull(R.KPMoney,0))"
+         " > sum(case when R.CRType='应收款登记' then ifnull(R.BBMoney,0) else 0 end)+0.00005"},
         {"amounts follow price, quantity and rate",
          "select YFID from YF_Money_CR where Price<>0 and (abs(Money-Price*Qty)>0.00005"
          " or abs(BBMoney-Price*Qty*HuiLv)>0.00005)"},

@@ -54,6 +54,18 @@ protected:
         ds->setFiltered(false);
     }
 
+    // Every row of every column answers hasChildren as its row count does
+    // (the tree asks the one or the other as it lays the rows out).
+    void expectChildrenAgree(const QModelIndex& parent = QModelIndex())
+    {
+        QAbstractItemModel* m = view->model();
+        EXPECT_EQ(m->hasChildren(parent), m->rowCount(parent) > 0)
+            << parent.row() << "," << parent.column() << " kind " << parent.data(grid::RowKindRole).toInt();
+        for (int r = 0; r < m->rowCount(parent); ++r)
+            for (int c = 0; c < m->columnCount(parent); ++c)
+                expectChildrenAgree(m->index(r, c, parent));
+    }
+
     std::unique_ptr<QAbstractItemModelTester> tester;
     QtMessageHandler previous = nullptr;
 };
@@ -64,7 +76,11 @@ TEST_F(GridModelRules, HoldWhileGroupedOnTwoLevelsAndEdited)
     view->groupBy(crtype);
     view->groupBy(spname);
     view->expandAll();
+    expectChildrenAgree();
     edit();
+    expectChildrenAgree();
+    view->setGroupFootersVisible(false);
+    expectChildrenAgree();
     view->collapseAll();
     view->clearGrouping();
     EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
@@ -80,6 +96,7 @@ TEST_F(GridModelRules, HoldWhileFlatAndEdited)
     ASSERT_EQ(view->model()->index(0, 0).data(grid::DataRowRole).toInt(), 3);   // RK005's -0.3 first
     view->clearSorting();
     ASSERT_EQ(view->model()->rowCount(), ds->recordCount());
+    expectChildrenAgree();
     for (int r = 0; r < ds->recordCount(); ++r) {
         const QModelIndex i = view->model()->index(r, view->modelColumn(spid));
         EXPECT_EQ(i.data(grid::DataRowRole).toInt(), r);
