@@ -42,7 +42,7 @@ void onClick(QWidget* widget, const std::function<void()>& fn)
 
 void onViewDoubleClick(grid::GridView* view, const std::function<void()>& fn)
 {
-    QWidget* rows = view->treeView()->viewport();
+    QWidget* rows = view->rowsView()->viewport();
     rows->installEventFilter(new MouseFilter(view, QEvent::MouseButtonDblClick, fn));
 }
 
