@@ -841,6 +841,52 @@ TEST_F(GridViewTest, RowsAreAsHighInTheTableAsInTheTree)
     EXPECT_EQ(flat, grouped);
 }
 
+// The table draws the rows exactly as a tree of the same rows, header,
+// palette and cell painting does: no grid lines, rows as high, the same
+// selection and focused cell.
+TEST_F(GridViewTest, TheTableDrawsTheRowsAsATreeDoes)
+{
+    view->setFocusedRow(3);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    view->setFocusedColumn(qty);
+    QCoreApplication::processEvents();
+    QAbstractItemView* rows = view->rowsView();
+    ASSERT_TRUE(qobject_cast<QTableView*>(rows));
+
+    QTreeView tree;
+    tree.setUniformRowHeights(true);
+    tree.setIndentation(0);
+    tree.setRootIsDecorated(false);
+    tree.setAllColumnsShowFocus(false);
+    tree.setSelectionMode(QAbstractItemView::SingleSelection);
+    tree.setSelectionBehavior(QAbstractItemView::SelectRows);
+    tree.setModel(view->model());
+    tree.setItemDelegate(rows->itemDelegate());
+    tree.setPalette(rows->palette());
+    tree.setTreePosition(view->columnCount());   // the indent column
+    tree.header()->restoreState(view->header()->saveState());
+    tree.resize(rows->size());
+    tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    tree.selectionModel()->setCurrentIndex(rows->currentIndex(),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    rows->clearFocus();
+    tree.clearFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(tree.viewport()->size(), rows->viewport()->size());
+    const QImage table = rows->viewport()->grab().toImage();
+    const QImage drawn = tree.viewport()->grab().toImage();
+    EXPECT_TRUE(table == drawn);
+    const QImage header = view->header()->grab().toImage();
+    EXPECT_TRUE(header == tree.header()->grab().toImage()) << "the header looks the same";
+    if (table != drawn) {
+        ASSERT_TRUE(QDir().mkpath(QStringLiteral(GRID_ARTEFACTS)));
+        table.save(QStringLiteral(GRID_ARTEFACTS "/rows-table.png"));
+        drawn.save(QStringLiteral(GRID_ARTEFACTS "/rows-tree.png"));
+    }
+}
+
 // Editing keys work the same in the table, also after grouping came and went.
 TEST_F(GridViewTest, CellsAreEditedWithTheKeysInTheTableAfterGrouping)
 {
