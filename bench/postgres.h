@@ -41,7 +41,8 @@ inline std::string onDatabase(const std::string& name)
     return out + "Database=" + name;
 }
 
-// A new database with the schema, filled by `fill`; its connection string.
+// A new database with the schema, filled by `fill`, vacuumed and analysed;
+// its connection string.
 template <class Fill>
 std::string postgresDatabase(const std::string& name, Fill fill)
 {
@@ -55,7 +56,9 @@ std::string postgresDatabase(const std::string& name, Fill fill)
     c.open(cs);
     database::createSchema(c);
     fill(c);
-    c.executeNative("analyze");
+    // As the server's autovacuum leaves a database a minute after a load;
+    // without it autovacuum runs in the middle of the first measures.
+    c.executeNative("vacuum analyze");
     return cs;
 }
 

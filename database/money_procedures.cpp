@@ -336,21 +336,37 @@ void viewCost(Connection& c, const std::vector<Value>& args, RowSink& out)
     addRange(grouped, p, "A.OrdDate", dateArg(args, 0, "P_View_Cost", true), dateArg(args, 1, "P_View_Cost", true));
     addWSql(grouped, p, textArg(args, 2), {"OrderNo", "Filler"});
     grouped += " group by A.MainId";
+    // The order's lines give its quantity and first line, its grey cloth the
+    // received quantity and first unit. The embedded engine reads each by key;
+    // the server reads the lines once and the grey cloth once (lateral, the
+    // sum taken over all rows before the first is kept): five look-ups an
+    // order instead of nine.
+    std::string orderQty, dpQty, dpUnit, joins;
+    if (c.onServer()) {
+        orderQty = num("coalesce(F.OrderQty,0)");
+        dpQty = num("coalesce(P.DPQty,0)");
+        dpUnit = "P.QtyUnit";
+        joins = "left join lateral (select B.OrderUnit, B.PRTPrice, B.PriceUnit, sum(B.PRTOrderQty) over () as OrderQty "
+                "from JYOrder_Sub B where B.MainId = S.MainId order by B.SubId limit 1) F on 1=1 "
+                "left join lateral (select G.QtyUnit, sum(G.Qty) over () as DPQty " + greyIn
+                + " order by G.SPID limit 1) P on 1=1";
+    } else {
+        orderQty = num("(select coalesce(sum(B.PRTOrderQty),0) from JYOrder_Sub B where B.MainId = S.MainId)");
+        dpQty = num("(select coalesce(sum(G.Qty),0) " + greyIn + ")");
+        dpUnit = "(select G.QtyUnit " + greyIn + " order by G.SPID limit 1)";
+        joins = "left join JYOrder_Sub F on " + sameKey("F.SubId", "(select B.SubId from JYOrder_Sub B where "
+                "B.MainId = S.MainId order by B.SubId limit 1)");
+    }
     const std::string sql =
         "select S.MainId, S.OrderNo, S.OrderNo as OrderNoM, S.OrdDefStr1, S.Filler, S.CustomerNoName, S.MPRTCodeName, "
-        + num("(select coalesce(sum(B.PRTOrderQty),0) from JYOrder_Sub B where B.MainId = S.MainId)") + " as OrderQty, "
-        "F.OrderUnit, F.PRTPrice, F.PriceUnit, "
+        + orderQty + " as OrderQty, F.OrderUnit, F.PRTPrice, F.PriceUnit, "
         + num("(select coalesce(sum(D.Qty),0) from CK_BanCP_CR D where D.MainId = S.MainId and D.CRType = :delivered "
               "and D.CPType = :firstGrade)") + " as FHQty, "
         + num("S.YSKYB") + " as YSKYB, " + num("S.YSK") + " as YSK, " + num("S.SKYB") + " as SKYB, " + num("S.SK")
-        + " as SK, " + num("S.YFK") + " as YFK, " + num("S.FK") + " as FK, "
-        + num("(select coalesce(sum(G.Qty),0) " + greyIn + ")") + " as DPQty, "
-        "(select G.QtyUnit " + greyIn + " order by G.SPID limit 1) as DPUnit, "
-        + num("S.YSKYB - S.SKYB") + " as YMoneyYB, " + num("S.YSK - S.SK") + " as YMoneyBB, "
+        + " as SK, " + num("S.YFK") + " as YFK, " + num("S.FK") + " as FK, " + dpQty + " as DPQty, " + dpUnit
+        + " as DPUnit, " + num("S.YSKYB - S.SKYB") + " as YMoneyYB, " + num("S.YSK - S.SK") + " as YMoneyBB, "
         + num("S.YSK - S.YFK") + " as MLR, S.OrdDate, S.DlyDate, S.MPRTMF, S.MPRTKZ "
-        "from (" + grouped + ") S "
-        "left join JYOrder_Sub F on " + sameKey("F.SubId", "(select B.SubId from JYOrder_Sub B where B.MainId = S.MainId "
-        "order by B.SubId limit 1)") + " order by S.OrdDate, S.OrderNo, S.MainId";
+        "from (" + grouped + ") S " + joins + " order by S.OrdDate, S.OrderNo, S.MainId";
     select(c, sql, p,
            {{"OrderQty", "PRTPrice", "FHQty", "YSKYB", "YSK", "SKYB", "SK", "YFK", "FK", "DPQty", "YMoneyYB", "YMoneyBB",
              "MLR"},
@@ -562,9 +578,10 @@ void linesReceivable(Connection& c, const Value& beg, const Value& end, RowSink&
         return "coalesce(" + b + ".PRTPrice,0) * case when coalesce(" + b + ".Huilv,0) = 0 then 1 else " + b
                + ".Huilv end";
     };
-    // L: the lines whose first delivery is in the range, with their deliveries
-    // grouped; T: their orders' receipts and delivered amounts, once an order.
-    const std::string sql =
+    // The embedded engine: L, the lines whose first delivery is in the range,
+    // with their deliveries grouped; T, their orders' receipts and delivered
+    // amounts, once an order.
+    const std::string embedded =
         "with L as (select B.SubId, B.MainId, min(D.CRTime) as CRTime, coalesce(sum(D.Qty),0) as Qty "
         "from JYOrder_Sub B inner join CK_BanCP_CR D on " + sameKey("D.SubId", "B.SubId") + " and " + delivered("D")
         + " where B.SubId in (select E.SubId from CK_BanCP_CR E where E.CRTime >= :begdate and E.CRTime < :enddate "
@@ -579,6 +596,29 @@ void linesReceivable(Connection& c, const Value& beg, const Value& end, RowSink&
         + num("T.OrderSK") + " as OrderSK, " + num("T.OrderAmount") + " as OrderAmount "
         "from L inner join JYOrder_Sub B on B.SubId = L.SubId inner join JYOrder_Main A on A.MainId = L.MainId "
         "inner join T on T.MainId = L.MainId order by L.CRTime, A.OrderNo, B.SubId";
+    // The server: O, the orders with a line delivered in the range, each with
+    // its header and receipts; then each order's lines (N), each line's
+    // deliveries read once along the key's index (Y), and the order's
+    // delivered amount summed over its lines in the same pass. The range is
+    // applied to the lines after that sum: lines first delivered outside it
+    // still take their part of the order's receipts.
+    const std::string server =
+        std::string("with O as materialized (select A.MainId, A.OrderNo, A.Filler, A.CustomerNoName, A.OrdDefStr1, "
+        "A.MPRTCodeName, A.MPRTSpec, (select coalesce(sum(R.BBMoney),0) from YF_Money_CR R where R.MainId = A.MainId and "
+        "R.CRType = :kSK and ") + kHasAccount + ") as OrderSK from JYOrder_Main A where A.MainId in (select B.MainId "
+        "from JYOrder_Sub B where B.SubId in (select E.SubId from CK_BanCP_CR E where E.CRTime >= :begdate and "
+        "E.CRTime < :enddate and " + delivered("E") + "))) "
+        "select O.MainId, N.SubId, N.CRTime, O.OrderNo, O.Filler, O.CustomerNoName, O.OrdDefStr1 as SCNO, "
+        "O.MPRTCodeName as PRTCodeName, N.PRTColor, O.MPRTSpec as PRTSpec, " + num("N.Qty") + " as Qty, "
+        "N.PRTPrice as Price, " + num("N.Amount") + " as YSBBMoney, N.SOrdDefNote4, " + num("O.OrderSK")
+        + " as OrderSK, " + num("N.OrderAmount") + " as OrderAmount "
+        "from O cross join lateral (select M.SubId, M.PRTColor, M.PRTPrice, M.SOrdDefNote4, Y.CRTime, "
+        "coalesce(Y.Qty,0) as Qty, coalesce(Y.Qty,0) * " + rate("M") + " as Amount, sum(coalesce(Y.Qty,0) * "
+        + rate("M") + ") over () as OrderAmount from JYOrder_Sub M cross join lateral (select min(D.CRTime) as CRTime, "
+        "sum(D.Qty) as Qty from CK_BanCP_CR D where D.SubId = M.SubId and " + delivered("D") + ") Y "
+        "where M.MainId = O.MainId) N where N.CRTime >= :begdate and N.CRTime < :enddate "
+        "order by N.CRTime, O.OrderNo, N.SubId";
+    const std::string& sql = c.onServer() ? server : embedded;
     // The order's receipts become the line's share of them; its delivered
     // amount is left out.
     Output out(to, {{"Qty", "Price", "YSBBMoney", "OrderSK", "OrderAmount"}, {"CRTime"}, {}});

@@ -14,11 +14,6 @@ extern const std::string_view schemaSql;
 
 namespace {
 
-bool onServer(data::Connection& c)
-{
-    return text::equalsNoCase(data::ConnectionInfo::parse(c.connectionString()).provider(), "PostgreSQL");
-}
-
 // The scalar functions that statements call, as server functions: the
 // server cannot call the registry's C++ functions. Pinyin initials come
 // from a table of every Han character of the basic planes, made with the
@@ -67,7 +62,7 @@ void createSchema(data::Connection& c)
         throw data::Error("the database is not empty");
     data::Transaction t(c);
     c.executeNative(schemaSql, {});
-    if (onServer(c))
+    if (c.onServer())
         createServerFunctions(c);
     t.commit();
 }

@@ -20,6 +20,7 @@
 #include "../ratio.h"
 #include "../window.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -229,9 +230,40 @@ std::string linesQuery(const std::string& b, const std::string& e)
            "on A.MainId = L.MainId inner join T on T.MainId = L.MainId order by L.CRTime, A.OrderNo, B.SubId";
 }
 
+// The same on the server: there the orders with a line delivered in the
+// range are read once, then each order's lines with their deliveries along
+// the key's index, and the order's delivered amount summed over them in the
+// same pass (the server has no cheap way to group or join on text keys under
+// its collation, but reads them along an index at little cost).
+std::string linesServerQuery(const std::string& b, const std::string& e)
+{
+    auto delivered = [](const std::string& d) {
+        return d + ".CRType collate RTRIM = '正常出库' and " + d + ".CPType collate RTRIM = '正品'";
+    };
+    const std::string rate = "coalesce(M.PRTPrice, 0) * case when coalesce(M.Huilv, 0) = 0 then 1 else M.Huilv end";
+    const std::string share =
+        "case when N.OrderAmount <> 0 then cast(O.SK as double precision) * N.Amount / N.OrderAmount else 0 end";
+    return "with O as materialized (select A.MainId, A.OrderNo, A.Filler, A.CustomerNoName, A.OrdDefStr1, "
+           "A.MPRTCodeName, A.MPRTSpec, (select coalesce(sum(R.BBMoney), 0) from YF_Money_CR R where R.MainId = A.MainId "
+           "and R.CRType = '收款登记' and exists (select 1 from YF_Money_KC K where K.CRID = R.CRID)) as SK "
+           "from JYOrder_Main A where A.MainId in (select B.MainId from JYOrder_Sub B where B.SubId in "
+           "(select E.SubId from CK_BanCP_CR E where E.CRTime >= " + q(b) + " and E.CRTime < " + q(e) + " and "
+           + delivered("E") + "))) "
+           "select O.MainId, N.SubId, N.CRTime, O.OrderNo, O.Filler, O.CustomerNoName, O.OrdDefStr1 as SCNO, "
+           "O.MPRTCodeName as PRTCodeName, N.PRTColor, O.MPRTSpec as PRTSpec, N.Qty, N.PRTPrice as Price, "
+           "N.Amount as YSBBMoney, " + share + " as SKBBMoney, N.Amount - " + share + " as YSBBYMoney, N.SOrdDefNote4 "
+           "from O cross join lateral (select M.SubId, M.PRTColor, M.PRTPrice, M.SOrdDefNote4, Y.CRTime, "
+           "coalesce(Y.Qty, 0) as Qty, coalesce(Y.Qty, 0) * " + rate + " as Amount, sum(coalesce(Y.Qty, 0) * " + rate
+           + ") over () as OrderAmount from JYOrder_Sub M cross join lateral (select min(D.CRTime) as CRTime, "
+           "sum(D.Qty) as Qty from CK_BanCP_CR D where D.SubId = M.SubId and " + delivered("D") + ") Y "
+           "where M.MainId = O.MainId) N where N.CRTime >= " + q(b) + " and N.CRTime < " + q(e) + " "
+           "order by N.CRTime, O.OrderNo, N.SubId";
+}
+
 // Order cost: the range's orders joined with their register rows and
-// grouped by the order; its lines, deliveries and grey cloth read after.
-std::string costQuery(const std::string& b, const std::string& e)
+// grouped by the order; its lines, deliveries and grey cloth read after (on
+// the server the lines once and the grey cloth once, each with its sum).
+std::string costQuery(const std::string& b, const std::string& e, bool server = false)
 {
     auto sum = [](const char* kind, const char* column) {
         return std::string("coalesce(sum(case when R.CRType collate RTRIM = '") + kind + "' then R." + column
@@ -239,22 +271,29 @@ std::string costQuery(const std::string& b, const std::string& e)
     };
     const std::string grey = "from CK_SXPB_CR G where G.ORDMainIdRK = S.MainId and G.CKName = '坯布' and G.CRFlag = '入库' "
                              "and coalesce(G.CRType, '') <> '销售退回'";
+    const std::string orderQty = server ? "coalesce(F.OrderQty, 0)"
+                                        : "(select coalesce(sum(PRTOrderQty), 0) from JYOrder_Sub where MainId = S.MainId)";
+    const std::string dpQty = server ? "coalesce(P.DPQty, 0)" : "(select coalesce(sum(G.Qty), 0) " + grey + ")";
+    const std::string dpUnit = server ? "P.QtyUnit" : "(select G.QtyUnit " + grey + " order by G.SPID limit 1)";
+    const std::string joins =
+        server ? "left join lateral (select B.OrderUnit, B.PRTPrice, B.PriceUnit, sum(B.PRTOrderQty) over () as OrderQty "
+                 "from JYOrder_Sub B where B.MainId = S.MainId order by B.SubId limit 1) F on 1=1 left join lateral "
+                 "(select G.QtyUnit, sum(G.Qty) over () as DPQty " + grey + " order by G.SPID limit 1) P on 1=1 "
+               : "left join JYOrder_Sub F on F.SubId >= (select SubId from JYOrder_Sub where MainId = S.MainId order by "
+                 "SubId limit 1) and F.SubId <= (select SubId from JYOrder_Sub where MainId = S.MainId order by SubId "
+                 "limit 1) ";
     return "select S.MainId, S.OrderNo, S.OrderNo as OrderNoM, S.OrdDefStr1, S.Filler, S.CustomerNoName, S.MPRTCodeName, "
-           "(select coalesce(sum(PRTOrderQty), 0) from JYOrder_Sub where MainId = S.MainId) as OrderQty, F.OrderUnit, "
+           + orderQty + " as OrderQty, F.OrderUnit, "
            "F.PRTPrice, F.PriceUnit, (select coalesce(sum(Qty), 0) from CK_BanCP_CR where MainId = S.MainId and CRType = "
            "'正常出库' and CPType = '正品') as FHQty, S.YSKYB, S.YSK, S.SKYB, S.SK, S.YFK, S.FK, "
-           "(select coalesce(sum(G.Qty), 0) " + grey + ") as DPQty, (select G.QtyUnit " + grey + " order by G.SPID limit 1) "
-           "as DPUnit, S.YSKYB - S.SKYB as YMoneyYB, S.YSK - S.SK as YMoneyBB, S.YSK - S.YFK as MLR, "
-           "S.OrdDate, S.DlyDate, S.MPRTMF, S.MPRTKZ from (select A.MainId, A.OrderNo, A.OrdDefStr1, A.Filler, "
+           + dpQty + " as DPQty, " + dpUnit + " as DPUnit, S.YSKYB - S.SKYB as YMoneyYB, S.YSK - S.SK as YMoneyBB, "
+           "S.YSK - S.YFK as MLR, S.OrdDate, S.DlyDate, S.MPRTMF, S.MPRTKZ from (select A.MainId, A.OrderNo, A.OrdDefStr1, A.Filler, "
            "A.CustomerNoName, A.MPRTCodeName, A.OrdDate, A.DlyDate, A.MPRTMF, A.MPRTKZ, " + sum("应收款登记", "Money")
            + " as YSKYB, " + sum("应收款登记", "BBMoney") + " as YSK, " + sum("收款登记", "Money") + " as SKYB, "
            + sum("收款登记", "BBMoney") + " as SK, " + sum("应付款登记", "BBMoney") + " as YFK, " + sum("付款登记", "BBMoney")
            + " as FK from JYOrder_Main A left join YF_Money_CR R on R.MainId >= A.MainId and R.MainId <= A.MainId and "
            "exists (select 1 from YF_Money_KC K where K.CRID = R.CRID) where A.OrdDate >= " + q(b) + " and A.OrdDate < "
-           + q(e) + " group by A.MainId) S "
-           "left join JYOrder_Sub F on F.SubId >= (select SubId from JYOrder_Sub where MainId = S.MainId order by SubId limit 1) "
-           "and F.SubId <= (select SubId from JYOrder_Sub where MainId = S.MainId order by SubId limit 1) "
-           "order by S.OrdDate, S.OrderNo, S.MainId";
+           + q(e) + " group by A.MainId) S " + joins + "order by S.OrdDate, S.OrderNo, S.MainId";
 }
 
 // Payable lines with their order's number, first grey cloth and contract.
@@ -282,9 +321,11 @@ std::string ordersOfRangeQuery(const std::string& b, const std::string& e)
 }
 
 struct Measure {
-    std::string procedure;  // the name in the lines
-    std::string call;       // exec ...
-    std::string query;      // the grouped query, in the embedded engine's SQL
+    std::string procedure;    // the name in the lines
+    std::string call;         // exec ...
+    std::string query;        // the grouped query, in the embedded engine's SQL
+    std::string serverQuery;  // the server's, when its fastest shape differs
+    const std::string& on(bool server) const { return server && !serverQuery.empty() ? serverQuery : query; }
 };
 
 std::vector<Measure> measures()
@@ -297,15 +338,15 @@ std::vector<Measure> measures()
         return s;
     };
     return {
-        {"P_YSSK_List", call("P_YSSK_List", {q(b7), q(e)}), statementQuery(true, b7, e)},
-        {"P_YFFK_List", call("P_YFFK_List", {q(b7), q(e)}), statementQuery(false, b7, e)},
-        {"P_OrderNo_YSK", call("P_OrderNo_YSK", {q(b50), q(e), "1", "''"}), ordersQuery(b50, e, false)},
-        {"P_OrderNo_YSK_View", call("P_OrderNo_YSK_View", {q(b50), q(e), "''"}), ordersQuery(b50, e, false)},
-        {"P_OrderNo_YSKDL", call("P_OrderNo_YSKDL", {q(b50), q(e)}), ordersQuery(b50, e, true)},
-        {"P_OrderNo_YSK per line", call("P_OrderNo_YSK", {q(b50), q(e)}), linesQuery(b50, e)},
-        {"P_View_Cost", call("P_View_Cost", {q(b30), q(e), "''"}), costQuery(b30, e)},
-        {"P_View_YFK", call("P_View_YFK", {q(b50), q(e), "1", "''"}), payablesQuery(b50, e)},
-        {"P_View_Order", call("P_View_Order", {q(b7), q(e), "''"}), ordersOfRangeQuery(b7, e)},
+        {"P_YSSK_List", call("P_YSSK_List", {q(b7), q(e)}), statementQuery(true, b7, e), {}},
+        {"P_YFFK_List", call("P_YFFK_List", {q(b7), q(e)}), statementQuery(false, b7, e), {}},
+        {"P_OrderNo_YSK", call("P_OrderNo_YSK", {q(b50), q(e), "1", "''"}), ordersQuery(b50, e, false), {}},
+        {"P_OrderNo_YSK_View", call("P_OrderNo_YSK_View", {q(b50), q(e), "''"}), ordersQuery(b50, e, false), {}},
+        {"P_OrderNo_YSKDL", call("P_OrderNo_YSKDL", {q(b50), q(e)}), ordersQuery(b50, e, true), {}},
+        {"P_OrderNo_YSK per line", call("P_OrderNo_YSK", {q(b50), q(e)}), linesQuery(b50, e), linesServerQuery(b50, e)},
+        {"P_View_Cost", call("P_View_Cost", {q(b30), q(e), "''"}), costQuery(b30, e), costQuery(b30, e, true)},
+        {"P_View_YFK", call("P_View_YFK", {q(b50), q(e), "1", "''"}), payablesQuery(b50, e), {}},
+        {"P_View_Order", call("P_View_Order", {q(b7), q(e), "''"}), ordersOfRangeQuery(b7, e), {}},
     };
 }
 
@@ -342,7 +383,7 @@ bool same(const data::Value& a, const data::Value& b)
 // Empty when every column of the query holds the procedure's values, row by row.
 std::string difference(data::Connection& c, const Measure& m)
 {
-    const data::ResultSet proc = rowsOf(c, m.call, false), query = rowsOf(c, m.query, true);
+    const data::ResultSet proc = rowsOf(c, m.call, false), query = rowsOf(c, m.on(c.onServer()), true);
     if (proc.rows.size() != query.rows.size())
         return std::to_string(proc.rows.size()) + " rows against " + std::to_string(query.rows.size());
     for (size_t j = 0; j < query.fields.size(); ++j) {
@@ -398,7 +439,7 @@ bool measureProcedure(const Measure& m, data::Connection& sqlite, bench::BareSql
                                                 bare(bareSqlite, m.query, rows, wrong)};
     if (server) {
         sides.push_back(procedure(*server, m.call, rows, wrong));
-        sides.push_back(bare(*barePostgres, data::dialect::nativeToPostgres(m.query).sql, rows, wrong));
+        sides.push_back(bare(*barePostgres, data::dialect::nativeToPostgres(m.on(true)).sql, rows, wrong));
     }
     const auto t = bench::interleaved(kRounds, sides);
     if (wrong) {
@@ -457,9 +498,17 @@ bool measureRegister(bool server)
 
 }  // namespace
 
+// Arguments: parts of measure names (e.g. "per line", "code 43"); only the
+// measures whose name holds one of them run. Without arguments all run.
 int main(int argc, char** argv)
 {
     bench::Gui gui(argc, argv);
+    std::vector<std::string> only(argv + 1, argv + argc);
+    auto wanted = [&](const std::string& name) {
+        return only.empty() || std::any_of(only.begin(), only.end(), [&](const std::string& o) {
+                   return name.find(o) != std::string::npos;
+               });
+    };
     const bool server = !bench::postgresServer().empty();
     data::Connection sqlite;
     sqlite.open(bench::sqliteConnection(sqliteFile()));
@@ -473,8 +522,10 @@ int main(int argc, char** argv)
     }
     bool ok = true;
     for (const Measure& m : measures())
-        ok &= measureProcedure(m, sqlite, bareSqlite, postgres.get(), barePostgres.get());
-    ok &= measureRegister(server);
+        if (wanted(m.procedure))
+            ok &= measureProcedure(m, sqlite, bareSqlite, postgres.get(), barePostgres.get());
+    if (wanted("code 43"))
+        ok &= measureRegister(server);
     postgres.reset();
     barePostgres.reset();
     if (server)

@@ -35,11 +35,6 @@ constexpr char kYfid[] = "YS0001";
 constexpr char kOrder[] = "M1";
 constexpr double kPrice = 10;
 
-bool onServer(const data::Connection& c)
-{
-    return text::equalsNoCase(data::ConnectionInfo::parse(c.connectionString()).provider(), "PostgreSQL");
-}
-
 // The order M1 of customer 乙公司 with lines at 10 and 12 and `deliveries`
 // deliveries, four in five counted (normal issue, first grade, the line at
 // 10); ten other orders with a tenth as many each; a hand row of M1 at 10
@@ -53,7 +48,7 @@ void fill(data::Connection& c, int deliveries)
     const std::string kinds = "case when n%10=1 then '样品出库' else '正常出库' end,"
                               "case when n%10=2 then '次品' else '正品' end";
     const std::string other = std::to_string(deliveries / 10);
-    if (onServer(c)) {
+    if (c.onServer()) {
         c.executeNative("insert into CK_BanCP_CR (MainId,SubId,CRTime,CRType,CPType,Qty) select 'M1',"
                         "case when n%10=3 then 'S2' else 'S1' end,timestamp '2024-01-01'+n*interval '1 minute',"
                         + kinds + ",n%97+0.25 from generate_series(1," + std::to_string(deliveries) + ") n");

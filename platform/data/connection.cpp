@@ -186,6 +186,11 @@ void Connection::open()
     backend_ = std::move(backend);
 }
 
+bool Connection::onServer() const
+{
+    return text::equalsNoCase(ConnectionInfo::parse(connectionString_).provider(), "PostgreSQL");
+}
+
 void Connection::close()
 {
     if (!backend_)

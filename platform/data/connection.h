@@ -140,6 +140,10 @@ public:
     void open(std::string connectionString);
     void close();
     bool connected() const { return backend_ != nullptr; }
+    // Whether the connection string names the database server (PostgreSQL)
+    // rather than the embedded engine: for the few statements whose fastest
+    // shape differs between the two.
+    bool onServer() const;
 
     void beginTrans();
     void commitTrans();

@@ -29,16 +29,11 @@ bool any(data::Connection& c, const std::string& sql, const data::Params& params
     return !q.isEmpty();
 }
 
-bool onServer(const data::Connection& c)
-{
-    return text::equalsNoCase(data::ConnectionInfo::parse(c.connectionString()).provider(), "PostgreSQL");
-}
-
 // Until the transaction ends, a second synchronisation of the order waits
 // here. The embedded database's transactions hold its write lock already.
 void holdOrder(data::Connection& c, const std::string& mainId)
 {
-    if (onServer(c))
+    if (c.onServer())
         c.executeNative("select MainId from JYOrder_Main where MainId=:M for update", {{"M", Value(mainId)}});
 }
 

@@ -236,6 +236,25 @@ TEST_F(MoneyProcedures, OrderCost)
     EXPECT_EQ(all.keys, (Keys{"M1", "M2", "M5", "M4"}));
 }
 
+// The grey cloth's unit is that of the first receipt line (lowest SPID) that
+// counts: a sale return with a lower SPID is neither counted nor taken. An
+// order without lines has no first line and a quantity of 0.
+TEST_F(MoneyProcedures, OrderCostTakesTheFirstGreyClothReceipt)
+{
+    db.execute("insert into CK_SXPB_CR(SPID,CKName,CRFlag,CRQtyFlag,CRType,ORDMainIdRK,SPName,Qty,QtyUnit) values "
+               "('G0','坯布','入库',1,'销售退回','m1','纯棉坯布',3,'Yd'),('G05','坯布','入库',1,'采购入库','M1 ','纯棉坯布',5,'Kg'),"
+               "('G9','坯布','入库',1,null,'M5','纯棉坯布',2,'Pc')");
+    Result r = exec("P_View_Cost '2024-03-01','2024-04-01',''", "MainId");
+    EXPECT_EQ(r.keys, (Keys{"M1", "M2", "M5"}));
+    expectNumbers(r.at("M1"), {{"DPQty", 125}, {"OrderQty", 150}});
+    EXPECT_EQ(r.at("M1").at("DPUnit").asString(), "Kg");
+    const auto& m5 = r.at("M5");
+    expectNumbers(m5, {{"OrderQty", 0}, {"DPQty", 2}, {"FHQty", 0}});
+    EXPECT_EQ(m5.at("DPUnit").asString(), "Pc");
+    for (const char* col : {"OrderUnit", "PRTPrice", "PriceUnit"})
+        EXPECT_TRUE(m5.at(col).isNull()) << col;
+}
+
 // An order's first line is its lowest SubId, compared without letter case
 // and trailing blanks, as the key compares everywhere.
 TEST_F(MoneyProcedures, OrderCostTakesTheFirstLineByKey)
@@ -410,6 +429,48 @@ TEST_F(MoneyProcedures, ReceivablesPerOrderLine)
     Result april = exec("P_OrderNo_YSK '2024-04-01','2024-05-01'", "SubId");
     EXPECT_EQ(april.keys, (Keys{"S2"}));
     expectNumbers(april.at("S2"), {{"YSBBMoney", 50}, {"SKBBMoney", 0}, {"YSBBYMoney", 50}});
+}
+
+// A line is listed when its first delivery falls in the range, but every
+// delivered line of the order takes its part of the receipts: those first
+// delivered before the range, after it, or on no date. Keys compare without
+// letter case and trailing blanks; a line without order header is not
+// listed.
+TEST_F(MoneyProcedures, ReceivablesPerOrderLineShareOverTheWholeOrder)
+{
+    struct Case {
+        const char* range;
+        Keys keys;
+        double s1a, s1b;  // SKBBMoney
+    } cases[] = {
+        {"'2024-03-10','2024-04-01'", {"S1b"}, 0, 843.75},   // S1a first delivered 03-08
+        {"'2024-03-01','2024-03-10'", {"S1a"}, 1406.25, 0},  // S1b first delivered 03-12
+        {"'2024-03-09','2024-03-12'", {}, 0, 0},              // seconds and returns only
+    };
+    for (const Case& c : cases) {
+        Result r = exec(std::string("P_OrderNo_YSK ") + c.range, "SubId");
+        EXPECT_EQ(r.keys, c.keys) << c.range;
+        if (r.rows.count("S1a"))
+            expectNumbers(r.at("S1a"), {{"SKBBMoney", c.s1a}});
+        if (r.rows.count("S1b"))
+            expectNumbers(r.at("S1b"), {{"SKBBMoney", c.s1b}});
+    }
+
+    // S1c of order 'm1 ' (M1) with a delivery on no date and one without
+    // quantity; 's1a ' deliveries count for S1a; SX's order has no header.
+    db.execute("insert into JYOrder_Sub(SubId,MainId,OrderNo,PRTColor,PRTOrderQty,OrderUnit,PRTPrice,PriceUnit,Huilv) "
+               "values ('S1c','m1 ','JY001','绿',10,'M',10,'USD',7),('SX','MX','JY999','白',1,'M',1,'USD',1);"
+               "insert into CK_BanCP_CR(MainId,SubId,CRTime,CRType,CPType,Qty) values "
+               "('M1','S1c',null,'正常出库','正品',10),('M1','s1a ','2024-03-20','正常出库','正品',10),"
+               "('M1','S1b','2024-03-21','正常出库','正品',null),('MX','SX','2024-03-15','正常出库','正品',3)");
+    Result r = exec("P_OrderNo_YSK '2024-03-01','2024-04-01'", "SubId");
+    EXPECT_EQ(r.keys, (Keys{"S1a", "S1b"}));
+    // S1a 50 x 70 = 3500, S1b 1680, S1c 700 (not listed): 2250 shared 3500 : 1680 : 700.
+    expectNumbers(r.at("S1a"), {{"Qty", 50}, {"YSBBMoney", 3500}, {"SKBBMoney", 1339.2857}, {"YSBBYMoney", 2160.7143}});
+    expectNumbers(r.at("S1b"), {{"Qty", 20}, {"YSBBMoney", 1680}, {"SKBBMoney", 642.8571}});
+    EXPECT_EQ(r.at("S1a").at("OrderNo").asString(), "JY001");
+    // S1a and S1b are delivered again in the range, but first delivered before it.
+    EXPECT_EQ(exec("P_OrderNo_YSK '2024-03-15','2024-04-01'", "SubId").keys, Keys{});
 }
 
 // Every procedure over the fixture's dates, for comparing two states of the register.
