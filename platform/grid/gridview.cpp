@@ -15,7 +15,6 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
