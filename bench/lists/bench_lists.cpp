@@ -273,7 +273,7 @@ bench::Paired headerSort()
 {
     Clerk& c = clerk();
     grid::GridView* tv = c.ensureYear().Tv1;
-    QHeaderView* header = tv->treeView()->header();
+    QHeaderView* header = tv->header();
     const int logical = tv->modelColumn(tv->columnByField(QStringLiteral("SPName")));
     const std::vector<std::string>& keys = names();
     const bench::Paired p = bench::interleave(
@@ -403,7 +403,7 @@ struct Plain {
         view->setModel(&model);
         view->setShowGrid(false);
         view->verticalHeader()->hide();
-        const int rowHeight = tv->treeView()->sizeHintForRow(0);
+        const int rowHeight = tv->rowsView()->sizeHintForRow(0);
         view->verticalHeader()->setMinimumSectionSize(rowHeight);
         view->verticalHeader()->setDefaultSectionSize(rowHeight);
         for (int j = 0; j < cols.size(); ++j)

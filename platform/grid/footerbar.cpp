@@ -1,11 +1,10 @@
 #include "footerbar.h"
 
-#include "gridtree.h"
+#include "gridrows.h"
 #include "gridview_p.h"
 
 #include <QHeaderView>
 #include <QPainter>
-#include <QTreeView>
 
 namespace grid {
 
@@ -19,8 +18,8 @@ void FooterBar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Window));
-    QTreeView* tree = d_->tree_;
-    QHeaderView* h = tree->header();
+    QAbstractItemView* tree = d_->rows_->view();
+    QHeaderView* h = d_->rows_->header();
     const int x0 = tree->viewport()->geometry().left() + tree->geometry().left();
     p.setClipRect(QRect(x0, 0, tree->viewport()->width(), height()));
     for (int v = 0; v < h->count(); ++v) {

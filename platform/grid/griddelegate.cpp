@@ -204,7 +204,7 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         painter->restore();
         return;
     }
-    if (kind == RowKind::Data && d_->cellSelect_ && index == d_->q->treeView()->currentIndex()) {
+    if (kind == RowKind::Data && d_->cellSelect_ && index == d_->q->rowsView()->currentIndex()) {
         // The focused cell of the selected row, over any row highlight the view drew.
         const QVariant own = index.data(Qt::BackgroundRole);
         opt.state &= ~QStyle::State_Selected;

@@ -18,7 +18,7 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QWidget* openEditor() const { return editor_; }   // the editor last created, while it lives
     // The editor whose text the grid could not read at its last commit; it
-    // stays open (GridTree::closeEditor).
+    // stays open (GridRowsView::closeEditor).
     QWidget* refusedEditor() const { return refused_; }
 
 protected:

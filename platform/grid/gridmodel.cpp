@@ -1,6 +1,6 @@
 #include "gridmodel.h"
 
-#include "gridtree.h"
+#include "gridrows.h"
 #include "gridview_p.h"
 
 #include "format.h"
@@ -277,7 +277,8 @@ void GridModel::rebuild()
         // The rows stay where they are: the tree keeps its layout (a reset
         // would have it lay out every row again) and repaints their values.
         ++generation_;
-        d_->tree_->viewport()->update();
+        d_->showRows(false);
+        d_->rows_->view()->viewport()->update();
         d_->syncCurrentFromDataSet(false);
         d_->updateFooter();
         return;

@@ -4,7 +4,7 @@
 #include "format.h"
 #include "griddelegate.h"
 #include "gridmodel.h"
-#include "gridtree.h"
+#include "gridrows.h"
 #include "gridview_p.h"
 
 #include <QContextMenuEvent>
@@ -15,7 +15,6 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -34,7 +33,7 @@ GridView::~GridView()
 {
     // The model stops observing the data set in its destructor; make sure it
     // goes before the columns it reads.
-    d->tree_->setModel(nullptr);
+    d->rows_->view()->setModel(nullptr);
     delete d->model_;
     d->model_ = nullptr;
 }
@@ -44,55 +43,128 @@ void GridViewPrivate::build()
     auto* box = new QVBoxLayout(q);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
-    tree_ = new GridTree(this);
-    tree_->setObjectName(QStringLiteral("rows"));
     model_ = new GridModel(this);
     delegate_ = new GridDelegate(this);
+    tree_ = new GridTree(this);
+    table_ = new GridTable(this);
     footer_ = new FooterBar(this);
+    box->addWidget(table_, 1);
     box->addWidget(tree_, 1);
     box->addWidget(footer_);
     footer_->setVisible(false);
-    q->setFocusProxy(tree_);
 
-    tree_->setModel(model_);
-    tree_->setItemDelegate(delegate_);
     tree_->setUniformRowHeights(true);
     tree_->setIndentation(0);   // levels are shown by the indent column
     tree_->setRootIsDecorated(false);
     tree_->setAllColumnsShowFocus(false);
-    tree_->setSelectionMode(QAbstractItemView::SingleSelection);
-    // The focused row is always shown selected; with cell selection the
-    // focused cell stands out within it (see GridDelegate::paint).
-    tree_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tree_->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
-                           QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked);
     tree_->setExpandsOnDoubleClick(true);
-    tree_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    QHeaderView* h = tree_->header();
-    h->setStretchLastSection(false);
-    h->setSectionsMovable(true);
-    h->setSectionsClickable(true);
-    h->setSortIndicatorShown(false);
-    h->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(h, &QHeaderView::sectionResized, q, [this](int logical, int, int size) {
-        Column* c = logicalColumn(logical);
-        if (c && size > 0 && !tree_->header()->isSectionHidden(logical)) {
-            c->width_ = size;
-            if (!arranging_)
-                c->widthKept_ = true;   // the clerk's hand
-        }
-        updateFooter();
-    });
-    QObject::connect(h, &QHeaderView::sectionMoved, q, [this](int logical, int, int to) {
-        // The indent column stays first.
-        if (!arranging_ && (logical == model_->indentColumn() || to == 0))
-            applyColumnSections(q->columns());
-        updateFooter();
-    });
-    QObject::connect(h, &QHeaderView::sectionClicked, q, [this](int logical) { headerClicked(logical); });
-    QObject::connect(h, &QHeaderView::customContextMenuRequested, q, [this](const QPoint& pos) { showHeaderMenu(pos); });
-    QObject::connect(tree_->horizontalScrollBar(), &QScrollBar::valueChanged, q, [this] { updateFooter(); });
+    for (GridRows* rows : {static_cast<GridRows*>(table_), static_cast<GridRows*>(tree_)}) {
+        QAbstractItemView* v = rows->view();
+        v->setSelectionMode(QAbstractItemView::SingleSelection);
+        // The focused row is always shown selected; with cell selection the
+        // focused cell stands out within it (see GridDelegate::paint).
+        v->setSelectionBehavior(QAbstractItemView::SelectRows);
+        v->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked);
+        v->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        QHeaderView* h = rows->header();
+        h->setStretchLastSection(false);
+        h->setSectionsMovable(true);
+        h->setSectionsClickable(true);
+        h->setSortIndicatorShown(false);
+        h->setContextMenuPolicy(Qt::CustomContextMenu);
+        // Only the header on screen speaks for the columns.
+        QObject::connect(h, &QHeaderView::sectionResized, q, [this, h](int logical, int, int size) {
+            if (h != rows_->header())
+                return;
+            Column* c = logicalColumn(logical);
+            if (c && size > 0 && !h->isSectionHidden(logical)) {
+                c->width_ = size;
+                if (!arranging_)
+                    c->widthKept_ = true;   // the clerk's hand
+            }
+            updateFooter();
+        });
+        QObject::connect(h, &QHeaderView::sectionMoved, q, [this, h](int logical, int, int to) {
+            if (h != rows_->header())
+                return;
+            // The indent column stays first.
+            if (!arranging_ && (logical == model_->indentColumn() || to == 0))
+                applyColumnSections(q->columns());
+            updateFooter();
+        });
+        QObject::connect(h, &QHeaderView::sectionClicked, q, [this, h](int logical) {
+            if (h == rows_->header())
+                headerClicked(logical);
+        });
+        QObject::connect(h, &QHeaderView::customContextMenuRequested, q, [this](const QPoint& pos) { showHeaderMenu(pos); });
+        QObject::connect(v->horizontalScrollBar(), &QScrollBar::valueChanged, q, [this, v] {
+            if (v == rows_->view())
+                updateFooter();
+        });
+    }
+    tree_->hide();
+    rows_ = table_;
+    table_->setObjectName(QStringLiteral("rows"));
+    table_->setModel(model_);
+    table_->setItemDelegate(delegate_);
+    q->setFocusProxy(table_);
     applyPalette();
+}
+
+// An ungrouped grid shows its rows in the table, a grouped one in the tree.
+// The other widget lets go of the model and the delegate, so it neither lays
+// out rows nor hears of editors; the columns, the sort mark, the focus and the
+// horizontal scroll pass to the widget that takes over.
+void GridViewPrivate::showRows(bool grouped)
+{
+    GridRows* next = grouped ? static_cast<GridRows*>(tree_) : static_cast<GridRows*>(table_);
+    if (next == rows_)
+        return;
+    GridRows* prev = rows_;
+    QAbstractItemView* from = prev->view();
+    QAbstractItemView* to = next->view();
+    const QList<Column*> order = q->columns();
+    const int x = from->horizontalScrollBar()->value();
+    const bool focused = from->hasFocus();
+    const int focusColumn = focusColumn_;
+    ++arranging_;
+    ++syncing_;   // the data set's cursor stays where it is
+    rows_ = next;
+    for (auto [view, model] : {std::pair{to, static_cast<QAbstractItemModel*>(model_)}, std::pair{from, static_cast<QAbstractItemModel*>(nullptr)}}) {
+        QItemSelectionModel* old = view->selectionModel();
+        view->setModel(model);
+        delete old;
+    }
+    from->setItemDelegate(nullptr);
+    to->setItemDelegate(delegate_);
+    from->setObjectName(QString());
+    to->setObjectName(QStringLiteral("rows"));
+    applyColumnSections(order);
+    applyHeaderMarks();
+    q->setFocusProxy(to);
+    to->show();
+    from->hide();
+    if (focused)
+        to->setFocus();
+    // Taking the focus gave it a current cell of the rows being replaced.
+    to->selectionModel()->clearCurrentIndex();
+    focusColumn_ = focusColumn;
+    next->keepColumnsAt(x);
+    --syncing_;
+    --arranging_;
+}
+
+// The header's sort mark and whether its columns move.
+void GridViewPrivate::applyHeaderMarks()
+{
+    QHeaderView* h = rows_->header();
+    h->setSectionsMovable(customization_);
+    const QList<Column*> keys = q->sortedColumns();
+    h->setSortIndicatorShown(!keys.isEmpty());
+    if (!keys.isEmpty())
+        h->setSortIndicator(q->modelColumn(keys.first()),
+                            keys.first()->sortOrder_ == SortOrder::Descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 data::DataSet* GridView::dataSet() const { return d->ds_; }
@@ -164,7 +236,7 @@ Column* GridView::column(int index) const
 QList<Column*> GridView::columns() const
 {
     const int n = int(d->columns_.size());
-    const QHeaderView* h = d->tree_->header();
+    const QHeaderView* h = d->rows_->header();
     if (h->count() != n + 1)
         return QList<Column*>(d->columns_.begin(), d->columns_.end());
     QList<Column*> out;
@@ -215,7 +287,7 @@ int GridViewPrivate::firstFocusableColumn() const
 // its group rows only).
 void GridViewPrivate::applyColumnSections(const QList<Column*>& visualOrder)
 {
-    QHeaderView* h = tree_->header();
+    QHeaderView* h = rows_->header();
     if (h->count() != int(columns_.size()) + 1)
         return;
     ++arranging_;
@@ -231,13 +303,14 @@ void GridViewPrivate::applyColumnSections(const QList<Column*>& visualOrder)
         const Column* c = columns_[size_t(logical)];
         h->setSectionResizeMode(logical, QHeaderView::Interactive);
         h->resizeSection(logical, c->width_);
-        tree_->setColumnHidden(logical, !c->visible_ || c->groupIndex_ >= 0);
+        rows_->header()->setSectionHidden(logical, !c->visible_ || c->groupIndex_ >= 0);
     }
     const int levels = int(q->groupedColumns().size());
     h->setSectionResizeMode(indent, QHeaderView::Fixed);
-    h->resizeSection(indent, GridTree::kIndent * (levels + 1));
-    tree_->setColumnHidden(indent, levels == 0);
-    tree_->setTreePosition(indent);
+    h->resizeSection(indent, GridRows::kIndent * (levels + 1));
+    rows_->header()->setSectionHidden(indent, levels == 0);
+    if (rows_ == tree_)
+        tree_->setTreePosition(indent);
     --arranging_;
     updateFooter();
 }
@@ -252,16 +325,16 @@ void GridViewPrivate::columnChanged(Column* column, Change what)
         emit model_->headerDataChanged(Qt::Horizontal, logical, logical);
         break;
     case VisibleChange:
-        tree_->setColumnHidden(logical, !column->visible_ || column->groupIndex_ >= 0);
+        rows_->header()->setSectionHidden(logical, !column->visible_ || column->groupIndex_ >= 0);
         updateFooter();
         break;
     case WidthChange:
         ++arranging_;
-        tree_->header()->resizeSection(logical, column->width_);
+        rows_->header()->resizeSection(logical, column->width_);
         --arranging_;
         break;
     case LookChange:
-        tree_->viewport()->update();
+        rows_->view()->viewport()->update();
         break;
     case SummaryChange:
         summariesChanged();
@@ -275,7 +348,7 @@ void GridViewPrivate::columnChanged(Column* column, Change what)
 void GridViewPrivate::summariesChanged()
 {
     model_->invalidateSummaries();
-    tree_->viewport()->update();
+    rows_->view()->viewport()->update();
     updateFooter();
 }
 
@@ -284,17 +357,17 @@ void GridViewPrivate::summariesChanged()
 void GridView::setEditable(bool on)
 {
     if (!on)
-        d->tree_->finishEditing();
+        d->rows_->finishEditing();
     d->editable_ = on;
-    d->tree_->viewport()->update();
+    d->rows_->view()->viewport()->update();
 }
 
 void GridView::setCellSelect(bool on)
 {
     if (!on)
-        d->tree_->finishEditing();
+        d->rows_->finishEditing();
     d->cellSelect_ = on;
-    d->tree_->viewport()->update();
+    d->rows_->view()->viewport()->update();
 }
 
 void GridView::setFooterVisible(bool on)
@@ -314,7 +387,7 @@ void GridView::setGroupFootersVisible(bool on)
 void GridView::setColumnCustomization(bool on)
 {
     d->customization_ = on;
-    d->tree_->header()->setSectionsMovable(on);
+    d->applyHeaderMarks();
 }
 
 void GridView::setHeaderStyle(const Style& s)
@@ -342,12 +415,13 @@ void GridViewPrivate::applyPalette()
             pal.setColor(group, QPalette::HighlightedText, *selectionStyle_->textColor);
     }
     tree_->setPalette(pal);
+    table_->setPalette(pal);
 }
 
 void GridView::setRowStyle(RowStyle fn)
 {
     d->rowStyle_ = std::move(fn);
-    d->tree_->viewport()->update();
+    d->rows_->view()->viewport()->update();
 }
 
 void GridView::setRowReadOnly(RowReadOnly fn)
@@ -369,7 +443,7 @@ void GridView::endUpdate()
 // change waits for the view's next turn.
 void GridViewPrivate::requestRebuild()
 {
-    if (updateDepth_ > 0 || tree_->isEditing()) {
+    if (updateDepth_ > 0 || rows_->isEditing()) {
         if (!rebuildPending_ && updateDepth_ == 0)
             QTimer::singleShot(0, q, [this] {
                 if (rebuildPending_ && updateDepth_ == 0)
@@ -389,7 +463,7 @@ void GridViewPrivate::requestReshape()
         rebuildPending_ = true;
         return;
     }
-    if (tree_->isEditing()) {
+    if (rows_->isEditing()) {
         if (!reshapePending_)
             QTimer::singleShot(0, q, [this] {
                 if (reshapePending_)
@@ -413,16 +487,21 @@ QString keyPath(const QString& parentPath, const data::Value& key)
 
 void GridViewPrivate::beforeRebuild()
 {
-    const QModelIndex cur = tree_->currentIndex();
+    const QModelIndex cur = rows_->view()->currentIndex();
     if (cur.isValid() && logicalColumn(cur.column()))
         focusColumn_ = cur.column();
-    if (!q->isGrouped())
-        return;
+    if (q->isGrouped())
+        keepExpanded();
+    showRows(q->isGrouped());
+}
+
+void GridViewPrivate::keepExpanded()
+{
     expanded_.clear();
     auto walk = [&](auto& self, const QModelIndex& parent, const QString& path) -> void {
         for (int r = 0; r < model_->rowCount(parent); ++r) {
             const QModelIndex i = model_->index(r, 0, parent);
-            if (model_->kind(i) != RowKind::Group || !tree_->isExpanded(i))
+            if (model_->kind(i) != RowKind::Group || !rows_->isExpanded(i))
                 continue;
             const QString p = keyPath(path, model_->groupNode(i)->key);
             expanded_ << p;
@@ -441,7 +520,7 @@ void GridViewPrivate::afterRebuild()
                 continue;
             const QString p = keyPath(path, model_->groupNode(i)->key);
             if (expanded_.contains(p))
-                tree_->setExpanded(i, true);
+                rows_->setExpanded(i, true);
             self(self, i, p);
         }
     };
@@ -475,9 +554,9 @@ void GridViewPrivate::fitWidths()
     const bool rows = ds_ && ds_->isActive() && model_->root().size() > 0;
     if (!q->isVisible() || fitted_ == Fitted::Rows || (fitted_ == Fitted::Captions && !rows))
         return;
-    QHeaderView* h = tree_->header();
-    const QFontMetrics metrics(tree_->font());
-    const int margin = 2 * (tree_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree_) + 1) + 4;
+    QHeaderView* h = rows_->header();
+    const QFontMetrics metrics(rows_->view()->font());
+    const int margin = 2 * (rows_->view()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, rows_->view()) + 1) + 4;
     const size_t sample = rows ? std::min(model_->root().size(), kFitRows) : 0;
     std::vector<int> widths;
     ++arranging_;
@@ -512,17 +591,17 @@ void GridViewPrivate::syncCurrentFromDataSet(bool reveal, bool afterReset)
         return;
     const int row = ds_ && ds_->isActive() ? ds_->recNo() : -1;
     int column = focusColumn_;
-    const QModelIndex cur = tree_->currentIndex();
+    const QModelIndex cur = rows_->view()->currentIndex();
     if (cur.isValid())
         column = cur.column();
-    if (column < 0 || column >= int(columns_.size()) || tree_->isColumnHidden(column))
+    if (column < 0 || column >= int(columns_.size()) || rows_->header()->isSectionHidden(column))
         column = std::max(firstFocusableColumn(), 0);
     QModelIndex target = model_->indexOfRow(row, column);
     if (target.isValid() && !reveal) {
         // Without revealing, a row inside collapsed groups leaves the focus on
         // its outermost collapsed group row.
         for (QModelIndex p = target.parent(); p.isValid(); p = p.parent())
-            if (!tree_->isExpanded(p))
+            if (!rows_->isExpanded(p))
                 target = p.sibling(p.row(), column);
     }
     if (target == cur && target.isValid())
@@ -534,19 +613,19 @@ void GridViewPrivate::syncCurrentFromDataSet(bool reveal, bool afterReset)
         // After a reset it learns of it when it next lays the rows out, as
         // it would anyway before painting, and brings the row into sight then.
         {
-            const QSignalBlocker quiet(tree_->selectionModel());
-            tree_->selectionModel()->setCurrentIndex(target, flags);
+            const QSignalBlocker quiet(rows_->view()->selectionModel());
+            rows_->view()->selectionModel()->setCurrentIndex(target, flags);
         }
         currentIndexChanged(target);
-        tree_->revealCurrentOnLayout();
-        tree_->setAttribute(Qt::WA_InputMethodEnabled, bool(model_->flags(target) & Qt::ItemIsEditable));
-        tree_->viewport()->update();
+        rows_->revealCurrentOnLayout();
+        rows_->view()->setAttribute(Qt::WA_InputMethodEnabled, bool(model_->flags(target) & Qt::ItemIsEditable));
+        rows_->view()->viewport()->update();
     } else if (target.isValid()) {
-        tree_->selectionModel()->setCurrentIndex(target, flags);
+        rows_->view()->selectionModel()->setCurrentIndex(target, flags);
         if (reveal)
-            tree_->scrollTo(target);
+            rows_->view()->scrollTo(target);
     } else {
-        tree_->selectionModel()->clear();
+        rows_->view()->selectionModel()->clear();
     }
     --syncing_;
     if (reveal)
@@ -586,7 +665,7 @@ void GridView::setFocusedRow(int row)
 
 Column* GridView::focusedColumn() const
 {
-    const QModelIndex cur = d->tree_->currentIndex();
+    const QModelIndex cur = d->rows_->view()->currentIndex();
     return d->logicalColumn(cur.isValid() ? cur.column() : d->focusColumn_);
 }
 
@@ -596,33 +675,33 @@ void GridView::setFocusedColumn(Column* column)
     if (logical < 0)
         return;
     d->focusColumn_ = logical;
-    const QModelIndex cur = d->tree_->currentIndex();
+    const QModelIndex cur = d->rows_->view()->currentIndex();
     if (cur.isValid())
-        d->tree_->setCurrentIndex(cur.sibling(cur.row(), logical));
+        d->rows_->view()->setCurrentIndex(cur.sibling(cur.row(), logical));
 }
 
 void GridViewPrivate::moveToNextCell()
 {
-    const QModelIndex cur = tree_->currentIndex();
+    const QModelIndex cur = rows_->view()->currentIndex();
     if (!cur.isValid())
         return;
-    QHeaderView* h = tree_->header();
+    QHeaderView* h = rows_->header();
     if (cellSelect_) {
         for (int v = h->visualIndex(cur.column()) + 1; v < h->count(); ++v) {
             const int logical = h->logicalIndex(v);
             const Column* c = logicalColumn(logical);
             if (!h->isSectionHidden(logical) && c && c->isFocusable()) {
-                tree_->setCurrentIndex(cur.sibling(cur.row(), logical));
+                rows_->view()->setCurrentIndex(cur.sibling(cur.row(), logical));
                 return;
             }
         }
     }
     // Past the last cell: the first cell of the next data row.
-    for (QModelIndex next = tree_->indexBelow(cur); next.isValid(); next = tree_->indexBelow(next)) {
+    for (QModelIndex next = rows_->indexBelow(cur); next.isValid(); next = rows_->indexBelow(next)) {
         if (model_->kind(next) != RowKind::Data)
             continue;
         const int first = cellSelect_ ? firstFocusableColumn() : next.column();
-        tree_->setCurrentIndex(next.sibling(next.row(), first >= 0 ? first : next.column()));
+        rows_->view()->setCurrentIndex(next.sibling(next.row(), first >= 0 ? first : next.column()));
         return;
     }
 }
@@ -758,16 +837,16 @@ bool GridView::pressButton(int row, Column* column)
 
 bool GridView::showEditor()
 {
-    const QModelIndex cur = d->tree_->currentIndex();
+    const QModelIndex cur = d->rows_->view()->currentIndex();
     if (!cur.isValid() || !(d->model_->flags(cur) & Qt::ItemIsEditable))
         return false;
-    d->tree_->edit(cur);
-    return d->tree_->isEditing();
+    d->rows_->view()->edit(cur);
+    return d->rows_->isEditing();
 }
 
 bool GridView::postEditor()
 {
-    return d->tree_->postEditor();
+    return d->rows_->postEditor();
 }
 
 // ---- grouping and sorting
@@ -815,11 +894,7 @@ void GridViewPrivate::setColumnSort(Column* column, SortOrder order)
     column->sortIndex_ = -1;
     for (int i = 0; i < keys.size(); ++i)
         keys[i]->sortIndex_ = i;
-    QHeaderView* h = tree_->header();
-    h->setSortIndicatorShown(!keys.isEmpty());
-    if (!keys.isEmpty())
-        h->setSortIndicator(q->modelColumn(keys.first()),
-                            keys.first()->sortOrder_ == SortOrder::Descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    applyHeaderMarks();
     requestRebuild();
 }
 
@@ -845,9 +920,9 @@ void GridView::clearSorting()
     endUpdate();
 }
 
-void GridView::expandAll() { d->tree_->expandAll(); }
+void GridView::expandAll() { d->rows_->expandAll(); }
 
-void GridView::collapseAll() { d->tree_->collapseAll(); }
+void GridView::collapseAll() { d->rows_->collapseAll(); }
 
 void GridViewPrivate::headerClicked(int logical)
 {
@@ -902,7 +977,7 @@ QMenu* GridView::createHeaderMenu(Column* at, QWidget* parent)
 
 void GridViewPrivate::showHeaderMenu(const QPoint& pos)
 {
-    QHeaderView* h = tree_->header();
+    QHeaderView* h = rows_->header();
     std::unique_ptr<QMenu> menu(q->createHeaderMenu(logicalColumn(h->logicalIndexAt(pos)), q));
     if (!menu->isEmpty())
         menu->exec(h->mapToGlobal(pos));
@@ -1044,7 +1119,9 @@ void GridViewPrivate::updateFooter()
         footer_->update();
 }
 
-QTreeView* GridView::treeView() const { return d->tree_; }
+QAbstractItemView* GridView::rowsView() const { return d->rows_->view(); }
+
+QHeaderView* GridView::header() const { return d->rows_->header(); }
 
 QAbstractItemModel* GridView::model() const { return d->model_; }
 

@@ -18,7 +18,8 @@
 
 class QAbstractItemModel;
 class QMenu;
-class QTreeView;
+class QAbstractItemView;
+class QHeaderView;
 
 namespace grid {
 
@@ -128,7 +129,10 @@ public:
     void beginUpdate();
     void endUpdate();
 
-    QTreeView* treeView() const;
+    // The widget showing the rows: a table while ungrouped, a tree while
+    // grouped. Grouping on or off changes it.
+    QAbstractItemView* rowsView() const;
+    QHeaderView* header() const;
     QAbstractItemModel* model() const;
     int modelColumn(const Column* column) const;   // column of the item model
     // The header's pop-up menu for a column (or none): sorting, grouping and

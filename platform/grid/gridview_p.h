@@ -1,5 +1,5 @@
 // The private part of a grid view: its state and the work behind its public
-// functions. The item model, the delegate, the tree and the footer reach the
+// functions. The item model, the delegate, the rows widgets and the footer reach the
 // view through it. Internal to the grid library.
 #pragma once
 
@@ -16,7 +16,9 @@ class QMenu;
 namespace grid {
 
 class GridModel;
+class GridRows;
 class GridTree;
+class GridTable;
 class GridDelegate;
 class FooterBar;
 
@@ -25,7 +27,7 @@ public:
     explicit GridViewPrivate(GridView* view) : q(view) {}
     static GridViewPrivate* get(GridView* view) { return view->d.get(); }
 
-    void build();   // the tree, model, delegate and footer, and their wiring
+    void build();   // the rows widgets, model, delegate and footer, and their wiring
 
     enum Change { CaptionChange, VisibleChange, WidthChange, LookChange, SummaryChange, BindingChange };
 
@@ -37,7 +39,10 @@ public:
     void requestReshape();
     void applyColumnSections(const QList<Column*>& visualOrder);
     void applyPalette();
+    void showRows(bool grouped);
+    void applyHeaderMarks();
     void beforeRebuild();
+    void keepExpanded();
     void afterRebuild();
     void syncCurrentFromDataSet(bool reveal, bool afterReset = false);
     void currentIndexChanged(const QModelIndex& current);
@@ -64,7 +69,9 @@ public:
     data::DataSet* ds_ = nullptr;
     std::vector<Column*> columns_;   // the item model's column order
     std::vector<std::unique_ptr<SummaryGroup>> summaryGroups_;
-    GridTree* tree_;
+    GridRows* rows_ = nullptr;      // the widget on screen: table_ or tree_
+    GridTree* tree_ = nullptr;
+    GridTable* table_ = nullptr;
     GridModel* model_;
     GridDelegate* delegate_;
     FooterBar* footer_;

@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QTableView>
 #include <QTreeView>
 
 #include <functional>
@@ -51,7 +52,7 @@ protected:
         }
         return QModelIndex();
     }
-    int currentRow() const { return view->treeView()->currentIndex().data(grid::DataRowRole).toInt(); }
+    int currentRow() const { return view->rowsView()->currentIndex().data(grid::DataRowRole).toInt(); }
 
     // Top-level rows as (kind, text of the column) pairs, children of groups included.
     std::vector<std::pair<RowKind, QString>> rowsOf(Column* c) const
@@ -129,7 +130,7 @@ TEST_F(GridViewTest, EditorCommitsOnEnterAndMovesToTheNextFocusableCell)
     qty->setFocusable(false);   // skipped on the way from 品名 to 匹数
     spname->setSortOrder(grid::SortOrder::Ascending);   // the edited row moves while it is committed
     view->show();
-    QTreeView* tree = view->treeView();
+    QAbstractItemView* tree = view->rowsView();
     tree->setCurrentIndex(cell(2, spname));
     EXPECT_EQ(ds->recNo(), 2);
     ASSERT_TRUE(view->showEditor());
@@ -211,7 +212,7 @@ TEST_F(GridViewTest, CheckCellsShowNullUntickedAndPostAtOnce)
     EXPECT_TRUE(cell(1, ssel).data(Qt::DisplayRole).toString().isEmpty());
 
     view->show();
-    QTreeView* tree = view->treeView();
+    QAbstractItemView* tree = view->rowsView();
     QSignalSpy committed(view.get(), &grid::GridView::editCommitted);
     const QPoint centre = tree->visualRect(cell(1, ssel)).center();
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, centre);
@@ -238,7 +239,7 @@ TEST_F(GridViewTest, ButtonCellsAnnounceTheirButtonAfterPostingTypedText)
     EXPECT_EQ(viewSignal.at(0).at(0).value<Column*>(), crtype);
 
     view->show();
-    QTreeView* tree = view->treeView();
+    QAbstractItemView* tree = view->rowsView();
     tree->setCurrentIndex(cell(3, spname));
     ASSERT_TRUE(view->showEditor());
     auto* edit = tree->findChild<QLineEdit*>(QStringLiteral("cellText"));
@@ -265,7 +266,7 @@ TEST_F(GridViewTest, FixedPickListPostsTheChosenItemAtOnce)
                           {QStringLiteral("期初入库"), QString()}});
     crtype->setImmediatePost(true);
     view->show();
-    QTreeView* tree = view->treeView();
+    QAbstractItemView* tree = view->rowsView();
     tree->setCurrentIndex(cell(0, crtype));
     ASSERT_TRUE(view->showEditor());
     auto* combo = tree->findChild<QComboBox*>(QStringLiteral("cellEditor"));
@@ -294,7 +295,7 @@ TEST_F(GridViewTest, DelegateWritesThroughTheModel)
     } proxy;
     proxy.setSourceModel(view->model());
     view->show();
-    QTreeView* tree = view->treeView();
+    QAbstractItemView* tree = view->rowsView();
     QAbstractItemDelegate* delegate = tree->itemDelegate();
 
     tree->setCurrentIndex(cell(1, note));
@@ -340,7 +341,7 @@ TEST_F(GridViewTest, OpensAtTheFirstColumnWhereverTheFocusRests)
     view->setDataSet(ds.get());
     view->resize(420, 200);
     view->show();
-    QTreeView* tree = view->treeView();
+    QAbstractItemView* tree = view->rowsView();
     QScrollBar* bar = tree->horizontalScrollBar();
     view->grab();
     ASSERT_GT(bar->maximum(), 0);
@@ -373,7 +374,7 @@ TEST_F(GridViewTest, FocusedRowIsTheDataSetCursorBothWays)
     QSignalSpy moved(view.get(), &grid::GridView::focusedRowChanged);
     ds->moveTo(2);
     EXPECT_EQ(currentRow(), 2);
-    view->treeView()->setCurrentIndex(cell(4, spname));
+    view->rowsView()->setCurrentIndex(cell(4, spname));
     EXPECT_EQ(ds->recNo(), 4);
     EXPECT_GE(moved.count(), 2);
 
@@ -384,7 +385,7 @@ TEST_F(GridViewTest, FocusedRowIsTheDataSetCursorBothWays)
     QAbstractItemModel* m = view->model();
     EXPECT_EQ(m->index(0, view->modelColumn(spid)).data().toString(), QStringLiteral("RK001"));
     EXPECT_EQ(m->index(4, view->modelColumn(spid)).data().toString(), QStringLiteral("RK005"));
-    view->treeView()->setCurrentIndex(m->index(1, view->modelColumn(spid)));
+    view->rowsView()->setCurrentIndex(m->index(1, view->modelColumn(spid)));
     EXPECT_EQ(ds->recNo(), 3);   // RK004, quantity 2.25
 
     // An edit that changes the order moves the row; the cursor stays on it.
@@ -397,7 +398,7 @@ TEST_F(GridViewTest, FocusedRowIsTheDataSetCursorBothWays)
 TEST_F(GridViewTest, MouseClicksAndDoubleClicksActOnTheClickedRow)
 {
     view->show();
-    QTreeView* tree = view->treeView();
+    QAbstractItemView* tree = view->rowsView();
     int rowAtPress = -1;
     QObject::connect(view.get(), &grid::GridView::mousePressed, [&] { rowAtPress = ds->recNo(); });
     QSignalSpy cellDouble(view.get(), &grid::GridView::cellDoubleClicked);
@@ -420,12 +421,12 @@ TEST_F(GridViewTest, IncrementalSearchFindsTheRowInTheFocusedColumn)
     view->setEditable(false);
     view->show();
     view->setFocusedColumn(spname);
-    view->treeView()->keyboardSearch(QStringLiteral("白"));
+    view->rowsView()->keyboardSearch(QStringLiteral("白"));
     EXPECT_EQ(ds->recNo(), 1);
 
     view->setIncSearch(false);
     ds->first();
-    view->treeView()->keyboardSearch(QStringLiteral("色"));
+    view->rowsView()->keyboardSearch(QStringLiteral("色"));
     EXPECT_EQ(ds->recNo(), 0);
 }
 
@@ -532,7 +533,7 @@ TEST_F(GridViewTest, GroupRowsAndGroupFootersShowTheSummariesOfTheirGroup)
     }
     view->groupBy(crtype);
     ASSERT_TRUE(view->isGrouped());
-    EXPECT_TRUE(view->treeView()->isColumnHidden(view->modelColumn(crtype)));
+    EXPECT_TRUE(view->header()->isSectionHidden(view->modelColumn(crtype)));
 
     using Row = std::pair<RowKind, QString>;
     const std::vector<Row> expected = {
@@ -568,7 +569,8 @@ TEST_F(GridViewTest, GroupsKeepTheirExpansionWhenRowsChange)
 {
     view->show();
     view->groupBy(crtype);
-    QTreeView* tree = view->treeView();
+    auto* tree = qobject_cast<QTreeView*>(view->rowsView());
+    ASSERT_TRUE(tree) << "a grouped grid shows its rows in a tree";
     QAbstractItemModel* m = view->model();
     ASSERT_EQ(m->rowCount(), 2);
     EXPECT_FALSE(tree->isExpanded(m->index(0, 0)));
@@ -654,8 +656,8 @@ TEST_F(GridViewTest, ColumnsOpenWideEnoughForCaptionAndUsualContent)
     }
     crtype->setCaption(QStringLiteral("本期应收款(原币)"));
     crtype->setWidth(60);
-    const QFontMetrics fm(view->treeView()->font());
-    QHeaderView* header = view->treeView()->header();
+    const QFontMetrics fm(view->rowsView()->font());
+    QHeaderView* header = view->header();
 
     view->show();
     EXPECT_GE(crtype->width(), header->sectionSizeHint(view->modelColumn(crtype)));
@@ -684,7 +686,7 @@ TEST_F(GridViewTest, ColumnsOpenWideEnoughForCaptionAndUsualContent)
     grid::saveLayout(*view, file);
     spname->setWidth(50);
     ASSERT_TRUE(grid::restoreLayout(*view, file));
-    view->treeView()->header()->resizeSection(view->modelColumn(crtype), 30);   // as the clerk drags it
+    view->header()->resizeSection(view->modelColumn(crtype), 30);   // as the clerk drags it
     view->show();
     EXPECT_EQ(spname->width(), 30);
     EXPECT_EQ(crtype->width(), 30);
@@ -720,7 +722,7 @@ TEST_F(GridViewTest, ALockedHiddenColumnIsNotOfferedAgain)
     ASSERT_TRUE(offered.contains(QStringLiteral("匹数")));
     columnsMenu->actions().at(int(offered.indexOf(QStringLiteral("匹数"))))->trigger();
     EXPECT_TRUE(piqty->isVisible());
-    EXPECT_FALSE(view->treeView()->isColumnHidden(view->modelColumn(piqty)));
+    EXPECT_FALSE(view->header()->isSectionHidden(view->modelColumn(piqty)));
 }
 
 // The picture shows the captions in the header, the current row in the
@@ -764,6 +766,202 @@ TEST_F(GridViewTest, PictureShowsCaptionsCurrentRowAndFooter)
 
     ASSERT_TRUE(QDir().mkpath(QStringLiteral(GRID_ARTEFACTS)));
     EXPECT_TRUE(image.save(QStringLiteral(GRID_ARTEFACTS "/grid.png")));
+}
+
+// ---- the rows widget: a table while ungrouped, a tree while grouped
+
+TEST_F(GridViewTest, GroupingOnAndOffKeepsColumnsSortFocusAndScroll)
+{
+    view->resize(420, 300);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    ASSERT_TRUE(qobject_cast<QTableView*>(view->rowsView())) << "an ungrouped grid lays out no rows of its own";
+    view->header()->moveSection(view->header()->visualIndex(view->modelColumn(note)), 1);
+    view->header()->resizeSection(view->modelColumn(spname), 133);   // as the clerk drags it
+    piqty->setVisible(false);
+    spid->setSortOrder(grid::SortOrder::Descending);
+    view->setFocusedRow(3);
+    view->setFocusedColumn(qty);
+    view->rowsView()->setFocus();
+    view->rowsView()->horizontalScrollBar()->setValue(40);
+    const QList<Column*> order = view->columns();
+
+    auto expectKept = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(view->columns(), order);
+        QHeaderView* h = view->header();
+        EXPECT_EQ(h->sectionSize(view->modelColumn(spname)), 133);
+        EXPECT_TRUE(h->isSectionHidden(view->modelColumn(piqty)));
+        EXPECT_FALSE(h->isSectionHidden(view->modelColumn(note)));
+        EXPECT_TRUE(h->isSortIndicatorShown());
+        EXPECT_EQ(h->sortIndicatorSection(), view->modelColumn(spid));
+        EXPECT_EQ(h->sortIndicatorOrder(), Qt::DescendingOrder);
+        EXPECT_EQ(ds->recNo(), 3);
+        EXPECT_EQ(view->focusedColumn(), qty);
+        EXPECT_TRUE(view->rowsView()->isVisible());
+        EXPECT_EQ(view->findChildren<QAbstractItemView*>(QStringLiteral("rows")), QList<QAbstractItemView*>{view->rowsView()});
+        EXPECT_EQ(QApplication::focusWidget(), view->rowsView());
+        EXPECT_EQ(view->rowsView()->horizontalScrollBar()->value(), 40);
+    };
+
+    view->groupBy(crtype);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(qobject_cast<QTreeView*>(view->rowsView()));
+    EXPECT_TRUE(view->header()->isSectionHidden(view->modelColumn(crtype)));   // shown in its group rows
+    EXPECT_EQ(view->model()->rowCount(), 2);
+    view->expandAll();
+    view->setFocusedRow(3);
+    expectKept("grouped");
+
+    view->clearGrouping();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(qobject_cast<QTableView*>(view->rowsView()));
+    EXPECT_FALSE(view->header()->isSectionHidden(view->modelColumn(crtype)));
+    EXPECT_EQ(currentRow(), 3);
+    expectKept("ungrouped again");
+    // The tree let go of the rows: it lays none out while hidden.
+    auto* tree = view->findChild<QTreeView*>();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_FALSE(tree->isVisible());
+    EXPECT_EQ(tree->model() ? tree->model()->rowCount() : 0, 0);
+}
+
+TEST_F(GridViewTest, RowsAreAsHighInTheTableAsInTheTree)
+{
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    QCoreApplication::processEvents();
+    const int flat = view->rowsView()->visualRect(cell(1, spname)).height();
+    view->groupBy(crtype);
+    view->expandAll();
+    view->setFocusedRow(1);
+    QCoreApplication::processEvents();
+    const int grouped = view->rowsView()->visualRect(view->rowsView()->currentIndex()).height();
+    EXPECT_GT(flat, 0);
+    EXPECT_EQ(flat, grouped);
+}
+
+// The table draws the rows exactly as a tree of the same rows, header,
+// palette and cell painting does: no grid lines, rows as high, the same
+// selection and focused cell.
+TEST_F(GridViewTest, TheTableDrawsTheRowsAsATreeDoes)
+{
+    view->setFocusedRow(3);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    view->setFocusedColumn(qty);
+    QCoreApplication::processEvents();
+    QAbstractItemView* rows = view->rowsView();
+    ASSERT_TRUE(qobject_cast<QTableView*>(rows));
+
+    QTreeView tree;
+    tree.setUniformRowHeights(true);
+    tree.setIndentation(0);
+    tree.setRootIsDecorated(false);
+    tree.setAllColumnsShowFocus(false);
+    tree.setSelectionMode(QAbstractItemView::SingleSelection);
+    tree.setSelectionBehavior(QAbstractItemView::SelectRows);
+    tree.setModel(view->model());
+    tree.setItemDelegate(rows->itemDelegate());
+    tree.setPalette(rows->palette());
+    tree.setTreePosition(view->columnCount());   // the indent column
+    tree.header()->restoreState(view->header()->saveState());
+    tree.resize(rows->size());
+    tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    tree.selectionModel()->setCurrentIndex(rows->currentIndex(),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    rows->clearFocus();
+    tree.clearFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(tree.viewport()->size(), rows->viewport()->size());
+    const QImage table = rows->viewport()->grab().toImage();
+    const QImage drawn = tree.viewport()->grab().toImage();
+    EXPECT_TRUE(table == drawn);
+    const QImage header = view->header()->grab().toImage();
+    EXPECT_TRUE(header == tree.header()->grab().toImage()) << "the header looks the same";
+    if (table != drawn) {
+        ASSERT_TRUE(QDir().mkpath(QStringLiteral(GRID_ARTEFACTS)));
+        table.save(QStringLiteral(GRID_ARTEFACTS "/rows-table.png"));
+        drawn.save(QStringLiteral(GRID_ARTEFACTS "/rows-tree.png"));
+    }
+}
+
+// Editing keys work the same in the table, also after grouping came and went.
+TEST_F(GridViewTest, CellsAreEditedWithTheKeysInTheTableAfterGrouping)
+{
+    view->show();
+    view->groupBy(crtype);
+    view->clearGrouping();
+    QCoreApplication::processEvents();
+    QAbstractItemView* rows = view->rowsView();
+    ASSERT_TRUE(qobject_cast<QTableView*>(rows));
+    view->setFocusedRow(1); view->setFocusedColumn(spname);
+    ASSERT_TRUE(view->showEditor());
+    auto* edit = rows->findChild<QLineEdit*>(QStringLiteral("cellEditor"));
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    typeText(edit, QStringLiteral("改过"));
+    QTest::keyClick(edit, Qt::Key_Escape);   // dropped
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(at(1, "SPName"), Value("白坯"));
+    EXPECT_EQ(ds->state(), State::Browse);
+
+    ASSERT_TRUE(view->showEditor());
+    edit = rows->findChild<QLineEdit*>(QStringLiteral("cellEditor"));
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    typeText(edit, QStringLiteral("改过"));
+    QTest::keyClick(edit, Qt::Key_Down);   // leaving the cell posts it
+    QCoreApplication::processEvents();
+    EXPECT_EQ(at(1, "SPName"), Value("改过"));
+    EXPECT_EQ(ds->state(), State::Browse);
+    EXPECT_EQ(ds->recNo(), 2);
+    EXPECT_EQ(view->focusedColumn(), spname);
+}
+
+// The table moves the cursor as a tree of the same rows does.
+TEST_F(GridViewTest, KeysMoveInTheTableAsInATree)
+{
+    ds->first();
+    for (int i = 0; i < 60; ++i)
+        ds->appendRow({QStringLiteral("RK%1").arg(100 + i).toStdString(), "采购入库", "坯布", double(i), i,
+                       Value(), false, Value()});
+    ds->first();
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    QAbstractItemView* rows = view->rowsView();
+    ASSERT_TRUE(qobject_cast<QTableView*>(rows));
+
+    // The tree the grid showed its rows in, over the same rows and header.
+    QTreeView tree;
+    tree.setUniformRowHeights(true);
+    tree.setIndentation(0);
+    tree.setRootIsDecorated(false);
+    tree.setSelectionBehavior(QAbstractItemView::SelectRows);
+    tree.setModel(view->model());
+    tree.header()->restoreState(view->header()->saveState());
+    tree.resize(rows->size());
+    tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    ASSERT_EQ(tree.viewport()->height(), rows->viewport()->height());
+
+    view->setFocusedColumn(spname);
+    tree.setCurrentIndex(rows->currentIndex());
+    struct Key { Qt::Key key; Qt::KeyboardModifiers mods; };
+    const Key keys[] = {{Qt::Key_Down, {}}, {Qt::Key_PageDown, {}}, {Qt::Key_PageDown, {}}, {Qt::Key_Up, {}},
+                        {Qt::Key_End, {}}, {Qt::Key_PageUp, {}}, {Qt::Key_Home, {}}, {Qt::Key_End, Qt::ControlModifier},
+                        {Qt::Key_Home, Qt::ControlModifier}, {Qt::Key_PageDown, {}}};
+    for (const Key& k : keys) {
+        QTest::keyClick(rows, k.key, k.mods);
+        QTest::keyClick(&tree, k.key, k.mods);
+        SCOPED_TRACE(QKeySequence(k.key | k.mods).toString().toStdString());
+        EXPECT_EQ(rows->currentIndex().row(), tree.currentIndex().row());
+        EXPECT_EQ(ds->recNo(), rows->currentIndex().data(grid::DataRowRole).toInt());
+        EXPECT_EQ(view->focusedColumn(), spname);
+    }
+    EXPECT_GT(ds->recNo(), 0);
 }
 
 }  // namespace

@@ -55,9 +55,9 @@ TEST_F(LayoutTest, RoundTripIgnoresForeignColumnsAndKeepsColumnsTheFileLacks)
                                             QStringLiteral("入库单号"), QStringLiteral("入库时间"), QStringLiteral("入库类型"),
                                             QStringLiteral("品名"), QStringLiteral("匹数"), QStringLiteral("备注")}));
     EXPECT_EQ(spname->width(), 150);
-    EXPECT_EQ(view->treeView()->header()->sectionSize(view->modelColumn(spname)), 150);
+    EXPECT_EQ(view->header()->sectionSize(view->modelColumn(spname)), 150);
     EXPECT_FALSE(note->isVisible());
-    EXPECT_TRUE(view->treeView()->isColumnHidden(view->modelColumn(note)));
+    EXPECT_TRUE(view->header()->isSectionHidden(view->modelColumn(note)));
     EXPECT_EQ(spid->sortOrder(), SortOrder::Descending);
     EXPECT_EQ(view->groupedColumns(), QList<Column*>{crtype});
     EXPECT_EQ(qty->footerKind(), SummaryKind::Sum);

@@ -356,7 +356,7 @@ TEST_F(IssueEditors, AQuantityThatIsNoNumberIsRefusedAloudAndKeepsItsCell)
             EXPECT_EQ(quantity(0), 100);
         }
 
-        QTreeView* tree = e.Tv1->treeView();
+        QAbstractItemView* tree = e.Tv1->rowsView();
         e.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
         auto openEditor = [&] {
@@ -422,7 +422,7 @@ TEST_F(IssueEditors, SaveTakesTheCellBeingTypedAndStopsAtATextThatIsNoNumber)
             e.Tv1->setFocusedRow(0);
             e.Tv1->setFocusedColumn(e.Tv1->columnByField(QStringLiteral("Qty")));
             EXPECT_TRUE(e.Tv1->showEditor());
-            auto* edit = e.Tv1->treeView()->findChild<QLineEdit*>(QStringLiteral("cellEditor"));
+            auto* edit = e.Tv1->rowsView()->findChild<QLineEdit*>(QStringLiteral("cellEditor"));
             ASSERT_TRUE(edit);
             edit->selectAll();
             QTest::keyClicks(edit, text);
@@ -431,7 +431,7 @@ TEST_F(IssueEditors, SaveTakesTheCellBeingTypedAndStopsAtATextThatIsNoNumber)
         QTest::mouseClick(e.TBSave, Qt::LeftButton);
         EXPECT_EQ(issueLines(), 0);
         EXPECT_EQ(messages(), Strings{"无效的数值: -"});
-        QTest::keyClick(e.Tv1->treeView()->findChild<QLineEdit*>(QStringLiteral("cellEditor")), Qt::Key_Escape);
+        QTest::keyClick(e.Tv1->rowsView()->findChild<QLineEdit*>(QStringLiteral("cellEditor")), Qt::Key_Escape);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         typeQuantity(QStringLiteral("40"));
@@ -619,9 +619,9 @@ TEST_F(IssueEditors, AStoredLineKeepsItsTypeInTheOutsourcedEditor)
         addFromStock(e, {parcelOf(Store::Outsourced)});
         grid::Column* type = e.Tv1->columnByField(QStringLiteral("CRType"));
         auto press = [&](int row) {
-            QTest::mousePress(e.Tv1->treeView()->viewport(), Qt::LeftButton, {},
+            QTest::mousePress(e.Tv1->rowsView()->viewport(), Qt::LeftButton, {},
                               clerk::cellCentre(*e.Tv1, row, "Note"));
-            QTest::mouseRelease(e.Tv1->treeView()->viewport(), Qt::LeftButton, {},
+            QTest::mouseRelease(e.Tv1->rowsView()->viewport(), Qt::LeftButton, {},
                                 clerk::cellCentre(*e.Tv1, row, "Note"));
         };
         e.resize(1215, 502);
@@ -639,7 +639,7 @@ TEST_F(IssueEditors, AStoredLineKeepsItsTypeInTheOutsourcedEditor)
         makeSavable(e, 0, "损耗出库");
         type(e, 0, "Qty", "10");
         clerk::press(e, "TBSave");
-        QTest::mousePress(e.Tv1->treeView()->viewport(), Qt::LeftButton, {}, clerk::cellCentre(*e.Tv1, 0, "Note"));
+        QTest::mousePress(e.Tv1->rowsView()->viewport(), Qt::LeftButton, {}, clerk::cellCentre(*e.Tv1, 0, "Note"));
         EXPECT_TRUE(e.Tv1->canEdit(0, e.Tv1->columnByField(QStringLiteral("CRType"))));
     });
 }

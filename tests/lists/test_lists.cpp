@@ -560,7 +560,7 @@ TEST_F(Lists, TicksMarkOnlyInspectionIssues)
     line(9, "D4", {{"CRType", "回修出库"}});
     TMovementList* form = refreshed(9);
     form->resize(1200, 500);
-    QTreeView* tree = form->Tv1->treeView();
+    QAbstractItemView* tree = form->Tv1->rowsView();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
     QCoreApplication::processEvents();
 

@@ -160,6 +160,15 @@ TEST_F(CatalogPickers, SuppliersChooseByADoubleClickAnywhereTheOthersOnACell)
     EXPECT_EQ(run(suppliers, [](TCatalogPicker& p) { clerk::doubleClickBelowRows(*p.Tv2); }), ModalResult::Ok);
     EXPECT_EQ(field(suppliers.CDS_HZ, "ZdyCode"), "G001");
 
+    // Grouped rows (as a restored layout may group them) are shown in another widget.
+    TfrmZdyAttachGYS grouped(app);
+    EXPECT_EQ(run(grouped, [](TCatalogPicker& p) {
+                  p.Tv2->groupBy(p.Tv2->column(0));
+                  ASSERT_TRUE(p.Tv2->isGrouped());
+                  clerk::doubleClickBelowRows(*p.Tv2);
+              }),
+              ModalResult::Ok);
+
     TfrmZdyAttachCP products(app);
     EXPECT_EQ(run(products, [](TCatalogPicker& p) {
                   clerk::doubleClickBelowRows(*p.Tv2);

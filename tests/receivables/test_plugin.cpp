@@ -229,18 +229,18 @@ TEST_F(DalvrenPlugin, EveryGridOpensAtItsFirstColumnWithNothingCut)
             QCoreApplication::processEvents();
             for (grid::GridView* view : form->findChildren<grid::GridView*>()) {
                 SCOPED_TRACE(view->objectName().toStdString() + (pass ? " after 刷新" : " at first"));
-                QTreeView* tree = view->treeView();
+                QAbstractItemView* tree = view->rowsView();
                 EXPECT_EQ(tree->horizontalScrollBar()->value(), 0);
                 const grid::Column* first = nullptr;
                 for (grid::Column* c : view->columns())
                     if (!first && c->isVisible() && c->groupIndex() < 0)
                         first = c;
                 if (first) {
-                    EXPECT_EQ(tree->header()->sectionViewportPosition(view->modelColumn(first)), 0);
+                    EXPECT_EQ(view->header()->sectionViewportPosition(view->modelColumn(first)), 0);
                 }
                 for (grid::Column* c : view->columns()) {
                     if (c->isVisible() && c->groupIndex() < 0) {
-                        EXPECT_GE(c->width(), tree->header()->sectionSizeHint(view->modelColumn(c)))
+                        EXPECT_GE(c->width(), view->header()->sectionSizeHint(view->modelColumn(c)))
                             << c->caption().toStdString();
                     }
                 }
@@ -250,10 +250,10 @@ TEST_F(DalvrenPlugin, EveryGridOpensAtItsFirstColumnWithNothingCut)
             auto* view = form->findChild<grid::GridView*>();
             ASSERT_TRUE(view);
             EXPECT_GT(view->dataSet()->recordCount(), 0);
-            EXPECT_GT(view->treeView()->horizontalScrollBar()->maximum(), 0) << "wider than the window";
+            EXPECT_GT(view->rowsView()->horizontalScrollBar()->maximum(), 0) << "wider than the window";
             if (code == 101) {
                 EXPECT_GT(view->columnByField(QStringLiteral("CustomerNoName"))->width(),
-                          view->treeView()->fontMetrics().horizontalAdvance(QStringLiteral("苏州锦绣纺织品进出口有限公司")));
+                          view->rowsView()->fontMetrics().horizontalAdvance(QStringLiteral("苏州锦绣纺织品进出口有限公司")));
             }
         }
         closeForms();

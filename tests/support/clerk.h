@@ -65,7 +65,7 @@ inline void choose(QWidget& form, const char* name, const QString& item)
 
 inline QPoint cellCentre(grid::GridView& view, int row, const char* field)
 {
-    QTreeView* tree = view.treeView();
+    QAbstractItemView* tree = view.rowsView();
     const QModelIndex index = view.model()->index(row, view.modelColumn(view.columnByField(field)));
     tree->scrollTo(index);
     return tree->visualRect(index).center();
@@ -73,13 +73,13 @@ inline QPoint cellCentre(grid::GridView& view, int row, const char* field)
 
 inline void doubleClickCell(grid::GridView& view, int row, const char* field)
 {
-    QTest::mouseDClick(view.treeView()->viewport(), Qt::LeftButton, {}, cellCentre(view, row, field));
+    QTest::mouseDClick(view.rowsView()->viewport(), Qt::LeftButton, {}, cellCentre(view, row, field));
 }
 
 // A double click on the empty area below the rows.
 inline void doubleClickBelowRows(grid::GridView& view)
 {
-    QWidget* rows = view.treeView()->viewport();
+    QWidget* rows = view.rowsView()->viewport();
     QTest::mouseDClick(rows, Qt::LeftButton, {}, QPoint(10, rows->height() - 5));
 }
 

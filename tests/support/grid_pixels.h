@@ -14,8 +14,8 @@ namespace pixels {
 // The column's band across the rows area, without its borders.
 inline QRect columnBand(const grid::GridView& view, const grid::Column* column)
 {
-    const QTreeView* tree = view.treeView();
-    const QHeaderView* head = tree->header();
+    const QAbstractItemView* tree = view.rowsView();
+    const QHeaderView* head = view.header();
     const int logical = view.modelColumn(column);
     const int x = tree->viewport()->mapTo(&view, QPoint(0, 0)).x() + head->sectionViewportPosition(logical);
     return QRect(x + 4, 0, head->sectionSize(logical) - 8, view.height());
@@ -23,7 +23,7 @@ inline QRect columnBand(const grid::GridView& view, const grid::Column* column)
 
 inline QRect headerCell(const grid::GridView& view, const grid::Column* column)
 {
-    const QHeaderView* head = view.treeView()->header();
+    const QHeaderView* head = view.header();
     const QRect band = columnBand(view, column);
     return QRect(band.x(), head->mapTo(&view, QPoint(0, 0)).y() + 2, band.width(), head->height() - 4);
 }
@@ -41,7 +41,7 @@ inline QRect footerCell(const grid::GridView& view, const grid::Column* column)
 // The row of the data set's record across the rows area (a flat view).
 inline QRect rowBand(const grid::GridView& view, int row)
 {
-    const QTreeView* tree = view.treeView();
+    const QAbstractItemView* tree = view.rowsView();
     const QRect cell = tree->visualRect(tree->model()->index(row, 0));
     const QPoint origin = tree->viewport()->mapTo(&view, QPoint(0, 0));
     return QRect(origin.x(), origin.y() + cell.top(), tree->viewport()->width(), cell.height());

@@ -2,11 +2,11 @@
 
 #include "text/text.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QTreeView>
 
 namespace picker {
 
@@ -42,8 +42,10 @@ void onClick(QWidget* widget, const std::function<void()>& fn)
 
 void onViewDoubleClick(grid::GridView* view, const std::function<void()>& fn)
 {
-    QWidget* rows = view->treeView()->viewport();
-    rows->installEventFilter(new MouseFilter(view, QEvent::MouseButtonDblClick, fn));
+    // Grouping on or off shows the rows in another widget: watch both.
+    auto* filter = new MouseFilter(view, QEvent::MouseButtonDblClick, fn);
+    for (QAbstractItemView* rows : view->findChildren<QAbstractItemView*>(Qt::FindDirectChildrenOnly))
+        rows->viewport()->installEventFilter(filter);
 }
 
 grid::Column* addTickColumn(grid::GridView& view)
