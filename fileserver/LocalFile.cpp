@@ -154,8 +154,8 @@ std::unique_ptr<ftp::Stream> openForWriting(const std::string& folder, const std
         return nullptr;
     // Only a file that holds bytes is cut: truncating a new, empty file
     // would make the file system write it out when it is closed, before the
-    // transfer's reply.
-    if (!append && size > 0 && ::ftruncate(fd, 0) != 0) {
+    // transfer's reply. An empty one is only marked modified, as a cut would.
+    if (!append && (size > 0 ? ::ftruncate(fd, 0) : ::futimens(fd, nullptr)) != 0) {
         ::close(fd);
         return nullptr;
     }

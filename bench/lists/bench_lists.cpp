@@ -4,7 +4,8 @@
 //   filter keystroke        / a row-index list of the same condition                 goal <= 5, and <= 50 ms
 //     (a later keystroke, a change, clearing; the first after 刷新 only <= 50 ms)
 //   header sort             / std::stable_sort of the lowered keys with prefixes     goal <= 2
-//   grid reset              / a plain QTableView's reset over the same rows          goal <= 3
+//   grid reset              / a plain QTableView's reset from the same filtered rows
+//                             to all of them                                         goal <= 3
 //   grid first paint, the whole widget with its footer sums
 //                           / a plain QTableView of the same cells with the same
 //                             footer sums (worked out once after the change), at
@@ -487,7 +488,10 @@ PaintMeasures gridPaint()
             m.rowsRight &= change.reset(kReceipts);
             return t;
         },
-        [&] { return bench::timed([&] { all.reset(kReceipts); }); });
+        [&] {
+            all.reset(size_t(kFewRows));   // the same change: from the filtered rows to all
+            return bench::timed([&] { all.reset(kReceipts); });
+        });
     // The first paint after the rows changed: the grid's reset and the
     // plain table's are not timed, the footer sums they then need are.
     auto paintAfterReset = [&](int rows) {

@@ -499,11 +499,15 @@ bool measureRegister(bool server)
 }  // namespace
 
 // Arguments: parts of measure names (e.g. "per line", "code 43"); only the
-// measures whose name holds one of them run. Without arguments all run.
+// measures whose name holds one of them run. Without them all run. Options
+// (`--...`, which bench/run passes to every program) are no names.
 int main(int argc, char** argv)
 {
     bench::Gui gui(argc, argv);
-    std::vector<std::string> only(argv + 1, argv + argc);
+    std::vector<std::string> only;
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] != '-')
+            only.emplace_back(argv[i]);
     auto wanted = [&](const std::string& name) {
         return only.empty() || std::any_of(only.begin(), only.end(), [&](const std::string& o) {
                    return name.find(o) != std::string::npos;
@@ -521,11 +525,20 @@ int main(int argc, char** argv)
         barePostgres = std::make_unique<bench::BarePostgres>(postgresCs());
     }
     bool ok = true;
+    int taken = 0;
     for (const Measure& m : measures())
-        if (wanted(m.procedure))
+        if (wanted(m.procedure)) {
+            ++taken;
             ok &= measureProcedure(m, sqlite, bareSqlite, postgres.get(), barePostgres.get());
-    if (wanted("code 43"))
+        }
+    if (wanted("code 43")) {
+        ++taken;
         ok &= measureRegister(server);
+    }
+    if (taken == 0) {
+        std::printf("receivables: no measure is named by the arguments, misses\n");
+        ok = false;
+    }
     postgres.reset();
     barePostgres.reset();
     if (server)

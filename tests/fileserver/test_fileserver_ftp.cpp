@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -226,6 +227,24 @@ TEST_F(FileServerFtp, StoreWithoutADataConnectionLeavesTheFileAlone)
     auto r = py("ftp = connect()\nprint(store(ftp, 'keep.txt', b'new'))\nftp.quit()\n");
     EXPECT_EQ(r.out, "226\n") << r.err;
     EXPECT_EQ(readFile(app / "root/keep.txt"), "new");
+}
+
+// Storing over a file marks it modified, an empty upload over an empty file too.
+TEST_F(FileServerFtp, StoreMarksTheFileModified)
+{
+    for (const char* name : {"root/empty.txt", "root/full.txt"}) {
+        writeFile(app / name, name == std::string("root/full.txt") ? "old" : "");
+        const timespec old[2] = {{946684800, 0}, {946684800, 0}};   // 2000-01-01
+        ASSERT_EQ(::utimensat(AT_FDCWD, (app / name).c_str(), old, 0), 0);
+    }
+    auto r = py("ftp = connect()\nprint(store(ftp, 'empty.txt', b''), store(ftp, 'full.txt', b''))\nftp.quit()\n");
+    EXPECT_EQ(r.out, "226 226\n") << r.err;
+    for (const char* name : {"root/empty.txt", "root/full.txt"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat((app / name).c_str(), &info), 0);
+        EXPECT_GT(info.st_mtime, 946684800) << name;
+        EXPECT_EQ(info.st_size, 0) << name;
+    }
 }
 
 TEST_F(FileServerFtp, AppendKeepsTheEarlierContent)

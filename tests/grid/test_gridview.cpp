@@ -841,6 +841,20 @@ TEST_F(GridViewTest, RowsAreAsHighInTheTableAsInTheTree)
     EXPECT_EQ(flat, grouped);
 }
 
+// A plain tree over the grid's rows and header, as the grid set up its own
+// tree, shown at the size of the grid's rows widget.
+void showLikeTheGridsTree(QTreeView& tree, grid::GridView& view)
+{
+    tree.setUniformRowHeights(true);
+    tree.setIndentation(0);
+    tree.setRootIsDecorated(false);
+    tree.setSelectionBehavior(QAbstractItemView::SelectRows);
+    tree.setModel(view.model());
+    tree.header()->restoreState(view.header()->saveState());
+    tree.resize(view.rowsView()->size());
+    tree.show();
+}
+
 // The table draws the rows exactly as a tree of the same rows, header,
 // palette and cell painting does: no grid lines, rows as high, the same
 // selection and focused cell.
@@ -855,19 +869,12 @@ TEST_F(GridViewTest, TheTableDrawsTheRowsAsATreeDoes)
     ASSERT_TRUE(qobject_cast<QTableView*>(rows));
 
     QTreeView tree;
-    tree.setUniformRowHeights(true);
-    tree.setIndentation(0);
-    tree.setRootIsDecorated(false);
+    showLikeTheGridsTree(tree, *view);
     tree.setAllColumnsShowFocus(false);
     tree.setSelectionMode(QAbstractItemView::SingleSelection);
-    tree.setSelectionBehavior(QAbstractItemView::SelectRows);
-    tree.setModel(view->model());
     tree.setItemDelegate(rows->itemDelegate());
     tree.setPalette(rows->palette());
     tree.setTreePosition(view->columnCount());   // the indent column
-    tree.header()->restoreState(view->header()->saveState());
-    tree.resize(rows->size());
-    tree.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
     tree.selectionModel()->setCurrentIndex(rows->currentIndex(),
                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -936,14 +943,7 @@ TEST_F(GridViewTest, KeysMoveInTheTableAsInATree)
 
     // The tree the grid showed its rows in, over the same rows and header.
     QTreeView tree;
-    tree.setUniformRowHeights(true);
-    tree.setIndentation(0);
-    tree.setRootIsDecorated(false);
-    tree.setSelectionBehavior(QAbstractItemView::SelectRows);
-    tree.setModel(view->model());
-    tree.header()->restoreState(view->header()->saveState());
-    tree.resize(rows->size());
-    tree.show();
+    showLikeTheGridsTree(tree, *view);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
     ASSERT_EQ(tree.viewport()->height(), rows->viewport()->height());
 
