@@ -477,11 +477,17 @@ void viewYfk(Connection& c, const std::vector<Value>& args, RowSink& out)
     const std::int64_t mode = args[2].asInteger();
     Params p = {{"kind", Value(kPayableRegister.crType)}, {"grey", Value(kGreyClothWarehouse.name)},
                 {"in", Value(kReceiptFlag)}};
+    // The order's first grey cloth: the embedded engine looks it up for each
+    // row; the server joins it (lateral), which lets it keep the answer of an
+    // order for the order's next rows instead of looking it up again.
+    const std::string firstGrey = "select G.SPName from CK_SXPB_CR G where G.ORDMainIdRK = A.MainId and "
+                                  "G.CKName = :grey and G.CRFlag = :in order by G.SPID limit 1";
+    const bool server = c.onServer();
     std::string sql = std::string("select ") + kRegisterColumns + ", C.OrderNo, "
-        "(select G.SPName from CK_SXPB_CR G where G.ORDMainIdRK = A.MainId and G.CKName = :grey and G.CRFlag = :in "
-        "order by G.SPID limit 1) as PBName, H.CPZHName, H.CPCFBi "
+        + (server ? std::string("P.SPName") : "(" + firstGrey + ")") + " as PBName, H.CPZHName, H.CPCFBi "
         "from YF_Money_CR A inner join YF_Money_KC B on B.CRID = A.CRID left join JYOrder_Main C on C.MainId = A.MainId "
-        "left join JYOrderCon_Main H on " + firstContract("H", "C.ConNo") + " where A.CRType = :kind";
+        "left join JYOrderCon_Main H on " + firstContract("H", "C.ConNo")
+        + (server ? " left join lateral (" + firstGrey + ") P on 1=1" : std::string()) + " where A.CRType = :kind";
     if (mode == 1) {
         addRange(sql, p, "A.CRTime", dateArg(args, 0, "P_View_YFK", false), dateArg(args, 1, "P_View_YFK", false));
     } else if (mode == 2) {

@@ -296,18 +296,22 @@ std::string costQuery(const std::string& b, const std::string& e, bool server = 
            + q(e) + " group by A.MainId) S " + joins + "order by S.OrdDate, S.OrderNo, S.MainId";
 }
 
-// Payable lines with their order's number, first grey cloth and contract.
-std::string payablesQuery(const std::string& b, const std::string& e)
+// Payable lines with their order's number, first grey cloth and contract
+// (on the server the grey cloth joined laterally, so that an order's answer
+// serves its next rows).
+std::string payablesQuery(const std::string& b, const std::string& e, bool server = false)
 {
+    const std::string grey = "select G.SPName from CK_SXPB_CR G where G.ORDMainIdRK = A.MainId and G.CKName = '坯布' and "
+                             "G.CRFlag = '入库' order by G.SPID limit 1";
     return "select A.YFID, A.YFTypeId, A.CRID, A.Filler, A.CRType, A.CRFlag, A.QtyFlag, A.FactoryNo, A.FactoryName, "
            "A.CRTime, A.YFType, A.YFCode, A.YFName, A.QtyUnit, A.BZType, A.HuiLv, A.Money, A.BBMoney, A.KPMoney, A.KPNO, "
            "A.Qty, A.Price, A.PS, A.PayMent, A.ComTaiTou, A.Note, A.MainId, A.subID, A.P_CodeName, A.P_Spec, A.P_Color, "
-           "A.status, A.YFDefFlag1, A.Editer, A.Edittime, C.OrderNo, (select G.SPName from CK_SXPB_CR G where G.ORDMainIdRK = A.MainId and G.CKName = '坯布' and "
-           "G.CRFlag = '入库' order by G.SPID limit 1) as PBName, H.CPZHName, H.CPCFBi "
+           "A.status, A.YFDefFlag1, A.Editer, A.Edittime, C.OrderNo, " + (server ? "P.SPName" : "(" + grey + ")")
+           + " as PBName, H.CPZHName, H.CPCFBi "
            "from YF_Money_CR A inner join YF_Money_KC B on B.CRID = A.CRID left join JYOrder_Main C on C.MainId = A.MainId "
            "left join JYOrderCon_Main H on H.ConNo = C.ConNo and not exists (select 1 from JYOrderCon_Main H2 where "
-           "H2.ConNo = H.ConNo and H2.MainId < H.MainId) where A.CRType = '应付款登记' and A.CRTime >= " + q(b) + " and A.CRTime < " + q(e)
-           + " order by A.CRTime, A.YFID";
+           "H2.ConNo = H.ConNo and H2.MainId < H.MainId) " + (server ? "left join lateral (" + grey + ") P on true " : "")
+           + "where A.CRType = '应付款登记' and A.CRTime >= " + q(b) + " and A.CRTime < " + q(e) + " order by A.CRTime, A.YFID";
 }
 
 // Production orders of the range with their lines' quantity.
@@ -345,7 +349,8 @@ std::vector<Measure> measures()
         {"P_OrderNo_YSKDL", call("P_OrderNo_YSKDL", {q(b50), q(e)}), ordersQuery(b50, e, true), {}},
         {"P_OrderNo_YSK per line", call("P_OrderNo_YSK", {q(b50), q(e)}), linesQuery(b50, e), linesServerQuery(b50, e)},
         {"P_View_Cost", call("P_View_Cost", {q(b30), q(e), "''"}), costQuery(b30, e), costQuery(b30, e, true)},
-        {"P_View_YFK", call("P_View_YFK", {q(b50), q(e), "1", "''"}), payablesQuery(b50, e), {}},
+        {"P_View_YFK", call("P_View_YFK", {q(b50), q(e), "1", "''"}), payablesQuery(b50, e),
+         payablesQuery(b50, e, true)},
         {"P_View_Order", call("P_View_Order", {q(b7), q(e), "''"}), ordersOfRangeQuery(b7, e), {}},
     };
 }
