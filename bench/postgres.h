@@ -57,8 +57,11 @@ std::string postgresDatabase(const std::string& name, Fill fill)
     database::createSchema(c);
     fill(c);
     // As the server's autovacuum leaves a database a minute after a load;
-    // without it autovacuum runs in the middle of the first measures.
+    // without it autovacuum runs in the middle of the first measures. The
+    // first pass after the load leaves the visibility map unset (every
+    // index-only scan then reads the table too); the second sets it.
     c.executeNative("vacuum analyze");
+    c.executeNative("vacuum");
     return cs;
 }
 
