@@ -276,6 +276,9 @@ std::string sumWhen(const std::string& condition, const std::string& expr)
 // (A correlated test, so that the embedded engine never reads the rows
 // account by account.)
 const char* const kHasAccount = "exists (select 1 from YF_Money_KC K where K.CRID = R.CRID)";
+// The same test for a statement that checks many rows on the server: the
+// accounts are read once into a hash table instead of looked up for each row.
+const char* const kHasAccountOnce = "coalesce(R.CRID in (select K.CRID from YF_Money_KC K), false)";
 
 // A row's order key equal to an order's, written as a range so that the
 // server reads each order's rows along the key's index: hashing every
@@ -603,21 +606,23 @@ void linesReceivable(Connection& c, const Value& beg, const Value& end, RowSink&
         "from L inner join JYOrder_Sub B on B.SubId = L.SubId inner join JYOrder_Main A on A.MainId = L.MainId "
         "inner join T on T.MainId = L.MainId order by L.CRTime, A.OrderNo, B.SubId";
     // The server: O, the orders with a line delivered in the range, each with
-    // its header and receipts; then each order's lines (N), each line's
-    // deliveries read once along the key's index (Y), and the order's
+    // its header and receipts, in key order, so that the look-ups by order
+    // below walk the indexes in order; then each order's lines (N), each
+    // line's deliveries read once along the key's index (Y), and the order's
     // delivered amount summed over its lines in the same pass. The range is
     // applied to the lines after that sum: lines first delivered outside it
-    // still take their part of the order's receipts.
+    // still take their part of the order's receipts. The sums come back as
+    // the server's numeric (the layer reads them as numbers; a cast to double
+    // would format and parse every value on the server).
     const std::string server =
         std::string("with O as materialized (select A.MainId, A.OrderNo, A.Filler, A.CustomerNoName, A.OrdDefStr1, "
         "A.MPRTCodeName, A.MPRTSpec, (select coalesce(sum(R.BBMoney),0) from YF_Money_CR R where R.MainId = A.MainId and "
-        "R.CRType = :kSK and ") + kHasAccount + ") as OrderSK from JYOrder_Main A where A.MainId in (select B.MainId "
-        "from JYOrder_Sub B where B.SubId in (select E.SubId from CK_BanCP_CR E where E.CRTime >= :begdate and "
-        "E.CRTime < :enddate and " + delivered("E") + "))) "
+        "R.CRType = :kSK and ") + kHasAccountOnce + ") as OrderSK from JYOrder_Main A where A.MainId in (select "
+        "B.MainId from JYOrder_Sub B where B.SubId in (select E.SubId from CK_BanCP_CR E where E.CRTime >= :begdate "
+        "and E.CRTime < :enddate and " + delivered("E") + ")) order by A.MainId) "
         "select O.MainId, N.SubId, N.CRTime, O.OrderNo, O.Filler, O.CustomerNoName, O.OrdDefStr1 as SCNO, "
-        "O.MPRTCodeName as PRTCodeName, N.PRTColor, O.MPRTSpec as PRTSpec, " + num("N.Qty") + " as Qty, "
-        "N.PRTPrice as Price, " + num("N.Amount") + " as YSBBMoney, N.SOrdDefNote4, " + num("O.OrderSK")
-        + " as OrderSK, " + num("N.OrderAmount") + " as OrderAmount "
+        "O.MPRTCodeName as PRTCodeName, N.PRTColor, O.MPRTSpec as PRTSpec, N.Qty, N.PRTPrice as Price, "
+        "N.Amount as YSBBMoney, N.SOrdDefNote4, O.OrderSK, N.OrderAmount "
         "from O cross join lateral (select M.SubId, M.PRTColor, M.PRTPrice, M.SOrdDefNote4, Y.CRTime, "
         "coalesce(Y.Qty,0) as Qty, coalesce(Y.Qty,0) * " + rate("M") + " as Amount, sum(coalesce(Y.Qty,0) * "
         + rate("M") + ") over () as OrderAmount from JYOrder_Sub M cross join lateral (select min(D.CRTime) as CRTime, "

@@ -231,10 +231,12 @@ std::string linesQuery(const std::string& b, const std::string& e)
 }
 
 // The same on the server: there the orders with a line delivered in the
-// range are read once, then each order's lines with their deliveries along
-// the key's index, and the order's delivered amount summed over them in the
-// same pass (the server has no cheap way to group or join on text keys under
-// its collation, but reads them along an index at little cost).
+// range are read once, in key order, then each order's lines with their
+// deliveries along the key's index, and the order's delivered amount summed
+// over them in the same pass (the server has no cheap way to group or join on
+// text keys under its collation, but reads them along an index at little
+// cost, least when one look-up follows the one before in the index); the
+// accounts are hashed once.
 std::string linesServerQuery(const std::string& b, const std::string& e)
 {
     auto delivered = [](const std::string& d) {
@@ -245,10 +247,10 @@ std::string linesServerQuery(const std::string& b, const std::string& e)
         "case when N.OrderAmount <> 0 then cast(O.SK as double precision) * N.Amount / N.OrderAmount else 0 end";
     return "with O as materialized (select A.MainId, A.OrderNo, A.Filler, A.CustomerNoName, A.OrdDefStr1, "
            "A.MPRTCodeName, A.MPRTSpec, (select coalesce(sum(R.BBMoney), 0) from YF_Money_CR R where R.MainId = A.MainId "
-           "and R.CRType = '收款登记' and exists (select 1 from YF_Money_KC K where K.CRID = R.CRID)) as SK "
+           "and R.CRType = '收款登记' and coalesce(R.CRID in (select K.CRID from YF_Money_KC K), false)) as SK "
            "from JYOrder_Main A where A.MainId in (select B.MainId from JYOrder_Sub B where B.SubId in "
            "(select E.SubId from CK_BanCP_CR E where E.CRTime >= " + q(b) + " and E.CRTime < " + q(e) + " and "
-           + delivered("E") + "))) "
+           + delivered("E") + ")) order by A.MainId) "
            "select O.MainId, N.SubId, N.CRTime, O.OrderNo, O.Filler, O.CustomerNoName, O.OrdDefStr1 as SCNO, "
            "O.MPRTCodeName as PRTCodeName, N.PRTColor, O.MPRTSpec as PRTSpec, N.Qty, N.PRTPrice as Price, "
            "N.Amount as YSBBMoney, " + share + " as SKBBMoney, N.Amount - " + share + " as YSBBYMoney, N.SOrdDefNote4 "

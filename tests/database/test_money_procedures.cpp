@@ -521,6 +521,10 @@ TEST_F(MoneyProcedures, RowsWithoutAccountCountNowhere)
                 }
     for (size_t i = 0; i < std::size(kEveryProcedure); ++i)
         EXPECT_EQ(dump(kEveryProcedure[i]), before[i]) << kEveryProcedure[i];
+    // The same with the account number left empty.
+    db.execute("update YF_Money_CR set CRID = null where YFID like 'NA%' and CRID = 0");
+    for (size_t i = 0; i < std::size(kEveryProcedure); ++i)
+        EXPECT_EQ(dump(kEveryProcedure[i]), before[i]) << kEveryProcedure[i] << " (null account)";
 }
 
 // A null amount adds nothing to its own sums and leaves the row's other
