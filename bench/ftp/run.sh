@@ -25,9 +25,8 @@ target=0.9         # many clients and big files
 small_target=1.0   # one client, small files
 stall=0.5          # seconds: no curl transfer may wait this long
 rounds=${ROUNDS:-5}
-# One ftplib client moving small files takes a fifth of a second a round:
-# more rounds cost little and steady its median on a shared machine.
-# (curl's rounds take as long as vsftpd's waits on it.)
+# One client moving small files takes a fifth of a second a round: more
+# rounds cost little and steady its median on a shared machine.
 small_rounds=${SMALL_ROUNDS:-$((rounds * 3))}
 big_mb=${BIG_MB:-200}
 small_files=200
@@ -163,7 +162,7 @@ compare() {
   for kind in ftplib curl; do
     ours=() theirs=() ratios=() longest=(0) theirs_longest=(0) waits=0 theirs_waits=0
     n=$rounds
-    if [[ $kind == ftplib && $name == *"one client"* ]]; then n=$small_rounds; fi
+    if [[ $name == *"one client"* ]]; then n=$small_rounds; fi
     for _ in $(seq "$n"); do
       if [[ $1 == *-up ]]; then fresh brumlow; fi
       out=($(client $kind brumlow "$@"))
