@@ -528,7 +528,27 @@ void ordersReceivable(Connection& c, const Value& beg, const Value& end, Agency 
     p.push_back({"agency", Value(agency == Agency::Only ? 1 : 0)});
     for (const auto& e : orderParams)
         p.push_back(e);
-    const std::string ys = is("R.CRType", {"kYS"}), sk = is("R.CRType", {"kSK"});
+    // The server reads an order's register rows in a sub-query of their own
+    // (lateral), which compares each row's kind once instead of once a sum,
+    // and takes the first receivable row's columns along the index by the
+    // order's first receivable time; the embedded engine looks the first row
+    // up by key.
+    const bool server = c.onServer();
+    std::string ys = is("R.CRType", {"kYS"}), sk = is("R.CRType", {"kSK"}), invoiced = is("R.CRType", {"kYS", "kYSFP"});
+    std::string rows = "inner join YF_Money_CR R on " + sameKey("R.MainId", "A.MainId") + " and " + kHasAccount;
+    if (server) {
+        rows = "cross join lateral (select R.CRTime, R.Qty, R.Money, R.BBMoney, R.KPMoney, R.YFName, R.YFDefFlag1, " + ys
+               + " as ys, " + sk + " as sk, " + invoiced + " as invoiced from YF_Money_CR R where "
+               + sameKey("R.MainId", "A.MainId") + " and " + kHasAccount + " offset 0) R";
+        ys = "R.ys", sk = "R.sk", invoiced = "R.invoiced";
+    }
+    const std::string firstRow =
+        server ? std::string("left join lateral (select R.QtyUnit, R.Price, R.BZType, R.HuiLv from YF_Money_CR R "
+                             "where R.MainId = S.MainId and R.CRType = :kYS and R.CRTime = S.CRTime and ")
+                     + kHasAccount + " order by R.YFID limit 1) F on 1=1"
+               : std::string("left join YF_Money_CR F on F.YFID = (select R.YFID from YF_Money_CR R where "
+                             "R.MainId = S.MainId and R.CRType = :kYS and ")
+                     + kHasAccount + " order by R.CRTime, R.YFID limit 1)";
     const std::string firstReceivable = "min(case when " + ys + " then R.CRTime end)";
     const std::string grouped =
         "select A.MainId, A.OrderNo, A.MPRTCodeName, A.ConNo, A.Filler, A.OrdDefNote3, A.OrdDefNote4, A.YSYBMoneyFZ, "
@@ -536,8 +556,8 @@ void ordersReceivable(Connection& c, const Value& beg, const Value& end, Agency 
         + sumWhen(ys, "R.Qty") + " as Qty, " + sumWhen(ys, "R.Money") + " as YSYBMoney, "
         + sumWhen(ys, "R.BBMoney") + " as YSBBMoney, " + sumWhen(sk, "R.Money") + " as SKYBMoney, "
         + sumWhen(sk, "R.BBMoney") + " as SKBBMoney, " + sumWhen(sk + " and R.YFName like :refund", "R.BBMoney")
-        + " as SKTSBBMoney, " + sumWhen(is("R.CRType", {"kYS", "kYSFP"}), "R.KPMoney") + " as KPMoney "
-        "from JYOrder_Main A inner join YF_Money_CR R on " + sameKey("R.MainId", "A.MainId") + " and " + kHasAccount
+        + " as SKTSBBMoney, " + sumWhen(invoiced, "R.KPMoney") + " as KPMoney "
+        "from JYOrder_Main A " + rows
         + " where exists (select 1 from YF_Money_CR Q where Q.MainId = A.MainId and Q.CRType = :kYS and "
         "Q.CRTime >= :begdate and Q.CRTime < :enddate)" + orderSql + " group by A.MainId having "
         + firstReceivable + " >= :begdate and " + firstReceivable + " < :enddate and "
@@ -553,10 +573,7 @@ void ordersReceivable(Connection& c, const Value& beg, const Value& end, Agency 
         + num("case when S.YSYBFlag = 1 then coalesce(S.YSYBMoneyFZ,0) else S.YSYBMoney - S.SKYBMoney end")
         + " as YSYBYMoney, " + num("S.YSBBMoney") + " as PJMoney, " + num("S.YSBBMoney - S.KPMoney")
         + " as YSKPMoneyY "
-        "from (" + grouped + ") S "
-        "left join YF_Money_CR F on F.YFID = (select R.YFID from YF_Money_CR R where R.MainId = S.MainId and "
-        "R.CRType = :kYS and " + kHasAccount + " order by R.CRTime, R.YFID limit 1) "
-        "order by S.CRTime, S.OrderNo, S.MainId";
+        "from (" + grouped + ") S " + firstRow + " order by S.CRTime, S.OrderNo, S.MainId";
     // The manual balance is the agency window's column too.
     Output out(to, kOrderReceivableTypes);
     size_t yb = 0;

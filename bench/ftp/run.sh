@@ -7,11 +7,16 @@
 #     where each transfer's own round trips count most.
 # The two servers take turns, round by round. Prints one line per measure:
 # the medians of the rounds (ours, limit), the median of the rounds' ratios
-# brumlow / vsftpd, the goal, holds or misses. curl before 8.4 waits a whole
-# second on a passive reply that it finds at its first look, with any server
-# on the same host: its rates leave those waits out on both sides, and on one
-# client its longest single transfer must stay below half a second. Fails
-# when a measure misses, or is not taken.
+# brumlow / vsftpd, the goal, holds or misses. curl's rates leave out any
+# transfer that sat out curl's one-second poll limit, on both sides, and on
+# one client its longest single transfer must stay below half a second.
+# Fails when a measure misses, or is not taken.
+# curl before 8.4 sits out that limit on a passive reply that it finds at its
+# first look, with any server on the same host (the reply is there before
+# curl waits for it; only a delay on every reply would avoid it). Where the
+# system's curl is older, the bench runs the distribution's backported curl:
+# apt fetches and checks it into the build folder, the system is left as it
+# is (MILL_BENCH_CURL names another).
 # Usage: BUILD=<build folder> bench/ftp/run.sh   (needs vsftpd)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
@@ -20,9 +25,8 @@ target=0.9         # many clients and big files
 small_target=1.0   # one client, small files
 stall=0.5          # seconds: no curl transfer may wait this long
 rounds=${ROUNDS:-5}
-# One ftplib client moving small files takes a fifth of a second a round:
-# more rounds cost little and steady its median on a shared machine.
-# (curl's rounds take as long as vsftpd's waits on it.)
+# One client moving small files takes a fifth of a second a round: more
+# rounds cost little and steady its median on a shared machine.
 small_rounds=${SMALL_ROUNDS:-$((rounds * 3))}
 big_mb=${BIG_MB:-200}
 small_files=200
@@ -33,6 +37,33 @@ if ! command -v vsftpd >/dev/null; then
   exit 1
 fi
 [ -x "$build/bin/brumlow" ] || cmake --build "$build" --target brumlow >/dev/null
+
+# A curl of 8.4 or later on the PATH, for client.py.
+curl_recent() { "$1" --version 2>/dev/null | awk 'NR == 1 { split($2, v, "."); exit !(v[1] > 8 || (v[1] == 8 && v[2] >= 4)) }'; }
+backported_curl() {
+  local dir=$build/bench-curl suite apt lib deb
+  [ -x "$dir/bin/curl" ] && curl_recent "$dir/bin/curl" && { echo "$dir/bin/curl"; return; }
+  suite=$(. /etc/os-release && echo "$VERSION_CODENAME")-backports
+  rm -rf "$dir" && mkdir -p "$dir/lists/partial" "$dir/cache/archives/partial" "$dir/deb" "$dir/root" "$dir/bin"
+  echo "deb http://deb.debian.org/debian $suite main" >"$dir/sources.list"
+  apt=(-o Dir::Etc::SourceList="$dir/sources.list" -o Dir::Etc::SourceParts=/dev/null -o Dir::State::Lists="$dir/lists"
+       -o Dir::Cache="$dir/cache" -o APT::Sandbox::User=root)
+  apt-get "${apt[@]}" update >&2 &&
+    (cd "$dir/deb" && apt-get "${apt[@]}" download "curl/$suite" "libcurl4/$suite" >&2) || return 1
+  for deb in "$dir"/deb/*.deb; do dpkg-deb -x "$deb" "$dir/root"; done
+  lib=$(dirname "$(ls "$dir"/root/usr/lib/*/libcurl.so.4 2>/dev/null | head -1)")
+  printf '#!/bin/sh\nLD_LIBRARY_PATH=%s exec %s "$@"\n' "$lib" "$dir/root/usr/bin/curl" >"$dir/bin/curl"
+  chmod +x "$dir/bin/curl"
+  curl_recent "$dir/bin/curl" && echo "$dir/bin/curl"
+}
+curl_bin=${MILL_BENCH_CURL:-$(command -v curl)}
+if ! curl_recent "$curl_bin"; then
+  curl_bin=$(backported_curl) || curl_bin=$(command -v curl)
+fi
+echo "FTP clients: $("$curl_bin" --version | head -1 | cut -d' ' -f1-2), Python $(python3 -c 'import platform; print(platform.python_version())') ftplib" >&2
+mkdir -p "$build/bench-curl/path"
+ln -sf "$curl_bin" "$build/bench-curl/path/curl"
+export PATH=$build/bench-curl/path:$PATH
 
 work=$(mktemp -d /tmp/bench-ftp.XXXXXX)
 pids=()
@@ -131,7 +162,7 @@ compare() {
   for kind in ftplib curl; do
     ours=() theirs=() ratios=() longest=(0) theirs_longest=(0) waits=0 theirs_waits=0
     n=$rounds
-    if [[ $kind == ftplib && $name == *"one client"* ]]; then n=$small_rounds; fi
+    if [[ $name == *"one client"* ]]; then n=$small_rounds; fi
     for _ in $(seq "$n"); do
       if [[ $1 == *-up ]]; then fresh brumlow; fi
       out=($(client $kind brumlow "$@"))

@@ -172,33 +172,46 @@ std::string statementQuery(bool receivables, const std::string& b, const std::st
 // with their rows along the order key's index and grouped; the first
 // receivable row by key. (A key compared as a range keeps the server from
 // hashing every register row's key under the text collation.)
-std::string ordersQuery(const std::string& b, const std::string& e, bool agency)
+std::string ordersQuery(const std::string& b, const std::string& e, bool agency, bool server = false)
 {
-    const std::string ys = "R.CRType collate RTRIM = '应收款登记'", sk = "R.CRType collate RTRIM = '收款登记'";
+    std::string ys = "R.CRType collate RTRIM = '应收款登记'", sk = "R.CRType collate RTRIM = '收款登记'",
+                kp = "R.CRType collate RTRIM in ('应收款登记', '应收款发票登记')";
+    const std::string account = "exists (select 1 from YF_Money_KC K where K.CRID = R.CRID)";
+    // The server: each order's rows in their own sub-query, kinds compared
+    // once a row; the first receivable row along the index by its time.
+    std::string rows = "inner join YF_Money_CR R on R.MainId >= A.MainId and R.MainId <= A.MainId and " + account;
+    std::string firstRow = "left join YF_Money_CR F on F.YFID = (select R.YFID from YF_Money_CR R where R.MainId = "
+                           "S.MainId and R.CRType = '应收款登记' and " + account + " order by R.CRTime, R.YFID limit 1) ";
+    if (server) {
+        rows = "cross join lateral (select R.CRTime, R.Qty, R.Money, R.BBMoney, R.KPMoney, R.YFName, R.YFDefFlag1, " + ys
+               + " as ys, " + sk + " as sk, " + kp + " as kp from YF_Money_CR R where R.MainId >= A.MainId and "
+               "R.MainId <= A.MainId and " + account + " offset 0) R";
+        firstRow = "left join lateral (select R.QtyUnit, R.Price, R.BZType, R.HuiLv from YF_Money_CR R where R.MainId = "
+                   "S.MainId and R.CRType = '应收款登记' and R.CRTime = S.CRTime and " + account
+                   + " order by R.YFID limit 1) F on true ";
+        ys = "R.ys", sk = "R.sk", kp = "R.kp";
+    }
     const std::string first = "min(case when " + ys + " then R.CRTime end)";
-    return "select A.MainId, S.CRTime, A.OrderNo, A.MPRTCodeName, S.Qty, F.QtyUnit, F.Price, F.BZType, F.HuiLv, "
+    return "select S.MainId, S.CRTime, S.OrderNo, S.MPRTCodeName, S.Qty, F.QtyUnit, F.Price, F.BZType, F.HuiLv, "
            "S.YSYB as YSYBMoney, S.YSBB as YSBBMoney, S.SKYB as SKYBMoney, S.SKBB as SKBBMoney, S.SKTS as SKTSBBMoney, "
-           "S.KP as KPMoney, (select H.Payment from JYOrderCon_Main H where H.ConNo = A.ConNo order by H.MainId limit 1) "
-           "as FKFS, A.Filler, A.OrdDefNote3, A.OrdDefNote4, A.YSYBMoneyFZ, A.YSYBFlag, S.YSBB - S.SKBB as YSBBYMoney, "
-           "cast(case when A.YSYBFlag = 1 then coalesce(A.YSYBMoneyFZ, 0) else S.YSYB - S.SKYB end as double precision) "
+           "S.KP as KPMoney, (select H.Payment from JYOrderCon_Main H where H.ConNo = S.ConNo order by H.MainId limit 1) "
+           "as FKFS, S.Filler, S.OrdDefNote3, S.OrdDefNote4, S.YSYBMoneyFZ, S.YSYBFlag, S.YSBB - S.SKBB as YSBBYMoney, "
+           "cast(case when S.YSYBFlag = 1 then coalesce(S.YSYBMoneyFZ, 0) else S.YSYB - S.SKYB end as double precision) "
            "as YSYBYMoney, S.YSBB as PJMoney, S.YSBB - S.KP as YSKPMoneyY "
-           "from (select A.MainId, " + first + " as CRTime, "
+           "from (select A.MainId, A.OrderNo, A.MPRTCodeName, A.ConNo, A.Filler, A.OrdDefNote3, A.OrdDefNote4, "
+           "A.YSYBMoneyFZ, A.YSYBFlag, " + first + " as CRTime, "
            "coalesce(sum(case when " + ys + " then R.Qty end), 0) as Qty, "
            "coalesce(sum(case when " + ys + " then R.Money end), 0) as YSYB, "
            "coalesce(sum(case when " + ys + " then R.BBMoney end), 0) as YSBB, "
            "coalesce(sum(case when " + sk + " then R.Money end), 0) as SKYB, "
            "coalesce(sum(case when " + sk + " then R.BBMoney end), 0) as SKBB, "
            "coalesce(sum(case when " + sk + " and R.YFName like '%退税%' then R.BBMoney end), 0) as SKTS, "
-           "coalesce(sum(case when R.CRType collate RTRIM in ('应收款登记', '应收款发票登记') then R.KPMoney end), 0) as KP "
-           "from JYOrder_Main A inner join YF_Money_CR R on R.MainId >= A.MainId and R.MainId <= A.MainId and exists "
-           "(select 1 from YF_Money_KC K where K.CRID = R.CRID) where exists (select 1 from YF_Money_CR Q where Q.MainId = A.MainId and "
+           "coalesce(sum(case when " + kp + " then R.KPMoney end), 0) as KP "
+           "from JYOrder_Main A " + rows + " where exists (select 1 from YF_Money_CR Q where Q.MainId = A.MainId and "
            "Q.CRType = '应收款登记' and Q.CRTime >= " + q(b) + " and Q.CRTime < " + q(e) + ") group by A.MainId having "
            + first + " >= " + q(b) + " and " + first + " < " + q(e) + " and max(case when " + ys
            + " and R.YFDefFlag1 = 1 then 1 else 0 end) = " + (agency ? "1" : "0") + ") S "
-           "inner join JYOrder_Main A on A.MainId = S.MainId "
-           "left join YF_Money_CR F on F.YFID = (select R.YFID from YF_Money_CR R where R.MainId = A.MainId and "
-           "R.CRType = '应收款登记' and exists (select 1 from YF_Money_KC K where K.CRID = R.CRID) order by R.CRTime, R.YFID limit 1) "
-           "order by S.CRTime, A.OrderNo, A.MainId";
+           + firstRow + "order by S.CRTime, S.OrderNo, S.MainId";
 }
 
 // Receivables per order line: the lines first delivered in the range read
@@ -346,9 +359,12 @@ std::vector<Measure> measures()
     return {
         {"P_YSSK_List", call("P_YSSK_List", {q(b7), q(e)}), statementQuery(true, b7, e), {}},
         {"P_YFFK_List", call("P_YFFK_List", {q(b7), q(e)}), statementQuery(false, b7, e), {}},
-        {"P_OrderNo_YSK", call("P_OrderNo_YSK", {q(b50), q(e), "1", "''"}), ordersQuery(b50, e, false), {}},
-        {"P_OrderNo_YSK_View", call("P_OrderNo_YSK_View", {q(b50), q(e), "''"}), ordersQuery(b50, e, false), {}},
-        {"P_OrderNo_YSKDL", call("P_OrderNo_YSKDL", {q(b50), q(e)}), ordersQuery(b50, e, true), {}},
+        {"P_OrderNo_YSK", call("P_OrderNo_YSK", {q(b50), q(e), "1", "''"}), ordersQuery(b50, e, false),
+         ordersQuery(b50, e, false, true)},
+        {"P_OrderNo_YSK_View", call("P_OrderNo_YSK_View", {q(b50), q(e), "''"}), ordersQuery(b50, e, false),
+         ordersQuery(b50, e, false, true)},
+        {"P_OrderNo_YSKDL", call("P_OrderNo_YSKDL", {q(b50), q(e)}), ordersQuery(b50, e, true),
+         ordersQuery(b50, e, true, true)},
         {"P_OrderNo_YSK per line", call("P_OrderNo_YSK", {q(b50), q(e)}), linesQuery(b50, e), linesServerQuery(b50, e)},
         {"P_View_Cost", call("P_View_Cost", {q(b30), q(e), "''"}), costQuery(b30, e), costQuery(b30, e, true)},
         {"P_View_YFK", call("P_View_YFK", {q(b50), q(e), "1", "''"}), payablesQuery(b50, e),

@@ -423,6 +423,38 @@ TEST_F(MoneyProcedures, ReceivablesPerOrder)
 }
 
 // Receivables per order line: the line's first-grade deliveries at its price
+
+// An order's unit, price, currency and rate come from its first receivable
+// row with an account: the earliest, and of rows at the same instant the
+// lowest number in the text collation.
+TEST_F(MoneyProcedures, ReceivablesPerOrderTakeTheTermsOfTheFirstReceivableRow)
+{
+    const char* ys = "应收款登记";
+    const data::Params kg = {{"QtyUnit", "KG"}, {"Price", 11}};
+    struct Case {
+        const char* what;
+        Row extra;
+        const char* unit;
+    } cases[] = {
+        {"a lower number, later", {"YR0", 1, ys, "应收收", 1, "2024-03-09", 1, 1, "M1", kg}, "M"},
+        {"a lower number, same instant", {"YS0", 1, ys, "应收收", 1, "2024-03-08", 1, 1, "M1", kg}, "KG"},
+        {"lower without letter case", {"ys05", 1, ys, "应收收", 1, "2024-03-08", 1, 1, "M1", kg}, "KG"},
+        {"the order's key in other case", {"YS0", 1, ys, "应收收", 1, "2024-03-08", 1, 1, "m1 ", kg}, "KG"},
+        {"a lower number without account", {"YS0", 99, ys, "应收收", 1, "2024-03-08", 1, 1, "M1", kg}, "M"},
+        {"a lower number of another kind", {"YS0", 1, "应收款发票登记", "应收收", 1, "2024-03-08", 1, 1, "M1", kg}, "M"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        row(c.extra);
+        for (const char* call : {"P_OrderNo_YSK '2024-03-01','2024-04-01',1,''",
+                                 "P_OrderNo_YSK_View '2024-03-01','2024-04-01',''"}) {
+            const auto m1 = exec(call, "MainId").at("M1");
+            EXPECT_EQ(m1.at("QtyUnit").asString(), c.unit) << call;
+            EXPECT_DOUBLE_EQ(m1.at("Price").asFloat(), std::string(c.unit) == "KG" ? 11 : 10) << call;
+        }
+        db.executeNative("delete from YF_Money_CR where YFID = :id", {{"id", Value(c.extra.yfid)}});
+    }
+}
 // and rate, the order's receipts shared over the lines by that amount.
 TEST_F(MoneyProcedures, ReceivablesPerOrderLine)
 {
