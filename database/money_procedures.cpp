@@ -466,8 +466,8 @@ const Types kRegisterTypes{{"HuiLv", "Money", "BBMoney", "KPMoney", "Qty", "Pric
                            {"CRID", "QtyFlag", "YFDefFlag1"}};
 
 // The join condition of the first sales contract (lowest MainId) whose
-// ConNo is `conNo`, as alias `h`: the server joins the contracts once
-// instead of looking the first one up for every row.
+// ConNo is `conNo`, as alias `h`: the contracts are joined once instead of
+// the first one being looked up for every row.
 std::string firstContract(const std::string& h, const std::string& conNo)
 {
     return h + ".ConNo = " + conNo + " and not exists (select 1 from JYOrderCon_Main " + h + "2 where " + h
@@ -481,16 +481,22 @@ void viewYfk(Connection& c, const std::vector<Value>& args, RowSink& out)
     Params p = {{"kind", Value(kPayableRegister.crType)}, {"grey", Value(kGreyClothWarehouse.name)},
                 {"in", Value(kReceiptFlag)}};
     // The order's first grey cloth: the embedded engine looks it up for each
-    // row; the server joins it (lateral), which lets it keep the answer of an
-    // order for the order's next rows instead of looking it up again.
+    // row. The server reads the order, its first contract and its first grey
+    // cloth each in a sub-query of its own (lateral), which lets it keep the
+    // answers of an order, and of a contract number, for the next rows that
+    // share it instead of hashing every order and contract.
     const std::string firstGrey = "select G.SPName from CK_SXPB_CR G where G.ORDMainIdRK = A.MainId and "
                                   "G.CKName = :grey and G.CRFlag = :in order by G.SPID limit 1";
-    const bool server = c.onServer();
+    const std::string related =
+        c.onServer()
+            ? "left join lateral (select C.OrderNo, C.ConNo from JYOrder_Main C where C.MainId = A.MainId offset 0) C "
+              "on 1=1 left join lateral (select H.CPZHName, H.CPCFBi from JYOrderCon_Main H where H.ConNo = C.ConNo "
+              "order by H.MainId limit 1) H on 1=1 left join lateral (" + firstGrey + ") P on 1=1"
+            : "left join JYOrder_Main C on C.MainId = A.MainId left join JYOrderCon_Main H on "
+              + firstContract("H", "C.ConNo");
     std::string sql = std::string("select ") + kRegisterColumns + ", C.OrderNo, "
-        + (server ? std::string("P.SPName") : "(" + firstGrey + ")") + " as PBName, H.CPZHName, H.CPCFBi "
-        "from YF_Money_CR A inner join YF_Money_KC B on B.CRID = A.CRID left join JYOrder_Main C on C.MainId = A.MainId "
-        "left join JYOrderCon_Main H on " + firstContract("H", "C.ConNo")
-        + (server ? " left join lateral (" + firstGrey + ") P on 1=1" : std::string()) + " where A.CRType = :kind";
+        + (c.onServer() ? std::string("P.SPName") : "(" + firstGrey + ")") + " as PBName, H.CPZHName, H.CPCFBi "
+        "from YF_Money_CR A inner join YF_Money_KC B on B.CRID = A.CRID " + related + " where A.CRType = :kind";
     if (mode == 1) {
         addRange(sql, p, "A.CRTime", dateArg(args, 0, "P_View_YFK", false), dateArg(args, 1, "P_View_YFK", false));
     } else if (mode == 2) {

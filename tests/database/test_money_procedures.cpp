@@ -333,7 +333,8 @@ TEST_F(MoneyProcedures, PayableLines)
 
 // Each payable line shows its order's first grey-cloth receipt, whichever
 // line of the order came before it; an order key in other letter case and
-// with trailing blanks finds the same; a line without one shows none.
+// with trailing blanks finds the same order and cloth; a line without one
+// shows none.
 TEST_F(MoneyProcedures, PayableLinesOfAnOrderShareItsFirstGreyCloth)
 {
     db.execute("insert into CK_SXPB_CR(SPID,CKName,CRFlag,CRQtyFlag,CRType,ORDMainIdRK,SPName,Qty,QtyUnit) values "
@@ -344,8 +345,10 @@ TEST_F(MoneyProcedures, PayableLinesOfAnOrderShareItsFirstGreyCloth)
     row({"YF5", 2, yf, "应付付", 1, "2024-03-04", 30, 30, "M2", {}});
     Result r = exec("P_View_YFK '2024-03-01','2024-03-07',1,''", "YFID");
     EXPECT_EQ(r.keys, (Keys{"YF0", "YF3", "YF4", "YF5", "YF1"}));
-    for (const char* line : {"YF1", "YF3", "YF4"})
+    for (const char* line : {"YF1", "YF3", "YF4"}) {
+        EXPECT_EQ(r.at(line).at("OrderNo").asString(), "JY001") << line;
         EXPECT_EQ(r.at(line).at("PBName").asString(), "纯棉坯布") << line;
+    }
     EXPECT_TRUE(r.at("YF5").at("PBName").isNull());
     EXPECT_TRUE(r.at("YF0").at("PBName").isNull());
 }
