@@ -321,12 +321,13 @@ std::string payablesQuery(const std::string& b, const std::string& e, bool serve
     return "select A.YFID, A.YFTypeId, A.CRID, A.Filler, A.CRType, A.CRFlag, A.QtyFlag, A.FactoryNo, A.FactoryName, "
            "A.CRTime, A.YFType, A.YFCode, A.YFName, A.QtyUnit, A.BZType, A.HuiLv, A.Money, A.BBMoney, A.KPMoney, A.KPNO, "
            "A.Qty, A.Price, A.PS, A.PayMent, A.ComTaiTou, A.Note, A.MainId, A.subID, A.P_CodeName, A.P_Spec, A.P_Color, "
-           "A.status, A.YFDefFlag1, A.Editer, A.Edittime, C.OrderNo, " + (server ? "P.SPName" : "(" + grey + ")")
+           "A.status, A.YFDefFlag1, A.Editer, A.Edittime, C.OrderNo, " + (server ? "C.SPName" : "(" + grey + ")")
            + " as PBName, H.CPZHName, H.CPCFBi "
            "from YF_Money_CR A inner join YF_Money_KC B on B.CRID = A.CRID "
-           + (server ? "left join lateral (select C.OrderNo, C.ConNo from JYOrder_Main C where C.MainId = A.MainId "
-                       "offset 0) C on true left join lateral (select H.CPZHName, H.CPCFBi from JYOrderCon_Main H where "
-                       "H.ConNo = C.ConNo order by H.MainId limit 1) H on true left join lateral (" + grey + ") P on true "
+           + (server ? "left join lateral (select C.OrderNo, C.ConNo, (" + grey + ") as SPName from (select 1) One "
+                       "left join JYOrder_Main C on C.MainId = A.MainId offset 0) C on true left join lateral (select "
+                       "H.CPZHName, H.CPCFBi from JYOrderCon_Main H where H.ConNo = C.ConNo order by H.MainId limit 1) H "
+                       "on true "
                      : "left join JYOrder_Main C on C.MainId = A.MainId left join JYOrderCon_Main H on H.ConNo = C.ConNo "
                        "and not exists (select 1 from JYOrderCon_Main H2 where H2.ConNo = H.ConNo and H2.MainId < "
                        "H.MainId) ")

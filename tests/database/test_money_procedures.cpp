@@ -338,13 +338,18 @@ TEST_F(MoneyProcedures, PayableLines)
 TEST_F(MoneyProcedures, PayableLinesOfAnOrderShareItsFirstGreyCloth)
 {
     db.execute("insert into CK_SXPB_CR(SPID,CKName,CRFlag,CRQtyFlag,CRType,ORDMainIdRK,SPName,Qty,QtyUnit) values "
-               "('G0','坯布','出库',-1,'销售出库','M1','别的坯布',5,'M')");
+               "('G0','坯布','出库',-1,'销售出库','M1','别的坯布',5,'M'),"
+               "('G9','坯布','入库',1,'采购入库','M9','无单坯布',5,'M')");
     const char* yf = "应付款登记";
     row({"YF3", 2, yf, "应付付", 1, "2024-03-02", 10, 10, "M1", {}});
     row({"YF4", 2, yf, "应付付", 1, "2024-03-03", 20, 20, "m1 ", {}});
     row({"YF5", 2, yf, "应付付", 1, "2024-03-04", 30, 30, "M2", {}});
+    row({"YF6", 2, yf, "应付付", 1, "2024-03-04", 40, 40, "M9", {}});
     Result r = exec("P_View_YFK '2024-03-01','2024-03-07',1,''", "YFID");
-    EXPECT_EQ(r.keys, (Keys{"YF0", "YF3", "YF4", "YF5", "YF1"}));
+    EXPECT_EQ(r.keys, (Keys{"YF0", "YF3", "YF4", "YF5", "YF6", "YF1"}));
+    // An order number without its header still shows its grey cloth.
+    EXPECT_EQ(r.at("YF6").at("PBName").asString(), "无单坯布");
+    EXPECT_TRUE(r.at("YF6").at("OrderNo").isNull());
     for (const char* line : {"YF1", "YF3", "YF4"}) {
         EXPECT_EQ(r.at(line).at("OrderNo").asString(), "JY001") << line;
         EXPECT_EQ(r.at(line).at("PBName").asString(), "纯棉坯布") << line;
