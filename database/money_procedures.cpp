@@ -487,15 +487,16 @@ void viewYfk(Connection& c, const std::vector<Value>& args, RowSink& out)
     // next rows that share it instead of hashing every order and contract.
     const std::string firstGrey = "select G.SPName from CK_SXPB_CR G where G.ORDMainIdRK = A.MainId and "
                                   "G.CKName = :grey and G.CRFlag = :in order by G.SPID limit 1";
+    const bool server = c.onServer();
     const std::string related =
-        c.onServer()
+        server
             ? "left join lateral (select C.OrderNo, C.ConNo, (" + firstGrey + ") as PBName from (select 1) One "
               "left join JYOrder_Main C on C.MainId = A.MainId offset 0) C on 1=1 left join lateral (select "
               "H.CPZHName, H.CPCFBi from JYOrderCon_Main H where H.ConNo = C.ConNo order by H.MainId limit 1) H on 1=1"
             : "left join JYOrder_Main C on C.MainId = A.MainId left join JYOrderCon_Main H on "
               + firstContract("H", "C.ConNo");
     std::string sql = std::string("select ") + kRegisterColumns + ", C.OrderNo, "
-        + (c.onServer() ? std::string("C.PBName") : "(" + firstGrey + ") as PBName") + ", H.CPZHName, H.CPCFBi "
+        + (server ? std::string("C.PBName") : "(" + firstGrey + ") as PBName") + ", H.CPZHName, H.CPCFBi "
         "from YF_Money_CR A inner join YF_Money_KC B on B.CRID = A.CRID " + related + " where A.CRType = :kind";
     if (mode == 1) {
         addRange(sql, p, "A.CRTime", dateArg(args, 0, "P_View_YFK", false), dateArg(args, 1, "P_View_YFK", false));

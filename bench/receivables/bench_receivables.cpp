@@ -312,8 +312,9 @@ std::string costQuery(const std::string& b, const std::string& e, bool server = 
 }
 
 // Payable lines with their order's number, first grey cloth and contract
-// (on the server the grey cloth joined laterally, so that an order's answer
-// serves its next rows).
+// (on the server the order with its grey cloth, and the contract, joined
+// laterally, so that an order's and a contract's answers serve their next
+// rows).
 std::string payablesQuery(const std::string& b, const std::string& e, bool server = false)
 {
     const std::string grey = "select G.SPName from CK_SXPB_CR G where G.ORDMainIdRK = A.MainId and G.CKName = '坯布' and "

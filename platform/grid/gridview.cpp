@@ -303,12 +303,12 @@ void GridViewPrivate::applyColumnSections(const QList<Column*>& visualOrder)
         const Column* c = columns_[size_t(logical)];
         h->setSectionResizeMode(logical, QHeaderView::Interactive);
         h->resizeSection(logical, c->width_);
-        rows_->header()->setSectionHidden(logical, !c->visible_ || c->groupIndex_ >= 0);
+        h->setSectionHidden(logical, !c->visible_ || c->groupIndex_ >= 0);
     }
     const int levels = int(q->groupedColumns().size());
     h->setSectionResizeMode(indent, QHeaderView::Fixed);
     h->resizeSection(indent, GridRows::kIndent * (levels + 1));
-    rows_->header()->setSectionHidden(indent, levels == 0);
+    h->setSectionHidden(indent, levels == 0);
     if (rows_ == tree_)
         tree_->setTreePosition(indent);
     --arranging_;
