@@ -23,13 +23,16 @@ namespace {
 constexpr std::size_t kMaxLine = 4096;
 constexpr std::size_t kChunk = 256 * 1024;
 constexpr int kReplyTimeoutMs = 30000;
-constexpr int kConnectTimeoutMs = 30000;
 
 constexpr std::string_view kUnknown = "Syntax error, command unrecognized.";
 constexpr std::string_view kLocalError = "Requested action aborted: local error in processing.";
 constexpr std::string_view kNotLoggedIn = "Not logged in.";
 constexpr std::string_view kBadArguments = "Syntax error in parameters or arguments.";
 constexpr std::string_view kBadParameter = "Command not implemented for that parameter.";
+constexpr std::string_view kBadSequence = "Bad sequence of commands.";
+constexpr std::string_view kNoDataConnection = "Can't open data connection.";
+constexpr std::string_view kAborted = "Connection closed; transfer aborted.";
+constexpr std::string_view kGoodbye = "Goodbye.";
 
 struct Command {
     std::string_view verb;
@@ -106,6 +109,21 @@ std::optional<sockaddr_in> parseEprt(std::string_view argument, bool& otherProto
     return makeAddress(*host, *port);
 }
 
+// A command line without the Telnet "interrupt process" and "synch" that
+// some clients send before ABOR (IAC IP, IAC DM); 0xFF starts no character
+// of a name in UTF-8 or GBK.
+std::string_view withoutTelnetCommands(std::string_view line)
+{
+    while (line.size() >= 2 && static_cast<unsigned char>(line[0]) == 0xFF)
+        line.remove_prefix(2);
+    return line;
+}
+
+std::string verbOf(std::string_view line)
+{
+    return text::toUpperAscii(std::string(line.substr(0, line.find(' '))));
+}
+
 std::string absoluteName(const std::string& argument)
 {
     std::string name = text::localToUtf8(argument);
@@ -121,6 +139,9 @@ Connection::Connection(Server& server, net::Fd control)
     // the next command.
     int on = 1;
     ::setsockopt(control_.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    // A client that sends ABOR as urgent data (Python's ftplib) marks its
+    // last byte urgent: it stays in the line.
+    ::setsockopt(control_.get(), SOL_SOCKET, SO_OOBINLINE, &on, sizeof on);
     localAddress_ = net::localAddress(control_.get());
     peerAddress_ = net::peerAddress(control_.get());
     session_.peerAddress = net::addressText(peerAddress_);
@@ -212,35 +233,17 @@ void Connection::run()
 
 Connection::Read Connection::readLine(std::string& line)
 {
-    char buffer[4096];
     for (;;) {
-        auto eol = input_.find('\n');
-        if (eol != std::string::npos) {
-            bool tooLong = discarding_ || eol > kMaxLine;
-            line.assign(input_, 0, eol);
-            input_.erase(0, eol + 1);
-            discarding_ = false;
-            if (tooLong)
-                return Read::TooLong;
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            return Read::Line;
-        }
-        if (input_.size() > kMaxLine) {
-            input_.clear();
-            discarding_ = true;
-        }
-        ssize_t n = ::recv(control_.get(), buffer, sizeof buffer, 0);
-        if (n > 0) {
-            input_.append(buffer, static_cast<std::size_t>(n));
+        if (auto read = takeLine(line))
+            return *read;
+        switch (receiveInput()) {
+        case Input::Some:
             continue;
+        case Input::Closed:
+            return Read::Closed;
+        case Input::None:
+            break;
         }
-        if (n == 0)
-            return Read::Closed;
-        if (errno == EINTR)
-            continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK)
-            return Read::Closed;
         switch (net::waitFor(control_.get(), POLLIN, server_.stopFd_, server_.idleTimeoutSecs * 1000)) {
         case net::Wait::Ready:
             break;
@@ -254,10 +257,51 @@ Connection::Read Connection::readLine(std::string& line)
     }
 }
 
+// The next whole line of what has arrived, if there is one.
+std::optional<Connection::Read> Connection::takeLine(std::string& line)
+{
+    auto eol = input_.find('\n');
+    if (eol == std::string::npos) {
+        if (input_.size() > kMaxLine) {
+            input_.clear();
+            discarding_ = true;
+        }
+        return std::nullopt;
+    }
+    bool tooLong = discarding_ || eol > kMaxLine;
+    line.assign(input_, 0, eol);
+    input_.erase(0, eol + 1);
+    discarding_ = false;
+    if (tooLong)
+        return Read::TooLong;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    line.erase(0, line.size() - withoutTelnetCommands(line).size());
+    return Read::Line;
+}
+
+// Takes what the client has sent so far, without waiting.
+Connection::Input Connection::receiveInput()
+{
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = ::recv(control_.get(), buffer, sizeof buffer, 0);
+        if (n > 0) {
+            input_.append(buffer, static_cast<std::size_t>(n));
+            return Input::Some;
+        }
+        if (n == 0)
+            return Input::Closed;
+        if (errno == EINTR)
+            continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK ? Input::None : Input::Closed;
+    }
+}
+
 bool Connection::execute(const std::string& line)
 {
     auto space = line.find(' ');
-    std::string verb = text::toUpperAscii(line.substr(0, space));
+    std::string verb = verbOf(line);
     std::string argument = space == std::string::npos ? std::string() : line.substr(space + 1);
     // Directory, delete, rename, size and listing commands have no handler here:
     // they are known, and refused.
@@ -266,6 +310,7 @@ bool Connection::execute(const std::string& line)
         {"PASS", false, &Connection::doPass},
         {"QUIT", false, &Connection::doQuit},
         {"NOOP", false, &Connection::doNoop},
+        {"ABOR", true, &Connection::doAbor},
         {"SYST", false, &Connection::doSyst},
         {"TYPE", true, &Connection::doType},
         {"MODE", true, &Connection::doMode},
@@ -349,8 +394,16 @@ bool Connection::doPass(const std::string& argument)
 
 bool Connection::doQuit(const std::string&)
 {
-    reply(221, "Goodbye.");
+    reply(221, kGoodbye);
     return false;
+}
+
+// No transfer runs: what was set up for one is dropped.
+bool Connection::doAbor(const std::string&)
+{
+    clearDataSetup();
+    reply(225, "No transfer to abort.");
+    return true;
 }
 
 bool Connection::doNoop(const std::string&)
@@ -408,11 +461,11 @@ bool Connection::doPwd(const std::string&)
 bool Connection::doPasv(const std::string&)
 {
     if (epsvAll_) {
-        reply(503, "Bad sequence of commands.");
+        reply(503, kBadSequence);
         return true;
     }
     if (!openPassive()) {
-        reply(425, "Can't open data connection.");
+        reply(425, kNoDataConnection);
         return true;
     }
     sockaddr_in address = net::localAddress(passive_.get());
@@ -434,7 +487,7 @@ bool Connection::doEpsv(const std::string& argument)
     } else if (!protocol.empty() && protocol != "1") {
         reply(522, "Network protocol not supported, use (1)");
     } else if (!openPassive()) {
-        reply(425, "Can't open data connection.");
+        reply(425, kNoDataConnection);
     } else {
         int port = ntohs(net::localAddress(passive_.get()).sin_port);
         reply(229, "Entering Extended Passive Mode (|||" + std::to_string(port) + "|)");
@@ -463,7 +516,7 @@ bool Connection::doEprt(const std::string& argument)
 bool Connection::setActiveTarget(std::optional<sockaddr_in> target, std::string_view command)
 {
     if (epsvAll_) {
-        reply(503, "Bad sequence of commands.");
+        reply(503, kBadSequence);
         return true;
     }
     clearDataSetup();
@@ -495,52 +548,105 @@ void Connection::clearDataSetup()
     activeTarget_.reset();
 }
 
-net::Fd Connection::openData()
+Connection::DataWait Connection::openData(net::Fd& data)
 {
-    net::Fd data = passive_ ? acceptPassive() : connectActive();
+    const Deadline deadline = std::chrono::steady_clock::now() + std::chrono::seconds(server_.dataConnectTimeoutSecs);
+    DataWait result = passive_ ? acceptPassive(data, deadline) : connectActive(data, deadline);
     clearDataSetup();
-    return data;
+    return result;
 }
 
 // Only the client of this control connection may connect.
-net::Fd Connection::acceptPassive()
+Connection::DataWait Connection::acceptPassive(net::Fd& data, Deadline deadline)
 {
     for (;;) {
-        if (net::waitFor(passive_.get(), POLLIN, server_.stopFd_, server_.dataTimeoutSecs * 1000, control_.get())
-            != net::Wait::Ready)
-            return {};
+        if (DataWait waited = waitForData(passive_.get(), POLLIN, deadline); waited != DataWait::Ready)
+            return waited;
         sockaddr_in peer{};
         socklen_t length = sizeof peer;
-        net::Fd data(::accept4(passive_.get(), reinterpret_cast<sockaddr*>(&peer), &length,
-                               SOCK_CLOEXEC | SOCK_NONBLOCK));
-        if (data && peer.sin_addr.s_addr == peerAddress_.sin_addr.s_addr)
-            return data;
-        if (!data && errno != EAGAIN && errno != EINTR && errno != ECONNABORTED)
-            return {};
+        net::Fd accepted(::accept4(passive_.get(), reinterpret_cast<sockaddr*>(&peer), &length,
+                                   SOCK_CLOEXEC | SOCK_NONBLOCK));
+        if (accepted && peer.sin_addr.s_addr == peerAddress_.sin_addr.s_addr) {
+            data = std::move(accepted);
+            return DataWait::Ready;
+        }
+        if (!accepted && errno != EAGAIN && errno != EINTR && errno != ECONNABORTED)
+            return DataWait::Failed;
     }
 }
 
-net::Fd Connection::connectActive()
+Connection::DataWait Connection::connectActive(net::Fd& data, Deadline deadline)
 {
     if (!activeTarget_)
-        return {};
-    net::Fd data(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        return DataWait::Failed;
+    net::Fd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     sockaddr_in local = localAddress_;
     local.sin_port = 0;
-    if (!data || ::bind(data.get(), reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
-        return {};
+    if (!socket || ::bind(socket.get(), reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
+        return DataWait::Failed;
     const sockaddr_in& target = *activeTarget_;
-    if (::connect(data.get(), reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
-        if (errno != EINPROGRESS
-            || net::waitFor(data.get(), POLLOUT, server_.stopFd_, kConnectTimeoutMs, control_.get())
-                   != net::Wait::Ready)
-            return {};
+    if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
+        if (errno != EINPROGRESS)
+            return DataWait::Failed;
+        if (DataWait waited = waitForData(socket.get(), POLLOUT, deadline); waited != DataWait::Ready)
+            return waited;
         int error = 0;
         socklen_t length = sizeof error;
-        if (::getsockopt(data.get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
-            return {};
+        if (::getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
+            return DataWait::Failed;
     }
-    return data;
+    data = std::move(socket);
+    return DataWait::Ready;
+}
+
+// Waits in one poll for fd (the passive listener, or an active connection
+// being made), the control connection and the server's stop. Commands that
+// come meanwhile are answered at once.
+Connection::DataWait Connection::waitForData(int fd, short events, Deadline deadline)
+{
+    for (;;) {
+        std::string line;
+        while (auto read = takeLine(line)) {
+            if (*read == Read::TooLong)
+                reply(500, kUnknown);
+            else if (auto ended = commandWhileWaiting(line))
+                return *ended;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return DataWait::Failed;
+        pollfd fds[3] = {{fd, events, 0}, {server_.stopFd_, POLLIN, 0}, {control_.get(), POLLIN, 0}};
+        int n = ::poll(fds, 3, static_cast<int>(left.count()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return DataWait::Failed;
+        if (fds[1].revents)
+            return DataWait::Gone;
+        if (fds[2].revents) {
+            if (receiveInput() == Input::Closed)
+                return DataWait::Gone;
+            continue;  // its commands come before the data connection
+        }
+        if (fds[0].revents)
+            return DataWait::Ready;
+    }
+}
+
+// A command while a transfer waits for its data connection: an answer, or
+// how the wait ends.
+std::optional<Connection::DataWait> Connection::commandWhileWaiting(const std::string& line)
+{
+    const std::string verb = verbOf(line);
+    if (verb == "ABOR")
+        return DataWait::Aborted;
+    if (verb == "QUIT")
+        return DataWait::Quit;
+    if (verb == "NOOP")
+        doNoop({});
+    else
+        reply(503, kBadSequence);
+    return std::nullopt;
 }
 
 bool Connection::doStor(const std::string& argument)
@@ -578,8 +684,9 @@ bool Connection::doRetr(const std::string& argument)
 }
 
 // The steps both directions share: the handler's stream (550 without one),
-// the data connection (the wait ends when the client hangs up), the stream
-// opened (550 when it cannot be), 150, the transfer and its reply.
+// the data connection (425 when it does not come; ABOR and QUIT end the
+// wait), the stream opened (550 when it cannot be), 150, the transfer and
+// its reply. False ends the session.
 bool Connection::transferFile(const std::string& argument,
                               const std::function<std::unique_ptr<Stream>(const std::string&)>& open,
                               const std::function<Transfer(Stream&, int)>& transfer)
@@ -603,10 +710,23 @@ bool Connection::transferFile(const std::string& argument,
         reply(550, kLocalError);
         return true;
     }
-    net::Fd data = openData();
-    if (!data) {
-        reply(425, "Can't open data connection.");
+    net::Fd data;
+    switch (openData(data)) {
+    case DataWait::Ready:
+        break;
+    case DataWait::Failed:
+        reply(425, kNoDataConnection);
         return true;
+    case DataWait::Aborted:
+        reply(426, kAborted);
+        reply(226, "ABOR command successful.");
+        return true;
+    case DataWait::Quit:
+        reply(426, kAborted);
+        reply(221, kGoodbye);
+        return false;
+    case DataWait::Gone:
+        return false;
     }
     bool opened = false;
     try {
@@ -629,7 +749,7 @@ bool Connection::transferFile(const std::string& argument,
     else if (result == Transfer::LocalError)
         reply(451, kLocalError);
     else
-        reply(426, "Connection closed; transfer aborted.");
+        reply(426, kAborted);
     return true;
 }
 

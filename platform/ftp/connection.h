@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,16 +32,25 @@ public:
 
 private:
     enum class Read { Line, TooLong, Closed, Timeout, Stopped };
+    enum class Input { Some, None, Closed };
     enum class Transfer { Done, ConnectionLost, LocalError };
+    // How the wait for a data connection ended: the connection is there, it
+    // cannot be made (or did not come in time), the client sent ABOR or
+    // QUIT, or the client or the server ended the session.
+    enum class DataWait { Ready, Failed, Aborted, Quit, Gone };
+    using Deadline = std::chrono::steady_clock::time_point;
 
     void run();
     Read readLine(std::string& line);
+    std::optional<Read> takeLine(std::string& line);
+    Input receiveInput();
     bool execute(const std::string& line);
     void reply(int code, std::string_view text);
 
     bool doUser(const std::string& argument);
     bool doPass(const std::string& argument);
     bool doQuit(const std::string& argument);
+    bool doAbor(const std::string& argument);
     bool doNoop(const std::string& argument);
     bool doSyst(const std::string& argument);
     bool doType(const std::string& argument);
@@ -59,9 +69,11 @@ private:
     bool openPassive();
     bool setActiveTarget(std::optional<sockaddr_in> target, std::string_view command);
     void clearDataSetup();
-    net::Fd openData();
-    net::Fd acceptPassive();
-    net::Fd connectActive();
+    DataWait openData(net::Fd& data);
+    DataWait acceptPassive(net::Fd& data, Deadline deadline);
+    DataWait connectActive(net::Fd& data, Deadline deadline);
+    DataWait waitForData(int fd, short events, Deadline deadline);
+    std::optional<DataWait> commandWhileWaiting(const std::string& line);
     bool store(const std::string& argument, bool append);
     bool transferFile(const std::string& argument,
                       const std::function<std::unique_ptr<Stream>(const std::string&)>& open,

@@ -3,9 +3,14 @@
 //
 // The control channel follows RFC 959 with passive (PASV, EPSV) and active
 // (PORT, EPRT) data connections. The component offers USER, PASS, SYST,
-// NOOP, QUIT, TYPE (A, I), MODE S, STRU F, PWD, STOR, APPE and RETR; the
-// directory, delete, rename, size and listing commands have no handler and
-// are refused with 550, anything else with 500.
+// NOOP, QUIT, ABOR, TYPE (A, I), MODE S, STRU F, PWD, STOR, APPE and RETR;
+// the directory, delete, rename, size and listing commands have no handler
+// and are refused with 550, anything else with 500.
+//
+// While a transfer waits for its data connection the control connection
+// still answers: NOOP, ABOR (the transfer gets 426, the ABOR 226) and QUIT
+// (426, then 221 and the session ends); other commands get 503. The wait
+// gives up with 425 after dataConnectTimeoutSecs.
 //
 // Names on the wire that are not valid UTF-8 are read as GBK. A file name
 // reaches the store and retrieve handlers made absolute against the
@@ -26,7 +31,12 @@ namespace ftp {
 
 class Error : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit Error(const std::string& what, int code = 0) : std::runtime_error(what), code_(code) {}
+    // The errno behind it, or 0.
+    int code() const { return code_; }
+
+private:
+    int code_;
 };
 
 // What a store or retrieve handler hands back: the component reads from it
@@ -90,7 +100,8 @@ public:
     std::string systemType = "WIN32";
     int maxLoginAttempts = 3;             // failed logins before the connection is closed
     int idleTimeoutSecs = 900;            // control channel without a command
-    int dataTimeoutSecs = 300;            // data channel without progress (or not coming)
+    int dataConnectTimeoutSecs = 60;      // a transfer waiting for its data connection
+    int dataTimeoutSecs = 300;            // data channel without progress
 
     // Handlers; they run in the connections' threads, concurrently.
     LoginHandler onUserLogin;

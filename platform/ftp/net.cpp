@@ -19,22 +19,16 @@ void Fd::reset(int fd)
 
 Wait waitFor(int fd, short events, int stopFd, int timeoutMs)
 {
-    return waitFor(fd, events, stopFd, timeoutMs, -1);
-}
-
-Wait waitFor(int fd, short events, int stopFd, int timeoutMs, int hangUpFd)
-{
-    // A negative descriptor is skipped by poll.
-    pollfd fds[3] = {{fd, events, 0}, {stopFd, POLLIN, 0}, {hangUpFd, POLLRDHUP, 0}};
+    pollfd fds[2] = {{fd, events, 0}, {stopFd, POLLIN, 0}};
     for (;;) {
-        int n = ::poll(fds, 3, timeoutMs);
+        int n = ::poll(fds, 2, timeoutMs);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return Wait::Failed;
         if (n == 0)
             return Wait::Timeout;
-        if (fds[1].revents || fds[2].revents)
+        if (fds[1].revents)
             return Wait::Stopped;
         return Wait::Ready;  // errors and hang-ups show at the next call
     }

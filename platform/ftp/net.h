@@ -45,8 +45,6 @@ enum class Wait { Ready, Timeout, Stopped, Failed };
 // Waits until fd is ready for events (POLLIN/POLLOUT), the stop descriptor
 // becomes readable, or timeoutMs passes.
 Wait waitFor(int fd, short events, int stopFd, int timeoutMs);
-// The same, ending with Stopped also when the peer of hangUpFd closes it.
-Wait waitFor(int fd, short events, int stopFd, int timeoutMs, int hangUpFd);
 
 bool setNonBlocking(int fd);
 

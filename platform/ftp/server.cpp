@@ -79,9 +79,10 @@ void Server::setActive(bool active)
     address.sin_port = htons(defaultPort);
     if (!listener || ::bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
         || ::listen(listener.get(), SOMAXCONN) != 0) {
-        if (errno == EADDRINUSE)
-            throw Error("Could not bind socket. Address and port are already in use.");
-        throw Error(std::string("Could not bind socket. ") + std::strerror(errno));
+        const int error = errno;
+        if (error == EADDRINUSE)
+            throw Error("Could not bind socket. Address and port are already in use.", error);
+        throw Error(std::string("Could not bind socket. ") + std::strerror(error), error);
     }
     net::Fd stop(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!stop)

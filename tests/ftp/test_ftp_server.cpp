@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <set>
@@ -328,6 +329,96 @@ TEST_F(FtpServerTest, StreamsOpenOnlyWithTheirDataConnection)
     }
     EXPECT_TRUE(has("open /locked.txt"));
     EXPECT_EQ(client->command("NOOP"), "200 Command okay.");
+}
+
+// A transfer waiting for its data connection leaves the control connection
+// answering: NOOP at once, other commands refused, ABOR and QUIT end the
+// wait (the transfer 426, then the command's own reply). The stream is
+// never opened and the passive port is closed.
+TEST_F(FtpServerTest, TransferWaitingForItsDataConnectionStillAnswers)
+{
+    {
+        std::lock_guard lock(memory.mutex);
+        memory.files["/a.txt"] = "contents";
+    }
+    for (const std::string transfer : {"STOR b.txt", "RETR a.txt", "APPE b.txt"}) {
+        SCOPED_TRACE(transfer);
+        auto client = loggedIn();
+        std::uint16_t dataPort = passivePort(client->command("PASV"));
+        ASSERT_NE(dataPort, 0);
+        client->send(transfer + "\r\n");
+        ASSERT_EQ(client->command("NOOP"), "200 Command okay.");
+        EXPECT_EQ(client->command("TYPE I"), "503 Bad sequence of commands.");
+        EXPECT_EQ(client->command("\xFF\xF4\xFF\xF2" "ABOR"), "426 Connection closed; transfer aborted.");
+        EXPECT_EQ(client->reply(), "226 ABOR command successful.");
+        EXPECT_LT(connectFrom("127.0.0.1", dataPort), 0) << "the passive port is closed";
+        EXPECT_EQ(client->command("NOOP"), "200 Command okay.");
+        EXPECT_EQ(client->command("ABOR"), "225 No transfer to abort.");
+
+        ASSERT_NE(passivePort(client->command("EPSV")), 0);
+        client->send(transfer + "\r\nQUIT\r\n");
+        EXPECT_EQ(client->reply(), "426 Connection closed; transfer aborted.");
+        EXPECT_EQ(client->reply(), "221 Goodbye.");
+        EXPECT_TRUE(client->closed());
+    }
+    std::lock_guard lock(memory.mutex);
+    for (const std::string& event : memory.events)
+        EXPECT_FALSE(event.starts_with("open ")) << event;
+}
+
+// Python's ftplib sends ABOR as urgent data and reads one reply to it.
+TEST_F(FtpServerTest, UrgentAborFromARealClientEndsTheWait)
+{
+    auto py = python(R"(
+ftp = connect()
+ftp.makepasv()
+ftp.putcmd('STOR never.txt')
+print(ftp.sendcmd('NOOP')[:3])
+print(ftp.abort()[:3], ftp.getresp()[:3])
+print(store(ftp, 'after.txt', b'stored'), fetch(ftp, 'after.txt'))
+print(ftp.quit()[:3])
+)",
+                     port);
+    EXPECT_EQ(py.out, "200\n426 226\n226 b'stored'\n221\n") << py.err;
+}
+
+TEST_F(FtpServerTest, DataConnectionThatNeverComesGivesUpWith425)
+{
+    server.setActive(false);
+    server.dataConnectTimeoutSecs = 1;
+    server.setActive(true);
+    port = server.boundPort();
+    auto client = loggedIn();
+    ASSERT_NE(passivePort(client->command("PASV")), 0);
+    EXPECT_EQ(client->command("STOR late.txt"), "425 Can't open data connection.");
+    EXPECT_EQ(client->command("NOOP"), "200 Command okay.");
+}
+
+// Each waiting transfer waits in its connection's own thread: 64 of them
+// answer at once and start no thread of their own.
+TEST_F(FtpServerTest, ManyWaitingTransfersAnswerWithoutMoreThreads)
+{
+    auto threads = [] {
+        std::size_t count = 0;
+        for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+            ++count;
+        return count;
+    };
+    std::vector<std::unique_ptr<ControlClient>> clients;
+    for (int i = 0; i < 64; ++i)
+        clients.push_back(loggedIn());
+    const std::size_t connected = threads();
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        ASSERT_NE(passivePort(clients[i]->command("PASV")), 0);
+        clients[i]->send("STOR wait" + std::to_string(i) + ".txt\r\n");
+    }
+    for (auto& client : clients)
+        ASSERT_EQ(client->command("NOOP"), "200 Command okay.");
+    EXPECT_EQ(threads(), connected);
+    for (auto& client : clients) {
+        EXPECT_EQ(client->command("ABOR"), "426 Connection closed; transfer aborted.");
+        EXPECT_EQ(client->reply(), "226 ABOR command successful.");
+    }
 }
 
 // The server reaches out only to the client's own address and unprivileged
