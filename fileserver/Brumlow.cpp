@@ -6,8 +6,8 @@
 
 #include "FileService.h"
 #include "ftpsvr.h"
+#include "ui/Application.h"
 
-#include <QApplication>
 #include <QMessageBox>
 #include <QStyle>
 
@@ -118,11 +118,12 @@ std::string helpText(const std::string& appDir)
            "  " + appDir + "/" + FileService::kIniName + "\n"
            "启动时读一次，修改后重新启动才生效。\n"
            "  [FILELJ]\n"
-           "  FileType=类型名，用逗号分隔，如 XY,PIC；以“类型名\\”开头的文件名存入该类型的文件夹（不分大小写）\n"
+           "  FileType=类型名，用逗号分隔，如 XY,PIC；以“类型名\\”开头的文件名存入该类型的文件夹（类型名不分大小写）\n"
            "  QT=其他文件的根文件夹（缺省为程序旁的files文件夹）\n"
            "  每个类型名一个键，如 XY=/srv/pic，值为该类型的文件夹（缺省为根文件夹）；\n"
-           "  XY类型的文件名在“XY\\”后第2到5个字符都是数字时，存入子文件夹TP20加这四位数字\n"
-           "  （如 XY\\A2307015.jpg 存入 TP202307）；相对的文件夹以程序所在文件夹为准\n"
+           "  文件名以大写的“XY\\”开头、其后第2到5个字符都是数字时，存入子文件夹TP20加这四位数字\n"
+           "  （如 XY\\A2307015.jpg 存入 TP202307；xy\\A2307015.jpg 直接存入XY的文件夹）；\n"
+           "  相对的文件夹以程序所在文件夹为准\n"
            "  [LOGIN]\n"
            "  User=唯一接受的用户名\n"
            "  Password=该用户的密码（两项都设置才接受登录，区分大小写）\n"
@@ -183,7 +184,7 @@ int main(int argc, char** argv)
         return runHeadless(*options);
     }
 
-    QApplication app(argc, argv);
+    ui::GuiApplication app(argc, argv);
     if (!first) {
         QMessageBox::critical(nullptr, QStringLiteral("警告"), QStringLiteral("程序已在运行中！"));
         return 1;
@@ -192,10 +193,6 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(app.style()->standardIcon(QStyle::SP_DriveNetIcon));
     QApplication::setQuitOnLastWindowClosed(false);
     TFormFTP form(executableDir(), options->port);
-    if (!form.trayCreated()) {
-        QMessageBox::information(nullptr, QString::fromUtf8(kTitle), QStringLiteral("创建失败！"));
-        return 1;
-    }
     form.show();
     return app.exec();
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -238,7 +239,7 @@ std::optional<std::string> FileService::folderValue(const ui::IniFile& ini, cons
         return std::nullopt;
     std::string value = text::trim(ini.readString("FILELJ", key, ""));
     if (value.empty()) {
-        logEvent(std::string(kIniName) + "中" + key + "的值为空,按未设置处理");
+        log(std::string(kIniName) + "中" + key + "的值为空,按未设置处理");
         return std::nullopt;
     }
     return value;
@@ -249,7 +250,7 @@ void FileService::loadConfig()
     const std::string iniPath = FAppDir + '/' + kIniName;
     std::error_code error;
     if (!std::filesystem::is_regular_file(iniPath, error))
-        logEvent("找不到配置文件" + iniPath);
+        log("找不到配置文件" + iniPath);
     const ui::IniFile ini(iniPath);
     FFileTypeText = ini.readString("FILELJ", "FileType", "");
     const auto root = folderValue(ini, "QT");
@@ -270,7 +271,18 @@ void FileService::start(std::uint16_t port)
     if (FDefaultRoot)
         ::mkdir(FRootDir.c_str(), 0777);
     IdFTPServer1.defaultPort = port;
-    IdFTPServer1.setActive(true);
+    try {
+        IdFTPServer1.setActive(true);
+    } catch (const ftp::Error& error) {
+        if (error.code() != EACCES)
+            throw;
+        const std::string number = std::to_string(port);
+        throw ftp::Error("无法监听端口" + number + "：1024以下的端口需要特权（root或CAP_NET_BIND_SERVICE），"
+                             "普通用户不能使用。请用 --port 指定1024及以上的端口（如 --port 2121），"
+                             "或把文件服务器作为系统服务运行。\n("
+                             + error.what() + ")",
+                         error.code());
+    }
 }
 
 PathMapping FileService::mapName(const std::string& fileName) const
@@ -298,15 +310,10 @@ PathMapping FileService::mapName(const std::string& fileName) const
     return mapping;
 }
 
-void FileService::log(const std::string& line) const
+void FileService::log(const std::string& text) const
 {
     if (onLog)
-        onLog(escapedForLog(line));
-}
-
-void FileService::logEvent(const std::string& text) const
-{
-    log(currentTime() + ' ' + text);
+        onLog(escapedForLog(currentTime() + ' ' + text));
 }
 
 bool FileService::IdFTPServer1UserLogin(ftp::Session& session, const std::string& userName,
@@ -315,7 +322,7 @@ bool FileService::IdFTPServer1UserLogin(ftp::Session& session, const std::string
     const bool userMatches = userName == FUser;
     const bool accepted = !FUser.empty() && !FPassword.empty() && sameSecret(password, FPassword) && userMatches;
     if (!accepted)
-        logEvent("登录失败,用户名:" + userName + ",地址:" + session.peerAddress);
+        log("登录失败,用户名:" + userName + ",地址:" + session.peerAddress);
     return accepted;
 }
 
@@ -324,7 +331,7 @@ std::unique_ptr<ftp::Stream> FileService::IdFTPServer1StoreFile(ftp::Session&, c
 {
     const PathMapping mapping = mapName(fileName);
     if (mapping.refused()) {
-        logEvent("拒绝写文件" + mapping.localPath());
+        log("拒绝写文件" + mapping.localPath());
         return nullptr;
     }
     log("写文件" + mapping.localPath());
@@ -335,7 +342,7 @@ std::unique_ptr<ftp::Stream> FileService::IdFTPServer1RetrieveFile(ftp::Session&
 {
     const PathMapping mapping = mapName(fileName);
     if (mapping.refused()) {
-        logEvent("拒绝读文件" + mapping.localPath());
+        log("拒绝读文件" + mapping.localPath());
         return nullptr;
     }
     auto stream = localfile::openForReading(mapping.base, mapping.relative);

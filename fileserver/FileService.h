@@ -38,7 +38,8 @@ public:
 
     // Reads Kestovan.ini once; the values stay fixed while the server runs.
     void loadConfig();
-    // Listens on port (0: any free port); throws ftp::Error when it cannot.
+    // Listens on port (0: any free port); throws ftp::Error when it cannot,
+    // in Chinese for a port that needs privileges.
     void start(std::uint16_t port);
     void stop() { IdFTPServer1.setActive(false); }
     std::uint16_t port() const { return IdFTPServer1.boundPort(); }
@@ -46,8 +47,8 @@ public:
     PathMapping mapName(const std::string& fileName) const;
 
     // Called from the connections' threads, one line at a time. A line holds
-    // no control character: those of names are escaped. Refusals, failed
-    // logins and configuration problems begin with the time.
+    // no control character: those of names are escaped. Every line begins
+    // with the time.
     std::function<void(const std::string& line)> onLog;
 
     const std::string& fileTypeText() const { return FFileTypeText; }
@@ -65,8 +66,7 @@ public:
 private:
     std::optional<std::string> folderValue(const ui::IniFile& ini, const std::string& key) const;
     std::string localFolder(const std::string& value) const;
-    void log(const std::string& line) const;
-    void logEvent(const std::string& text) const;  // the line begins with the time
+    void log(const std::string& text) const;  // the line begins with the time
 
     std::string FAppDir;
     std::string FFileTypeText;

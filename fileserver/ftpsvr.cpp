@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -14,13 +15,16 @@ constexpr int kMaxLogLines = 100;
 
 }  // namespace
 
-TFormFTP::TFormFTP(const std::string& appDir, std::uint16_t port, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+// In the tray the window has no taskbar button; without a tray it needs one.
+TFormFTP::TFormFTP(const std::string& appDir, std::uint16_t port, bool withTray, QWidget* parent)
+    : QWidget(parent, (withTray ? Qt::Tool : Qt::Window) | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint),
       Memo1(new QPlainTextEdit(this)),
       Timer1(new QTimer(this)),
       TrayIcon(new QSystemTrayIcon(this)),
       FService(appDir),
-      FPort(port)
+      FPort(port),
+      FInTray(withTray)
 {
     setObjectName("FormFTP");
     setWindowTitle(QStringLiteral("文件服务器"));
@@ -65,8 +69,7 @@ void TFormFTP::FormCreate()
     TrayIcon->setIcon(QApplication::windowIcon());
     TrayIcon->setToolTip(QStringLiteral("文件服务"));
     connect(TrayIcon, &QSystemTrayIcon::activated, this, &TFormFTP::WMTrayNotify);
-    FTrayCreated = QSystemTrayIcon::isSystemTrayAvailable();
-    if (FTrayCreated)
+    if (FInTray)
         TrayIcon->show();
 }
 
@@ -95,7 +98,8 @@ void TFormFTP::FormShow()
             Qt::QueuedConnection);
         return;
     }
-    Timer1->start();
+    if (FInTray)
+        Timer1->start();
 }
 
 void TFormFTP::Timer1Timer()
@@ -122,6 +126,10 @@ void TFormFTP::AddLog(const QString& line)
     if (Memo1->document()->blockCount() > kMaxLogLines)
         Memo1->clear();
     Memo1->appendPlainText(line);
+    // The cursor at the start of the newest line: the log shows the lines
+    // from their start, also when the window is shown again.
+    Memo1->moveCursor(QTextCursor::End);
+    Memo1->moveCursor(QTextCursor::StartOfBlock);
 }
 
 bool TFormFTP::eventFilter(QObject* watched, QEvent* event)
@@ -135,7 +143,8 @@ bool TFormFTP::eventFilter(QObject* watched, QEvent* event)
 
 void TFormFTP::Memo1DblClick()
 {
-    hide();
+    if (FInTray)
+        hide();
 }
 
 void TFormFTP::closeEvent(QCloseEvent* event)

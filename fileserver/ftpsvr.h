@@ -1,5 +1,6 @@
 // TFormFTP: the file server's window. A read-only log, the tray icon, and
-// the file service it starts when it is first shown.
+// the file service it starts when it is first shown. Where the desktop has no
+// tray the window stays shown (closing it ends the program).
 #pragma once
 
 #include "FileService.h"
@@ -17,11 +18,12 @@ class TFormFTP : public QWidget {
     Q_OBJECT
 
 public:
-    TFormFTP(const std::string& appDir, std::uint16_t port, QWidget* parent = nullptr);
+    TFormFTP(const std::string& appDir, std::uint16_t port,
+             bool withTray = QSystemTrayIcon::isSystemTrayAvailable(), QWidget* parent = nullptr);
     ~TFormFTP() override;
 
-    // False when the tray icon could not be added; the program then ends.
-    bool trayCreated() const { return FTrayCreated; }
+    // True when the program lives in the tray and hides its window.
+    bool inTray() const { return FInTray; }
     FileService& service() { return FService; }
 
     QPlainTextEdit* Memo1;
@@ -49,6 +51,6 @@ private:
     FileService FService;
     std::uint16_t FPort;
     bool FInTrayMessage = false;
-    bool FTrayCreated = false;
+    bool FInTray;
     bool FServiceStarted = false;
 };

@@ -241,16 +241,16 @@ TEST_F(PathRule, RefusesNamesThatLeaveTheirFolder)
         EXPECT_TRUE(service.mapName(name).refused()) << name << " -> " << service.mapName(name).relative;
 }
 
-// What the store and retrieve handlers log: a refusal as a refusal, with
-// the time, and every control character of a client's name escaped, so that
-// a name cannot end its line and write one of its own.
+// What the store and retrieve handlers log: every line with the time, a
+// refusal as a refusal, and every control character of a client's name
+// escaped, so that a name cannot end its line and write one of its own.
 TEST_F(PathRule, LogsRefusalsAndEscapesControlCharacters)
 {
     struct Case {
         bool store;
         std::string name;
         std::string logged;
-        bool timed;
+        bool refused;
     };
     const std::vector<Case> cases = {
         {true, "/PIC\\a.png", "写文件/srv/photos/a.png", false},
@@ -271,8 +271,8 @@ TEST_F(PathRule, LogsRefusalsAndEscapesControlCharacters)
         const bool opened = c.store ? service.IdFTPServer1StoreFile(session, c.name, false) != nullptr
                                     : service.IdFTPServer1RetrieveFile(session, c.name) != nullptr;
         ASSERT_EQ(lines.size(), 1u) << c.name;
-        EXPECT_EQ(c.timed ? untimed(lines[0]) : lines[0], c.logged) << c.name;
-        if (c.timed) {
+        EXPECT_EQ(untimed(lines[0]), c.logged) << c.name;
+        if (c.refused) {
             EXPECT_FALSE(opened) << c.name;
         }
     }

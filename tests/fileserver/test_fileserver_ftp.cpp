@@ -48,10 +48,18 @@ protected:
         return "ftp://clerk:secret@127.0.0.1:" + std::to_string(service->port()) + "/" + name;
     }
 
+    // The log lines without their time ("(untimed) " before a line that has
+    // none).
     std::vector<std::string> log()
     {
+        static const std::regex time(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} )");
         std::lock_guard lock(logMutex);
-        return logLines;
+        std::vector<std::string> lines;
+        for (const std::string& line : logLines) {
+            std::smatch match;
+            lines.push_back(std::regex_search(line, match, time) ? match.suffix().str() : "(untimed) " + line);
+        }
+        return lines;
     }
 
     TempDir app;
@@ -141,15 +149,15 @@ ftp.quit()
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(app / "outside"), {}), 1);
     EXPECT_FALSE(fileExists("/tmp/x.txt") && readFile("/tmp/x.txt") == "x");
     EXPECT_EQ(readFile(app / "photos/real/new.txt"), "n");
-    // The refused names are logged as refusals, with the time; the names
-    // inside their folder as transfers.
-    const std::regex refusal(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} 拒绝(写|读)文件.*)");
+    // The refused names are logged as refusals; the names inside their
+    // folder as transfers.
+    const std::regex refusal("拒绝(写|读)文件.*");
     auto lines = log();
     ASSERT_EQ(lines.size(), 11u);
     for (std::size_t i : {0, 1, 2, 3, 4, 5, 8})
         EXPECT_TRUE(std::regex_match(lines[i], refusal)) << lines[i];
-    EXPECT_EQ(lines[0].substr(20), "拒绝写文件" + app / "photos/../outside/x.txt");
-    EXPECT_EQ(lines[8].substr(20), "拒绝读文件" + app / "photos/../outside/secret.txt");
+    EXPECT_EQ(lines[0], "拒绝写文件" + app / "photos/../outside/x.txt");
+    EXPECT_EQ(lines[8], "拒绝读文件" + app / "photos/../outside/secret.txt");
     EXPECT_EQ(lines[6], "写文件" + app / "photos/escape/x.txt") << "a link is refused when opened";
     EXPECT_EQ(lines[9], "读文件" + app / "photos/alias/ok.txt");
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <regex>
 
@@ -57,12 +59,28 @@ print(login('clerk', 'wrong'))
     EXPECT_EQ(r.out, "226 b'hello'\n530\n") << r.err;
     EXPECT_EQ(readFile(app / "files/a.txt"), "hello");
     EXPECT_EQ(program->stop(), 0);
+    const std::string time = R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} )";
     const std::string out = readFile(app / "first.out");
-    EXPECT_TRUE(std::regex_match(out, std::regex("写文件" + app / "files/a.txt\n读文件" + app / "files/a.txt\n"
-                                                 + R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} )"
-                                                 + "登录失败,用户名:clerk,地址:127.0.0.1\n")))
+    EXPECT_TRUE(std::regex_match(out, std::regex(time + "写文件" + app / "files/a.txt\n" + time + "读文件"
+                                                 + app / "files/a.txt\n" + time + "登录失败,用户名:clerk,地址:127.0.0.1\n")))
         << out;
     EXPECT_EQ((out + readFile(app / "first.err")).find("p4ss"), std::string::npos);
+}
+
+// A desktop without a tray (offscreen has none): the window stays and the
+// program serves.
+TEST_F(Program, WindowWithoutATrayServes)
+{
+    writeFile(app / "Kestovan.ini", "[LOGIN]\nUser=clerk\nPassword=secret\n");
+    port = freePort();
+    Env withWindow = env();
+    withWindow.emplace_back("QT_QPA_PLATFORM", "offscreen");
+    Background program({app / "brumlow", "--port", std::to_string(port)}, withWindow, app / "window.out",
+                       app / "window.err");
+    ASSERT_TRUE(waitForListener(port, 10000)) << readFile(app / "window.err");
+    auto r = python("ftp = connect()\nprint(store(ftp, 'a.txt', b'x'), fetch(ftp, 'a.txt'))\nftp.quit()\n", port);
+    EXPECT_EQ(r.out, "226 b'x'\n") << r.err;
+    EXPECT_TRUE(program.running());
 }
 
 TEST_F(Program, HeadlessWithoutAnIniSaysSoAndAcceptsNoLogin)
@@ -122,6 +140,22 @@ TEST_F(Program, StartFailuresAreReported)
     auto taken = run({app / "brumlow", "--headless", "--port", std::to_string(port)}, env(), 10);
     EXPECT_EQ(taken.exitCode, 1);
     EXPECT_EQ(taken.err, "Could not bind socket. Address and port are already in use.\n");
+
+    // A privileged port, for an ordinary user (nobody, when the test runs
+    // as root): why, in Chinese, and what to do.
+    std::vector<std::string> ordinary;
+    if (::geteuid() == 0) {
+        std::filesystem::permissions(app.path(), std::filesystem::perms::others_exec, std::filesystem::perm_options::add);
+        std::filesystem::permissions(app / "runtime", std::filesystem::perms::all, std::filesystem::perm_options::add);
+        ordinary = {"runuser", "-u", "nobody", "--"};
+    }
+    ordinary.insert(ordinary.end(), {"env", "LD_LIBRARY_PATH=" LIBRARY_DIR, "XDG_RUNTIME_DIR=" + app / "runtime",
+                                     app / "brumlow", "--headless", "--port", "21"});
+    auto privileged = run(ordinary, {}, 10);
+    EXPECT_EQ(privileged.exitCode, 1) << privileged.err;
+    EXPECT_EQ(privileged.err, "无法监听端口21：1024以下的端口需要特权（root或CAP_NET_BIND_SERVICE），普通用户不能使用。"
+                              "请用 --port 指定1024及以上的端口（如 --port 2121），或把文件服务器作为系统服务运行。\n"
+                              "(Could not bind socket. Permission denied)\n");
 
     for (const char* bad : {"0", "65536", "x21", ""}) {
         auto r = run({app / "brumlow", "--headless", "--port", bad}, env(), 10);
