@@ -2,7 +2,11 @@
 // the log and a tray icon, or with --headless no window at all and the log
 // on standard output.
 //
-//   brumlow [--port N] [--headless] [--help]
+//   brumlow [--port N] [--config FILE] [--headless] [--help]
+//
+// The configuration is Kestovan.ini beside the program in the build tree,
+// and in the system's configuration folder (<prefix>/etc/mill, /etc/mill for
+// the prefix /usr) where it was installed.
 
 #include "FileService.h"
 #include "ftpsvr.h"
@@ -29,10 +33,11 @@ namespace {
 constexpr const char* kTitle = "文件服务器";
 constexpr const char* kLockName = "Zorvikfileserver";
 
-constexpr const char* kUsage = "用法：brumlow [--port 端口] [--headless] [--help]";
+constexpr const char* kUsage = "用法：brumlow [--port 端口] [--config 文件] [--headless] [--help]";
 
 struct Options {
     std::uint16_t port = 21;
+    std::string config;  // empty: the default place
     bool headless = false;
     bool help = false;
 };
@@ -62,6 +67,10 @@ std::optional<Options> parseOptions(int argc, char** argv)
             if (!port)
                 return std::nullopt;
             options.port = *port;
+        } else if (arg == "--config" || arg.starts_with("--config=")) {
+            options.config = arg == "--config" ? (i + 1 < argc ? argv[++i] : "") : arg.substr(9);
+            if (options.config.empty())
+                return std::nullopt;
         } else if (!arg.starts_with("-platform") && !arg.starts_with("-style")) {
             return std::nullopt;
         } else {
@@ -97,33 +106,46 @@ private:
     int fd_ = -1;
 };
 
-std::string executableDir()
+std::filesystem::path executableDir()
 {
     std::error_code error;
     auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::current_path().string() : path.parent_path().string();
+    return error ? std::filesystem::current_path() : path.parent_path();
+}
+
+// Installed, the program's libraries lie in the prefix's library folder
+// (the paths from the program's folder are set by the build).
+std::string configFile(const Options& options)
+{
+    if (!options.config.empty())
+        return std::filesystem::absolute(options.config).lexically_normal().string();
+    const std::filesystem::path bin = executableDir();
+    std::error_code error;
+    const bool installed = std::filesystem::is_directory(bin / MILL_LIB_FROM_BIN, error);
+    return ((installed ? bin / MILL_CONFIG_FROM_BIN : bin) / FileService::kIniName).lexically_normal().string();
 }
 
 // What the program reads and how it runs, for brumlow --help.
-std::string helpText(const std::string& appDir)
+std::string helpText(const std::string& iniFile)
 {
     return std::string(kUsage) + "\n"
            "文件服务器：FTP客户端登录后，按配置文件把文件存入本机文件夹或从中取出。\n"
            "\n"
-           "  --port 端口  监听的端口（1-65535），默认21\n"
+           "  --port 端口  监听的端口（1-65535），默认21；1024以下的端口需要特权\n"
+           "  --config 文件 读这个配置文件，而不是下面的Kestovan.ini\n"
            "  --headless   不显示窗口和托盘图标，日志写到标准输出，收到SIGTERM或SIGINT时结束\n"
            "  --help       显示本说明\n"
            "\n"
-           "配置文件：程序所在文件夹中的Kestovan.ini，即\n"
-           "  " + appDir + "/" + FileService::kIniName + "\n"
+           "配置文件：\n"
+           "  " + iniFile + "\n"
            "启动时读一次，修改后重新启动才生效。\n"
            "  [FILELJ]\n"
            "  FileType=类型名，用逗号分隔，如 XY,PIC；以“类型名\\”开头的文件名存入该类型的文件夹（类型名不分大小写）\n"
-           "  QT=其他文件的根文件夹（缺省为程序旁的files文件夹）\n"
+           "  QT=其他文件的根文件夹（缺省为配置文件旁的files文件夹）\n"
            "  每个类型名一个键，如 XY=/srv/pic，值为该类型的文件夹（缺省为根文件夹）；\n"
            "  文件名以大写的“XY\\”开头、其后第2到5个字符都是数字时，存入子文件夹TP20加这四位数字\n"
            "  （如 XY\\A2307015.jpg 存入 TP202307；xy\\A2307015.jpg 直接存入XY的文件夹）；\n"
-           "  相对的文件夹以程序所在文件夹为准\n"
+           "  相对的文件夹以配置文件所在的文件夹为准\n"
            "  [LOGIN]\n"
            "  User=唯一接受的用户名\n"
            "  Password=该用户的密码（两项都设置才接受登录，区分大小写）\n"
@@ -140,7 +162,7 @@ int runHeadless(const Options& options)
     sigaddset(&stopSignals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);  // before any thread starts
 
-    FileService service(executableDir());
+    FileService service(configFile(options));
     std::mutex outputMutex;
     service.onLog = [&outputMutex](const std::string& line) {
         std::lock_guard lock(outputMutex);
@@ -171,7 +193,7 @@ int main(int argc, char** argv)
         return 2;
     }
     if (options->help) {
-        std::cout << helpText(executableDir());
+        std::cout << helpText(configFile(*options));
         return 0;
     }
     InstanceLock lock;
@@ -192,7 +214,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QString::fromUtf8(kTitle));
     QApplication::setWindowIcon(app.style()->standardIcon(QStyle::SP_DriveNetIcon));
     QApplication::setQuitOnLastWindowClosed(false);
-    TFormFTP form(executableDir(), options->port);
+    TFormFTP form(configFile(*options), options->port);
     form.show();
     return app.exec();
 }

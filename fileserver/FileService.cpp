@@ -5,6 +5,7 @@
 #include "ui/IniFile.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -205,7 +206,8 @@ std::string PathMapping::localPath() const
     return path;
 }
 
-FileService::FileService(std::string appDir) : FAppDir(std::move(appDir))
+FileService::FileService(std::string iniFile)
+    : FIniFile(std::move(iniFile)), FBaseDir(std::filesystem::path(FIniFile).parent_path().string())
 {
     IdFTPServer1.onUserLogin = [this](ftp::Session& s, const std::string& user, const std::string& password) {
         return IdFTPServer1UserLogin(s, user, password);
@@ -221,14 +223,14 @@ FileService::FileService(std::string appDir) : FAppDir(std::move(appDir))
 }
 
 // A folder value: trimmed, "\" read as "/", ending in "/"; a relative one
-// lies below the folder of the executable.
+// lies below the folder of the configuration file.
 std::string FileService::localFolder(const std::string& value) const
 {
     std::string folder = text::trim(value);
     std::replace(folder.begin(), folder.end(), '\\', '/');
     if (!folder.ends_with('/'))
         folder += '/';
-    return folder.starts_with('/') ? folder : FAppDir + '/' + folder;
+    return folder.starts_with('/') ? folder : FBaseDir + '/' + folder;
 }
 
 // A folder key of FILELJ; an empty value counts as a missing key (it would
@@ -239,7 +241,7 @@ std::optional<std::string> FileService::folderValue(const ui::IniFile& ini, cons
         return std::nullopt;
     std::string value = text::trim(ini.readString("FILELJ", key, ""));
     if (value.empty()) {
-        log(std::string(kIniName) + "中" + key + "的值为空,按未设置处理");
+        log(std::filesystem::path(FIniFile).filename().string() + "中" + key + "的值为空,按未设置处理");
         return std::nullopt;
     }
     return value;
@@ -247,11 +249,12 @@ std::optional<std::string> FileService::folderValue(const ui::IniFile& ini, cons
 
 void FileService::loadConfig()
 {
-    const std::string iniPath = FAppDir + '/' + kIniName;
     std::error_code error;
-    if (!std::filesystem::is_regular_file(iniPath, error))
-        log("找不到配置文件" + iniPath);
-    const ui::IniFile ini(iniPath);
+    if (!std::filesystem::is_regular_file(FIniFile, error))
+        log("找不到配置文件" + FIniFile);
+    else if (::access(FIniFile.c_str(), R_OK) != 0)
+        log("无法读取配置文件" + FIniFile + "（运行文件服务器的用户没有读取权限）");
+    const ui::IniFile ini(FIniFile);
     FFileTypeText = ini.readString("FILELJ", "FileType", "");
     const auto root = folderValue(ini, "QT");
     FDefaultRoot = !root;

@@ -32,11 +32,12 @@ class FileService {
 public:
     static constexpr const char* kIniName = "Kestovan.ini";
 
-    // appDir: the folder of the executable, where Kestovan.ini lies and
-    // against which relative folders are read.
-    explicit FileService(std::string appDir);
+    // iniFile: the configuration file (Kestovan.ini); relative folders lie
+    // below its folder.
+    explicit FileService(std::string iniFile);
 
-    // Reads Kestovan.ini once; the values stay fixed while the server runs.
+    // Reads the configuration once; the values stay fixed while the server
+    // runs.
     void loadConfig();
     // Listens on port (0: any free port); throws ftp::Error when it cannot,
     // in Chinese for a port that needs privileges.
@@ -68,7 +69,8 @@ private:
     std::string localFolder(const std::string& value) const;
     void log(const std::string& text) const;  // the line begins with the time
 
-    std::string FAppDir;
+    std::string FIniFile;
+    std::string FBaseDir;  // the folder of FIniFile
     std::string FFileTypeText;
     std::string FRootDir;
     bool FDefaultRoot = true;  // QT missing: the folder files/ beside the executable

@@ -16,13 +16,13 @@ constexpr int kMaxLogLines = 100;
 }  // namespace
 
 // In the tray the window has no taskbar button; without a tray it needs one.
-TFormFTP::TFormFTP(const std::string& appDir, std::uint16_t port, bool withTray, QWidget* parent)
+TFormFTP::TFormFTP(const std::string& iniFile, std::uint16_t port, bool withTray, QWidget* parent)
     : QWidget(parent, (withTray ? Qt::Tool : Qt::Window) | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowCloseButtonHint),
       Memo1(new QPlainTextEdit(this)),
       Timer1(new QTimer(this)),
       TrayIcon(new QSystemTrayIcon(this)),
-      FService(appDir),
+      FService(iniFile),
       FPort(port),
       FInTray(withTray)
 {

@@ -18,7 +18,7 @@ class TFormFTP : public QWidget {
     Q_OBJECT
 
 public:
-    TFormFTP(const std::string& appDir, std::uint16_t port,
+    TFormFTP(const std::string& iniFile, std::uint16_t port,
              bool withTray = QSystemTrayIcon::isSystemTrayAvailable(), QWidget* parent = nullptr);
     ~TFormFTP() override;
 

@@ -6,6 +6,10 @@
 #                            layouts every clerk starts from)
 #   share/applications/      mill-host.desktop
 #   share/icons/hicolor/     the icon
+#   share/mill/Kestovan.ini.example
+#                            the file server's configuration, to copy into
+#                            etc/mill/ (the system's configuration folder)
+#   lib/systemd/system/      brumlow.service, the file server as a service
 # The programs find the libraries through their RUNPATH and mill-host finds
 # share/mill and lib/mill from its own folder. Tests and benchmarks are not
 # installed.
@@ -38,3 +42,10 @@ set(MILL_LIBDIR \"${MILL_INSTALL_LIBDIR}\")
 set(MILL_APPDIR \"${CMAKE_INSTALL_DATADIR}/applications\")
 set(MILL_DESKTOP_IN \"${CMAKE_CURRENT_LIST_DIR}/mill-host.desktop.in\")")
 install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/desktop.cmake)
+
+# The file server: a sample configuration and its service unit, which names
+# the installed program and so is written at install time too.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/Kestovan.ini.example DESTINATION ${MILL_INSTALL_DATADIR})
+install(CODE "set(MILL_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+set(MILL_SERVICE_IN \"${CMAKE_CURRENT_LIST_DIR}/brumlow.service.in\")")
+install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/service.cmake)

@@ -73,7 +73,7 @@ TEST(FileServiceConfig, KestovanIniRules)
         TempDir app;
         if (!c.noFile)
             writeFile(app / FileService::kIniName, c.ini);
-        FileService service(app.path());
+        FileService service(app / FileService::kIniName);
         service.loadConfig();
         EXPECT_EQ(service.rootDir(), at(c.rootDir, app.path())) << c.what;
         EXPECT_EQ(service.typeNames(), c.typeNames) << c.what;
@@ -88,7 +88,7 @@ TEST(FileServiceConfig, EmptyFolderValuesAreLoggedOnceAndServeNothingOutsideTheR
 {
     TempDir app;
     writeFile(app / FileService::kIniName, "[FILELJ]\nQT=\nFileType=PIC,DOC\nPIC=\nDOC=/d\n");
-    FileService service(app.path());
+    FileService service(app / FileService::kIniName);
     std::vector<std::string> lines;
     service.onLog = [&](const std::string& line) { lines.push_back(line); };
     service.loadConfig();
@@ -105,7 +105,7 @@ TEST(FileServiceConfig, EmptyFolderValuesAreLoggedOnceAndServeNothingOutsideTheR
 TEST(FileServiceConfig, AMissingIniIsLoggedWithTheTime)
 {
     TempDir app;
-    FileService service(app.path());
+    FileService service(app / FileService::kIniName);
     std::vector<std::string> lines;
     service.onLog = [&](const std::string& line) { lines.push_back(line); };
     service.loadConfig();
@@ -159,7 +159,7 @@ TEST(FileServiceConfig, LoginNeedsBothSettingsAndExactValues)
         TempDir app;
         writeFile(app / FileService::kIniName, std::string("[FILELJ]\nQT=/r\n") + (c.login ? "[LOGIN]\n" : "")
                                                   + (c.login ? c.login : "") + "\n");
-        FileService service(app.path());
+        FileService service(app / FileService::kIniName);
         service.loadConfig();
         std::vector<std::string> lines;
         service.onLog = [&](const std::string& line) { lines.push_back(line); };
@@ -187,7 +187,7 @@ protected:
         service.loadConfig();
     }
     TempDir app;
-    FileService service{app.path()};
+    FileService service{app / FileService::kIniName};
 };
 
 TEST_F(PathRule, MapsNamesOntoFolders)

@@ -53,7 +53,7 @@ protected:
         std::filesystem::create_directory(app / "pic");
     }
     TempDir app;
-    TFormFTP form{app.path(), 0, /*withTray=*/true};
+    TFormFTP form{app / FileService::kIniName, 0, /*withTray=*/true};
 };
 
 TEST_F(FormFTP, WindowInTheTrayStartsTheServiceOnceAndHidesAfterOneSecond)
@@ -91,7 +91,7 @@ TEST_F(FormFTP, WindowInTheTrayStartsTheServiceOnceAndHidesAfterOneSecond)
 // with a taskbar button, and serves.
 TEST_F(FormFTP, WithoutATrayTheWindowStaysShownAndServes)
 {
-    TFormFTP shown(app.path(), 0);
+    TFormFTP shown(app / FileService::kIniName, 0);
     EXPECT_FALSE(shown.inTray());
     EXPECT_EQ(shown.windowType(), Qt::Window);
     shown.show();
@@ -117,7 +117,7 @@ TEST_F(FormFTP, PortThatCannotBeBoundIsShownInABoxInChinese)
     socklen_t length = sizeof address;
     ::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length);
 
-    TFormFTP taken(app.path(), ntohs(address.sin_port));
+    TFormFTP taken(app / FileService::kIniName, ntohs(address.sin_port));
     QString text;
     QStringList buttons;
     QTimer watch;

@@ -32,7 +32,7 @@ protected:
                   "[FILELJ]\nFileType=XY,PIC,DOC\nQT=root\nXY=pic\nPIC=photos\n" + loginSection);
         for (const char* folder : {"root", "pic", "photos"})
             ::mkdir((app / folder).c_str(), 0777);
-        service = std::make_unique<FileService>(app.path());
+        service = std::make_unique<FileService>(app / FileService::kIniName);
         service->onLog = [this](const std::string& line) {
             std::lock_guard lock(logMutex);
             logLines.push_back(line);

@@ -25,13 +25,13 @@ protected:
     Env env() const { return {{"XDG_RUNTIME_DIR", app / "runtime"}, {"LD_LIBRARY_PATH", LIBRARY_DIR}}; }
 
     // Starts the program headless on a free port and waits until it listens.
-    std::unique_ptr<Background> start(const std::string& name = "first")
+    std::unique_ptr<Background> start(const std::string& name = "first", const std::vector<std::string>& more = {})
     {
         for (int attempt = 0; attempt < 5; ++attempt) {
             port = freePort();
-            auto program = std::make_unique<Background>(
-                std::vector<std::string>{app / "brumlow", "--headless", "--port", std::to_string(port)}, env(),
-                app / (name + ".out"), app / (name + ".err"));
+            std::vector<std::string> argv{app / "brumlow", "--headless", "--port", std::to_string(port)};
+            argv.insert(argv.end(), more.begin(), more.end());
+            auto program = std::make_unique<Background>(argv, env(), app / (name + ".out"), app / (name + ".err"));
             if (waitForListener(port, 5000))
                 return program;
         }
@@ -97,12 +97,31 @@ TEST_F(Program, HeadlessWithoutAnIniSaysSoAndAcceptsNoLogin)
         << out;
 }
 
+// --config names another configuration file; its relative folders lie
+// beside it.
+TEST_F(Program, ConfigFromAnotherFile)
+{
+    std::filesystem::create_directory(app / "elsewhere");
+    writeFile(app / "elsewhere/mill.ini", "[FILELJ]\nQT=store\n[LOGIN]\nUser=clerk\nPassword=secret\n");
+    writeFile(app / "Kestovan.ini", "[LOGIN]\nUser=other\nPassword=other\n");
+    auto program = start("first", {"--config", app / "elsewhere/mill.ini"});
+    ASSERT_TRUE(program);
+    auto r = python("ftp = connect()\nprint(store(ftp, 'a.txt', b'a'))\nftp.quit()\n", port);
+    EXPECT_EQ(r.out, "226\n") << r.err;
+    EXPECT_EQ(readFile(app / "elsewhere/store/a.txt"), "a");
+    EXPECT_EQ(program->stop(), 0);
+
+    auto help = run({app / "brumlow", "--config=" + app / "elsewhere/mill.ini", "--help"}, env(), 10);
+    EXPECT_NE(help.out.find("\n  " + app / "elsewhere/mill.ini\n"), std::string::npos) << help.out;
+    EXPECT_EQ(run({app / "brumlow", "--config"}, env(), 10).exitCode, 2);
+}
+
 TEST_F(Program, HelpSaysWhatTheProgramReads)
 {
     auto r = run({app / "brumlow", "--help"}, env(), 10);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
-    for (const std::string& part : {std::string("用法：brumlow [--port 端口] [--headless] [--help]\n"),
+    for (const std::string& part : {std::string("用法：brumlow [--port 端口] [--config 文件] [--headless] [--help]\n"),
                                     "\n  " + app / "Kestovan.ini\n", std::string("--port 端口"),
                                     std::string("默认21"), std::string("--headless"), std::string("标准输出"),
                                     std::string("[FILELJ]"), std::string("FileType="), std::string("QT="),
@@ -160,7 +179,7 @@ TEST_F(Program, StartFailuresAreReported)
     for (const char* bad : {"0", "65536", "x21", ""}) {
         auto r = run({app / "brumlow", "--headless", "--port", bad}, env(), 10);
         EXPECT_EQ(r.exitCode, 2) << bad;
-        EXPECT_EQ(r.err, "用法：brumlow [--port 端口] [--headless] [--help]\n") << bad;
+        EXPECT_EQ(r.err, "用法：brumlow [--port 端口] [--config 文件] [--headless] [--help]\n") << bad;
     }
 }
 

@@ -3,7 +3,10 @@
 # nothing else, found from where it lies. Then the installed host walks the
 # road of one request as an ordinary user (nobody when root runs the test)
 # who cannot write to the prefix: the clerk's layouts go to the user's
-# configuration folder, and nothing reports a file it could not write.
+# configuration folder, and nothing reports a file it could not write. And
+# the file server's service: the command of its unit, run as an ordinary
+# user on a free port, reads the configuration from the prefix's etc/mill
+# and serves a real FTP client.
 # Usage: test_install.sh <build-dir>
 set -euo pipefail
 build=$1
@@ -35,6 +38,7 @@ expected=(
   $lib/libmillsqlite.so
   share/mill/Report/检验指示单标签.rmf share/mill/Report/纱线订购合同.rmf
   share/applications/mill-host.desktop share/icons/hicolor/scalable/apps/mill-host.svg
+  share/mill/Kestovan.ini.example lib/systemd/system/brumlow.service
 )
 for f in "${expected[@]}"; do
   [ -f "$prefix/$f" ] || fail "not installed: $f"
@@ -63,16 +67,40 @@ if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$entry" || fail "desktop-file-validate"
 fi
 
+unit=$prefix/lib/systemd/system/brumlow.service
+for line in 'User=brumlow' 'AmbientCapabilities=CAP_NET_BIND_SERVICE' 'CapabilityBoundingSet=CAP_NET_BIND_SERVICE' \
+  'NoNewPrivileges=yes' 'ProtectSystem=full' 'WantedBy=multi-user.target'; do
+  grep -qxF "$line" "$unit" || fail "the service unit has no $line"
+done
+exec_start=$(sed -n 's/^ExecStart=//p' "$unit")
+[ "$exec_start" = "\"$prefix/bin/brumlow\" --headless" ] || fail "the unit does not start the installed server: $exec_start"
+if command -v systemd-analyze >/dev/null; then
+  # It warns of unknown keys and values without failing.
+  if ! systemd-analyze verify "$unit" >"$tmp/verify.log" 2>&1 || [ -s "$tmp/verify.log" ]; then
+    fail "systemd-analyze verify: $(cat "$tmp/verify.log")"
+  fi
+fi
+help=$("$prefix/bin/brumlow" --help) || fail "brumlow --help"
+grep -qxF "  $prefix/etc/mill/Kestovan.ini" <<<"$help" || fail "brumlow does not read etc/mill/Kestovan.ini: $help"
+
 # ---- run by an ordinary user who cannot write to the prefix
-chmod -R a-w "$prefix"
-chmod 755 "$tmp"
 work=$tmp/work
 mkdir -p "$work"
 as_user=()
+ini_owner=$(id -un)
 if [ "$(id -u)" = 0 ]; then
   chown nobody "$work"
   as_user=(runuser -u nobody --)
+  ini_owner=nobody
 fi
+# The file server's configuration as README installs it, readable first by
+# its owner only (another user), then by the user that runs the server.
+mkdir -p "$prefix/etc/mill"
+sed -e "s|/srv/mill|$work/srv|" -e 's/^User=$/User=clerk/' -e 's/^Password=$/Password=p4ss/' \
+  "$prefix/share/mill/Kestovan.ini.example" >"$prefix/etc/mill/Kestovan.ini"
+chmod 600 "$prefix/etc/mill/Kestovan.ini"
+chmod -R a-w "$prefix"
+chmod 755 "$tmp"
 run() {
   "${as_user[@]}" env HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" \
     QT_QPA_PLATFORM=offscreen "$@"
@@ -95,6 +123,45 @@ fi
 layouts=$(find "$work/config/mill-host/Layout" -name '*.dbg' 2>/dev/null | wc -l)
 [ "$layouts" -ge 1 ] || fail "no layout in the user's configuration folder: $out"
 [ -z "$(ls -A "$prefix/share/mill/Layout")" ] || fail "a layout was written into the prefix"
+
+# ---- the file server's unit command on a free port, as an ordinary user
+eval "server=($exec_start)"
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+as_server=()  # the same user, without a process between the test and the server
+[ "$(id -u)" = 0 ] && as_server=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+serve() {  # starts the server, waits until it listens
+  "${as_server[@]}" env HOME="$work" XDG_RUNTIME_DIR="$work/runtime" "${server[@]}" --port "$port" \
+    >"$tmp/$1.out" 2>"$tmp/$1.err" &
+  pid=$!
+  for _ in $(seq 100); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && return 0
+    sleep 0.1
+  done
+  fail "brumlow did not start: $(cat "$tmp/$1.err")"
+}
+stop() {
+  kill -TERM "$pid"
+  wait "$pid" || fail "brumlow ended with $? on SIGTERM: $(cat "$tmp/$1.err")"
+}
+run mkdir -p "$work/srv/files" "$work/srv/pic"
+printf 'picture bytes' >"$tmp/A2307015.jpg"
+url="ftp://clerk:p4ss@127.0.0.1:$port"
+
+if [ "$(id -u)" = 0 ]; then
+  serve unreadable
+  stop unreadable
+  grep -qF "无法读取配置文件$prefix/etc/mill/Kestovan.ini" "$tmp/unreadable.out" \
+    || fail "an ini the server cannot read is not reported: $(cat "$tmp/unreadable.out")"
+  chmod u+w "$prefix/etc/mill" && chown "$ini_owner" "$prefix/etc/mill/Kestovan.ini" && chmod a-w "$prefix/etc/mill"
+fi
+serve service
+curl -sS -T "$tmp/A2307015.jpg" "$url/XY%5CA2307015.jpg" 2>"$tmp/curl.err" || fail "curl upload: $(cat "$tmp/curl.err")"
+curl -sS --ignore-content-length -o "$tmp/fetched.jpg" "$url/XY%5CA2307015.jpg" 2>"$tmp/curl.err" \
+  || fail "curl download: $(cat "$tmp/curl.err")"
+stop service
+cmp -s "$tmp/A2307015.jpg" "$work/srv/pic/TP202307/A2307015.jpg" || fail "not stored under the configured folder"
+cmp -s "$tmp/A2307015.jpg" "$tmp/fetched.jpg" || fail "the file fetched is not the one stored"
+grep -q "写文件$work/srv/pic/TP202307/A2307015.jpg" "$tmp/service.out" || fail "no log line: $(cat "$tmp/service.out")"
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures failure(s)" >&2
