@@ -113,8 +113,10 @@ std::filesystem::path executableDir()
     return error ? std::filesystem::current_path() : path.parent_path();
 }
 
-// Installed, the program's libraries lie in the prefix's library folder
-// (the paths from the program's folder are set by the build).
+// The file --config names; else, installed (its libraries lie in the
+// prefix's library folder), Kestovan.ini in the system's configuration
+// folder, and in the build tree the one beside the program. The paths from
+// the program's folder are set by the build.
 std::string configFile(const Options& options)
 {
     if (!options.config.empty())
