@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <cstdio>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,13 @@ inline std::string postgresServer()
         if (const char* s = std::getenv(name); s && *s)
             return s;
     return {};
+}
+
+// A server measure without a server to run on: it prints a miss.
+inline bool serverMissing(const std::string& measure)
+{
+    std::printf("%s: not measured, no server named (MILL_BENCH_PG or MILL_TEST_PG), misses\n", measure.c_str());
+    return false;
 }
 
 // The server's connection string with another database.

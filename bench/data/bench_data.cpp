@@ -225,11 +225,13 @@ int main()
                         [&] { return bare.run(kSelect); });
     }
     ok &= filterRatio();
-    if (!bench::postgresServer().empty()) {
+    const std::string server = "PostgreSQL data set load, 100,000 lines / bare libpq";
+    if (bench::postgresServer().empty()) {
+        ok &= bench::serverMissing(server);
+    } else {
         {
             bench::BarePostgres bare(postgresCs());
-            ok &= loadRatio("PostgreSQL data set load, 100,000 lines / bare libpq", postgresCs(),
-                            [&] { return bare.run(kSelect); });
+            ok &= loadRatio(server, postgresCs(), [&] { return bare.run(kSelect); });
         }
         bench::dropPostgresDatabase(postgresCs());
     }

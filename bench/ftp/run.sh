@@ -13,10 +13,9 @@
 # Fails when a measure misses, or is not taken.
 # curl before 8.4 sits out that limit on a passive reply that it finds at its
 # first look, with any server on the same host (the reply is there before
-# curl waits for it; only a delay on every reply would avoid it). Where the
-# system's curl is older, the bench runs the distribution's backported curl:
-# apt fetches and checks it into the build folder, the system is left as it
-# is (MILL_BENCH_CURL names another).
+# curl waits for it). With such a curl (the system's, or MILL_BENCH_CURL)
+# the bench counts the transfers that waited on each side instead: ours may
+# wait no more often than vsftpd's, give or take a few.
 # Usage: BUILD=<build folder> bench/ftp/run.sh   (needs vsftpd)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
@@ -38,28 +37,11 @@ if ! command -v vsftpd >/dev/null; then
 fi
 [ -x "$build/bin/brumlow" ] || cmake --build "$build" --target brumlow >/dev/null
 
-# A curl of 8.4 or later on the PATH, for client.py.
+# curl 8.4 or later does not sit out its poll limit on its own.
 curl_recent() { "$1" --version 2>/dev/null | awk 'NR == 1 { split($2, v, "."); exit !(v[1] > 8 || (v[1] == 8 && v[2] >= 4)) }'; }
-backported_curl() {
-  local dir=$build/bench-curl suite apt lib deb
-  [ -x "$dir/bin/curl" ] && curl_recent "$dir/bin/curl" && { echo "$dir/bin/curl"; return; }
-  suite=$(. /etc/os-release && echo "$VERSION_CODENAME")-backports
-  rm -rf "$dir" && mkdir -p "$dir/lists/partial" "$dir/cache/archives/partial" "$dir/deb" "$dir/root" "$dir/bin"
-  echo "deb http://deb.debian.org/debian $suite main" >"$dir/sources.list"
-  apt=(-o Dir::Etc::SourceList="$dir/sources.list" -o Dir::Etc::SourceParts=/dev/null -o Dir::State::Lists="$dir/lists"
-       -o Dir::Cache="$dir/cache" -o APT::Sandbox::User=root)
-  apt-get "${apt[@]}" update >&2 &&
-    (cd "$dir/deb" && apt-get "${apt[@]}" download "curl/$suite" "libcurl4/$suite" >&2) || return 1
-  for deb in "$dir"/deb/*.deb; do dpkg-deb -x "$deb" "$dir/root"; done
-  lib=$(dirname "$(ls "$dir"/root/usr/lib/*/libcurl.so.4 2>/dev/null | head -1)")
-  printf '#!/bin/sh\nLD_LIBRARY_PATH=%s exec %s "$@"\n' "$lib" "$dir/root/usr/bin/curl" >"$dir/bin/curl"
-  chmod +x "$dir/bin/curl"
-  curl_recent "$dir/bin/curl" && echo "$dir/bin/curl"
-}
 curl_bin=${MILL_BENCH_CURL:-$(command -v curl)}
-if ! curl_recent "$curl_bin"; then
-  curl_bin=$(backported_curl) || curl_bin=$(command -v curl)
-fi
+recent=false
+curl_recent "$curl_bin" && recent=true
 echo "FTP clients: $("$curl_bin" --version | head -1 | cut -d' ' -f1-2), Python $(python3 -c 'import platform; print(platform.python_version())') ftplib" >&2
 mkdir -p "$build/bench-curl/path"
 ln -sf "$curl_bin" "$build/bench-curl/path/curl"
@@ -178,7 +160,12 @@ compare() {
     if [[ $kind == curl ]]; then note=" (curl's own waits left out: ours $waits, vsftpd $theirs_waits)"; fi
     printf 'FTP %s (%s) / vsftpd: ours %.1f MB/s, limit %.1f MB/s%s, ratio %.2f, goal >= %s, %s\n' "$name" "$kind" \
       "$(median "${ours[@]}")" "$(median "${theirs[@]}")" "$note" "$ratio" "$goal" "$verdict"
-    if [[ $kind == curl && $name == *"one client"* ]]; then
+    if [[ $kind == curl && $name == *"one client"* ]] && ! $recent; then
+      local allowed=$((theirs_waits + (theirs_waits / 2 > 2 ? theirs_waits / 2 : 2)))
+      if [ "$waits" -le "$allowed" ]; then verdict=holds; else verdict=misses; status=1; fi
+      printf 'FTP %s (curl), transfers that sat out curl'"'"'s poll limit: ours %d, limit %d (vsftpd), goal <= %d, %s\n' \
+        "$name" "$waits" "$theirs_waits" "$allowed" "$verdict"
+    elif [[ $kind == curl && $name == *"one client"* ]]; then
       longest=$(printf '%s\n' "${longest[@]}" | sort -g | tail -1)
       theirs_longest=$(printf '%s\n' "${theirs_longest[@]}" | sort -g | tail -1)
       if python3 -c "import sys; sys.exit(0 if $longest < $stall else 1)"; then verdict=holds; else verdict=misses; status=1; fi

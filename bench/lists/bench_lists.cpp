@@ -2,7 +2,8 @@
 // others, each clerk's action against its practical limit in the same run:
 //   open + 刷新             / the bare statement, columns read in their own types   goal <= 1.2
 //   filter keystroke        / a row-index list of the same condition                 goal <= 5, and <= 50 ms
-//     (a later keystroke, a change, clearing; the first after 刷新 only <= 50 ms)
+//     (a later keystroke, a change, clearing; the first after 刷新 against a
+//      row-index list that reads the texts from the freshly loaded rows)
 //   header sort             / std::stable_sort of the lowered keys with prefixes     goal <= 2
 //   grid reset              / a plain QTableView's reset from the same filtered rows
 //                             to all of them                                         goal <= 3
@@ -203,6 +204,22 @@ void indexList()
     benchmark::DoNotOptimize(rows.data());
 }
 
+// The fastest honest first search after 刷新, when no search has read the
+// rows yet: the 品名 texts read where the loaded rows keep them, and a
+// row-index list of those that hold "坯布".
+void firstIndexList()
+{
+    const data::DataSet& cds = clerk().form->CDS_Main;
+    const int f = cds.fieldIndex("SPName");
+    const std::string_view needle = "坯布";
+    std::vector<int> rows;
+    rows.reserve(size_t(cds.recordCount()));
+    for (int r = 0; r < cds.recordCount(); ++r)
+        if (cds.textAt(r, f).find(needle) != std::string_view::npos)
+            rows.push_back(r);
+    benchmark::DoNotOptimize(rows.data());
+}
+
 // A keystroke in 品名 from `before` to `typed` (`before` set untimed, or,
 // with `refresh`, the box cleared and 刷新 pressed untimed, so that no
 // filter has searched the rows yet) against the row-index list.
@@ -224,7 +241,13 @@ bench::Paired typeFilter(const char* before, const char* typed, int expected, bo
             rowsRight &= expected < 0 || c.form->CDS_Main.recordCount() == expected;
             return t;
         },
-        [] { return bench::timed(indexList); });
+        [&] {
+            if (!refresh)
+                return bench::timed(indexList);
+            box->clear();
+            c.form->TBRafresh->click();
+            return bench::timed(firstIndexList);
+        });
     box->clear();
     return p;
 }
@@ -674,9 +697,8 @@ int main(int argc, char** argv)
     ok &= bench::report("open + 刷新, 200,000 lines / bare statement", openAndRefresh(rowsRight), 1.2);
     ok &= bench::report("filter keystroke matching every line / row-index list",
                         typeFilter("", "坯布", kReceipts, rowsRight), 5, 0.05);
-    // The first search reads the field from every row; the index list has its texts at hand.
-    ok &= bench::report("first filter keystroke after 刷新 / row-index list",
-                        typeFilter("", "坯布", kReceipts, rowsRight, true), 0, 0.05);
+    ok &= bench::report("first filter keystroke after 刷新 / row-index list over the loaded rows",
+                        typeFilter("", "坯布", kReceipts, rowsRight, true), 5, 0.05);
     ok &= bench::report("filter change / row-index list", typeFilter("坯布", "坯布1", -1, rowsRight), 5, 0.05);
     ok &= bench::report("filter clear / row-index list", typeFilter("坯布", "", kReceipts, rowsRight), 5, 0.05);
     ok &= bench::report("header sort / std::stable_sort of the lowered keys with prefixes", headerSort(), 2);

@@ -215,7 +215,9 @@ int main()
     for (const int deliveries : {10000, 100000}) {
         const std::string name = "SyncReceivable, " + withThousands(deliveries) + " deliveries";
         all &= measure(name, sqliteDatabase(folder, deliveries));
-        if (!bench::postgresServer().empty()) {
+        if (bench::postgresServer().empty()) {
+            all &= bench::serverMissing(name + ", PostgreSQL");
+        } else {
             const std::string cs = bench::postgresDatabase("bench_sync", [&](data::Connection& c) { fill(c, deliveries); });
             all &= measure(name + ", PostgreSQL", cs);
             bench::dropPostgresDatabase(cs);

@@ -1,8 +1,8 @@
 // The grey-cloth stock list (code 3) opened and refreshed on 200,000 movement
 // lines of which 50,000 are grey-cloth parcels in stock.
 //   open + 刷新 of the list / the bare statement behind it, columns read in their own types   goal <= 2.5
-// and, when a server is named (bench/postgres.h), the same on PostgreSQL
-// against the bare libpq statement.
+// and the same on PostgreSQL against the bare libpq statement (bench/postgres.h
+// names the server; without one that line misses). Both sides in turns.
 #include "StockList.h"
 #include "U_DataLink.h"
 #include "U_PBCKKCList.h"
@@ -77,26 +77,32 @@ Statement listStatement()
     return st;
 }
 
-// The list's statement as the data layer hands it to SQLite, stepped bare.
-void BareSqlite(benchmark::State& state)
-{
-    const Statement st = listStatement();
-    bench::bareSqlite(state, dbFile(), {data::dialect::toSqlite(st.sql)}, st.params, kInStock);
-}
-
-// A new grey-cloth stock list and its 刷新, as a clerk opens it.
-void openAndRefresh(benchmark::State& state, const std::string& connectionString)
+// A new grey-cloth stock list and its 刷新, as a clerk opens it, against the
+// list's statement stepped bare, in turns. Both sides must show the parcels
+// in stock.
+template <class Bare>
+bench::Paired openAndRefresh(const std::string& connectionString, Bare bare, bool& rowsRight)
 {
     bench::Session session(DataLink_Corvessa, connectionString);
-    for (auto _ : state) {
-        auto form = std::make_unique<TfrmPBCKKCList>(session.app, nullptr);
-        form->TBRafresh->click();
-        if (form->CDS_Main.recordCount() != kInStock)
-            state.SkipWithError("wrong row count");
-    }
+    return bench::interleave(
+        7,
+        [&] {
+            return bench::timed([&] {
+                auto form = std::make_unique<TfrmPBCKKCList>(session.app, nullptr);
+                form->TBRafresh->click();
+                rowsRight &= form->CDS_Main.recordCount() == kInStock;
+            });
+        },
+        [&] { return bench::timed([&] { rowsRight &= bare() == kInStock; }); });
 }
 
-void OpenAndRefresh(benchmark::State& state) { openAndRefresh(state, bench::sqliteConnection(dbFile())); }
+bench::Paired onSqlite(bool& rowsRight)
+{
+    const Statement st = listStatement();
+    const std::string sql = data::dialect::toSqlite(st.sql);
+    bench::BareSqlite bare(dbFile());
+    return openAndRefresh(bench::sqliteConnection(dbFile()), [&] { return bare.run(sql, st.params); }, rowsRight);
+}
 
 // The same lines on the server, made there in a few statements.
 std::string postgresCs()
@@ -124,7 +130,7 @@ std::string postgresCs()
     return cs;
 }
 
-void BarePostgres(benchmark::State& state)
+bench::Paired onPostgres(bool& rowsRight)
 {
     const Statement st = listStatement();
     const data::dialect::PgStatement pg = data::dialect::toPostgres(st.sql);
@@ -133,13 +139,9 @@ void BarePostgres(benchmark::State& state)
         for (const auto& [n, value] : st.params)
             if (text::equalsNoCase(n, name))
                 values.push_back(value);
-    bench::barePostgres(state, postgresCs(), pg.sql, kInStock, values);
+    bench::BarePostgres bare(postgresCs());
+    return openAndRefresh(postgresCs(), [&] { return bare.run(pg.sql, values); }, rowsRight);
 }
-
-void OpenAndRefreshPostgres(benchmark::State& state) { openAndRefresh(state, postgresCs()); }
-
-BENCHMARK(BareSqlite)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(OpenAndRefresh)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 }  // namespace
 
@@ -147,20 +149,19 @@ int main(int argc, char** argv)
 {
     bench::Gui gui(argc, argv);
     dbFile();
-    const bool server = !bench::postgresServer().empty();
-    if (server) {
-        postgresCs();
-        benchmark::RegisterBenchmark("BarePostgres", BarePostgres)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("OpenAndRefreshPostgres", OpenAndRefreshPostgres)->Unit(benchmark::kMillisecond);
-    }
-    std::map<std::string, double> times = bench::runAndCollect(argc, argv);
     bool ok = true;
-    const double bare = times["BareSqlite"], refresh = times["OpenAndRefresh"];
-    ok &= bench::report("grey-cloth stock list open + 刷新 / bare statement", refresh, bare, 2.5);
-    if (times["BarePostgres"] > 0 && times["OpenAndRefreshPostgres"] > 0)
-        ok &= bench::report("PostgreSQL grey-cloth stock list open + 刷新 / bare libpq", times["OpenAndRefreshPostgres"], times["BarePostgres"], 2.5);
-    if (server)
+    bool rowsRight = true;
+    ok &= bench::report("grey-cloth stock list open + 刷新 / bare statement", onSqlite(rowsRight), 2.5);
+    const std::string measure = "PostgreSQL grey-cloth stock list open + 刷新 / bare libpq";
+    if (bench::postgresServer().empty()) {
+        ok &= bench::serverMissing(measure);
+    } else {
+        ok &= bench::report(measure, onPostgres(rowsRight), 2.5);
         bench::dropPostgresDatabase(postgresCs());
+    }
+    if (!rowsRight)
+        std::printf("stock: a list or its bare statement did not show the %d parcels in stock, misses\n", kInStock);
+    ok &= rowsRight;
     bench::removeScratch("stock");
     return ok ? 0 : 1;
 }

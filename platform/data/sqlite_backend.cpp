@@ -4,12 +4,14 @@
 #include "dialect.h"
 #include "sqlite_collation.h"
 #include "sqlite_guards.h"
+#include "sqlite_statements.h"
 
 #include <sqlite3.h>
 
 #include "sqlite_decimal.h"
 
 #include <cstring>
+#include <unordered_map>
 
 namespace data {
 
@@ -208,6 +210,10 @@ public:
             exec("PRAGMA journal_mode=WAL");
             exec("PRAGMA synchronous=FULL");  // a save the clerk was told is done survives a power cut
             exec("PRAGMA foreign_keys=OFF");
+            // A write into a guarded table keeps a statement journal (its
+            // trigger may fail and undo it); past 64 KiB SQLite spills that to
+            // a temporary file of its own, made and removed per statement.
+            exec("PRAGMA temp_store=MEMORY");
             Statement probe(db_, "select count(*) from sqlite_master");  // fails on a file that is no database
             if (sqlite3_step(probe.get()) != SQLITE_ROW)
                 throw Error(sqlite3_errmsg(db_));
@@ -221,6 +227,9 @@ public:
 
     void close() override
     {
+        statements_.clear();
+        translations_.clear();
+        keys_.clear();
         if (db_) {
             sqlite3_close_v2(db_);
             db_ = nullptr;
@@ -230,17 +239,24 @@ public:
 
     std::int64_t run(std::string_view statement, const Params& params, RowSink* sink, Dialect dialect) override
     {
-        std::string sql = dialect == Dialect::TSql ? dialect::toSqlite(statement) : std::string(statement);
+        const std::string sql = dialect == Dialect::TSql ? translated(statement) : std::string(statement);
         std::int64_t changed = 0;
         const char* rest = sql.c_str();
         const char* end = rest + sql.size();
         while (rest < end) {
-            Statement st(db_, std::string_view(rest, size_t(end - rest)), &rest);
-            if (!st.get())
-                break;  // only blanks or comments were left
-            changed += step(st.get(), params, sink);
-            if (changesSchema(sqlite3_sql(st.get())))
+            bool schema = false;
+            {
+                const SqliteStatements::Lease st = statements_.take(db_, std::string_view(rest, size_t(end - rest)),
+                                                                    &rest, fail);
+                if (!st.get())
+                    break;  // only blanks or comments were left
+                changed += step(st.get(), params, sink);
+                schema = changesSchema(sqlite3_sql(st.get()));
+            }
+            if (schema) {
+                keys_.clear();
                 guardColumns();
+            }
         }
         return changed;
     }
@@ -253,13 +269,20 @@ public:
             exec("ROLLBACK");
     }
 
+    // A table's key, read once per connection: the row writer asks for it at
+    // every post.
     std::vector<std::string> primaryKey(std::string_view table) override
     {
+        const std::string name = text::toLowerAscii(table);
+        if (auto it = keys_.find(name); it != keys_.end())
+            return it->second;
         Statement st(db_, "select name, pk from pragma_table_info(?) where pk > 0 order by pk");
         sqlite3_bind_text(st.get(), 1, table.data(), int(table.size()), SQLITE_TRANSIENT);
         std::vector<std::string> key;
         while (sqlite3_step(st.get()) == SQLITE_ROW)
             key.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+        if (!key.empty())
+            keys_.emplace(name, key);
         return key;
     }
 
@@ -277,6 +300,9 @@ private:
     std::int64_t step(sqlite3_stmt* st, const Params& params, RowSink*& sink)
     {
         bind(st, params);
+        // A kept statement whose tables changed is prepared again by its
+        // first step: its columns are read after that.
+        int rc = sqlite3_step(st);
         const int ncol = sqlite3_column_count(st);
         RowSink* target = ncol > 0 ? sink : nullptr;
         std::vector<FieldDef> fields;
@@ -297,8 +323,7 @@ private:
         }
         std::vector<DataSet::Cell> row(static_cast<size_t>(ncol));
         bool announced = false;
-        for (;;) {
-            int rc = sqlite3_step(st);
+        for (;; rc = sqlite3_step(st)) {
             if (rc == SQLITE_DONE)
                 break;
             if (rc != SQLITE_ROW)
@@ -414,8 +439,23 @@ private:
         }
     }
 
+    // A statement of the system's dialect as SQLite takes it, translated once
+    // per connection.
+    const std::string& translated(std::string_view statement)
+    {
+        auto it = translations_.find(std::string(statement));
+        if (it != translations_.end())
+            return it->second;
+        if (translations_.size() >= 1024)
+            translations_.clear();
+        return translations_.emplace(std::string(statement), dialect::toSqlite(statement)).first->second;
+    }
+
     Connection& owner_;
     sqlite3* db_ = nullptr;
+    SqliteStatements statements_;
+    std::unordered_map<std::string, std::string> translations_;
+    std::unordered_map<std::string, std::vector<std::string>> keys_;  // by lower-case table name
     std::vector<std::unique_ptr<FunctionContext>> contexts_;
 };
 

@@ -532,6 +532,57 @@ TEST_F(DatabaseFixture, GuardsReachTablesMadeBeforeThem)
     EXPECT_EQ(q["Qty"].asFloat(), 1.5);
 }
 
+// A connection keeps the statements it prepared: a kept one follows a
+// changed table and its guards, is whole again after a refusal, holds no
+// lock between runs, and a statement run again while it is still running
+// (from a function it calls) runs as a second one.
+TEST_F(DatabaseFixture, KeptStatementsFollowTheSchemaAndRunNested)
+{
+    const std::string setQty = "update T set Qty=:q where ID='A1'";
+    db_.executeNative(setQty, {{"q", Value(2.5)}});
+    Query q(&db_);
+    q.setSql("select * from T where ID='A1'");
+    q.open();
+    const int columns = q.fieldCount();
+    db_.executeNative("alter table T add column Extra decimal(18,4)");
+    q.open();
+    EXPECT_EQ(q.fieldCount(), columns + 1);
+    EXPECT_THROW(db_.executeNative(setQty, {{"q", Value(1e20)}}), Error);
+    Connection other;
+    other.open(cs_);
+    other.execute("update T set N=9 where ID='A1'");  // nothing left locked
+    db_.executeNative(setQty, {{"q", Value(3.25)}});
+    q.open();
+    EXPECT_EQ(q["Qty"].asFloat(), 3.25);
+    EXPECT_EQ(q["N"].asInteger(), 9);
+
+    if (testdb::onPostgres())
+        return;  // the server runs its own functions, made with the schema
+    static const std::string peek = "select Name, Peek(:id) as P from T where ID=:id";
+    static int depth = 0;
+    Registry::instance().addFunction("Peek", 1, [](Connection& c, const std::vector<Value>& a) {
+        if (depth > 0)
+            return Value("inner");
+        ++depth;
+        Query inner(&c);
+        inner.setSql(peek);
+        inner.setParam("id", a[0]);
+        inner.open();
+        --depth;
+        return Value(inner["Name"].asString() + "/" + inner["P"].asString());
+    });
+    Connection c;
+    c.open(cs_);
+    Query outer(&c);
+    outer.setSql(peek);
+    for (const char* id : {"A1", "a2"}) {
+        outer.setParam("id", Value(id));
+        outer.open();
+        ASSERT_EQ(outer.recordCount(), 1) << id;
+        EXPECT_EQ(outer["P"].asString(), outer["Name"].asString() + "/inner") << id;
+    }
+}
+
 // Text compares as on the mill's server on every backend: letter case and
 // trailing blanks ignored by '=', '<>', in, keys, GROUP BY, DISTINCT and
 // ORDER BY; LIKE ignores the case of Latin letters. Result names keep the
