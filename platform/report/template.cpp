@@ -402,15 +402,14 @@ private:
             turn();
         while (y_ + height > bottom() + 1e-6) {
             Split s = split(std::move(ops), height, bottom() - y_);
-            if (s.cut <= 1e-6 && y_ > top + 1e-6) {
-                ops = std::move(s.rest);
+            ops = std::move(s.rest);
+            if (s.cut <= 1e-6) {
+                if (y_ <= top + 1e-6)
+                    break;  // not one line fits an empty page: it prints as it is
                 turn();
                 continue;
             }
-            if (s.cut <= 1e-6)
-                break;  // not one line fits an empty page: it prints as it is
             put(std::move(s.first), s.cut);
-            ops = std::move(s.rest);
             height = s.restHeight;
             turn();
         }
@@ -456,7 +455,9 @@ private:
             }
             DrawOp above = op;
             if (op.kind == Object::Kind::Line) {
-                const QPointF p1 = op.rect.topLeft(), p2 = op.rect.bottomRight();
+                QPointF p1 = op.rect.topLeft(), p2 = op.rect.bottomRight();
+                if (p1.y() > p2.y())
+                    std::swap(p1, p2);
                 const QPointF at(p1.x() + (p2.x() - p1.x()) * (cut - p1.y()) / (p2.y() - p1.y()), cut);
                 above.rect = QRectF(p1, at);
                 op.rect = QRectF(at, p2).translated(0, -cut);
