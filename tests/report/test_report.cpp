@@ -307,6 +307,53 @@ TEST(ReportFill, LongTextsGrowPushDownAndContinueOnTheNextPage)
     EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
 }
 
+// A master row taller than a page continues on the next one below the column
+// header again: its cells keep their whole lines on each page, their frames
+// drawn in two parts of one height per page.
+TEST(ReportFill, AMasterRowTallerThanAPageContinuesBelowTheColumnHeader)
+{
+    data::DataSet ds;
+    ds.setFields({{"Name", data::FieldType::Text, 20}, {"Note", data::FieldType::Text, 4000}});
+    QString note;
+    for (int i = 1; i <= 40; ++i)
+        note += u8("第%1条：色差不得低于4级。").arg(i);
+    for (const QString& n : {u8("短"), note}) {
+        ds.append();
+        ds.setValue("Name", data::Value(u8("纱线").toStdString()));
+        ds.setValue("Note", data::Value(n.toStdString()));
+        ds.post();
+    }
+    const report::Template t = parse(
+        "page 100 80 margins 5 5 5 5\n"
+        "band columnheader 6\ntext 0 0 30 6 border | 品名\ntext 30 0 60 6 border | 其他要求\n"
+        "band master 8\ntext 0 0 30 8 border stretch | [Name]\ntext 30 0 60 8 top border stretch | [Note]\n"
+        "band pagefooter 6\ntext 0 0 90 6 center | 第 [PAGE] 页\n");
+    const report::Document doc = report::fill(t, &ds);
+    ASSERT_GE(doc.pages.size(), 3u);
+    const QStringList stray = peers::strayObjects(doc, QRectF(5, 5, 90, 70), 69);
+    EXPECT_TRUE(stray.isEmpty()) << stray.join(u'\n').toStdString();
+    QString shown;
+    for (size_t p = 0; p < doc.pages.size(); ++p) {
+        SCOPED_TRACE(p + 1);
+        const auto& ops = doc.pages[p].ops;
+        ASSERT_GE(ops.size(), 5u);
+        EXPECT_EQ(ops[0].text, u8("品名"));   // the column header on every page
+        for (size_t i = 2; i + 1 < ops.size(); i += 2) {
+            EXPECT_DOUBLE_EQ(ops[i].rect.top(), ops[i + 1].rect.top());
+            EXPECT_DOUBLE_EQ(ops[i].rect.height(), ops[i + 1].rect.height());
+            if (p > 0 || i > 2)
+                shown += ops[i + 1].text;
+        }
+    }
+    EXPECT_EQ(shown, note);
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("row.pdf"));
+    report::renderPdf(doc, pdf);
+    const QStringList cut = peers::cutTexts(doc, pdf);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+}
+
 TEST(ReportOutput, ThePdfSpoolerWritesOneFilePerJobAndPicturesKeepTheirShape)
 {
     QTemporaryDir dir;
