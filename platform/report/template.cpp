@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QImageReader>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -234,23 +235,78 @@ QFont qfont(const Font& f)
     return q;
 }
 
-// Height in mm of a text set in the width (mm), wrapped at words. The text
-// is measured a little narrower than it is drawn, so that no device whose
-// font metrics differ slightly wraps it into a line more than measured.
-double textHeight(const QString& text, const Font& font, double widthMm)
+const QImage& measureDevice()
 {
-    constexpr double kSlack = 0.4;  // mm
-    widthMm = std::max(1.0, widthMm - kSlack);
-    static QImage device = [] {
+    static const QImage device = [] {
         QImage i(8, 8, QImage::Format_RGB32);
         i.setDotsPerMeterX(int(kMeasureDpi / 0.0254));
         i.setDotsPerMeterY(int(kMeasureDpi / 0.0254));
         return i;
     }();
+    return device;
+}
+
+// A text is measured a little narrower than it is drawn, so that no device
+// whose font metrics differ slightly wraps it into a line more than measured.
+constexpr double kSlack = 0.4;     // mm
+constexpr double kPad = 0.5;       // mm below the last line
+constexpr double kLegible = 7;     // points: a text shrinks to fit its box down to this size, no further
+constexpr double kShrinkStep = 0.5;
+
+// Height in mm of a text set in the width (mm), wrapped at words.
+double textHeight(const QString& text, const Font& font, double widthMm)
+{
+    widthMm = std::max(1.0, widthMm - kSlack);
     const double px = kMeasureDpi / 25.4;
-    QFontMetricsF fm(qfont(font), &device);
+    QFontMetricsF fm(qfont(font), &measureDevice());
     const QRectF r = fm.boundingRect(QRectF(0, 0, widthMm * px, 1e6), Qt::TextWordWrap, text);
-    return r.height() / px + 0.5;
+    return r.height() / px + kPad;
+}
+
+// The wrapped lines of a text as drawText sets them: where each starts in the
+// text and where it ends below the text's top (mm).
+struct TextLine {
+    int start;
+    double bottom;
+};
+
+std::vector<TextLine> textLines(const QString& text, const Font& font, double widthMm)
+{
+    widthMm = std::max(1.0, widthMm - kSlack);
+    const double px = kMeasureDpi / 25.4;
+    QString laid = text;
+    laid.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(laid, qfont(font), &measureDevice());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    std::vector<TextLine> lines;
+    double y = 0;
+    layout.beginLayout();
+    for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+        l.setLineWidth(widthMm * px);
+        l.setPosition(QPointF(0, y));
+        y += l.height();
+        lines.push_back({l.textStart(), y / px});
+    }
+    layout.endLayout();
+    return lines;
+}
+
+// A text too large for its box (not one that stretches with its band): the
+// largest size down to the legible minimum at which it fits the box, else
+// its own size, and it grows instead.
+Font fittingFont(const QString& text, const Font& font, const QRectF& box)
+{
+    const double oneLine = textHeight(QStringLiteral("X"), font, box.width());
+    if (textHeight(text, font, box.width()) <= std::max(box.height(), oneLine) + 1e-6)
+        return font;
+    for (Font f = font; f.size - kShrinkStep >= kLegible - 1e-6;) {
+        f.size -= kShrinkStep;
+        if (textHeight(text, f, box.width()) <= box.height() + 1e-6)
+            return f;
+    }
+    return font;
 }
 
 class Filler {
@@ -328,18 +384,106 @@ private:
     }
 
     // Places the band at y, on a new page (with the column header again
-    // before a master row) when it does not fit.
+    // before a master row) when it does not fit. A band taller than a page
+    // is split: what fits goes on this page, the rest continues on the next
+    // below its headers.
     void place(const Band& b, int row, bool master)
     {
         std::vector<DrawOp> ops = fillBand(b, row);
-        const double height = height_;
-        if (y_ + height > bottom() + 1e-6 && y_ > t_.margins.top() + headerHeight() + 1e-6) {
+        double height = height_;
+        auto turn = [&] {
             finishPage();
             newPage();
             if (master)
                 placeAll(BandKind::ColumnHeader, row);
+        };
+        const double top = t_.margins.top() + headerHeight();
+        if (y_ + height > bottom() + 1e-6 && y_ > top + 1e-6 && height <= bottom() - top + 1e-6)
+            turn();
+        while (y_ + height > bottom() + 1e-6) {
+            Split s = split(std::move(ops), height, bottom() - y_);
+            ops = std::move(s.rest);
+            if (s.cut <= 1e-6) {
+                if (y_ <= top + 1e-6)
+                    break;  // not one line fits an empty page: it prints as it is
+                turn();
+                continue;
+            }
+            put(std::move(s.first), s.cut);
+            height = s.restHeight;
+            turn();
         }
         put(std::move(ops), height);
+    }
+
+    struct Split {
+        double cut = 0;  // mm from the band's top that stay on this page
+        std::vector<DrawOp> first, rest;
+        double restHeight = 0;
+    };
+
+    // Splits a band's objects at the room left on the page, moved up to the
+    // last whole line of every text across it. A text across the cut keeps
+    // its lines above it and continues with the rest; a frame or a line
+    // across it is drawn in two parts.
+    static Split split(std::vector<DrawOp> ops, double height, double room)
+    {
+        Split s;
+        s.cut = room;
+        for (const DrawOp& op : ops) {
+            if (op.kind != Object::Kind::Text || op.rect.top() >= s.cut || op.rect.bottom() <= room + 1e-6)
+                continue;
+            double fits = 0;
+            for (const TextLine& l : textLines(op.text, op.font, textRect(op).width()))
+                if (op.rect.top() + l.bottom <= room + 1e-6)
+                    fits = l.bottom;
+            s.cut = std::min(s.cut, op.rect.top() + fits);
+        }
+        const double cut = s.cut;
+        s.restHeight = height - cut;
+        for (DrawOp& op : ops) {
+            const QRectF r = op.rect.normalized();
+            if (r.bottom() <= cut + 1e-6) {
+                s.first.push_back(std::move(op));
+                continue;
+            }
+            if (r.top() >= cut - 1e-6 || op.kind == Object::Kind::Picture) {
+                op.rect.translate(0, -std::min(cut, r.top()));
+                s.restHeight = std::max(s.restHeight, op.rect.normalized().bottom());
+                s.rest.push_back(std::move(op));
+                continue;
+            }
+            DrawOp above = op;
+            if (op.kind == Object::Kind::Line) {
+                QPointF p1 = op.rect.topLeft(), p2 = op.rect.bottomRight();
+                if (p1.y() > p2.y())
+                    std::swap(p1, p2);
+                const QPointF at(p1.x() + (p2.x() - p1.x()) * (cut - p1.y()) / (p2.y() - p1.y()), cut);
+                above.rect = QRectF(p1, at);
+                op.rect = QRectF(at, p2).translated(0, -cut);
+            } else {
+                above.rect = QRectF(r.left(), r.top(), r.width(), cut - r.top());
+                op.rect = QRectF(r.left(), 0, r.width(), r.bottom() - cut);
+            }
+            if (op.kind == Object::Kind::Text) {
+                // The lines above the cut stay, the next line starts the rest.
+                qsizetype at = op.text.size();
+                for (const TextLine& l : textLines(op.text, op.font, textRect(op).width()))
+                    if (r.top() + l.bottom > cut + 1e-6) {
+                        at = l.start;
+                        break;
+                    }
+                above.text = op.text.left(at);
+                while (above.text.endsWith(u'\n'))
+                    above.text.chop(1);
+                op.text = op.text.mid(at);
+                op.rect.setHeight(std::max(op.rect.height(), textHeight(op.text, op.font, textRect(op).width())));
+                s.restHeight = std::max(s.restHeight, op.rect.bottom());
+            }
+            s.first.push_back(std::move(above));
+            s.rest.push_back(std::move(op));
+        }
+        return s;
     }
 
     double headerHeight() const
@@ -365,18 +509,31 @@ private:
     // The band's objects with their values, in band coordinates; sets height_.
     // The texts that stretch grow together by what the tallest of them needs,
     // and the band with them, so that framed cells of a row stay one height.
+    // Any other text too large for its box shrinks to a legible size or
+    // grows; what lies below a growing object moves down by as much, a frame
+    // around it grows with it, and the band grows by the most any object
+    // moved or grew.
     std::vector<DrawOp> fillBand(const Band& b, int row)
     {
         scope_.row = row;
-        double grow = 0;
+        double stretch = 0;
         std::vector<DrawOp> ops;
-        for (const Object& o : b.objects) {
+        std::vector<double> grow(b.objects.size(), 0);
+        for (size_t i = 0; i < b.objects.size(); ++i) {
+            const Object& o = b.objects[i];
             DrawOp op{o.kind, o.rect, {}, {}, o.font, o.align, o.border, o.pen};
             try {
                 if (o.kind == Object::Kind::Text) {
                     op.text = expr::TextTemplate::parse(o.content).evaluate(scope_);
-                    if (o.stretch)
-                        grow = std::max(grow, textHeight(op.text, o.font, textRect(op).width()) - o.rect.height());
+                    const double width = textRect(op).width();
+                    if (o.stretch) {
+                        stretch = std::max(stretch, textHeight(op.text, o.font, width) - o.rect.height());
+                    } else {
+                        op.font = fittingFont(op.text, o.font, textRect(op));
+                        if (op.font.size == o.font.size)
+                            grow[i] = std::max(0.0, textHeight(op.text, op.font, width)
+                                                        - std::max(o.rect.height(), textHeight(QStringLiteral("X"), op.font, width)));
+                    }
                 } else if (o.kind == Object::Kind::Picture) {
                     const QString file = expr::TextTemplate::parse(o.content).evaluate(scope_);
                     QImageReader reader(file);
@@ -391,8 +548,41 @@ private:
         }
         for (size_t i = 0; i < ops.size(); ++i)
             if (b.objects[i].stretch)
-                ops[i].rect.setHeight(ops[i].rect.height() + grow);
-        height_ = b.height + grow;
+                grow[i] = stretch;
+
+        // Top down: an object moves by the most that any object wholly above
+        // it moved and grew; a frame grows to keep what it holds inside.
+        std::vector<size_t> order(ops.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        auto box = [&](size_t i) { return b.objects[i].rect.normalized(); };
+        std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) { return box(x).top() < box(y).top(); });
+        std::vector<double> shift(ops.size(), 0);
+        for (size_t n = 0; n < order.size(); ++n) {
+            const size_t j = order[n];
+            for (size_t m = 0; m < n; ++m) {
+                const size_t i = order[m];
+                if (box(i).bottom() <= box(j).top() + 1e-6 && box(i).top() < box(j).top())
+                    shift[j] = std::max(shift[j], shift[i] + grow[i]);
+            }
+        }
+        for (size_t n = order.size(); n-- > 0;) {
+            const size_t j = order[n];
+            if (b.objects[j].kind != Object::Kind::Frame)
+                continue;
+            for (size_t i = 0; i < ops.size(); ++i)
+                if (i != j && box(j).adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(box(i)))
+                    grow[j] = std::max(grow[j], shift[i] + grow[i] - shift[j]);
+        }
+        double most = 0;
+        for (size_t i = 0; i < ops.size(); ++i) {
+            ops[i].rect.translate(0, shift[i]);
+            if (ops[i].kind == Object::Kind::Line && !b.objects[i].stretch)
+                continue;
+            ops[i].rect.setHeight(ops[i].rect.height() + grow[i]);
+            most = std::max(most, shift[i] + grow[i]);
+        }
+        height_ = b.height + std::max(most, stretch);
         return ops;
     }
 

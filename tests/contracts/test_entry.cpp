@@ -6,7 +6,9 @@
 #include "contracts/ContractService.h"
 #include "database/procedures.h"
 
+#include <QAbstractItemView>
 #include <QDir>
+#include <QTest>
 #include "frame/U_ZDYHelp.h"
 #include "frame/U_ZDYHelpSel.h"
 
@@ -350,6 +352,24 @@ TEST_F(Contracts, TheSupplierPickerListsActiveSuppliersAndNeverChoosesFromAnEmpt
     EXPECT_EQ(picker.Order_Main.recordCount(), 0);
     picker.ToolButton1->click();
     EXPECT_EQ(picker.modalResult(), ui::ModalResult::None);
+}
+
+// Enter on the supplier picker's rows takes the focused supplier as 选择 does.
+TEST_F(Contracts, EnterOnTheSupplierRowsTakesTheFocusedOne)
+{
+    auto form = entry(0);
+    app.scriptDialog([](ui::Form& f) {
+        auto& picker = dynamic_cast<TfrmGYSSelList&>(f);
+        for (int row = 0; row < picker.Order_Main.recordCount(); ++row) {
+            picker.Tv1->setFocusedRow(row);
+            if (picker.Order_Main.value("KHCode").asString() == "G002")
+                break;
+        }
+        QTest::keyClick(picker.Tv1->rowsView(), Qt::Key_Return);
+    });
+    form->FactoryNoName->button()->button()->click();
+    EXPECT_EQ(form->FactoryNoName->text(), u8("新丰"));
+    EXPECT_EQ(form->FactoryNoName->ItemCode, QStringLiteral("ZK0002"));
 }
 
 TEST_F(Contracts, ThePrintProcedureGivesTheContractNumberAndRefusesUnknownConditions)

@@ -249,4 +249,69 @@ TEST_F(ContractList, LongTextsPrintWholeInCellsOfOneHeight)
     EXPECT_TRUE(report::renderImage(printed, 0, 120).save(QStringLiteral(MILL_ARTEFACTS "/purchase_contract_long.png")));
 }
 
+// Names of about 40 characters in the title and the signatures, and a 备注
+// longer than a page: every text prints whole inside its page, none over
+// another or the footer; the note continues on the next pages below the
+// header and above the footer "第 n 页 共 m 页".
+TEST_F(ContractList, LongNamesAndANoteLongerThanAPagePrintWhole)
+{
+    const std::string company = "浙江省绍兴市柯桥区恒达纺织印染服装进出口贸易有限责任公司第二分公司";
+    const std::string factory = "诸暨市新丰印染整理及服装辅料进出口贸易有限责任公司第三分厂";
+    std::string note;
+    for (int i = 1; i <= 150; ++i)
+        note += "第" + std::to_string(i) + "条：大货前须确认颜色与手感，色差不得低于4级，每批须附检验报告。";
+    db.execute("update KH_ZDY set ZDYName=:c, ZdyStr4=:a where Type='GSTT'",
+               {{"c", Value(company)}, {"a", Value("浙江省绍兴市柯桥区柯桥街道钱陶公路纺织工业园区恒达路88号综合楼三楼")}});
+    db.execute("update Contract_Main set CompanyName=:c, ConTypeOther=:t, Note=:n",
+               {{"c", Value(company)}, {"t", Value("委托加工合同（坯布染色、印花、后整理及包装运输一体化服务）")},
+                {"n", Value(note)}});
+    db.execute("update ZH_KH_Info set KHName=:f, ZKAddress=:a where ZKId='ZK0002'",
+               {{"f", Value(factory)}, {"a", Value("浙江省诸暨市店口镇工业区新丰路188号印染整理车间及办公楼二楼")}});
+    TfrmClothContractListHZCX* form = refreshed();
+    ASSERT_TRUE(form->CDS_Main.locate("SubId", Value("CS01")));
+    const QString path = app.appPath(u8("Report/纱线订购合同.rmf"));
+    QDir().mkpath(QFileInfo(path).path());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CONTRACT_TEMPLATE), path));
+    report::Document printed;
+    app.scriptDialog([&](ui::Form& f) { printed = dynamic_cast<report::TfrmPreview&>(f).document(); });
+    form->TBPrint->click();
+    ASSERT_GE(printed.pages.size(), 2u) << messages().join(u'|').toStdString();
+
+    // A4 with 12 mm margins; the footer's 8 mm at the bottom of the body.
+    const QStringList stray = peers::strayObjects(printed, QRectF(12, 12, 186, 273), 277);
+    EXPECT_TRUE(stray.isEmpty()) << stray.join(u'\n').toStdString();
+    const QString pages = QString::number(printed.pages.size());
+    QString shownNote;
+    std::set<size_t> notePages;
+    for (size_t p = 0; p < printed.pages.size(); ++p) {
+        const auto& ops = printed.pages[p].ops;
+        EXPECT_EQ(ops.back().text, u8("第 %1 页  共 %2 页").arg(p + 1).arg(pages));
+        for (const report::DrawOp& op : ops)
+            if (op.text.size() > 4 && (u8("八、其他：") + QString::fromStdString(note)).contains(op.text)) {
+                shownNote += op.text;
+                notePages.insert(p);
+            }
+    }
+    EXPECT_GE(notePages.size(), 2u);
+    EXPECT_EQ(shownNote, u8("八、其他：") + QString::fromStdString(note));
+    QStringList texts;
+    for (const report::Page& p : printed.pages)
+        for (const report::DrawOp& op : p.ops)
+            texts << op.text;
+    const QString companyName = QString::fromStdString(company);
+    for (const QString& whole : {companyName, u8("需方(甲方)：") + companyName,
+                                 u8("供方(乙方)：") + QString::fromStdString(factory)})
+        EXPECT_TRUE(texts.contains(whole)) << whole.toStdString();
+
+    QDir().mkpath(QStringLiteral(MILL_ARTEFACTS));
+    const QString pdf = QStringLiteral(MILL_ARTEFACTS "/purchase_contract_long_note.pdf");
+    report::renderPdf(printed, pdf);
+    EXPECT_EQ(peers::pdfPages(pdf), int(printed.pages.size()));
+    const QStringList cut = peers::cutTexts(printed, pdf);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+    for (int p : {0, 1})
+        EXPECT_TRUE(report::renderImage(printed, p, 120)
+                        .save(QStringLiteral(MILL_ARTEFACTS "/purchase_contract_long_%1.png").arg(p + 1)));
+}
+
 }  // namespace

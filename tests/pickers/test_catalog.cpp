@@ -5,6 +5,7 @@
 #include "U_ZdyAttachment.h"
 
 #include <QFileInfo>
+#include <QTest>
 
 #include <algorithm>
 #include <memory>
@@ -175,6 +176,31 @@ TEST_F(CatalogPickers, SuppliersChooseByADoubleClickAnywhereTheOthersOnACell)
                   EXPECT_TRUE(p.isVisible());
               }),
               ModalResult::Cancel);
+}
+
+// Enter on the rows chooses the focused row as a double click does, in every
+// kind and also with the rows grouped; Enter in a filter edit only filters.
+TEST_F(CatalogPickers, EnterOnTheRowsChoosesTheFocusedRow)
+{
+    for (Catalog which : {Catalog::Suppliers, Catalog::Customers, Catalog::Products}) {
+        for (bool grouped : {false, true}) {
+            auto picker = create(which);
+            std::string focused;
+            const ModalResult result = run(*picker, [&](TCatalogPicker& p) {
+                SCOPED_TRACE(p.caption().toStdString());
+                QTest::keyClick(p.ZdyName, Qt::Key_Return);
+                EXPECT_TRUE(p.isVisible());
+                if (grouped)
+                    p.Tv2->groupBy(p.Tv2->columnByField(QStringLiteral("DEFstr5")));
+                p.Tv2->setFocusedRow(1);
+                focused = field(p.CDS_HZ, "ZdyCode");
+                QTest::keyClick(p.Tv2->rowsView(), Qt::Key_Return);
+            });
+            EXPECT_EQ(result, ModalResult::Ok) << picker->caption().toStdString() << grouped;
+            EXPECT_EQ(field(picker->CDS_HZ, "ZdyCode"), focused);
+            EXPECT_FALSE(focused.empty());
+        }
+    }
 }
 
 // The grid selects whole rows: no cell of any column opens an editor, so

@@ -1,5 +1,7 @@
 #include "fixture.h"
 
+#include <QTest>
+
 #include "U_ProductOrderListSel.h"
 
 namespace {
@@ -146,6 +148,20 @@ TEST_F(OrderLinePicker, TheCallerReadsTheDoubleClickedRowByTheHeadersNames)
     ASSERT_TRUE(r.locate("SubId", data::Value("L3")));   // an order without contract
     EXPECT_EQ(field(r, "KhconNo"), "");
     EXPECT_TRUE(r.value("PriceUnit1").isNull());
+}
+
+// Enter on the rows takes the focused line as a double click does.
+TEST_F(OrderLinePicker, EnterOnTheRowsTakesTheFocusedLine)
+{
+    TfrmProductOrderListSel picker(app);
+    const ModalResult result = run(picker, [&](TfrmProductOrderListSel& p) {
+        const Strings lines = load(p, {{"OrderNoM", "XS-"}});
+        const int row = int(std::find(lines.begin(), lines.end(), "L2") - lines.begin());
+        p.Tv1->setFocusedRow(row);
+        QTest::keyClick(p.Tv1->rowsView(), Qt::Key_Return);
+    });
+    ASSERT_EQ(result, ModalResult::Ok);
+    EXPECT_EQ(field(picker.Order_Main, "SubId"), "L2");
 }
 
 TEST_F(OrderLinePicker, SelectAllLeavesTheLastRowCurrentAndTheCallerTakesTheTickedRows)

@@ -1,5 +1,7 @@
 #include "fixture.h"
 
+#include <QTest>
+
 #include "U_DDDJBCKKCSelList.h"
 #include "U_DJBCKKCSelList.h"
 #include "U_SXCKKCSelList.h"
@@ -166,18 +168,30 @@ TEST_F(StockPickers, TheCallerTakesEveryTickedParcelInOrder)
     EXPECT_TRUE(ticked(picker->CDS_Main).empty());
 }
 
+// 确定 and Enter on the rows confirm alike.
 TEST_F(StockPickers, ConfirmWithoutATickSaysSoAndStaysOpen)
 {
-    auto picker = create(Store::GreyCloth);
-    const ModalResult result = run(*picker, [](TStockPicker& p) {
-        clerk::press(p, "TBRafresh");
-        clerk::press(p, "ToolButton1");
-        EXPECT_TRUE(p.isVisible());
-        clerk::tick(*p.Tv1, 1);
-        clerk::press(p, "ToolButton1");
-    });
-    EXPECT_EQ(result, ModalResult::Ok);
-    EXPECT_EQ(boxes(), (Strings{"提示|没有选择数据!"}));
+    for (bool byEnter : {false, true}) {
+        SCOPED_TRACE(byEnter ? "Enter" : "确定");
+        app.clearPrompts();
+        auto confirm = [byEnter](TStockPicker& p) {
+            if (byEnter)
+                QTest::keyClick(p.Tv1->rowsView(), Qt::Key_Enter, Qt::KeypadModifier);
+            else
+                clerk::press(p, "ToolButton1");
+        };
+        auto picker = create(Store::GreyCloth);
+        const ModalResult result = run(*picker, [&](TStockPicker& p) {
+            clerk::press(p, "TBRafresh");
+            p.Tv1->setFocusedRow(0);
+            confirm(p);
+            EXPECT_TRUE(p.isVisible());
+            clerk::tick(*p.Tv1, 1);
+            confirm(p);
+        });
+        EXPECT_EQ(result, ModalResult::Ok);
+        EXPECT_EQ(boxes(), (Strings{"提示|没有选择数据!"}));
+    }
 }
 
 TEST_F(StockPickers, SelectAllAndNoneAndFilterChangesClearTicks)

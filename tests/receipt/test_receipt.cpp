@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -609,6 +611,64 @@ TEST_F(ReceiptEditors, CloseStoresTheLayoutAndTheCloseBoxDoesNot)
     EXPECT_EQ(work<TReceiptEditor>(byButton, [](TReceiptEditor& e) { clerk::press(e, "TBClose"); }),
               ModalResult::Cancel);
     EXPECT_TRUE(layoutExists("待检布仓库", "待检布入库登记"));
+}
+
+// Esc in an open cell only cancels that cell's edit; Esc on the window closes
+// it as 关闭 does (layout stored), asking first while lines are not saved.
+TEST_F(ReceiptEditors, EscClosesTheEditorAskingFirstWhileLinesAreNotSaved)
+{
+    const std::string question = "提示|数据未保存，确定要关闭吗？";
+    struct Case {
+        const char* name;
+        bool addLine;
+        bool save;
+        std::vector<ModalResult> answers;   // to the question, one per Esc
+        bool asked;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"no lines", false, false, {}, false, true},
+        {"unsaved, No", true, false, {ModalResult::No}, true, false},
+        {"unsaved, Yes", true, false, {ModalResult::Yes}, true, true},
+        {"saved", true, true, {}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.clearPrompts();
+        QFile::remove(QDir(appDir).filePath(QStringLiteral("Layout/待检布仓库/待检布入库登记.dbg")));
+        TfrmDJBCKInPut editor(app);
+        bool open = true;
+        work<TReceiptEditor>(editor, [&](TReceiptEditor& e) {
+            if (c.addLine) {
+                clerk::press(e, "TBAdd");
+                setLine(e, completeLine(Store::AwaitingInspection));
+            }
+            if (c.save) {
+                clerk::press(e, "TBSave");
+                ASSERT_EQ(lastBox(), "提示|保存成功!");
+                app.clearPrompts();
+            }
+            // Esc in the cell being typed: the typed text goes, the window stays.
+            e.Tv1->setFocusedRow(0);
+            e.Tv1->setFocusedColumn(col(e, "Note"));
+            if (c.addLine && e.Tv1->showEditor()) {
+                auto* cell = e.Tv1->rowsView()->findChild<QLineEdit*>();
+                ASSERT_TRUE(cell);
+                QTest::keyClicks(cell, QStringLiteral("draft"));
+                QTest::keyClick(cell, Qt::Key_Escape);
+                EXPECT_TRUE(e.isVisible());
+                EXPECT_EQ(field(e.CDS_Sub, "Note"), "");
+                EXPECT_TRUE(boxes().empty());
+            }
+            for (ModalResult a : c.answers)
+                app.scriptAnswer(a);
+            QTest::keyClick(e.Tv1->rowsView(), Qt::Key_Escape);
+            open = e.isVisible();
+        });
+        EXPECT_EQ(!open, c.closed);
+        EXPECT_EQ(boxes().size() == 1 && boxes()[0] == question, c.asked) << (boxes().empty() ? "" : boxes()[0]);
+        EXPECT_EQ(layoutExists("待检布仓库", "待检布入库登记"), c.closed);
+    }
 }
 
 TEST_F(ReceiptEditors, GreyClothEditorWithTwoLinesScreenshot)

@@ -38,4 +38,40 @@ inline QStringList cutTexts(const report::Document& doc, const QString& pdf, dou
     return cut;
 }
 
+// One line per object of the pages that lies outside the body (the page less
+// its margins), runs across the footer's top (objects wholly below it are the
+// footer's), or, for a text, overlaps another text.
+inline QStringList strayObjects(const report::Document& doc, const QRectF& body, double footerTop)
+{
+    constexpr double e = 1e-6;
+    QStringList stray;
+    for (int p = 0; p < int(doc.pages.size()); ++p) {
+        const auto& ops = doc.pages[size_t(p)].ops;
+        for (size_t i = 0; i < ops.size(); ++i) {
+            const report::DrawOp& op = ops[i];
+            const QRectF r = op.rect.normalized();
+            const QString name = QStringLiteral("page %1 '%2' at %3,%4 %5x%6 mm")
+                                     .arg(p + 1)
+                                     .arg(op.text.left(16))
+                                     .arg(r.x())
+                                     .arg(r.y())
+                                     .arg(r.width())
+                                     .arg(r.height());
+            if (r.left() < body.left() - e || r.top() < body.top() - e || r.right() > body.right() + e
+                || r.bottom() > body.bottom() + e)
+                stray << name + QStringLiteral(" outside the page");
+            if (r.top() < footerTop - e && r.bottom() > footerTop + e)
+                stray << name + QStringLiteral(" across the footer");
+            if (op.kind != report::Object::Kind::Text)
+                continue;
+            for (size_t k = i + 1; k < ops.size(); ++k) {
+                const QRectF both = r.intersected(ops[k].rect.normalized());
+                if (ops[k].kind == report::Object::Kind::Text && both.width() > e && both.height() > e)
+                    stray << name + QStringLiteral(" over '%1'").arg(ops[k].text.left(16));
+            }
+        }
+    }
+    return stray;
+}
+
 }  // namespace peers

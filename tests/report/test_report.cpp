@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using ui::u8;
@@ -232,6 +234,121 @@ TEST(ReportFill, StretchedCellsGrowTogetherAndMoveWhole)
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("stretch.pdf"));
+    report::renderPdf(doc, pdf);
+    const QStringList cut = peers::cutTexts(doc, pdf);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+}
+
+// Every text prints whole, legibly and inside its page: a name too long for
+// its box first shrinks to a legible size, then wraps and grows, pushing what
+// lies below it (and the frame around it) down; a note longer than a page
+// continues on the next pages between the header and the footer. Read back
+// from the PDF: every text whole inside its box, no two boxes overlapping.
+TEST(ReportFill, LongTextsGrowPushDownAndContinueOnTheNextPage)
+{
+    const QString name = u8("浙江省绍兴市柯桥区恒达纺织印染服装进出口贸易有限责任公司第二分公司");
+    QString note;
+    for (int i = 1; i <= 100; ++i)
+        note += u8("第%1条：大货前须确认颜色与手感，色差不得低于4级，每批须附检验报告。").arg(i);
+    report::Variables vars;
+    vars.set(QStringLiteral("Name"), name);
+    vars.set(QStringLiteral("Note"), note);
+    const report::Template t = parse(
+        "page 148 210 margins 10 10 10 10\n"
+        "band pageheader 8\ntext 0 0 128 8 center | 纱线订购合同\n"
+        "band title 36\n"
+        "text 0 0 128 8 center bold size=16 | [Name]\n"
+        "text 0 8 64 6 | 需方：[Name]\n"
+        "text 64 8 64 6 | 合同编号：HT-01\n"
+        "text 0 14 128 6 | 交货日期：2026-03-01\n"
+        "frame 0 20 128 16\n"
+        "text 2 22 60 6 bold | 供方：[Name]\n"
+        "text 2 28 60 6 | 日期：\n"
+        "band summary 6\ntext 0 0 128 6 top stretch | 其他：[Note]\n"
+        "band summary 6\ntext 0 0 128 6 | 签字：\n"
+        "band pagefooter 8\ntext 0 2 128 6 center | 第 [PAGE] 页 共 [PAGES] 页\n");
+    const report::Document doc = report::fill(t, nullptr, &vars);
+    ASSERT_GE(doc.pages.size(), 3u);
+
+    // The body: 10 mm margins; the footer's 8 mm at its bottom.
+    const QStringList stray = peers::strayObjects(doc, QRectF(10, 10, 128, 190), 192);
+    EXPECT_TRUE(stray.isEmpty()) << stray.join(u'\n').toStdString();
+    QString printedNote;
+    for (size_t p = 0; p < doc.pages.size(); ++p) {
+        SCOPED_TRACE(p + 1);
+        const auto& ops = doc.pages[p].ops;
+        EXPECT_EQ(ops.front().text, u8("纱线订购合同"));
+        EXPECT_EQ(ops.back().text, u8("第 %1 页 共 %2 页").arg(p + 1).arg(doc.pages.size()));
+        for (const report::DrawOp& op : ops) {
+            if (op.kind == report::Object::Kind::Text) {
+                EXPECT_GE(op.font.size, 7) << "not legible: " << op.text.toStdString();
+            }
+            if (op.text.size() > 4 && (u8("其他：") + note).contains(op.text))
+                printedNote += op.text;
+        }
+    }
+    EXPECT_EQ(printedNote, u8("其他：") + note);
+    EXPECT_TRUE(doc.pages.back().ops.size() > 2 && doc.pages.back().ops[doc.pages.back().ops.size() - 2].text == u8("签字："));
+
+    // The frame around the signature texts still holds them.
+    const auto& first = doc.pages[0].ops;
+    const auto frame = std::find_if(first.begin(), first.end(),
+                                    [](const report::DrawOp& op) { return op.kind == report::Object::Kind::Frame; });
+    ASSERT_NE(frame, first.end());
+    for (const report::DrawOp& op : first)
+        if (op.text.startsWith(u8("供方")) || op.text.startsWith(u8("日期"))) {
+            EXPECT_TRUE(frame->rect.contains(op.rect)) << op.text.toStdString();
+        }
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("long.pdf"));
+    report::renderPdf(doc, pdf);
+    const QStringList cut = peers::cutTexts(doc, pdf);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+}
+
+// A master row taller than a page continues on the next one below the column
+// header again: its cells keep their whole lines on each page, their frames
+// drawn in two parts of one height per page.
+TEST(ReportFill, AMasterRowTallerThanAPageContinuesBelowTheColumnHeader)
+{
+    data::DataSet ds;
+    ds.setFields({{"Name", data::FieldType::Text, 20}, {"Note", data::FieldType::Text, 4000}});
+    QString note;
+    for (int i = 1; i <= 40; ++i)
+        note += u8("第%1条：色差不得低于4级。").arg(i);
+    for (const QString& n : {u8("短"), note}) {
+        ds.append();
+        ds.setValue("Name", data::Value(u8("纱线").toStdString()));
+        ds.setValue("Note", data::Value(n.toStdString()));
+        ds.post();
+    }
+    const report::Template t = parse(
+        "page 100 80 margins 5 5 5 5\n"
+        "band columnheader 6\ntext 0 0 30 6 border | 品名\ntext 30 0 60 6 border | 其他要求\n"
+        "band master 8\ntext 0 0 30 8 border stretch | [Name]\ntext 30 0 60 8 top border stretch | [Note]\n"
+        "band pagefooter 6\ntext 0 0 90 6 center | 第 [PAGE] 页\n");
+    const report::Document doc = report::fill(t, &ds);
+    ASSERT_GE(doc.pages.size(), 3u);
+    const QStringList stray = peers::strayObjects(doc, QRectF(5, 5, 90, 70), 69);
+    EXPECT_TRUE(stray.isEmpty()) << stray.join(u'\n').toStdString();
+    QString shown;
+    for (size_t p = 0; p < doc.pages.size(); ++p) {
+        SCOPED_TRACE(p + 1);
+        const auto& ops = doc.pages[p].ops;
+        ASSERT_GE(ops.size(), 5u);
+        EXPECT_EQ(ops[0].text, u8("品名"));   // the column header on every page
+        for (size_t i = 2; i + 1 < ops.size(); i += 2) {
+            EXPECT_DOUBLE_EQ(ops[i].rect.top(), ops[i + 1].rect.top());
+            EXPECT_DOUBLE_EQ(ops[i].rect.height(), ops[i + 1].rect.height());
+            if (p > 0 || i > 2)
+                shown += ops[i + 1].text;
+        }
+    }
+    EXPECT_EQ(shown, note);
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("row.pdf"));
     report::renderPdf(doc, pdf);
     const QStringList cut = peers::cutTexts(doc, pdf);
     EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();

@@ -27,4 +27,5 @@ public:
 
 protected:
     void FormShow() override;
+    void chooseRow() override { ToolButton1Click(); }
 };

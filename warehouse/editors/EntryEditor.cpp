@@ -16,6 +16,7 @@
 #include "ui/Utf8.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -107,10 +108,12 @@ TEntryEditor::TEntryEditor(ui::Application& app, const entry::EditorKind& kind)
     data::Connection* link = DataLink_Corvessa ? &DataLink_Corvessa->ADOLink : nullptr;
     ADOQueryCmd.setConnection(link);
     ADOQueryTemp.setConnection(link);
+    CDS_Sub.addObserver(&watch_);
 }
 
 TEntryEditor::~TEntryEditor()
 {
+    CDS_Sub.removeObserver(&watch_);
     Tv1->setDataSet(nullptr);
 }
 
@@ -249,6 +252,7 @@ void TEntryEditor::FormShow()
     picker::centreOnScreen(this);
     LoadGridLayout(u8(kind_.layoutName), *Tv1, u8(Info(kind_.line.store).layoutFolder));
     loadLines();
+    watch_.changed = false;
 }
 
 void TEntryEditor::loadLines()
@@ -266,6 +270,28 @@ void TEntryEditor::loadLines()
 }
 
 void TEntryEditor::FormClose(ui::CloseAction& action) { action = ui::CloseAction::Free; }
+
+bool TEntryEditor::holdsUnsavedLines() const
+{
+    const auto state = CDS_Sub.state();
+    return !CDS_Sub.isEmpty() && (watch_.changed || state == data::DataSet::State::Edit
+                                  || state == data::DataSet::State::Insert);
+}
+
+void TEntryEditor::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier) {
+        ui::Dialog::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (holdsUnsavedLines()
+        && application().messageBox(QStringLiteral("数据未保存，确定要关闭吗？"), QStringLiteral("提示"),
+                                    ui::MsgIcon::Question, ui::MsgButtons::YesNo)
+               != ui::ModalResult::Yes)
+        return;
+    TBCloseClick();
+}
 
 void TEntryEditor::TBCloseClick()
 {
@@ -329,6 +355,8 @@ bool TEntryEditor::SaveData()
     if (focused >= 0 && focused < CDS_Sub.recordCount())
         CDS_Sub.moveTo(focused);
     ShowOutcome(outcome);   // the transaction is over
+    if (outcome.done)
+        watch_.changed = false;
     return outcome.done;
 }
 
@@ -352,8 +380,11 @@ void TEntryEditor::TBDelClick()
     const frame::Outcome outcome = movement::DeleteMovementLine(kind_.line.store, kind_.line.direction,
                                                                 kind_.line.onDelete, ADOQueryCmd, number);
     ShowOutcome(outcome);   // the transaction is over
-    if (outcome)
+    if (outcome) {
+        const bool changed = watch_.changed;   // a stored line's delete leaves nothing unsaved
         CDS_Sub.remove();
+        watch_.changed = changed;
+    }
 }
 
 // ---- lines

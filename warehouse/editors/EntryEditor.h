@@ -229,6 +229,9 @@ protected:
 
     void FormShow() override;                 // layout, then the line of EditSPID
     void FormClose(ui::CloseAction& action) override;
+    // Esc closes as 关闭 does, after asking when lines are not saved (an
+    // open cell editor takes its Esc itself: the cell's edit is cancelled).
+    void keyPressEvent(QKeyEvent* event) override;
 
     // ---- hooks of the members
     virtual void MultiAddClick() {}           // 多行新增
@@ -270,6 +273,15 @@ private:
     void loadLines();
     void columnButton(grid::Column* column);
 
+    // Whether the lines changed since they were loaded or last saved.
+    struct LinesWatch : data::DataSetObserver {
+        bool changed = false;
+        void dataSetChanged(data::DataSet&) override { changed = true; }
+        void recordChanged(data::DataSet&, int) override { changed = true; }
+    };
+    bool holdsUnsavedLines() const;
+
     const entry::EditorKind& kind_;
     std::map<QString, std::function<void()>> buttons_;
+    LinesWatch watch_;
 };

@@ -68,6 +68,7 @@ public:
 protected:
     TCatalogPicker(ui::Application& app, Catalog which);
     void FormShow() override;
+    void chooseRow() override { Tv2DblClick(); }
 
 private:
     const CatalogKind& kind_;

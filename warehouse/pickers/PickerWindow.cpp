@@ -21,6 +21,7 @@ TPickerWindow::TPickerWindow(ui::Application& app, const PickerFrame& frame)
     resize(frame.size);
     if (frame.stacked)
         core_.layOut();
+    picker::onViewEnter(Tv1, [this] { core_.guarded([this] { chooseRow(); }); });
 }
 
 TPickerWindow::~TPickerWindow() = default;

@@ -40,6 +40,10 @@ public:
 protected:
     TPickerWindow(ui::Application& app, const PickerFrame& frame);
 
+    // Takes the focused row (or the ticked ones) as the picker's double
+    // click or its 确定 does; Enter on the grid's rows calls it.
+    virtual void chooseRow() = 0;
+
     // Centres the window on the screen and restores its layout file.
     void showCentred();
     // Stores the layout file and closes.

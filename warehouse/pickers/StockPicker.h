@@ -70,6 +70,7 @@ public:
 protected:
     TStockPicker(ui::Application& app, const StockKind& kind);
     void FormShow() override;
+    void chooseRow() override { ToolButton1Click(); }
     void FormClose(ui::CloseAction& action) override;
 
 private:

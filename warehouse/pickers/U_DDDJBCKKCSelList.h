@@ -54,6 +54,7 @@ public:
 
 protected:
     void FormShow() override;
+    void chooseRow() override { ToolButton1Click(); }
     void FormClose(ui::CloseAction& action) override;
 
 private:

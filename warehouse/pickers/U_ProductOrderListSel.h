@@ -40,6 +40,7 @@ public:
 
 protected:
     void FormShow() override;
+    void chooseRow() override { ToolButton3Click(); }
 };
 
 extern QPointer<TfrmProductOrderListSel> frmProductOrderListSel;
