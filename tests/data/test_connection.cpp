@@ -437,6 +437,12 @@ TEST_F(DatabaseFixture, DecimalColumnsHoldWhatTheServerHolds)
         {"update P set Qty = 1e305", {}},
         {"update P set Qty = 1e15", {}},
         {"update P set Qty = -1e20", {}},
+        // past 15 significant digits: what a double cannot carry
+        {"update P set Qty = 99999999999999.9999", {}},
+        {"update P set Qty = 12345678901234.5678", {}},
+        {"update P set Qty = 100000000000", {}},
+        {"update P set Qty = -99999999999.99995", {}},  // rounds to -10^11
+        {"update P set Qty = :q", {{"q", Value(123456789012.3456)}}},
         {"update P set Qty = 1e305 * 10", {}},
         {"update P set Qty = Qty * 100000000000000", {}},
         {"update P set Qty = 'abc'", {}},
@@ -477,10 +483,11 @@ TEST_F(DatabaseFixture, DecimalColumnsHoldWhatTheServerHolds)
     const Kept kept[] = {
         {"update P set Qty = 1.23456", {}, "Qty", 1.2346},
         {"update P set Qty = 3.33333 * 3", {}, "Qty", 10},
-        {"update P set Qty = :q", {{"q", Value(123456789012.3456)}}, "Qty", 123456789012.3456},
-        {"update P set Qty = :q", {{"q", Value(-374150529456.491)}}, "Qty", -374150529456.491},
-        {"update P set Qty = 99999999999999", {}, "Qty", 99999999999999},
-        {"update P set Qty = -99999999999999.5", {}, "Qty", -99999999999999.5},
+        {"update P set Qty = :q", {{"q", Value(12345678901.2345)}}, "Qty", 12345678901.2345},
+        {"update P set Qty = :q", {{"q", Value(-37415052945.6491)}}, "Qty", -37415052945.6491},
+        {"update P set Qty = 99999999999.9999", {}, "Qty", 99999999999.9999},
+        {"update P set Qty = -99999999999.99994", {}, "Qty", -99999999999.9999},
+        {"update P set Qty = :q", {{"q", Value(-99999999999.9999)}}, "Qty", -99999999999.9999},
         {"update P set Amount = 9999.994", {}, "Amount", 9999.99},
         {"update P set Amount = -0.005", {}, "Amount", -0.01},
         {"update P set Amount = :a", {{"a", Value(std::int64_t(-9999))}}, "Amount", -9999},
