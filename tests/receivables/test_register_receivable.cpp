@@ -159,8 +159,8 @@ TEST_F(ReceivableWindow, ListJoinsEachRowToItsOrderAndFirstContract)
 
     TRegisterWindow* w = listed43();
     ASSERT_TRUE(w);
-    EXPECT_EQ(listed(*w), (std::vector<std::string>{"YS0001", "YS0002", "YS0003", "YS0004", "YS0005", "YS0009",
-                                                   "YS0006", "YS0007"}))
+    EXPECT_EQ(listed(*w), (std::vector<std::string>{"YS0001", "YS0002", "YS0003", "YS0004", "YS0005", "YS0006",
+                                                   "YS0007", "YS0009"}))
         << "a row without account is not listed";
     const auto text = [&](const std::string& yfid, const char* field) {
         const Value v = shown(*w, yfid, field);
