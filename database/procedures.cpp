@@ -191,6 +191,8 @@ std::string pinYinInitials(std::string_view name)
     for (int32_t i = 0; i < in.length();) {
         UChar32 ch = in.char32At(i);
         i += U16_LENGTH(ch);
+        if (u_isUWhiteSpace(ch))
+            continue;  // no initial: initials are typed as one run
         if (u_getIntPropertyValue(ch, UCHAR_SCRIPT) == USCRIPT_HAN) {
             auto known = initials.find(ch);
             if (known == initials.end()) {

@@ -17,7 +17,8 @@ void registerProcedures();
 data::ResultSet selectNative(data::Connection& c, std::string_view sql, const data::Params& params = {});
 
 // Pinyin initials of a name: one upper-case letter per Chinese character,
-// other characters kept as they are (letters upper-cased).
+// white space left out, other characters kept as they are (letters
+// upper-cased): "全棉 府绸" gives "QMFC".
 std::string pinYinInitials(std::string_view name);
 
 // A WSql argument: extra conditions " and <column> <op> <literal>" on the

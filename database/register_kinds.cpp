@@ -18,8 +18,11 @@ const RegisterKind kAutomaticReceivable{"应收款登记", kReceivableSide, 1, "
 
 std::string AccountBalanceSql(std::string_view amountColumn, std::string_view crid)
 {
-    return "(select round(isnull(sum(R." + std::string(amountColumn)
-        + "*R.QtyFlag),0),4) from YF_Money_CR R where R.CRID=" + std::string(crid) + ")";
+    // Summed in ten-thousandths, whole numbers that a double adds exactly
+    // (the embedded engine sums doubles, and 4 decimals of a sum of many
+    // rows near the top of the range would drift).
+    return "(select isnull(sum(round(R." + std::string(amountColumn)
+        + "*10000)*R.QtyFlag),0)/10000 from YF_Money_CR R where R.CRID=" + std::string(crid) + ")";
 }
 
 std::span<const RegisterKind* const> RegisterKinds()

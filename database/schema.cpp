@@ -16,15 +16,15 @@ namespace {
 
 // The scalar functions that statements call, as server functions: the
 // server cannot call the registry's C++ functions. Pinyin initials come
-// from a table of every Han character of the basic planes, made with the
-// same transliteration.
+// from a table of every Han character and every white space of the basic
+// planes, made by pinYinInitials itself.
 void createServerFunctions(data::Connection& c)
 {
-    std::string chars, initials;  // one initial or '-' per character
+    std::string chars, initials;  // one initial or '-' (none) per character
     const auto addRange = [&](UChar32 from, UChar32 to) {
         for (UChar32 ch = from; ch <= to; ++ch) {
             UErrorCode status = U_ZERO_ERROR;
-            if (uscript_getScript(ch, &status) != USCRIPT_HAN)
+            if (uscript_getScript(ch, &status) != USCRIPT_HAN && !u_isUWhiteSpace(ch))
                 continue;
             std::string s;
             icu::UnicodeString(ch).toUTF8String(s);
@@ -33,6 +33,7 @@ void createServerFunctions(data::Connection& c)
             initials += initial.size() == 1 ? initial : "-";
         }
     };
+    addRange(0x0001, 0x33FF);
     addRange(0x3400, 0x9FFF);
     addRange(0xF900, 0xFAFF);
     c.executeNative("create table mill_pinyin (ch text not null primary key, initial text not null)");

@@ -2,6 +2,8 @@
 
 #include "RTFunData.h"
 
+#include "data/decimal.h"
+
 #include <cctype>
 #include <cmath>
 
@@ -196,7 +198,7 @@ LineAmounts ComputeLineAmounts(std::string_view editedColumn, const LineValues& 
 
 bool StorableNumber(double v)
 {
-    return std::isfinite(v) && std::fabs(data::round4(v)) < 1e14;
+    return data::fitDecimal(v, data::DecimalType{18, 4}).has_value();
 }
 
 void AdjustAccountBalance(data::Query& query, std::int64_t crid, int qtyFlag, double oldAmount, double newAmount,

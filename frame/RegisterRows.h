@@ -78,8 +78,8 @@ struct LineAmounts {
 };
 LineAmounts ComputeLineAmounts(std::string_view editedColumn, const LineValues& values);
 
-// What a DECIMAL(18,4) column holds: a finite number below 10^14 once kept
-// to 4 decimals.
+// What a DECIMAL(18,4) column holds (data/decimal.h): a finite number
+// below 10^11 once kept to 4 decimals, the same on both engines.
 bool StorableNumber(double v);
 
 // The account balance that a row's amount moves.

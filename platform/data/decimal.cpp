@@ -2,6 +2,7 @@
 
 #include "text/text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -107,8 +108,17 @@ double roundDecimal(double v, int scale)
     return r == 0.0 ? 0.0 : r;  // no negative zero
 }
 
-std::optional<double> fitDecimal(double v, DecimalType type)
+DecimalType heldDecimalType(DecimalType declared)
 {
+    DecimalType t = declared;
+    t.precision = std::min(t.precision, kMostDigits);
+    t.scale = std::min(t.scale, t.precision);
+    return t;
+}
+
+std::optional<double> fitDecimal(double v, DecimalType declared)
+{
+    const DecimalType type = heldDecimalType(declared);
     const int digits = type.precision - type.scale;
     const double limit = digits <= kMostScale ? double(kPow10[digits]) : std::pow(10.0, digits);
     const double r = roundDecimal(v, type.scale);
@@ -126,7 +136,8 @@ std::string decimalRefusal(double v, DecimalType type, std::string_view column)
         return head + " cannot hold NaN";
     if (std::isinf(v))
         return head + " cannot hold an infinite value";
-    return head + " must round to an absolute value less than 10^" + std::to_string(type.precision - type.scale);
+    const DecimalType held = heldDecimalType(type);
+    return head + " must round to an absolute value less than 10^" + std::to_string(held.precision - held.scale);
 }
 
 std::string notANumber(std::string_view text, DecimalType type, std::string_view column)

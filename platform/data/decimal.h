@@ -1,7 +1,11 @@
 // What a DECIMAL(p,s) column holds: finite numbers that, rounded to s
-// decimals, stay below 10^(p-s) in absolute value. Both engines keep to it:
-// the server by its types, the embedded engine by the column guards
-// (sqlite_guards.h).
+// decimals, stay below 10^(min(p,15)-s) in absolute value. A number passes
+// through a binary double on its way to and from either engine, and a
+// double carries every decimal of up to 15 significant digits exactly
+// (decimal, double, decimal: the same digits), but not every one of 16, so
+// no column holds more than 15: DECIMAL(18,4) holds 11 digits before the
+// point. Both engines keep to it: the server by its types (numeric(15,4)),
+// the embedded engine by the column guards (sqlite_guards.h).
 #pragma once
 
 #include <optional>
@@ -14,6 +18,13 @@ struct DecimalType {
     int precision = 18;
     int scale = 4;
 };
+
+// The most significant digits a number column holds, whatever it declares.
+inline constexpr int kMostDigits = 15;
+
+// The type as the engines keep it: the precision at most kMostDigits, the
+// scale at most the precision.
+DecimalType heldDecimalType(DecimalType declared);
 
 // "DECIMAL(18,4)", "numeric(10)", "DEC(9, 2)" as declared; nullopt for any
 // other type, a plain DECIMAL without precision included, and for a scale

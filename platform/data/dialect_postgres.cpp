@@ -3,6 +3,7 @@
 // and collations in PostgreSQL's terms; create table in its column types.
 #include "dialect_p.h"
 
+#include "data/decimal.h"
 #include "data/dialect.h"
 
 #include <iterator>
@@ -166,6 +167,13 @@ void postgresColumn(Nodes& item, std::size_t c, std::size_t t)
     } else if (type == "bit") {
         item[t] = leaf(Tok::Word, "integer");
     } else if (type == "decimal" || type == "numeric") {
+        // The precision the embedded engine's guards keep too (decimal.h).
+        if (const auto declared = parseDecimalType(type + (len < item.size() ? sql({item[len]}) : std::string()))) {
+            const DecimalType held = heldDecimalType(*declared);
+            item[t] = leaf(Tok::Word, "numeric(" + std::to_string(held.precision) + "," + std::to_string(held.scale)
+                                          + ")");
+            item.erase(item.begin() + std::ptrdiff_t(len));
+        }
         // The server's numeric takes NaN, which no column of ours holds.
         const std::string column = isLeaf(item[c], Tok::Name) ? "\"" + lower(item[c].tok.text) + "\""
                                                                : item[c].tok.text;

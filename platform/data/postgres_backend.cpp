@@ -12,6 +12,7 @@
 #include "connection.h"
 #include "dialect.h"
 #include "session_pool.h"
+#include "sqlite_collation.h"
 
 #include <libpq-fe.h>
 
@@ -330,7 +331,8 @@ private:
             return;
         // Without the right to create it, the schema's statements name what is missing.
         Result c(PQexec(conn_, ("create collation if not exists " + std::string(dialect::kTextCollation)
-                                + " (provider = icu, locale = 'und-u-ks-level2', deterministic = false)")
+                                + " (provider = icu, locale = '" + std::string(kServerCollationLocale)
+                                + "', deterministic = false)")
                                    .c_str()));
         (void)c;
     }

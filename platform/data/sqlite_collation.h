@@ -1,8 +1,13 @@
-// The server's text comparison (letter case and trailing blanks ignored) as
-// the SQLite collation CI_AS. Our connections register it, code that opens a
-// bare SQLite handle calls registerServerCollation, and libmillsqlite.so
-// registers the same function in the sqlite3 shell (.load).
+// The text comparison of the mill's data on both engines: letter case,
+// letter width (ＡＢＣ and ABC), ß and ss, ignorable characters and trailing
+// blanks ignored, accents not; the order of ICU's root collation. The server
+// has it as the ICU collation of that locale on blank-padded text; SQLite as
+// the collation CI_AS, which our connections register, code that opens a
+// bare SQLite handle registers with registerServerCollation, and
+// libmillsqlite.so registers in the sqlite3 shell (.load).
 #pragma once
+
+#include <string_view>
 
 struct sqlite3;
 
@@ -10,8 +15,16 @@ namespace data {
 
 inline constexpr const char* kServerCollation = "CI_AS";
 
+// The ICU locale of the comparison: the root collation at its second level.
+inline constexpr std::string_view kServerCollationLocale = "und-u-ks-level2";
+
 // A collation function as sqlite3_create_collation takes it (UTF-8 text).
 int compareServerText(void*, int n1, const void* p1, int n2, const void* p2);
+
+// A positive number that changes when the comparison's order may change
+// (ICU's version of the collation): indexes built under another number must
+// be built again (sqlite_guards.h).
+int serverCollationVersion();
 
 void registerServerCollation(sqlite3* db);
 

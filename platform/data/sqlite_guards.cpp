@@ -1,6 +1,7 @@
 #include "sqlite_guards.h"
 
 #include "decimal.h"
+#include "sqlite_collation.h"
 #include "value.h"
 
 #include <sqlite3.h>
@@ -147,6 +148,13 @@ std::vector<std::string> guardChanges(sqlite3* db)
     }
     for (auto& [name, sql] : wanted)
         changes.push_back(std::move(sql));
+    // Text indexes built under another order of the collation (an older
+    // comparison, another ICU) are built again; user_version records the order.
+    Rows version(db, "pragma user_version");
+    if (version.next() && version.integer(0) != serverCollationVersion()) {
+        changes.push_back(std::string("REINDEX ") + kServerCollation);
+        changes.push_back("PRAGMA user_version=" + std::to_string(serverCollationVersion()));
+    }
     return changes;
 }
 

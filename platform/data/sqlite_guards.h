@@ -20,7 +20,9 @@ namespace data {
 inline constexpr const char* kDecimalFunction = "mill_decimal";
 
 // The statements (drop trigger, create trigger) that bring the database's
-// guards in line with its tables; none when they are.
+// guards in line with its tables, and those that rebuild its text indexes
+// when they were built under another order of CI_AS (sqlite_collation.h);
+// none when all is in line.
 std::vector<std::string> guardChanges(sqlite3* db);
 
 // True when the statement's text starts with CREATE or ALTER.

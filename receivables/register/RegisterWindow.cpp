@@ -30,8 +30,8 @@ constexpr char kHeaderItems[] = "select Name=ZdyName,code='' from KH_Zdy where T
 using ui::u8;
 
 // Joins a sales contract as `alias` on the number `key` when it is the first
-// contract of that number: none of the number has a lower MainId, compared
-// byte by byte so that both engines take the same one. The engines read the
+// contract of that number: none of the number has a lower MainId under the
+// text collation, the order the procedures take it in too. The engines read the
 // first contracts once (the server) or along the number's index (the
 // embedded engine), instead of one look-up per register row and column. (Not
 // a derived table of first contracts: the embedded engine's automatic index
@@ -40,7 +40,7 @@ std::string firstContract(const std::string& alias, const std::string& key)
 {
     return " left join JYOrderCon_Main " + alias + " on " + alias + ".ConNo=" + key
         + " and not exists (select 1 from JYOrderCon_Main X where X.ConNo=" + alias + ".ConNo"
-        + " and X.MainId collate RTRIM<" + alias + ".MainId collate RTRIM)";
+        + " and X.MainId<" + alias + ".MainId)";
 }
 
 // Enter in a line edit runs the handler.

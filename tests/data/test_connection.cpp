@@ -1,5 +1,8 @@
 #include "data/query.h"
+#include "data/sqlite_collation.h"
 #include "testdb.h"
+
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -7,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 
 using namespace data;
 namespace fs = std::filesystem;
@@ -437,6 +441,12 @@ TEST_F(DatabaseFixture, DecimalColumnsHoldWhatTheServerHolds)
         {"update P set Qty = 1e305", {}},
         {"update P set Qty = 1e15", {}},
         {"update P set Qty = -1e20", {}},
+        // past 15 significant digits: what a double cannot carry
+        {"update P set Qty = 99999999999999.9999", {}},
+        {"update P set Qty = 12345678901234.5678", {}},
+        {"update P set Qty = 100000000000", {}},
+        {"update P set Qty = -99999999999.99995", {}},  // rounds to -10^11
+        {"update P set Qty = :q", {{"q", Value(123456789012.3456)}}},
         {"update P set Qty = 1e305 * 10", {}},
         {"update P set Qty = Qty * 100000000000000", {}},
         {"update P set Qty = 'abc'", {}},
@@ -477,10 +487,11 @@ TEST_F(DatabaseFixture, DecimalColumnsHoldWhatTheServerHolds)
     const Kept kept[] = {
         {"update P set Qty = 1.23456", {}, "Qty", 1.2346},
         {"update P set Qty = 3.33333 * 3", {}, "Qty", 10},
-        {"update P set Qty = :q", {{"q", Value(123456789012.3456)}}, "Qty", 123456789012.3456},
-        {"update P set Qty = :q", {{"q", Value(-374150529456.491)}}, "Qty", -374150529456.491},
-        {"update P set Qty = 99999999999999", {}, "Qty", 99999999999999},
-        {"update P set Qty = -99999999999999.5", {}, "Qty", -99999999999999.5},
+        {"update P set Qty = :q", {{"q", Value(12345678901.2345)}}, "Qty", 12345678901.2345},
+        {"update P set Qty = :q", {{"q", Value(-37415052945.6491)}}, "Qty", -37415052945.6491},
+        {"update P set Qty = 99999999999.9999", {}, "Qty", 99999999999.9999},
+        {"update P set Qty = -99999999999.99994", {}, "Qty", -99999999999.9999},
+        {"update P set Qty = :q", {{"q", Value(-99999999999.9999)}}, "Qty", -99999999999.9999},
         {"update P set Amount = 9999.994", {}, "Amount", 9999.99},
         {"update P set Amount = -0.005", {}, "Amount", -0.01},
         {"update P set Amount = :a", {{"a", Value(std::int64_t(-9999))}}, "Amount", -9999},
@@ -640,6 +651,120 @@ TEST_F(DatabaseFixture, TextComparesAsTheServerAndNamesKeepTheirCase)
     qty.setSql("select Qty from T where ID = 'A1'");
     qty.open();
     EXPECT_EQ(qty["Qty"].asFloat(), 2.1235);
+}
+
+// A database whose text indexes were built under an older comparison
+// (letter case of ASCII only, byte order) has them built again when a
+// connection opens it.
+TEST_F(DatabaseFixture, TextIndexesOfAnOlderOrderAreBuiltAgain)
+{
+    if (testdb::onPostgres())
+        GTEST_SKIP() << "the server keeps its collation";
+    db_.close();
+    const std::string file = ConnectionInfo::parse(cs_).get("Data Source");
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+    const auto older = [](void*, int n1, const void* p1, int n2, const void* p2) {
+        return text::compareNoCase(std::string_view(static_cast<const char*>(p1), size_t(n1)),
+                                   std::string_view(static_cast<const char*>(p2), size_t(n2)));
+    };
+    sqlite3_create_collation(raw, kServerCollation, SQLITE_UTF8, nullptr, older);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "create table K (Key text collate CI_AS primary key);"
+                           "insert into K values ('b'),('A-1'),('a_1'),('a1'),('_x'),('-x'),('1'),('Z'),('é'),('f');"
+                           "pragma user_version=0",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+
+    db_.open(cs_);
+    struct Check : RowSink {
+        std::string said;
+        void columns(const std::vector<FieldDef>&) override {}
+        void row(const std::vector<Value>& v) override { said += v[0].asString(); }
+    } check;
+    db_.executeNative("pragma integrity_check", {}, &check);
+    EXPECT_EQ(check.said, "ok");
+    Query q(&db_);
+    for (const char* key : {"b", "A-1", "a_1", "a1", "_x", "-x", "1", "z", "É", "f"}) {
+        q.setSql("select count(*) from K where Key = :k");
+        q.setParam("k", Value(key));
+        q.open();
+        EXPECT_EQ(q.field(0).value().asInteger(), 1) << key;
+    }
+}
+
+// One comparison of text on both engines: besides letter case and trailing
+// blanks, letter width and ignorable characters, in the same order; a key
+// differing only so is the same key.
+TEST_F(DatabaseFixture, TextComparesAndSortsAlikeOnBothEngines)
+{
+    db_.executeNative("create table U (K text collate CI_AS primary key, N integer)");
+    struct Pair {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Pair pairs[] = {
+        {"ＡＢＣ-１", "abc-1", true},  // full-width letters and digits
+        {"a\u00ADb", "AB", true},      // a soft hyphen is ignorable
+        {"é", "É ", true},
+        {"é", "e", false},
+        {"straße", "STRASSE", false},
+        {"甲公司", "乙公司", false},
+    };
+    int n = 0;
+    for (const Pair& p : pairs) {
+        SCOPED_TRACE(std::string(p.a) + " / " + p.b);
+        db_.execute("delete from U");
+        db_.execute("insert into U values (:k, :n)", {{"k", Value(p.a)}, {"n", Value(std::int64_t(++n))}});
+        Query q(&db_);
+        q.setSql("select count(*) from U where K = :k");
+        q.setParam("k", Value(p.b));
+        q.open();
+        EXPECT_EQ(q.field(0).value().asInteger(), p.same ? 1 : 0);
+        if (p.same)
+            EXPECT_THROW(db_.execute("insert into U values (:k, 0)", {{"k", Value(p.b)}}), Error);
+        else
+            EXPECT_NO_THROW(db_.execute("insert into U values (:k, 0)", {{"k", Value(p.b)}}));
+    }
+
+    db_.execute("delete from U");
+    for (const char* k : {"b", "A-1", "a_1", "a1", "A10", "a2", "_x", "-x", "1", "Z", "é", "f", "甲", "乙", "ＡＢ", "e",
+                          "a b"})
+        db_.execute("insert into U values (:k, 0)", {{"k", Value(k)}});
+    Query q(&db_);
+    q.setSql("select K from U order by K");
+    q.open();
+    std::string got;
+    for (q.first(); !q.eof(); q.next())
+        got += (got.empty() ? "" : "|") + q.field(0).value().asString();
+    EXPECT_EQ(got, "_x|-x|1|a b|a_1|A-1|a1|A10|a2|ＡＢ|b|e|é|f|Z|乙|甲");
+}
+
+// The embedded engine compares plain ASCII texts without ICU; they must
+// compare as ICU compares them, which an ignorable soft hyphen sends them to.
+TEST(ServerText, AsciiTextsCompareAsIcuComparesThem)
+{
+    std::mt19937 rng(37);
+    const std::string alphabet = std::string("aAbBzZ09 -_.,/()\t\x01") + "\x7f";
+    const auto word = [&] {
+        std::string w;
+        for (int i = int(rng() % 6); i > 0; --i)
+            w += alphabet[rng() % alphabet.size()];
+        if (!w.empty() && w.back() == ' ')
+            w.back() = 'x';  // a trailing blank is left out before any comparison
+        return w;
+    };
+    const std::string shy = "\u00AD";
+    const auto cmp = [](const std::string& a, const std::string& b) {
+        const int r = data::compareServerText(nullptr, int(a.size()), a.data(), int(b.size()), b.data());
+        return r < 0 ? -1 : r > 0 ? 1 : 0;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const std::string a = word(), b = word();
+        ASSERT_EQ(cmp(a, b), cmp(a + shy, b + shy)) << "'" << a << "' / '" << b << "'";
+    }
 }
 
 // Collation RTRIM compares the bytes with trailing blanks ignored, on every

@@ -116,13 +116,18 @@ TEST_F(Milldb, SqlRefusesAmountsBeyondTheColumnAndKeepsComputedFractions)
     ASSERT_EQ(milldb({"init", cs}).code, 0);
     ASSERT_EQ(milldb({"sql", cs, "insert into YF_Money_CR(YFID,CRID,Money,BBMoney) values ('YF1',1,100,100)"}).code, 0);
     for (const char* sql : {"update YF_Money_CR set Money=1e305", "update YF_Money_CR set Money=1e15",
-                            "update YF_Money_CR set BBMoney=-1e20 where YFID='YF1'"}) {
+                            "update YF_Money_CR set BBMoney=-1e20 where YFID='YF1'",
+                            "update YF_Money_CR set Money=99999999999999.9999",
+                            "update YF_Money_CR set Money=-100000000000"}) {
         Result r = milldb({"sql", cs, sql});
         EXPECT_EQ(r.code, 1) << sql << ": " << r.out;
         EXPECT_NE(r.out.find("numeric field overflow"), std::string::npos) << sql << ": " << r.out;
-        EXPECT_NE(r.out.find("less than 10^14"), std::string::npos) << sql << ": " << r.out;
+        EXPECT_NE(r.out.find("less than 10^11"), std::string::npos) << sql << ": " << r.out;
         EXPECT_EQ(milldb({"sql", cs, "select Money, BBMoney from YF_Money_CR"}).out, "Money\tBBMoney\n100\t100\n") << sql;
     }
+    // The largest amount is kept to its last digit.
+    ASSERT_EQ(milldb({"sql", cs, "update YF_Money_CR set Money=-99999999999.9999"}).code, 0);
+    EXPECT_EQ(milldb({"sql", cs, "select Money from YF_Money_CR"}).out, "Money\n-99999999999.9999\n");
     Result w = milldb({"sql", cs, "select v*1 as w from (select 1508 as v union all select 1508.8 as v) t"});
     EXPECT_EQ(w.out, "w\n1508\n1508.8\n");
 }

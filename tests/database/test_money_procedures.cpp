@@ -359,8 +359,9 @@ TEST_F(MoneyProcedures, PayableLinesOfAnOrderShareItsFirstGreyCloth)
 }
 
 // An order's contract is the first (lowest MainId) whose ConNo is the
-// order's, both compared without letter case and trailing blanks; more
-// contracts of one number add no row.
+// order's, both compared without letter case and trailing blanks, in the
+// collation's order on both engines ('_' before digits); more contracts of
+// one number add no row.
 TEST_F(MoneyProcedures, FirstContractOfTheOrdersNumber)
 {
     db.execute("insert into JYOrderCon_Main(MainId,ConNo,Payment,CPZHName,CPCFBi) values "
@@ -375,6 +376,11 @@ TEST_F(MoneyProcedures, FirstContractOfTheOrdersNumber)
     Result orders = exec("P_OrderNo_YSK '2024-03-01','2024-04-01',1,''", "MainId");
     EXPECT_EQ(orders.keys, (Keys{"M1"}));
     EXPECT_EQ(orders.at("M1").at("FKFS").asString(), "信用证");
+
+    db.execute("insert into JYOrderCon_Main(MainId,ConNo,Payment,CPZHName,CPCFBi) values "
+               "('HM_0','HT01','电汇','府绸','99%')");
+    EXPECT_EQ(exec("P_View_YFK '2024-03-01','2024-03-07',1,''", "YFID").at("YF1").at("CPZHName").asString(), "府绸");
+    EXPECT_EQ(exec("P_OrderNo_YSK '2024-03-01','2024-04-01',1,''", "MainId").at("M1").at("FKFS").asString(), "电汇");
 }
 
 // Receivables per order: by first receivable date, agency orders apart, the

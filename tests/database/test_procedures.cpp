@@ -77,10 +77,11 @@ TEST(PinYin, InitialsOfNames)
     struct Case { const char* name; const char* initials; } cases[] = {
         {"坯布", "PB"},
         {"外加工", "WJG"},
-        {"白坯 A-1", "BP A-1"},
+        {"白坯 A-1", "BPA-1"},
         {"abc", "ABC"},
         {"", ""},
-        {"涤纶 (sp)", "DL (SP)"},
+        {"涤纶 (sp)", "DL(SP)"},
+        {"全棉　府绸\t", "QMFC"},  // no initial for any white space
     };
     for (const auto& c : cases)
         EXPECT_EQ(database::pinYinInitials(c.name), c.initials) << c.name;
@@ -95,6 +96,10 @@ TEST_F(Procedures, ScalarFunctionsInsideStatements)
     q.open();
     ASSERT_EQ(q.recordCount(), 1);
     EXPECT_EQ(q["ZJM"].asString(), "KWY");
+    // One answer on both engines, whatever the blanks.
+    EXPECT_EQ(scalar("select dbo.getPinYin('全棉 府绸') as p").asString(), "QMFC");
+    EXPECT_EQ(scalar("select dbo.getPinYin('全棉　府绸 ') as p").asString(), "QMFC");
+    EXPECT_EQ(scalar("select dbo.getPinYin('A b-1') as p").asString(), "AB-1");
 
     db.execute("insert into JYOrder_Main(MainId,OrderNo) values ('M1','JY001');"
                "insert into JYOrder_Sub(SubId,MainId,PRTPrice) values ('S1','M1',12.5)");

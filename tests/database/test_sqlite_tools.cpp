@@ -109,10 +109,10 @@ TEST_F(SqliteTools, ShellChecksTheDatabaseAndComparesAsTheSystem)
     EXPECT_NE(twice.out.find("UNIQUE"), std::string::npos) << twice.out;
 
     // So do the amount columns' limits and their rounding.
-    Result big = shell(file, "update YF_Money_KC set KCMoney=1e15 where CRID=901");
+    Result big = shell(file, "update YF_Money_KC set KCMoney=123456789012.3456 where CRID=901");
     EXPECT_NE(big.code, 0);
     EXPECT_NE(big.out.find("numeric field overflow: YF_Money_KC.KCMoney DECIMAL(18,4) must round to an absolute value "
-                           "less than 10^14"),
+                           "less than 10^11"),
               std::string::npos)
         << big.out;
     EXPECT_EQ(shell(file, "update YF_Money_KC set KCMoney=1.23456 where CRID=901; "

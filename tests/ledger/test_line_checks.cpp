@@ -33,6 +33,7 @@ TEST_F(LineChecks, BadNumbersAndAMissingQuantityRefuseTheWholeSave)
         {"Qty", 1e308, "数量数值无效不能保存!"},   // 4 decimals would overflow to infinity
         {"Qty", 1e20, "数量数值无效不能保存!"},    // more than DECIMAL(18,4) holds
         {"Qty", -1e14, "数量数值无效不能保存!"},
+        {"Qty", 123456789012.3456, "数量数值无效不能保存!"},  // 16 significant digits
         {"Qty", nan, "数量数值无效不能保存!"},
         {"Qty", inf, "数量数值无效不能保存!"},
         {"Qty", Value(std::string("nan")), "数量数值无效不能保存!"},
@@ -58,9 +59,9 @@ TEST_F(LineChecks, BadNumbersAndAMissingQuantityRefuseTheWholeSave)
 
     // The largest quantity the column holds is taken.
     exec("delete from CK_SXPB_CR");
-    insertParcel("P200", "待检布", 99999999999999.0, 1);
+    insertParcel("P200", "待检布", 99999999999.9999, 1);
     makeLines();
-    addLine({{"FZSPID", "P200"}, {"CRType", "检验出库"}, {"Qty", 99999999999999.0}, {"PiQty", 1}});
+    addLine({{"FZSPID", "P200"}, {"CRType", "检验出库"}, {"Qty", 99999999999.9999}, {"PiQty", 1}});
     EXPECT_TRUE(save(movement::kAwaitingIssue)) << testing::PrintToString(said());
     EXPECT_EQ(balance("P200"), 0);
 }

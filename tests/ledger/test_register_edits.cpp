@@ -28,11 +28,11 @@ TEST_F(RegisterEdits, TypedCellsComputeOnNumbersKeptToFourDecimals)
     };
     const Case cases[] = {
         {"every digit the column holds", kReceiptRegister, {{"Money", 100.0}, {"HuiLv", 1.0}, {"BBMoney", 100.0}},
-         CellKind::Amount, "Money", 123456789012.3456, local,
-         {{"Money", 123456789012.3456}, {"BBMoney", 123456789012.3456}}, "KCBBMoney", -(123456789012.3456 - 100)},
-        {"the largest whole amount", kReceivableRegister, {{"HuiLv", 1.0}}, CellKind::Amount, "Money",
-         99999999999999.0, local, {{"Money", 99999999999999.0}, {"BBMoney", 99999999999999.0}}, "KCBBMoney",
-         99999999999999.0},
+         CellKind::Amount, "Money", Value("99999999999.9999"), local,
+         {{"Money", 99999999999.9999}, {"BBMoney", 99999999999.9999}}, "KCBBMoney", -(99999999999.9999 - 100)},
+        {"the smallest amount", kReceivableRegister, {{"HuiLv", 1.0}}, CellKind::Amount, "Money",
+         Value("-99999999999.9999"), local, {{"Money", -99999999999.9999}, {"BBMoney", -99999999999.9999}},
+         "KCBBMoney", -99999999999.9999},
         {"a quantity kept to 4 decimals", kReceivableRegister, {{"Price", 3.0}, {"HuiLv", 2.0}}, CellKind::Quantity,
          "Qty", 3.33333, local, {{"Qty", 3.3333}, {"Money", 9.9999}, {"BBMoney", 19.9998}}, "KCBBMoney", 19.9998},
         {"a price kept to 4 decimals", kReceivableRegister, {{"Qty", 10.0}, {"HuiLv", 1.0}}, CellKind::Price, "Price",
@@ -98,8 +98,11 @@ TEST_F(RegisterEdits, NumbersNoAmountColumnHoldsAreRefusedAndNothingIsWritten)
         {"minus infinity", CellKind::LocalAmount, "BBMoney", -inf},
         {"1e305", CellKind::Amount, "Money", 1e305},
         {"beyond 14 digits", CellKind::Amount, "Money", -1e20},
-        {"10^14", CellKind::Rate, "HuiLv", 1e14},
-        {"10^14 once rounded", CellKind::Pieces, "PS", 99999999999999.99995},
+        {"past 15 significant digits", CellKind::Amount, "Money", Value("12345678901234.5678")},
+        {"the largest DECIMAL(18,4)", CellKind::LocalAmount, "BBMoney", Value("99999999999999.9999")},
+        {"16 significant digits", CellKind::Amount, "Money", Value("123456789012.3456")},
+        {"10^11", CellKind::Rate, "HuiLv", 1e11},
+        {"10^11 once rounded", CellKind::Pieces, "PS", Value("-99999999999.99995")},
         {"a product beyond the column", CellKind::Quantity, "Qty", 1e10},
         {"a local amount beyond the column", CellKind::Rate, "HuiLv", 1e7},
         {"an invoiced amount", CellKind::Invoiced, "KPMoney", 1e15},
@@ -125,6 +128,40 @@ TEST_F(RegisterEdits, NumbersNoAmountColumnHoldsAreRefusedAndNothingIsWritten)
     EXPECT_EQ(out.texts(), Strings{regedit::kBadNumber});
     EXPECT_EQ(storedNumber("FK1", "Money"), 1e8);
     EXPECT_TRUE(stored("FK1", "Note").isNull());
+}
+
+// Amounts near the top of the range: every account is its rows' sum to the
+// last of its 4 decimals, when recomputed and after edits that move it.
+TEST_F(RegisterEdits, AccountsAreTheExactSumOfTheirRowsAtTheEdgesOfTheRange)
+{
+    // Booked one by one; a sum of doubles in row order would end 0.0001 off.
+    const char* amounts[] = {
+        "67508936230.6031", "-60097070591.2616", "-67101821763.426", "58441741596.9451",
+        "70740591238.0626", "-52667149366.7732", "-52293076971.8649", "97744454906.83",
+        "-95867648172.9204", "69809511804.5136", "-75364173090.3334", "80566138064.5505",
+        "-94322280908.7038", "67089082359.1631", "-78842155589.6388", "80919055896.0358",
+        "-97345003549.1449", "69664947331.9154", "50184111667.4311", "-72738587068.6969",
+        "99755826170.3798", "-59844100290.4906", "-85259176427.2163", "57454406412.6759",
+        "65261463624.5114", "-85168085736.6137",
+    };
+    int n = 0;
+    for (const char* a : amounts)
+        book("YS" + std::to_string(++n), kReceivableRegister, "Big",
+             {{"Money", Value(a)}, {"HuiLv", 1.0}, {"BBMoney", Value(a)}});
+    EXPECT_EQ(account("Big"), -41770062223.4671);
+    EXPECT_EQ(account("Big", "KCMoney"), -41770062223.4671);
+
+    const AmountPolicy local;
+    ASSERT_TRUE(EditCell(db, "YS2", CellKind::Amount, "Money", Value("-0.0001"), local, "clerk").done);
+    EXPECT_EQ(account("Big"), 18327008367.7944);
+    ASSERT_TRUE(EditCell(db, "YS3", CellKind::LocalAmount, "BBMoney", Value("-99999999999.9999"), local, "clerk").done);
+    EXPECT_EQ(account("Big"), -14571169868.7795);
+    // Past the range the account cannot follow: the edit is refused whole.
+    const regedit::EditOutcome out = EditCell(db, "YS8", CellKind::Amount, "Money", Value("-99999999999.9999"), local,
+                                              "clerk");
+    EXPECT_FALSE(out.done);
+    EXPECT_EQ(storedNumber("YS8", "Money"), 97744454906.83);
+    EXPECT_EQ(account("Big"), -14571169868.7795);
 }
 
 TEST_F(RegisterEdits, EditsOfARowNoLongerStoredOrNeverNumbered)

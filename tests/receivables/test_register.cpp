@@ -264,7 +264,7 @@ TEST_F(RegisterWindows, ARefusedWriteShowsTheWindowsMessageAndTheStoredRow)
     const Case cases[] = {
         {"the database refuses the row", "VYB", "150", 0, "金额已锁定", regedit::kWriteFailed, ui::MsgIcon::Error,
          "金额已锁定"},
-        {"the account would leave DECIMAL(18,4)", "VYB", "1000", 99999999999000, nullptr, regedit::kWriteFailed,
+        {"the account would leave the range", "VYB", "1000", 99999999000, nullptr, regedit::kWriteFailed,
          ui::MsgIcon::Error, ""},
         {"a typed 1e305", "VYB", "1e305", 0, nullptr, regedit::kBadNumber, ui::MsgIcon::None, nullptr},
         {"a typed -1e20", "VBB", "-1e20", 0, nullptr, regedit::kBadNumber, ui::MsgIcon::None, nullptr},

@@ -6,6 +6,8 @@
 #include "U_SelExportField.h"
 
 #include <cmath>
+#include <cstdint>
+#include <map>
 #include <random>
 
 using data::Value;
@@ -18,7 +20,12 @@ double num(const Value& v) { return v.isNull() ? 0.0 : v.asFloat(); }
 // double precision for amounts whose 4th decimal a double cannot hold.
 bool same(double a, double b) { return std::fabs(a - b) <= 1e-6 + 4e-16 * std::fabs(a); }
 
-constexpr char kManyDigits[] = "123456789012.3456";
+// The amounts at the edges of what the columns hold: 15 significant digits.
+constexpr char kManyDigits[] = "99999999999.9999";
+constexpr char kLowest[] = "-99999999999.9999";
+
+// An amount in ten-thousandths, exact for every amount the columns hold.
+std::int64_t units(double v) { return std::llround(v * 10000); }
 
 }  // namespace
 
@@ -73,7 +80,7 @@ TEST_F(RegisterMoney, AmountsKeepEveryDigitTheColumnsHold)
         {43, &kReceivableRegister, "VYB", {"Money", "BBMoney"}},
         {15, &kPayableRegister, "VYB", {"Money", "BBMoney"}},
     };
-    const double amount = 123456789012.3456;
+    const double amount = 99999999999.9999;
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.code) + " " + c.column);
@@ -90,6 +97,21 @@ TEST_F(RegisterMoney, AmountsKeepEveryDigitTheColumnsHold)
             EXPECT_DOUBLE_EQ(num(shown(*w, yfid, column)), amount) << column;
         }
         EXPECT_DOUBLE_EQ(std::fabs(num(balance(party))), amount);
+
+        // Past 15 significant digits: refused, and nothing changes.
+        for (const char* typed : {"12345678901234.5678", "99999999999999.9999", "123456789012.3456", "-100000000000"}) {
+            SCOPED_TRACE(typed);
+            app.clearPrompts();
+            typeCell(*w, yfid, c.column, QString::fromUtf8(typed));
+            if (w->definition().explicitSave)
+                save(*w, yfid);
+            ASSERT_FALSE(app.prompts().empty());
+            EXPECT_EQ(app.prompts().back().text.toStdString(), regedit::kBadNumber);
+            for (const char* column : c.columns)
+                EXPECT_DOUBLE_EQ(num(stored(yfid, column)), amount) << column;
+            EXPECT_DOUBLE_EQ(std::fabs(num(balance(party))), amount);
+        }
+        app.clearPrompts();
         closeWindow(*w);
     }
 }
@@ -210,7 +232,9 @@ TEST_F(RegisterMoney, AccountsAndTheGridStayTrueToTheRowsUnderRandomSequences)
     std::mt19937 rng(20261217);
     const int codes[] = {5, 21, 15, 43};
     // Huge and many-decimal numbers among the everyday ones.
-    const char* special[] = {"1e305", "-1e20", "1e15", "99999999999999", "3.33333", kManyDigits, "0.00005", ""};
+    const char* special[] = {"1e305", "-1e20", "1e15", "99999999999999", "3.33333", kManyDigits, kLowest,
+                             "12345678901234.5678", "99999999999.99995", "0.00005", "", kManyDigits, kLowest,
+                             "49999999999.9999", "-0.0001"};
     const char* filters[] = {"", "甲", "乙", "丙", "公司"};
     auto moneyColumns = [](int code) -> std::vector<const char*> {
         if (code == 43)
@@ -262,22 +286,26 @@ TEST_F(RegisterMoney, AccountsAndTheGridStayTrueToTheRowsUnderRandomSequences)
         expectGridShowsWhatIsStored(*w);
         closeWindow(*w);
 
+        // Every account to the last of its 4 decimals: the sum of its rows, added up here exactly.
+        std::map<std::int64_t, std::int64_t> sums;
+        data::Query r(&db);
+        r.setSql("select CRID, BBMoney, QtyFlag from YF_Money_CR");
+        r.open();
+        for (r.first(); !r.eof(); r.next())
+            sums[r.value("CRID").asInteger()] += units(num(r.value("BBMoney"))) * r.value("QtyFlag").asInteger();
         data::Query q(&db);
-        q.setSql("select K.CRID, K.KCBBMoney, "
-                 "(select round(isnull(sum(R.BBMoney*R.QtyFlag),0),4) from YF_Money_CR R where R.CRID=K.CRID) as S, "
-                 "(select count(*) from YF_Money_CR R where R.CRID=K.CRID) as N from YF_Money_KC K");
+        q.setSql("select CRID, KCBBMoney from YF_Money_KC");
         q.open();
         for (q.first(); !q.eof(); q.next()) {
-            const double kept = num(q.value("KCBBMoney")), sum = num(q.value("S"));
-            EXPECT_TRUE(same(kept, sum)) << "account " << q.value("CRID").asInteger() << ": " << kept << " against "
-                                         << sum;
-            EXPECT_GT(q.value("N").asInteger(), 0) << "an account without rows is gone";
+            const std::int64_t crid = q.value("CRID").asInteger();
+            EXPECT_EQ(units(num(q.value("KCBBMoney"))), sums[crid]) << "account " << crid;
+            EXPECT_TRUE(sums.count(crid)) << "an account without rows is gone";
         }
-        EXPECT_EQ(scalar("select count(*) from YF_Money_CR where abs(Money)>=1e14 or abs(BBMoney)>=1e14 "
-                         "or abs(Qty)>=1e14 or abs(Price)>=1e14 or abs(HuiLv)>=1e14")
+        EXPECT_EQ(scalar("select count(*) from YF_Money_CR where abs(Money)>=1e11 or abs(BBMoney)>=1e11 "
+                         "or abs(Qty)>=1e11 or abs(Price)>=1e11 or abs(HuiLv)>=1e11")
                       .asInteger(),
                   0)
-            << "no amount beyond DECIMAL(18,4)";
+            << "no amount past 15 significant digits";
         // The windows' own refusals; the database's only with its reason.
         for (const ui::Prompt& p : app.prompts()) {
             if (p.icon == ui::MsgIcon::Error) {

@@ -106,8 +106,8 @@ TEST_F(ReceivableWindow, SyncTurnsTheRowIntoTheOrdersSalesReceivable)
 }
 
 // The list: each row with its order's salesperson, number and product, the
-// first sales contract of the order's contract number (lowest MainId byte by
-// byte, so both engines take the same one) and the payment terms of the
+// first sales contract of the order's contract number (lowest MainId under
+// the text collation, as the procedures take it) and the payment terms of the
 // contract numbered like the order. Keys match without letter case and
 // trailing blanks; a missing order or contract leaves its columns empty.
 TEST_F(ReceivableWindow, ListJoinsEachRowToItsOrderAndFirstContract)
@@ -127,12 +127,15 @@ TEST_F(ReceivableWindow, ListJoinsEachRowToItsOrderAndFirstContract)
     contract("HC9", "HT-1", "9");        // stored first
     contract("HC10", "ht-1 ", "10");     // the lowest MainId of HT-1
     contract("hc5", "HT-2", "5");
-    contract("HC6", "HT-2", "6");        // 'HC6' < 'hc5' byte by byte
+    contract("HC6", "HT-2", "6");        // 'hc5' < 'HC6' without letter case
+    contract("HC-1", "HT-3", "-1");
+    contract("HC_1", "HT-3", "_1");      // '_' before '-', as on the server
     contract("HC7", "xs-2024-002 ", "7"); // numbered like order M2
     contract("HC0", nullptr, "0");       // no number: nobody's contract
     orderOn("M2", "XS-2024-002", nullptr);
     orderOn("M3", "XS-2024-003", "HT-404");
     orderOn("M4", "XS-2024-004", "HT-2");
+    orderOn("M5", "XS-2024-005", "HT-3");
     const struct {
         const char* yfid;
         const char* mainId;
@@ -144,7 +147,8 @@ TEST_F(ReceivableWindow, ListJoinsEachRowToItsOrderAndFirstContract)
         {"YS0002", "m1 ", "M1", nullptr, "10"},
         {"YS0003", "M2", "M2", "7", nullptr},
         {"YS0004", "M3", "M3", nullptr, nullptr},
-        {"YS0005", "M4", "M4", nullptr, "6"},
+        {"YS0005", "M4", "M4", nullptr, "5"},
+        {"YS0009", "M5", "M5", nullptr, "_1"},
         {"YS0006", "", nullptr, nullptr, nullptr},
         {"YS0007", "M404", nullptr, nullptr, nullptr},
     };
@@ -156,7 +160,7 @@ TEST_F(ReceivableWindow, ListJoinsEachRowToItsOrderAndFirstContract)
     TRegisterWindow* w = listed43();
     ASSERT_TRUE(w);
     EXPECT_EQ(listed(*w), (std::vector<std::string>{"YS0001", "YS0002", "YS0003", "YS0004", "YS0005", "YS0006",
-                                                   "YS0007"}))
+                                                   "YS0007", "YS0009"}))
         << "a row without account is not listed";
     const auto text = [&](const std::string& yfid, const char* field) {
         const Value v = shown(*w, yfid, field);

@@ -1,5 +1,7 @@
 #include "LineChecks.h"
 
+#include "data/decimal.h"
+
 #include <cmath>
 #include <utility>
 
@@ -13,16 +15,13 @@ using text::trim;
 // The number columns a line writes, with the captions the clerk knows.
 constexpr std::pair<const char*, const char*> kNumbers[] = {{"Qty", "数量"}, {"PiQty", "匹数"}, {"Xs", "系数"}};
 
-// DECIMAL(18,4): at most 14 digits before the point.
-constexpr double kLargest = 1e14;
-
+// What the line's DECIMAL(18,4) columns hold (data/decimal.h).
 bool fits(const Value& v)
 {
     if (v.isNull() || trim(v.asString()).empty())
         return true;
     try {
-        const double d = v.asFloat();
-        return std::isfinite(d) && std::fabs(d) < kLargest;
+        return data::fitDecimal(v.asFloat(), data::DecimalType{18, 4}).has_value();
     } catch (const data::Error&) {
         return false;
     }
