@@ -652,7 +652,7 @@ TEST_F(ReceiptEditors, GreyClothEditorWithTwoLinesScreenshot)
         ASSERT_EQ(lastBox(), "提示|保存成功!");
         EXPECT_EQ(e.Tv1->footerText(col(e, "Qty")).toStdString(), "200.5");
         QDir().mkpath(QStringLiteral(MILL_ARTEFACTS));
-        e.resize(1215, 300);
+        e.resize(1600, 300);   // wide enough for 数量 beside the full party names
         QCoreApplication::processEvents();
         // The grid draws its first captions and the sum under 数量.
         const QImage grid = e.Tv1->grab().toImage();
