@@ -32,7 +32,9 @@ grid::Column* AddColumn(grid::GridView& view, const ColumnSpec& column, const QS
     grid::Column* col = view.addColumn(field, u8(column.caption), column.name ? u8(column.name) : namePrefix + field);
     col->setWidth(column.width);
     col->setVisible(column.visible);
-    col->setMoney(IsMoneyField(column.field));
+    col->setNumberLook(IsMoneyField(column.field)   ? grid::NumberLook::Money
+                       : IsPriceField(column.field) ? grid::NumberLook::Price
+                                                    : grid::NumberLook::Plain);
     if (column.footer != Footer::None)
         col->setFooterKind(summaryOf(column.footer));
     if (column.blankIsZero)

@@ -15,8 +15,8 @@ namespace frame {
 
 // The described column appended to the view: caption, width, shown by
 // design, footer summary, group-footer format "0" where a blank cell reads
-// as 0, the money look of a money field (IsMoneyField), and objectName the
-// column's own name or else namePrefix + field.
+// as 0, the look of a money or price field (IsMoneyField, IsPriceField), and
+// objectName the column's own name or else namePrefix + field.
 grid::Column* AddColumn(grid::GridView& view, const ColumnSpec& column,
                         const QString& namePrefix = QStringLiteral("v1"));
 

@@ -27,10 +27,10 @@ struct ColumnSpec {
     const char* name = nullptr;
 };
 
-// Whether a field holds money, so its column shows two decimals with
+// Whether a field holds money, so its column shows two to four decimals with
 // grouped thousands: a name with "Money" in it (any letter case), or one of
 // the sums the list procedures and register lists return under other names.
-// Quantities, prices and rates are not money: they show what they hold.
+// Quantities and rates are not money: they show what they hold.
 inline bool IsMoneyField(std::string_view field)
 {
     constexpr std::string_view kOtherMoney[] = {
@@ -49,6 +49,20 @@ inline bool IsMoneyField(std::string_view field)
             return true;
     }
     return false;
+}
+
+// Whether a field holds a price (单价): a name ending in "Price", any letter
+// case ("Price", "PRTPrice"). Its column shows two to four decimals.
+inline bool IsPriceField(std::string_view field)
+{
+    constexpr std::string_view kPrice = "price";
+    if (field.size() < kPrice.size())
+        return false;
+    const std::string_view tail = field.substr(field.size() - kPrice.size());
+    for (std::size_t i = 0; i < kPrice.size(); ++i)
+        if ((tail[i] | 0x20) != kPrice[i])
+            return false;
+    return true;
 }
 
 // A filter control of the panel: an edit, or a drop-down list of the items

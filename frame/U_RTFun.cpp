@@ -474,10 +474,12 @@ void BuildGroupSummaries(grid::GridView& view)
             continue;
         switch (column->footerKind()) {
         case grid::SummaryKind::Sum:
-            group.addItem(column, grid::SummaryKind::Sum, column->caption().trimmed() + QStringLiteral("小计=#,0.0"),
+            // One and two decimals at least, and up to the four a sum of
+            // stored figures has, so the subtotals agree with the rows.
+            group.addItem(column, grid::SummaryKind::Sum, column->caption().trimmed() + QStringLiteral("小计=#,0.0###"),
                           grid::SummaryPosition::GroupRow);
             column->setGroupFooterKind(grid::SummaryKind::Sum);
-            column->setGroupFooterFormat(QStringLiteral("#,0.00"));
+            column->setGroupFooterFormat(QStringLiteral("#,0.00##"));
             break;
         case grid::SummaryKind::Count:
             column->setFooterKind(grid::SummaryKind::Count);

@@ -82,7 +82,7 @@ void ExportWithFieldChoice(grid::GridView& view, data::DataSet& query, const QSt
             c->setVisible(source->isVisible());
             c->setWidth(source->width());
             c->setFooterKind(source->footerKind());
-            c->setMoney(source->isMoney());
+            c->setNumberLook(source->numberLook());
         }
         exp.setDataSet(&query);  // open already: its filter stays
         chooser->showModal();

@@ -72,26 +72,37 @@ void Column::setDisplayFormat(const QString& pattern)
     changed(GridViewPrivate::LookChange);
 }
 
-void Column::setMoney(bool on)
+void Column::setNumberLook(NumberLook look)
 {
-    money_ = on;
+    look_ = look;
     changed(GridViewPrivate::SummaryChange);
 }
 
 namespace {
 
-const QString kMoneyPattern = QStringLiteral("#,0.00");
+QString lookPattern(NumberLook look)
+{
+    switch (look) {
+    case NumberLook::Money:
+        return QStringLiteral("#,0.00##");
+    case NumberLook::Price:
+        return QStringLiteral("0.00##");
+    case NumberLook::Plain:
+        break;
+    }
+    return QString();
+}
 
 }  // namespace
 
 QString Column::cellPattern() const
 {
-    return displayFormat_.trimmed().isEmpty() && money_ ? kMoneyPattern : displayFormat_;
+    return displayFormat_.trimmed().isEmpty() ? lookPattern(look_) : displayFormat_;
 }
 
 QString Column::footerPattern() const
 {
-    return footerFormat_.trimmed().isEmpty() && money_ ? kMoneyPattern : footerFormat_;
+    return footerFormat_.trimmed().isEmpty() ? lookPattern(look_) : footerFormat_;
 }
 
 void Column::setEditor(Editor e)

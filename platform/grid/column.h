@@ -25,6 +25,13 @@ enum class Editor {
     Date,       // date without time
 };
 
+// How a column shows numbers where it names no format.
+enum class NumberLook {
+    Plain,   // the decimals the number holds
+    Money,   // "#,0.00##": thousands grouped
+    Price,   // "0.00##"
+};
+
 struct PickItem {
     QString text;
     QString code;   // optional code carried by the item
@@ -46,9 +53,9 @@ public:
     bool isVisible() const { return visible_; }
     void setVisible(bool on);
     // The width a window gives is where the column starts: shown without a
-    // stored layout, the view widens it to fit its caption and, once rows
-    // come, the usual width of its cells. A width from a layout or the
-    // clerk's hand stays as it is.
+    // stored layout, the view widens it to fit its caption and, as rows
+    // come, the usual width of their cells (never narrower). A width from a
+    // layout or the clerk's hand stays as it is.
     int width() const { return width_; }
     void setWidth(int px);
     int index() const;              // position among the view's columns
@@ -57,14 +64,16 @@ public:
     void setHeaderStyle(const Style& s);
     QString displayFormat() const { return displayFormat_; }   // numbers, formatFloat pattern
     void setDisplayFormat(const QString& pattern);
-    // A money column shows its numbers and footer with two decimals and
-    // grouped thousands where it names no format of its own; other numbers
-    // show the decimals they hold. Only the look: values and exports keep
-    // the stored figures.
-    bool isMoney() const { return money_; }
-    void setMoney(bool on);
-    QString cellPattern() const;     // the display format, or the money pattern
-    QString footerPattern() const;   // the footer format, or the money pattern
+    // The look of numbers in a column and its footer that names no format
+    // of its own. Money and prices show every decimal they hold, at least
+    // two and up to the four stored, so the rows shown add up to the footer
+    // shown. Only the look: values and exports keep the stored figures.
+    NumberLook numberLook() const { return look_; }
+    void setNumberLook(NumberLook look);
+    bool isMoney() const { return look_ == NumberLook::Money; }
+    void setMoney(bool on) { setNumberLook(on ? NumberLook::Money : NumberLook::Plain); }
+    QString cellPattern() const;     // the display format, or the look's pattern
+    QString footerPattern() const;   // the footer format, or the look's pattern
 
     // Editing
     bool isReadOnly() const { return readOnly_; }     // text cannot be typed (a button still works)
@@ -126,7 +135,7 @@ private:
     bool widthKept_ = false;   // from a layout or the clerk: not fitted
     std::optional<Style> headerStyle_;
     QString displayFormat_;
-    bool money_ = false;
+    NumberLook look_ = NumberLook::Plain;
     bool readOnly_ = false;
     bool focusable_ = true;
     Editor editor_ = Editor::Text;

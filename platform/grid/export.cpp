@@ -51,7 +51,7 @@ public:
                 cols_ << c;
         // Formats and fields looked up once per column, not per cell.
         for (Column* c : cols_)
-            colFormats_.push_back(numberFormat(toSpreadsheetFormat(c->displayFormat())));
+            colFormats_.push_back(numberFormat(toSpreadsheetFormat(c->cellPattern())));
         dateFormat_ = numberFormat(QStringLiteral("yyyy-mm-dd"));
         dateTimeFormat_ = numberFormat(QStringLiteral("yyyy-mm-dd hh:mm:ss"));
     }
@@ -202,21 +202,30 @@ private:
         }
     }
 
+    // The footer sums with the screen's formats, labelled 合计 in the first
+    // column that holds no sum.
     void writeFooter()
     {
         if (!view_.isFooterVisible())
             return;
         bool any = false;
+        int label = -1;
         for (int j = 0; j < cols_.size(); ++j) {
             const data::Value v = view_.footerValue(cols_[j]);
-            if (v.isNull())
+            if (v.isNull()) {
+                if (label < 0)
+                    label = j;
                 continue;
+            }
             any = true;
             check(worksheet_write_number(sheet_, lxw_row_t(row_), lxw_col_t(j), v.asFloat(),
-                                         numberFormat(toSpreadsheetFormat(cols_[j]->footerFormat()), true)));
+                                         numberFormat(toSpreadsheetFormat(cols_[j]->footerPattern()), true)));
         }
-        if (any)
-            ++row_;
+        if (!any)
+            return;
+        if (label >= 0)
+            writeText(row_, label, QStringLiteral("合计"), bold_);
+        ++row_;
     }
 
     const GridView& view_;

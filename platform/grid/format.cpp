@@ -100,23 +100,48 @@ Section parseSection(const QString& s)
     return sec;
 }
 
+// The decimal a number stands for, as digits d1 d2 ... with the point after
+// intLen of them. An amount kept to 4 decimals is that amount exactly, at
+// any magnitude (glibc prints a binary value's exact decimal, here rounded to
+// the 4 places the amount has); any other number is its 15 significant
+// digits, so that a sum such as 0.1 + 0.2 reads 0.3.
+struct Decimal {
+    std::string digits;
+    int intLen = 0;
+};
+
+Decimal decimalOf(double v)
+{
+    char buf[48];
+    Decimal d;
+    const double a = std::fabs(v);
+    if (a < 1e15 && data::round4(v) == v) {
+        std::snprintf(buf, sizeof buf, "%.4f", a);
+        const char* point = std::strchr(buf, '.');
+        d.digits.assign(buf, size_t(point - buf));
+        d.digits += point + 1;
+        d.intLen = int(point - buf);
+        return d;
+    }
+    std::snprintf(buf, sizeof buf, "%.14e", a);
+    d.digits += buf[0];
+    for (const char* p = buf + 2; *p && *p != 'e'; ++p)
+        d.digits += *p;
+    d.intLen = std::atoi(std::strchr(buf, 'e') + 1) + 1;
+    return d;
+}
+
 // Decimal digits of |v| rounded half away from zero to `decimals` places,
-// taken from its 15 significant digits so that 1.005 rounds as written.
+// taken from its decimal so that 1.005 rounds as written.
 struct Digits {
     std::string intPart;   // without leading zeros, may be empty
     std::string decPart;   // exactly `decimals` digits
 };
 
-Digits decimalDigits(double v, int decimals)
+Digits decimalDigits(const Decimal& value, int decimals)
 {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
-    std::string digits;
-    digits += buf[0];
-    for (const char* p = buf + 2; *p && *p != 'e'; ++p)
-        digits += *p;
-    // value = 0.<digits> * 10^intLen
-    int intLen = std::atoi(std::strchr(buf, 'e') + 1) + 1;
+    std::string digits = value.digits;
+    int intLen = value.intLen;
     if (intLen < 1) {
         digits.insert(0, size_t(1 - intLen), '0');
         intLen = 1;
@@ -142,6 +167,8 @@ Digits decimalDigits(double v, int decimals)
     d.intPart = nz == std::string::npos ? std::string() : d.intPart.substr(nz);
     return d;
 }
+
+Digits decimalDigits(double v, int decimals) { return decimalDigits(decimalOf(v), decimals); }
 
 bool isZero(const Digits& d)
 {
@@ -172,30 +199,16 @@ QString renderNumber(const Section& s, const Digits& d)
     return QString::fromStdString(out);
 }
 
+// Every decimal the number has (up to 15), none after them.
 QString plainNumber(double v)
 {
-    // 15 significant digits, no trailing zeros.
-    const int exp = v == 0 ? 0 : int(std::floor(std::log10(std::fabs(v))));
-    const int decimals = std::clamp(14 - exp, 0, 15);
+    const Decimal dec = decimalOf(v);
     Section s;
     s.hasNumber = true;
     s.minInt = 1;
-    s.maxDec = decimals;
-    Digits d = decimalDigits(v, decimals);
-    const QString n = (v < 0 && !isZero(d) ? QStringLiteral("-") : QString()) + renderNumber(s, d);
-    // An amount kept to 4 decimals shows every one of them, past 15 digits
-    // too, so that its text (a cell's edit text) reads back as the same number.
-    if (std::fabs(v) < 1e15 && data::round4(v) == v && n.toDouble() != v) {
-        char buf[40];
-        std::snprintf(buf, sizeof buf, "%.4f", v);
-        QString exact = QString::fromLatin1(buf);
-        while (exact.endsWith(u'0'))
-            exact.chop(1);
-        if (exact.endsWith(u'.'))
-            exact.chop(1);
-        return exact;
-    }
-    return n;
+    s.maxDec = std::clamp(int(dec.digits.size()) - dec.intLen, 0, 15);
+    const Digits d = decimalDigits(dec, s.maxDec);
+    return (v < 0 && !isZero(d) ? QStringLiteral("-") : QString()) + renderNumber(s, d);
 }
 
 }  // namespace
@@ -242,8 +255,12 @@ QString toSpreadsheetFormat(const QString& pattern)
         Section s = parseSection(raw);
         QString number;
         if (s.hasNumber) {
-            number = s.thousands ? QStringLiteral("#,") : QString();
-            number += s.minInt > 0 ? QString(s.minInt, u'0') : QStringLiteral("#");
+            number = s.minInt > 0 ? QString(s.minInt, u'0') : QStringLiteral("#");
+            if (s.thousands) {
+                // Grouped as spreadsheets write it: "#,##0".
+                number = QString(std::max(4 - int(number.size()), 0), u'#') + number;
+                number.insert(number.size() - 3, u',');
+            }
             if (s.maxDec > 0)
                 number += u'.' + QString(s.minDec, u'0') + QString(s.maxDec - s.minDec, u'#');
         }

@@ -280,6 +280,7 @@ void GridModel::rebuild()
         d_->showRows(false);
         d_->rows_->view()->viewport()->update();
         d_->syncCurrentFromDataSet(false);
+        d_->fitWidths();
         d_->updateFooter();
         return;
     }
@@ -612,6 +613,8 @@ void GridModel::recordChanged(data::DataSet& ds, int row)
     if (first.isValid())
         emit dataChanged(first, last);
     d_->updateFooter();
+    if (ds.state() == data::DataSet::State::Browse && !d_->fittedToRows())
+        d_->fitWidths();   // a posted line may be the first with text
     if (ds.state() == data::DataSet::State::Browse && (d_->q->isGrouped() || !d_->q->sortedColumns().isEmpty()))
         d_->requestReshape();
 }

@@ -547,18 +547,21 @@ constexpr int kMaxFitWidth = 320;
 
 // Widens the columns whose width is the window's to fit their caption and,
 // once there are rows, the cells of most of the first rows (a few long
-// values do not set the width). Done when the view is first shown and when
-// it first has rows.
+// values do not set the width). Done when the view is first shown, when it
+// first has a line with text, and each time its rows are replaced (a new
+// query, a filter): the widths follow the data, not a first new line, and
+// only ever grow.
 void GridViewPrivate::fitWidths()
 {
     const bool rows = ds_ && ds_->isActive() && model_->root().size() > 0;
-    if (!q->isVisible() || fitted_ == Fitted::Rows || (fitted_ == Fitted::Captions && !rows))
+    if (!q->isVisible() || (fitted_ == Fitted::Captions && !rows))
         return;
     QHeaderView* h = rows_->header();
     const QFontMetrics metrics(rows_->view()->font());
     const int margin = 2 * (rows_->view()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, rows_->view()) + 1) + 4;
     const size_t sample = rows ? std::min(model_->root().size(), kFitRows) : 0;
     std::vector<int> widths;
+    bool filled = false;
     ++arranging_;
     for (size_t logical = 0; logical < columns_.size(); ++logical) {
         Column* c = columns_[logical];
@@ -567,8 +570,11 @@ void GridViewPrivate::fitWidths()
         int width = std::max(c->width_, std::min(h->sectionSizeHint(int(logical)), kMaxFitWidth));
         if (sample > 0 && c->editor() != Editor::Check) {
             widths.clear();
-            for (size_t i = 0; i < sample; ++i)
-                widths.push_back(metrics.horizontalAdvance(displayValue(*c, q->value(model_->root().row(i), c))));
+            for (size_t i = 0; i < sample; ++i) {
+                const QString text = displayValue(*c, q->value(model_->root().row(i), c));
+                filled = filled || !text.isEmpty();
+                widths.push_back(metrics.horizontalAdvance(text));
+            }
             // The width that nine rows in ten need.
             const auto usual = widths.begin() + std::ptrdiff_t((widths.size() * 9 + 9) / 10 - 1);
             std::nth_element(widths.begin(), usual, widths.end());
@@ -580,7 +586,7 @@ void GridViewPrivate::fitWidths()
         }
     }
     --arranging_;
-    fitted_ = rows ? Fitted::Rows : Fitted::Captions;
+    fitted_ = filled ? Fitted::Rows : Fitted::Captions;
 }
 
 // ---- focus: the data set's cursor

@@ -63,6 +63,7 @@ public:
     void computeFooter() const;
     void updateFooter();
     void fitWidths();                   // see Column::width
+    bool fittedToRows() const { return fitted_ == Fitted::Rows; }
     void keepWidth(Column* column) { column->widthKept_ = true; }
 
     GridView* const q;

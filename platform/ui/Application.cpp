@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -229,11 +230,34 @@ ModalResult Application::showModal(Form& form)
     return result;
 }
 
+namespace {
+
+// The user's own record of the folders a dialog last used: in the user's
+// configuration folder, whoever else runs the program from the same place.
+QString dialogSettingsFile()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).filePath("dialogs.ini");
+}
+
+const QString kSaveFolderKey = QStringLiteral("SaveDialog/Folder");
+
+}  // namespace
+
+QString Application::saveFolder() const
+{
+    const QString last = QSettings(dialogSettingsFile(), QSettings::IniFormat).value(kSaveFolderKey).toString();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
 QString Application::saveFileName(const QString& filter, const QString& proposedName,
                                   bool overwritePrompt, const QString& title)
 {
     Prompt p = prompt(Prompt::Kind::SaveFile, proposedName, title);
     p.filter = filter;
+    p.folder = saveFolder();
     const size_t index = record(p);
 
     QString chosen;
@@ -244,13 +268,18 @@ QString Application::saveFileName(const QString& filter, const QString& proposed
         if (!chosen.isEmpty() && overwritePrompt && !confirmOverwrite(chosen))
             chosen.clear();
     }
+    if (!chosen.isEmpty()) {
+        const QString file = dialogSettingsFile();
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QSettings(file, QSettings::IniFormat).setValue(kSaveFolderKey, QFileInfo(chosen).absolutePath());
+    }
     answer(index, chosen.isEmpty() ? ModalResult::Cancel : ModalResult::Ok, chosen);
     return chosen;
 }
 
 QString Application::liveSaveFileName(const Prompt& p, bool overwritePrompt)
 {
-    QFileDialog dialog(dialogParent(), p.caption, QString(), qtFilter(p.filter));
+    QFileDialog dialog(dialogParent(), p.caption, p.folder, qtFilter(p.filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.selectFile(p.text);

@@ -64,6 +64,7 @@ struct Prompt {
     QString filter;     // save dialog: "xlsx(*.xlsx)|*.xlsx|全部(*.*)|*.*"
     ModalResult answer = ModalResult::None;
     QString fileName;   // save dialog: the chosen file, empty when cancelled
+    QString folder;     // save dialog: the folder it opens in
     QString detail;     // message box: the reason behind the message (a database's own text)
 };
 
@@ -121,6 +122,10 @@ public:
     // overwritePrompt, choosing an existing file asks before it is returned.
     QString saveFileName(const QString& filter, const QString& proposedName,
                          bool overwritePrompt = true, const QString& title = {});
+    // The folder a save dialog opens in: the one the user last saved into
+    // (kept per user, across sessions) while it exists, else the user's
+    // documents folder.
+    QString saveFolder() const;
 
     // The error display: an error box with the exception's text.
     void showException(const std::exception& e);

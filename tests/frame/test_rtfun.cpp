@@ -478,7 +478,7 @@ TEST_F(GridLayouts, MissingFileStillBuildsTheGroupSummaries)
     const grid::SummaryItem& sum = group.items()[0];
     EXPECT_EQ(sum.column->fieldName(), "Qty");
     EXPECT_EQ(sum.kind, grid::SummaryKind::Sum);
-    EXPECT_EQ(sum.format, "数量小计=#,0.0");
+    EXPECT_EQ(sum.format, "数量小计=#,0.0###");
     EXPECT_EQ(sum.position, grid::SummaryPosition::GroupRow);
     const grid::SummaryItem& count = group.items()[1];
     EXPECT_EQ(count.column->fieldName(), "PiQty");
@@ -487,7 +487,7 @@ TEST_F(GridLayouts, MissingFileStillBuildsTheGroupSummaries)
 
     grid::Column* qty = view->columnByField("Qty");
     EXPECT_EQ(qty->groupFooterKind(), grid::SummaryKind::Sum);
-    EXPECT_EQ(qty->groupFooterFormat(), "#,0.00");
+    EXPECT_EQ(qty->groupFooterFormat(), "#,0.00##");
     grid::Column* piqty = view->columnByField("PiQty");
     EXPECT_EQ(piqty->footerKind(), grid::SummaryKind::Count);
     EXPECT_EQ(piqty->groupFooterKind(), grid::SummaryKind::Count);

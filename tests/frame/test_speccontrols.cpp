@@ -98,33 +98,40 @@ TEST(SpecColumn, TheSaveReadsTheBlankAsZeroRuleAndLeavesHiddenColumnsOut)
     view.setDataSet(nullptr);
 }
 
-// Money fields show two decimals with grouped thousands, wherever their
-// column comes from; quantities, prices and rates show what they hold.
-TEST(SpecColumn, MoneyFieldsShowTwoDecimalsByTheirName)
+// Money fields show two to four decimals with grouped thousands, prices two
+// to four decimals, wherever their column comes from; quantities and rates
+// show what they hold.
+TEST(SpecColumn, MoneyAndPricesShowTheDecimalsTheyHoldByTheirName)
 {
     data::DataSet ds;
     ds.setFields({{"YSYBMoney", FieldType::Number}, {"bbmoney", FieldType::Number}, {"BQKP", FieldType::Number},
                   {"YSK", FieldType::Number}, {"Qty", FieldType::Number}, {"Price", FieldType::Number},
+                  {"PRTPrice", FieldType::Number}, {"PriceUnit", FieldType::Text, 10},
                   {"HuiLv", FieldType::Number}, {"PiQty", FieldType::Integer}, {"MoneyNote", FieldType::Text, 20}});
-    ds.appendRow({313241.8166, 600.0, 7319.76, 1234567.0, 10.5, 12.3456, 7.0, 3, "600"});
+    ds.appendRow({313241.8166, 600.0, 7319.76, 1234567.0, 10.5, 12.3456, 24.3, "元/米", 7.0, 3, "600"});
     ds.first();
     grid::GridView view;
     view.setDataSet(&ds);
+    using grid::NumberLook;
     struct Case {
         const char* field;
-        bool money;
+        NumberLook look;
         const char* shown;
     };
     const Case cases[] = {
-        {"YSYBMoney", true, "313,241.82"}, {"bbmoney", true, "600.00"}, {"BQKP", true, "7,319.76"},
-        {"YSK", true, "1,234,567.00"},     {"Qty", false, "10.5"},      {"Price", false, "12.3456"},
-        {"HuiLv", false, "7"},             {"PiQty", false, "3"},       {"MoneyNote", true, "600"},
+        {"YSYBMoney", NumberLook::Money, "313,241.8166"}, {"bbmoney", NumberLook::Money, "600.00"},
+        {"BQKP", NumberLook::Money, "7,319.76"},          {"YSK", NumberLook::Money, "1,234,567.00"},
+        {"Qty", NumberLook::Plain, "10.5"},               {"Price", NumberLook::Price, "12.3456"},
+        {"PRTPrice", NumberLook::Price, "24.30"},         {"PriceUnit", NumberLook::Plain, "元/米"},
+        {"HuiLv", NumberLook::Plain, "7"},                {"PiQty", NumberLook::Plain, "3"},
+        {"MoneyNote", NumberLook::Money, "600"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
-        EXPECT_EQ(frame::IsMoneyField(c.field), c.money);
+        EXPECT_EQ(frame::IsMoneyField(c.field), c.look == NumberLook::Money);
+        EXPECT_EQ(frame::IsPriceField(c.field), c.look == NumberLook::Price);
         grid::Column* col = frame::AddColumn(view, {c.field, c.field});
-        EXPECT_EQ(col->isMoney(), c.money);
+        EXPECT_EQ(col->numberLook(), c.look);
         EXPECT_EQ(view.displayText(0, col).toStdString(), c.shown);
         EXPECT_TRUE(col->displayFormat().isEmpty()) << "the export keeps the stored figures";
     }

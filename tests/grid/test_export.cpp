@@ -79,7 +79,7 @@ TEST_F(ExportTest, SpreadsheetHoldsCaptionsTypedCellsAndTheFooterSum)
     EXPECT_EQ(at(2, 4)[1].toString(), QStringLiteral("白坯"));
     EXPECT_EQ(at(2, 5)[0].toString(), QStringLiteral("n"));
     EXPECT_DOUBLE_EQ(at(2, 5)[1].toDouble(), 0.1);
-    EXPECT_EQ(at(2, 5)[2].toString(), QStringLiteral("#,0.00"));
+    EXPECT_EQ(at(2, 5)[2].toString(), QStringLiteral("#,##0.00"));
     EXPECT_EQ(at(2, 6)[0].toString(), QStringLiteral("n"));
     EXPECT_EQ(at(2, 2)[0].toString(), QStringLiteral("d"));
     EXPECT_EQ(at(2, 2)[1].toString(), QStringLiteral("2024-03-02T00:00:00"));
@@ -92,6 +92,46 @@ TEST_F(ExportTest, SpreadsheetHoldsCaptionsTypedCellsAndTheFooterSum)
     EXPECT_EQ(footer[5].toArray()[0].toString(), QStringLiteral("n"));
     EXPECT_DOUBLE_EQ(footer[5].toArray()[1].toDouble(), 12.75);
     EXPECT_EQ(footer[1].toArray()[0].toString(), QStringLiteral(""));
+}
+
+// A money column is exported as the stored numbers in the screen's format,
+// and its sum in the row labelled 合计.
+TEST_F(ExportTest, MoneyKeepsTheStoredFiguresInTheScreensFormat)
+{
+    data::DataSet money;
+    money.setFields({{"FactoryName", FieldType::Text, 40}, {"Money", FieldType::Number}, {"Price", FieldType::Number}});
+    for (const double m : {1.005, 1.005, 1.005, 12288.6878})
+        money.appendRow({"广州华美制衣有限公司", m, 24.3});
+    money.first();
+    grid::GridView sheet;
+    grid::Column* party = sheet.addColumn(QStringLiteral("FactoryName"), QStringLiteral("对方单位"));
+    grid::Column* amount = sheet.addColumn(QStringLiteral("Money"), QStringLiteral("原币金额"));
+    amount->setMoney(true);
+    amount->setFooterKind(SummaryKind::Sum);
+    grid::Column* price = sheet.addColumn(QStringLiteral("Price"), QStringLiteral("单价"));
+    price->setNumberLook(grid::NumberLook::Price);
+    sheet.setFooterVisible(true);
+    sheet.setDataSet(&money);
+    EXPECT_EQ(sheet.displayText(3, amount), QStringLiteral("12,288.6878"));
+    EXPECT_EQ(sheet.footerText(amount), QStringLiteral("12,291.7028"));
+    EXPECT_EQ(sheet.displayText(0, price), QStringLiteral("24.30"));
+    Q_UNUSED(party);
+
+    const QString path = dir.filePath(QStringLiteral("收款列表.xlsx"));
+    ASSERT_NO_THROW(grid::exportXlsx(sheet, path));
+    sheet.setDataSet(nullptr);
+    const QJsonArray rows = readBack(path);
+    ASSERT_EQ(rows.size(), 1 + 4 + 1);
+    auto at = [&](int r, int c) { return rows[r].toArray()[c].toArray(); };
+    EXPECT_DOUBLE_EQ(at(1, 1)[1].toDouble(), 1.005);
+    EXPECT_EQ(at(1, 1)[2].toString(), QStringLiteral("#,##0.00##"));
+    EXPECT_DOUBLE_EQ(at(4, 1)[1].toDouble(), 12288.6878);
+    EXPECT_EQ(at(4, 1)[2].toString(), QStringLiteral("#,##0.00##"));
+    EXPECT_DOUBLE_EQ(at(4, 2)[1].toDouble(), 24.3);
+    EXPECT_EQ(at(4, 2)[2].toString(), QStringLiteral("0.00##"));
+    EXPECT_EQ(at(5, 0)[1].toString(), QStringLiteral("合计"));
+    EXPECT_DOUBLE_EQ(at(5, 1)[1].toDouble(), 12291.7028);
+    EXPECT_EQ(at(5, 1)[2].toString(), QStringLiteral("#,##0.00##"));
 }
 
 TEST_F(ExportTest, GroupsAreExportedExpandedWithTheirFooters)

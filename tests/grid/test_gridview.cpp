@@ -602,10 +602,12 @@ TEST_F(GridViewTest, GroupsKeepTheirExpansionWhenRowsChange)
 
 // ---- look and customisation
 
-// A money column shows two decimals and grouped thousands in its cells and
-// its footer unless it names a format of its own; other numbers show the
-// decimals they hold. The data set keeps the stored figures.
-TEST_F(GridViewTest, MoneyShowsTwoDecimalsAndQuantitiesTheirOwn)
+// A money column shows the decimals its amounts hold, two at least and up
+// to four, with grouped thousands, in its cells and its footer unless it
+// names a format of its own, so the rows shown add up to the footer shown;
+// other numbers show the decimals they hold. The data set keeps the stored
+// figures.
+TEST_F(GridViewTest, MoneyShowsTheDecimalsItHoldsAndQuantitiesTheirOwn)
 {
     ds->moveTo(0);
     ds->edit();
@@ -625,18 +627,29 @@ TEST_F(GridViewTest, MoneyShowsTwoDecimalsAndQuantitiesTheirOwn)
         int row;
         const char* shown;
     };
-    for (const Case& c : {Case{0, "313,241.82"}, Case{1, "600.00"}, Case{2, "0.20"}, Case{4, "-0.30"}})
+    for (const Case& c : {Case{0, "313,241.8166"}, Case{1, "600.00"}, Case{2, "0.20"}, Case{4, "-0.30"}})
         EXPECT_EQ(view->displayText(c.row, qty), QString::fromUtf8(c.shown)) << c.row;
     EXPECT_EQ(cell(1, qty).data().toString(), QStringLiteral("600.00"));
-    EXPECT_EQ(view->footerText(qty), QStringLiteral("313,843.97"));
+    EXPECT_EQ(view->footerText(qty), QStringLiteral("313,843.9666"));
     EXPECT_EQ(at(0, "Qty"), Value(313241.8166));
     EXPECT_TRUE(view->displayText(3, note).isEmpty());
+
+    // Three rows of 1.005 show 1.005 each and 3.015 under them.
+    for (int r = 0; r < 5; ++r) {
+        ds->moveTo(r);
+        ds->edit();
+        ds->setValue("Qty", r < 3 ? Value(1.005) : Value());
+        ds->post();
+    }
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(view->displayText(r, qty), QStringLiteral("1.005")) << r;
+    EXPECT_EQ(view->footerText(qty), QStringLiteral("3.015"));
 
     // A format of the column's own holds.
     qty->setDisplayFormat(QStringLiteral("0.0"));
     qty->setFooterFormat(QStringLiteral("合计=0"));
-    EXPECT_EQ(view->displayText(0, qty), QStringLiteral("313241.8"));
-    EXPECT_EQ(view->footerText(qty), QStringLiteral("合计=313844"));
+    EXPECT_EQ(view->displayText(0, qty), QStringLiteral("1.0"));
+    EXPECT_EQ(view->footerText(qty), QStringLiteral("合计=3"));
     EXPECT_EQ(view->displayText(1, piqty), QStringLiteral("1"));
 }
 

@@ -602,6 +602,34 @@ TEST_F(ReceiptEditors, CatalogModeFillsTheProductFromTheCatalogAndLocksItsColumn
     EXPECT_EQ(count("select count(*) from CK_SXPB_CR where CPID='C1' and SPCode='P001'"), 2);
 }
 
+// The columns naming a supplier, factory or customer show a full company
+// name, filled in after the line came, without cutting it.
+TEST_F(ReceiptEditors, PartyNamesShowWhole)
+{
+    const QString name = QStringLiteral("长兴天成纺织有限公司");
+    for (Store m : kMembers) {
+        auto editor = create(m);
+        SCOPED_TRACE(editor->caption().toStdString());
+        work<TReceiptEditor>(*editor, [&](TReceiptEditor& e) {
+            clerk::press(e, "TBAdd");
+            setLine(e, {{"FactoryName", name.toStdString()}, {"ToFactoryName", name.toStdString()},
+                        {"CustomerNoName", name.toStdString()}});
+            QCoreApplication::processEvents();
+            const int needed = e.Tv1->fontMetrics().horizontalAdvance(name) + 8;
+            int shown = 0;
+            for (const char* field : {"FactoryName", "ToFactoryName", "CustomerNoName"}) {
+                grid::Column* c = e.Tv1->columnByField(QString::fromUtf8(field));
+                if (!c || !c->isVisible())
+                    continue;
+                ++shown;
+                EXPECT_EQ(e.Tv1->displayText(0, c), name) << field;
+                EXPECT_GE(c->width(), needed) << field;
+            }
+            EXPECT_GE(shown, 2);
+        });
+    }
+}
+
 TEST_F(ReceiptEditors, CloseStoresTheLayoutAndTheCloseBoxDoesNot)
 {
     TfrmDJBCKInPut byBox(app);
@@ -684,7 +712,7 @@ TEST_F(ReceiptEditors, GreyClothEditorWithTwoLinesScreenshot)
         ASSERT_EQ(lastBox(), "提示|保存成功!");
         EXPECT_EQ(e.Tv1->footerText(col(e, "Qty")).toStdString(), "200.5");
         QDir().mkpath(QStringLiteral(MILL_ARTEFACTS));
-        e.resize(1215, 300);
+        e.resize(1600, 300);   // wide enough for 数量 beside the full party names
         QCoreApplication::processEvents();
         // The grid draws its first captions and the sum under 数量.
         const QImage grid = e.Tv1->grab().toImage();

@@ -217,6 +217,70 @@ TEST_F(RegisterMoney, AfterAnyFilterTheGridShowsWhatIsStored)
     EXPECT_DOUBLE_EQ(exported, 150);
 }
 
+// ---- what the window shows
+
+namespace {
+
+// The sum of amounts as shown ("1,234.5678"), in ten-thousandths.
+long long shownSum(const QStringList& texts)
+{
+    long long sum = 0;
+    for (QString t : texts) {
+        t.remove(u',');
+        const qsizetype point = t.indexOf(u'.');
+        const QString decimals = point < 0 ? QString() : t.mid(point + 1);
+        EXPECT_LE(decimals.size(), 4) << t.toStdString();
+        const long long whole = (point < 0 ? t : t.left(point)).toLongLong();
+        const long long part = (decimals + QString(4 - decimals.size(), u'0')).toLongLong();
+        sum += t.startsWith(u'-') ? whole * 10000 - part : whole * 10000 + part;
+    }
+    return sum;
+}
+
+}  // namespace
+
+// Amounts show the decimals they hold, so the rows shown add up to the footer
+// shown, and a rate that stores 99.9999 is not shown as 100.
+TEST_F(RegisterMoney, RowsShownAddUpToTheFooterShown)
+{
+    for (const char* id : {"FK0001", "FK0002", "FK0003"})
+        book({id, &kReceiptRegister, "甲公司", 1, 1.005, 1});
+    book({"FK0004", &kReceiptRegister, "乙公司", 1, 12288.6878, 1});
+    TRegisterWindow* w = open(5);
+    ASSERT_TRUE(w);
+    grid::Column* amount = w->Tv2->columnByName("VYB");
+    grid::Column* local = w->Tv2->columnByName("VBB");
+    for (grid::Column* c : {amount, local}) {
+        SCOPED_TRACE(c->caption().toStdString());
+        QStringList rows;
+        for (int r = 0; r < w->CDS_HZ.recordCount(); ++r)
+            rows << w->Tv2->displayText(r, c);
+        rows.sort();
+        EXPECT_EQ(rows, (QStringList{"1.005", "1.005", "1.005", "12,288.6878"}));
+        EXPECT_EQ(w->Tv2->footerText(c), "12,291.7028");
+        EXPECT_EQ(shownSum(rows), shownSum({w->Tv2->footerText(c)}));
+    }
+    type(*w, "FactoryName", QStringLiteral("甲"));
+    EXPECT_EQ(w->Tv2->footerText(amount), "3.015");
+    closeWindow(*w);
+
+    // Code 8: the rate typed after the invoiced amount of three pieces
+    // stores 3 x 33.3333 = 99.9999, and the window shows that.
+    Row invoice{"FP0001", &kInputInvoiceRegister, "丙厂", 1};
+    invoice.qty = 3;
+    book(invoice);
+    w = open(8, {{14, "开票"}});
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(typeCell(*w, "FP0001", "v2KP", QStringLiteral("100")));
+    ASSERT_TRUE(typeCell(*w, "FP0001", "VHL", QStringLiteral("1")));
+    ASSERT_DOUBLE_EQ(num(stored("FP0001", "KPMoney")), 99.9999);
+    const int row = rowOf(*w, "FP0001");
+    EXPECT_EQ(w->Tv2->displayText(row, w->Tv2->columnByName("v2KP")), "99.9999");
+    EXPECT_EQ(w->Tv2->footerText(w->Tv2->columnByName("v2KP")), "99.9999");
+    EXPECT_EQ(w->Tv2->displayText(row, w->Tv2->columnByName("v2Column1")), "33.3333");
+    closeWindow(*w);
+}
+
 // ---- rows and accounts under random sequences
 
 TEST_F(RegisterMoney, AccountsAndTheGridStayTrueToTheRowsUnderRandomSequences)

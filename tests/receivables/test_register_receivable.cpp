@@ -295,6 +295,29 @@ TEST_F(ReceivableWindow, SingleCurrencyAddRowStoresTheRateItShows)
     EXPECT_EQ(plain->CDS_HZ.recordCount(), 0) << "opens empty";
 }
 
+// The columns fit the rows' data: a new line whose cells are still empty,
+// shown first, does not fix them at their design width.
+TEST_F(ReceivableWindow, ColumnsFitTheDataAfterANewLineCameFirst)
+{
+    const std::string name = "广州华美制衣有限公司";
+    item("KH009", name.c_str(), "CustomerNoName");
+    book({"YS0001", &kReceivableRegister, name, 1, 1200.5, 1});
+    main->show();
+    TRegisterWindow* w = open(43);
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->CDS_HZ.recordCount(), 0);
+    ASSERT_TRUE(w->Tv2->isVisible());
+    chooseFromList("乙公司");
+    press(*w, "ToolButton3");
+    ASSERT_EQ(w->CDS_HZ.recordCount(), 1);
+    press(*w, "TBRafresh");
+    ASSERT_GE(rowOf(*w, "YS0001"), 0);
+    QCoreApplication::processEvents();
+    grid::Column* party = w->Tv2->columnByField("FactoryName");
+    ASSERT_TRUE(party);
+    EXPECT_GE(party->width(), w->Tv2->fontMetrics().horizontalAdvance(QString::fromStdString(name)) + 4);
+}
+
 // ---- invoices
 
 TEST_F(RegisterWindows, InvoiceAmountsKeepTheInvoicedBalanceOnly)

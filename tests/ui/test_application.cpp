@@ -6,6 +6,7 @@
 
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QPushButton>
 #include <QFile>
 #include <QMessageBox>
@@ -207,6 +208,91 @@ TEST(ScriptedApplication, SaveDialogAsksBeforeReplacingAFile)
     app.scriptSaveFile(existing);
     EXPECT_EQ(app.saveFileName(filter, "x", false), existing);
     EXPECT_EQ(app.prompts().size(), 6u);
+}
+
+// The user's home and configuration folders in a temporary folder while a
+// test runs.
+class UserFolders {
+public:
+    UserFolders()
+        : home_(qgetenv("HOME"))
+        , config_(qgetenv("XDG_CONFIG_HOME"))
+    {
+        qputenv("HOME", QFile::encodeName(dir.filePath("home")));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
+        QDir().mkpath(dir.filePath("home"));
+    }
+    ~UserFolders()
+    {
+        restore("HOME", home_);
+        restore("XDG_CONFIG_HOME", config_);
+    }
+    QString home() const { return dir.filePath("home"); }
+    QTemporaryDir dir;
+
+private:
+    static void restore(const char* name, const QByteArray& value)
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    QByteArray home_;
+    QByteArray config_;
+};
+
+// A save dialog opens in the user's documents folder, then in the folder the
+// user last saved into, in later sessions too, while that folder exists.
+TEST(ScriptedApplication, SaveDialogOpensInDocumentsThenTheLastFolder)
+{
+    UserFolders user;
+    const QString filter = "xlsx(*.xlsx)|*.xlsx|全部(*.*)|*.*";
+    const QString documents = user.home() + "/Documents";
+    const QString reports = user.dir.filePath("报表");
+    QDir().mkpath(reports);
+
+    ui::Application app(ui::Application::Mode::Scripted);
+    EXPECT_EQ(app.saveFolder(), user.home()) << "no documents folder yet";
+    QDir().mkpath(documents);
+    app.scriptSaveFile(QString());
+    app.scriptSaveFile(reports + "/收款列表.xlsx");
+    app.saveFileName(filter, "收款列表");   // cancelled: remembers nothing
+    app.saveFileName(filter, "收款列表");
+    app.saveFileName(filter, "收款列表");
+    const std::vector<Prompt>& p = app.prompts();
+    ASSERT_EQ(p.size(), 3u);
+    EXPECT_EQ(p[0].folder, documents);
+    EXPECT_EQ(p[1].folder, documents);
+    EXPECT_EQ(p[2].folder, reports);
+
+    ui::Application nextDay(ui::Application::Mode::Scripted);
+    EXPECT_EQ(nextDay.saveFolder(), reports);
+    QDir(reports).removeRecursively();
+    EXPECT_EQ(nextDay.saveFolder(), documents);
+}
+
+// The clerk's dialog itself opens there.
+TEST(LiveApplication, SaveDialogOpensInTheLastFolder)
+{
+    UserFolders user;
+    const QString reports = user.dir.filePath("报表");
+    QDir().mkpath(reports);
+    ui::Application scripted(ui::Application::Mode::Scripted);
+    scripted.scriptSaveFile(reports + "/a.xlsx");
+    scripted.saveFileName("xlsx(*.xlsx)|*.xlsx", "a");
+
+    ui::Application app;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible()) {
+                shown = dialog->directory().absolutePath();
+                dialog->reject();
+            }
+    });
+    EXPECT_EQ(app.saveFileName("xlsx(*.xlsx)|*.xlsx", "收款列表"), QString());
+    EXPECT_EQ(shown, reports);
 }
 
 // An object whose handler fails, as a form's handler whose query fails.

@@ -19,7 +19,9 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <memory>
 
 namespace entry {
@@ -153,12 +155,34 @@ void TEntryEditor::buildToolBar()
     }
 }
 
+namespace {
+
+// The columns that show a supplier's, factory's or customer's full name,
+// filled by pickers after the lines came: wide enough for a name of twelve
+// characters ("绍兴柯桥恒丰织造有限公司") from the start.
+bool isPartyName(std::string_view field)
+{
+    for (std::string_view name : {"FactoryName", "ToFactoryName", "FromFactoryName", "CustomerNoName"})
+        if (field == name)
+            return true;
+    return false;
+}
+
+int partyNameWidth(const QWidget& grid)
+{
+    return grid.fontMetrics().horizontalAdvance(QString(12, QChar(0x5382))) + 12;   // 厂
+}
+
+}  // namespace
+
 void TEntryEditor::buildGrid()
 {
     Tv1 = new grid::GridView(this);
     Tv1->setObjectName(QStringLiteral("Tv1"));
     for (const entry::EditorColumn& def : kind_.columns) {
         grid::Column* c = frame::AddColumn(*Tv1, def.column);
+        if (isPartyName(def.column.field))
+            c->setWidth(std::max(c->width(), partyNameWidth(*Tv1)));
         c->setTag(def.saved ? 2 : 0);
         c->setVisibleForCustomization(def.column.visible);
         switch (def.entry) {
