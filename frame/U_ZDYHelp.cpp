@@ -8,6 +8,7 @@
 #include "data/filter.h"
 #include "database/document_numbers.h"
 #include "database/procedures.h"
+#include "grid/rowkeys.h"
 
 #include <QHBoxLayout>
 #include <QScopeGuard>
@@ -234,6 +235,7 @@ void TZDYListWindow::buildControls()
     connect(TBClose, &QToolButton::clicked, this, guarded(&TZDYListWindow::TBCloseClick));
     connect(ZDYName, &QLineEdit::textChanged, this, guarded(&TZDYListWindow::ZDYNameChange));
     connect(TV1, &grid::GridView::doubleClicked, this, guarded(&TZDYListWindow::TV1DblClick));
+    grid::onRowsEnter(TV1, guarded(&TZDYListWindow::TV1Enter));
     connect(TV1, &grid::GridView::editCommitted, this,
             [this](grid::Column* column) { guardedCall([&] { TV1EditCommitted(column); }, kSaveFailed); });
     ShowCellRefusals(*TV1);
@@ -345,6 +347,16 @@ void TZDYListWindow::TV1DblClick()
 {
     if (!TV1->isEditable() && !ClientDataSet1.isEmpty())
         setModalResult(ui::ModalResult::Ok);
+}
+
+// Enter on the rows chooses as the window's own way of choosing does: the
+// ticks as 确定, a single item as a double click.
+void TZDYListWindow::TV1Enter()
+{
+    if (variant_.multiPick)
+        ToolButton1Click();
+    else
+        TV1DblClick();
 }
 
 void TZDYListWindow::TBCloseClick()

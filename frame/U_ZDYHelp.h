@@ -103,6 +103,7 @@ private:
     void TBDelClick();
     void TBCloseClick();
     void TV1DblClick();
+    void TV1Enter();
     void ZDYNameChange();
     void TV1EditCommitted(grid::Column* column);
 

@@ -5,6 +5,7 @@
 #include "frame/DataModule.h"
 #include "frame/Module.h"
 #include "frame/U_RTFun.h"
+#include "grid/rowkeys.h"
 #include "text/text.h"
 
 #include <QDateTimeEdit>
@@ -93,6 +94,7 @@ TfrmProductOrderNewList::TfrmProductOrderNewList(ui::Application& app)
     Tv1->columnByField(QStringLiteral("OrdDate"))->setEditor(grid::Editor::Date);
     Tv1->columnByField(QStringLiteral("DlyDate"))->setEditor(grid::Editor::Date);
     connect(Tv1, &grid::GridView::doubleClicked, this, [this] { core_.guarded([this] { Tv1DblClick(); }); });
+    grid::onRowsEnter(Tv1, [this] { core_.guarded([this] { Tv1DblClick(); }); });
 }
 
 TfrmProductOrderNewList::~TfrmProductOrderNewList() = default;

@@ -1,6 +1,7 @@
 // The production-order picker of the register windows: orders from
 // P_View_Order for a date range, narrowed by a filter panel or found by
-// order number, the order under the cursor handed back on 选择.
+// order number, the order under the cursor handed back on 选择 (a double
+// click or Enter on the rows alike).
 // Caller: create, set AllOrders when every operator's orders are wanted,
 // showModal; after OK read the current row of Order_Main. The picker never
 // changes the operator context.

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTest>
 #include <QToolButton>
 
 #include <algorithm>
@@ -495,6 +496,46 @@ TEST_F(ZdyHelpTest, PickingReturnsTheCurrentRow)
     EXPECT_EQ(picked.ClientDataSet1.value("ZDYName").asString(), "Cotton");
 }
 
+// Enter on the rows picks as a double click does: the focused row while the
+// grid is not editable, nothing once 修改 made it editable. Enter in the
+// filter edit only filters; Enter in an open name editor only saves the name.
+TEST_F(ZdyHelpTest, EnterOnTheRowsPicksAsADoubleClick)
+{
+    seed("Fabric", {{"SY1", "Cotton"}, {"SY2", "Silk"}});
+    TfrmZDYHelp w(*app);
+    w.ListKey = "Fabric";
+    EXPECT_EQ(run<TfrmZDYHelp>(w, [](TfrmZDYHelp& f) {
+                  f.ZDYName->setText(QStringLiteral("i"));
+                  QTest::keyClick(f.ZDYName, Qt::Key_Return);
+                  EXPECT_TRUE(f.isVisible());
+                  EXPECT_EQ(sortedNames(f), (Names{"Silk"}));
+                  f.TV1->setFocusedRow(rowOf(f, "Silk"));
+                  QTest::keyClick(f.TV1->rowsView(), Qt::Key_Return);
+              }),
+              ModalResult::Ok);
+    EXPECT_EQ(w.ClientDataSet1.value("ZDYName").asString(), "Silk");
+
+    TfrmZDYHelp editing(*app);
+    editing.ListKey = "Fabric";
+    EXPECT_EQ(run<TfrmZDYHelp>(editing, [](TfrmZDYHelp& f) {
+                  press(f, "TBEdit");
+                  f.TV1->setFocusedRow(rowOf(f, "Cotton"));
+                  f.TV1->setFocusedColumn(f.V1Name);
+                  QTest::keyClick(f.TV1->rowsView(), Qt::Key_Enter, Qt::KeypadModifier);
+                  EXPECT_TRUE(f.isVisible());
+                  ASSERT_TRUE(f.TV1->showEditor());
+                  auto* cell = f.TV1->rowsView()->findChild<QLineEdit*>();
+                  ASSERT_TRUE(cell);
+                  cell->selectAll();
+                  QTest::keyClicks(cell, QStringLiteral("Linen"));
+                  QTest::keyClick(cell, Qt::Key_Return);
+                  QCoreApplication::processEvents();
+                  EXPECT_TRUE(f.isVisible());
+              }),
+              ModalResult::Cancel);
+    EXPECT_EQ(storedNames("Fabric"), (Names{"Linen", "Silk"}));
+}
+
 TEST_F(ZdyHelpTest, LayoutIsStoredPerListKey)
 {
     const QString single = QString::fromStdString((dir / "Layout/自定义数据/自定义Fabric.dbg").string());
@@ -625,6 +666,30 @@ TEST_F(ZdyHelpTest, MultiPickTicksSurviveTheFilterAndOkReturnsThem)
             ticked.push_back(w.ClientDataSet1.value("ZdyName").asString());
     std::sort(ticked.begin(), ticked.end());
     EXPECT_EQ(ticked, (Names{"涤纶 白", "纯棉 白"}));
+}
+
+// Enter on the rows confirms the ticks as 确定 does; Enter in the filter edit
+// only filters.
+TEST_F(ZdyHelpTest, MultiPickConfirmsOnEnter)
+{
+    seed("JiaoHuoNote", {{"SY1", "到货付款"}, {"SY2", "款到发货"}});
+    TfrmZDYHelpSel w(*app);
+    w.ListKey = "JiaoHuoNote";
+    const ModalResult result = run<TfrmZDYHelpSel>(w, [](TfrmZDYHelpSel& f) {
+        ASSERT_TRUE(f.TV1->toggleCheck(rowOf(f, "款到发货"), f.V1Column1));
+        f.ZDYName->setText(QStringLiteral("到货"));
+        QTest::keyClick(f.ZDYName, Qt::Key_Return);
+        EXPECT_TRUE(f.isVisible());
+        f.TV1->setFocusedRow(0);
+        f.TV1->setFocusedColumn(f.V1Name);
+        QTest::keyClick(f.TV1->rowsView(), Qt::Key_Return);
+    });
+    ASSERT_EQ(result, ModalResult::Ok);
+    Names ticked;
+    for (w.ClientDataSet1.first(); !w.ClientDataSet1.eof(); w.ClientDataSet1.next())
+        if (w.ClientDataSet1.value("SSel").asBoolean())
+            ticked.push_back(w.ClientDataSet1.value("ZdyName").asString());
+    EXPECT_EQ(ticked, Names{"款到发货"});
 }
 
 TEST_F(ZdyHelpTest, MultiPickSavesAndDeletesAsTheListWindow)

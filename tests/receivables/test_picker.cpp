@@ -2,6 +2,7 @@
 #include "U_ProductOrderNewList.h"
 #include "datalink_fixture.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QTest>
 #include <QToolButton>
@@ -174,6 +175,32 @@ TEST_F(OrderPicker, PickAndEmptyList)
     EXPECT_EQ(picked["CustomerNoName"], "上海锦绣");
     EXPECT_EQ(picked["MPRTCodeName"], "全棉");
     EXPECT_EQ(picked["Filler"], "张三");
+}
+
+// Enter on the rows hands back the focused order as 选择 does; on an empty
+// list it does nothing, and Enter in 订单号 only searches.
+TEST_F(OrderPicker, EnterOnTheRowsPicksTheFocusedOrder)
+{
+    EXPECT_EQ(run([](TfrmProductOrderNewList& f) {
+                  QTest::keyClick(f.Tv1->rowsView(), Qt::Key_Return);
+                  EXPECT_TRUE(f.isVisible());
+              }),
+              ui::ModalResult::Cancel);
+
+    std::map<std::string, std::string> picked;
+    EXPECT_EQ(run([](TfrmProductOrderNewList& f) {
+                  f.TBRafresh->click();
+                  enter(f, QStringLiteral("JY24"));
+                  EXPECT_TRUE(f.isVisible());
+                  ASSERT_EQ(shown(f), (Keys{"M1", "M3", "M4"}));
+                  for (int r = 0; r < f.Order_Main.recordCount(); ++r)
+                      if (f.Order_Main.valueAt(r, f.Order_Main.fieldIndex("MainId")).asString() == "M3")
+                          f.Tv1->setFocusedRow(r);
+                  QTest::keyClick(f.Tv1->rowsView(), Qt::Key_Enter, Qt::KeypadModifier);
+              }, false, &picked),
+              ui::ModalResult::Ok);
+    EXPECT_EQ(picked["MainId"], "M3");
+    EXPECT_EQ(picked["OrderNo"], "JY2403");
 }
 
 // 关闭 stores the layout, 选择 and the close box do not; a failing load is

@@ -5,7 +5,6 @@
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
 
@@ -34,38 +33,7 @@ private:
     std::function<void()> fn_;
 };
 
-// Enter on the rows of a grid view.
-class EnterFilter : public QObject {
-public:
-    EnterFilter(grid::GridView* view, std::function<void()> fn) : QObject(view), view_(view), fn_(std::move(fn)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return QObject::eventFilter(watched, event);
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (!enter || (key->modifiers() & ~Qt::KeypadModifier) || view_->focusedRow() < 0)
-            return QObject::eventFilter(watched, event);
-        fn_();
-        return true;
-    }
-
-private:
-    grid::GridView* view_;
-    std::function<void()> fn_;
-};
-
 }  // namespace
-
-void onViewEnter(grid::GridView* view, const std::function<void()>& fn)
-{
-    // Key presses reach the rows widget itself; an open cell editor gets them first.
-    auto* filter = new EnterFilter(view, fn);
-    for (QAbstractItemView* rows : view->findChildren<QAbstractItemView*>(Qt::FindDirectChildrenOnly))
-        rows->installEventFilter(filter);
-}
 
 void onClick(QWidget* widget, const std::function<void()>& fn)
 {

@@ -19,10 +19,6 @@ void onClick(QWidget* widget, const std::function<void()>& fn);
 // A double click anywhere on the view's rows area, also below the last row.
 void onViewDoubleClick(grid::GridView* view, const std::function<void()>& fn);
 
-// Enter or Return on the view's rows (not in an open cell editor) while a
-// data row is focused; the key goes no further.
-void onViewEnter(grid::GridView* view, const std::function<void()>& fn);
-
 // The tick column "选择" on Ssel: a check box that posts at once.
 grid::Column* addTickColumn(grid::GridView& view);
 

@@ -6,6 +6,7 @@
 #include "frame/DataModule.h"
 #include "frame/RTFunData.h"
 
+#include "grid/rowkeys.h"
 #include "ui/Utf8.h"
 
 TPickerWindow::TPickerWindow(ui::Application& app, const PickerFrame& frame)
@@ -21,7 +22,7 @@ TPickerWindow::TPickerWindow(ui::Application& app, const PickerFrame& frame)
     resize(frame.size);
     if (frame.stacked)
         core_.layOut();
-    picker::onViewEnter(Tv1, [this] { core_.guarded([this] { chooseRow(); }); });
+    grid::onRowsEnter(Tv1, [this] { core_.guarded([this] { chooseRow(); }); });
 }
 
 TPickerWindow::~TPickerWindow() = default;
