@@ -142,8 +142,8 @@ TEST_F(PluginWindows, OpenWindowsGoOnAfterTheServerCameBack)
 }
 
 // An edit the restart cut in the middle is rolled back, reported as a lost
-// connection with the server's text, and not made again on its own; typed
-// again it is stored.
+// connection with the server's text, and not made again on its own; after
+// 刷新, typed again, it is stored.
 TEST_F(PluginWindows, CutEditIsRolledBackAndNotRepeated)
 {
     ui::Form* register_ = receipts();
@@ -160,6 +160,8 @@ TEST_F(PluginWindows, CutEditIsRolledBackAndNotRepeated)
     EXPECT_EQ(scalar(admin, "select cast(KCBBMoney as integer) from YF_Money_KC where CRID=1"), balance);
 
     app.clearPrompts();
+    ASSERT_EQ(refresh(*register_), 1);
+    EXPECT_EQ(grid(*register_, "Tv2").dataSet()->valueAt(0, grid(*register_, "Tv2").dataSet()->fieldIndex("Money")).asInteger(), 100);
     typeAmount(*register_, QStringLiteral("250"));
     EXPECT_TRUE(app.prompts().empty()) << app.prompts()[0].text.toStdString();
     EXPECT_EQ(storedAmount(), "250");
