@@ -11,6 +11,10 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
 namespace {
 
 const QString kLost = QString::fromUtf8(data::ConnectionLost::kMessage);
