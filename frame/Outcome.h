@@ -59,16 +59,23 @@ struct Outcome {
     }
 };
 
-// The message of an action that an exception stopped: the failure with the
-// error's text as its detail; when the connection to the database server was
-// lost, the message that says so and that the action can be repeated, with
-// the server's text as the detail.
+// The message of an action that an exception stopped: the failure as it
+// is; when the connection to the database server was lost, the message that
+// says so and that the action can be repeated, with the server's text as the
+// detail.
+inline Message FailureOrLost(Message failure, const std::exception& e)
+{
+    if (dynamic_cast<const data::ConnectionLost*>(&e)) {
+        failure.text = data::ConnectionLost::kMessage;
+        failure.detail = e.what();
+    }
+    return failure;
+}
+// The same with the error's text as the detail in any case.
 inline Message FailureMessage(Message failure, const std::exception& e)
 {
-    if (dynamic_cast<const data::ConnectionLost*>(&e))
-        failure.text = data::ConnectionLost::kMessage;
     failure.detail = e.what();
-    return failure;
+    return FailureOrLost(std::move(failure), e);
 }
 
 }  // namespace frame

@@ -84,11 +84,9 @@ std::string CheckDeletedRow(Store store, Direction direction, data::Connection& 
 
 frame::Message FailureText(const char* failure, const std::exception& error)
 {
-    if (dynamic_cast<const data::ConnectionLost*>(&error))
-        return frame::FailureMessage({failure}, error);
     if (dynamic_cast<const data::BusyError*>(&error))
         return {std::string(failure) + "\n" + error.what()};
-    return {failure};
+    return frame::FailureOrLost({failure}, error);
 }
 
 }  // namespace movement

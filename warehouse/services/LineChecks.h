@@ -24,7 +24,7 @@ std::string CheckDeletedRow(Store store, Direction direction, data::Connection& 
 // The message of a save or delete that failed with an exception: failure
 // ("保存异常!", "删除异常!"), with the database's reason when another clerk
 // held the database past the busy wait; a lost connection to the server says
-// so (frame::FailureMessage).
+// so (frame::FailureOrLost).
 frame::Message FailureText(const char* failure, const std::exception& error);
 
 }  // namespace movement
