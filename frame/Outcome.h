@@ -3,6 +3,9 @@
 // line they concern. A service never shows a message itself.
 #pragma once
 
+#include "data/value.h"
+
+#include <exception>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +36,12 @@ struct Outcome {
             messages.push_back({std::move(text)});
         return *this;
     }
+    Outcome& refuse(Message message)
+    {
+        done = false;
+        messages.push_back(std::move(message));
+        return *this;
+    }
     static Outcome refused(std::string text, int line = -1)
     {
         Outcome out;
@@ -49,5 +58,24 @@ struct Outcome {
         return out;
     }
 };
+
+// The message of an action that an exception stopped: the failure as it
+// is; when the connection to the database server was lost, the message that
+// says so and that the action can be repeated, with the server's text as the
+// detail.
+inline Message FailureOrLost(Message failure, const std::exception& e)
+{
+    if (dynamic_cast<const data::ConnectionLost*>(&e)) {
+        failure.text = data::ConnectionLost::kMessage;
+        failure.detail = e.what();
+    }
+    return failure;
+}
+// The same with the error's text as the detail in any case.
+inline Message FailureMessage(Message failure, const std::exception& e)
+{
+    failure.detail = e.what();
+    return FailureOrLost(std::move(failure), e);
+}
 
 }  // namespace frame

@@ -313,7 +313,9 @@ void ShowOutcome(const frame::Outcome& outcome)
 
 void ShowError(ui::Application& app, const QString& message, const std::exception& error)
 {
-    if (dynamic_cast<const data::Error*>(&error))
+    if (dynamic_cast<const data::ConnectionLost*>(&error))
+        app.showException(qstr(data::ConnectionLost::kMessage), error);
+    else if (dynamic_cast<const data::Error*>(&error))
         app.showException(message, error);
     else
         app.showException(error);

@@ -68,8 +68,9 @@ void ShowTip(std::string_view message);
 // The outcome's messages, each in its box, in order.
 void ShowOutcome(const frame::Outcome& outcome);
 // The error display of a window's handler: a database's error (data::Error)
-// under the window's own message, the database's text as the detail; any
-// other error with its own text.
+// under the window's own message, the database's text as the detail (a lost
+// connection to the server under the message that says so); any other error
+// with its own text.
 inline constexpr char kHandlerFailed[] = "操作失败!";
 void ShowError(ui::Application& app, const QString& message, const std::exception& error);
 

@@ -174,6 +174,7 @@ void Connection::open(std::string connectionString)
 void Connection::open()
 {
     close();
+    reopen_ = true;
     ConnectionInfo info = ConnectionInfo::parse(connectionString_);
     std::unique_ptr<Backend> backend;
     if (text::equalsNoCase(info.provider(), "SQLite"))
@@ -184,6 +185,7 @@ void Connection::open()
         throw Error("Provider cannot be found: " + info.provider());
     backend->open(info);
     backend_ = std::move(backend);
+    reopen_ = false;
 }
 
 bool Connection::onServer() const
@@ -193,6 +195,7 @@ bool Connection::onServer() const
 
 void Connection::close()
 {
+    reopen_ = false;
     if (!backend_)
         return;
     if (inTransaction_) {
@@ -208,6 +211,15 @@ void Connection::close()
 
 Backend& Connection::backend()
 {
+    if (!inTransaction_ && (backend_ ? backend_->lost() : reopen_)) {
+        try {
+            open();
+        } catch (const Error& e) {
+            if (onServer())
+                throw ConnectionLost(e.what());
+            throw;
+        }
+    }
     if (!backend_)
         throw Error("Operation is not allowed when the object is closed.");
     return *backend_;
@@ -243,8 +255,9 @@ void Connection::rollbackTrans()
 {
     if (!inTransaction_)
         throw Error("No transaction is active.");
+    Backend& b = backend();  // still in the transaction: never opened again here
     inTransaction_ = false;
-    backend().rollback();
+    b.rollback();
 }
 
 namespace {

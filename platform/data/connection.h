@@ -97,6 +97,9 @@ public:
     virtual void rollback() = 0;
     virtual std::vector<std::string> primaryKey(std::string_view table) = 0;
     virtual std::vector<std::string> tableNames() = 0;  // the database's tables
+    // Whether the session is known to be gone (the server closed it), found
+    // without a round trip.
+    virtual bool lost() { return false; }
 };
 
 // A procedure hands its result's columns, then its rows, to `out` as it
@@ -136,6 +139,9 @@ public:
     void setConnectionString(std::string s) { connectionString_ = std::move(s); }
     const std::string& connectionString() const { return connectionString_; }
     // Throws Error when the text names no known provider or the database cannot be opened.
+    // A connection whose open failed, or whose server session was lost,
+    // opens again at its next statement outside a transaction; one closed by
+    // close() stays closed.
     void open();
     void open(std::string connectionString);
     void close();
@@ -163,11 +169,14 @@ public:
     bool tableExists(std::string_view table);  // letter case ignored
 
 private:
+    // The backend for a statement: outside a transaction a lost session is
+    // opened again first. Throws ConnectionLost when that fails on the server.
     Backend& backend();
 
     std::string connectionString_;
     std::unique_ptr<Backend> backend_;
     bool inTransaction_ = false;
+    bool reopen_ = false;  // open failed or the session was lost: try again
 };
 
 // Commits on commit(), rolls back when left otherwise.

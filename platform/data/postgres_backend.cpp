@@ -15,6 +15,7 @@
 #include "sqlite_collation.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -138,6 +139,7 @@ public:
         add("application_name", application);
         keys.push_back(nullptr);
         values.push_back(nullptr);
+        authenticated_ = SessionPool::Clock::now();
         conn_ = PQconnectdbParams(keys.data(), values.data(), 0);
         if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
             // libpq's message names the server and the user, never the password.
@@ -161,7 +163,7 @@ public:
     void close() override
     {
         if (conn_) {
-            pool_->park(connectionString_, conn_);
+            pool_->park(connectionString_, {conn_, authenticated_});
             conn_ = nullptr;
         }
         savepoint_ = false;
@@ -198,11 +200,25 @@ public:
         savepoint_ = false;
         command("commit");
     }
+    // A session the server lost has nothing left to roll back.
     void rollback() override
     {
         savepoint_ = false;
-        if (conn_ && PQtransactionStatus(conn_) != PQTRANS_IDLE)
+        if (conn_ && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE)
             command("rollback");
+    }
+
+    // What the server sent while the session stood idle is read without
+    // waiting: a server that shut down sent its last message and closed the
+    // link, and libpq marks the session bad when it reads that end.
+    bool lost() override
+    {
+        for (int i = 0; i < 4 && conn_ && PQstatus(conn_) == CONNECTION_OK; ++i) {
+            pollfd p{PQsocket(conn_), POLLIN, 0};
+            if (p.fd < 0 || ::poll(&p, 1, 0) <= 0 || !PQconsumeInput(conn_))
+                break;
+        }
+        return !conn_ || PQstatus(conn_) != CONNECTION_OK;
     }
 
     std::vector<std::string> primaryKey(std::string_view table) override
@@ -242,7 +258,9 @@ private:
     // answers; one that does not (ended on the server) is dropped.
     bool retakeParked()
     {
-        conn_ = pool_->take(connectionString_);
+        const SessionPool::Session parked = pool_->take(connectionString_);
+        conn_ = parked.conn;
+        authenticated_ = parked.authenticated;
         if (!conn_)
             return false;
         try {
@@ -289,6 +307,8 @@ private:
             msg.replace(open + 1, close - open - 1, name);
             open += name.size() + 1;
         }
+        if (sessionLost(r))
+            throw ConnectionLost(msg);
         if (r && sqlState(r) == "55P03")  // lock_not_available: another writer held on past lock_timeout
             throw BusyError(msg);
         if (r && sqlState(r) == "22003")  // numeric_value_out_of_range: the detail tells the column's type
@@ -301,6 +321,16 @@ private:
     {
         const char* s = PQresultErrorField(r, PG_DIAG_SQLSTATE);
         return s ? s : "";
+    }
+
+    // The session is gone: the link broke, or the server ended it (shut
+    // down, crashed, terminated it).
+    bool sessionLost(PGresult* r) const
+    {
+        if (!conn_ || PQstatus(conn_) != CONNECTION_OK)
+            return true;
+        const std::string state = r ? sqlState(r) : std::string();
+        return state.rfind("08", 0) == 0 || state == "57P01" || state == "57P02" || state == "57P03";
     }
 
     // A statement of our own without rows.
@@ -466,6 +496,8 @@ private:
             const ExecStatusType status = PQresultStatus(r.get());
             if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
                 return r;
+            if (sessionLost(r.get()))
+                fail(r.get(), &st.spellings);
             if (inTransaction && savepoint_)
                 command("rollback to savepoint mill_statement");
             // A parameter whose type nothing around it tells ("$1 is null") is text.
@@ -516,6 +548,7 @@ private:
     std::string connectionString_;  // the pool's key
     std::shared_ptr<SessionPool> pool_;
     PGconn* conn_ = nullptr;
+    SessionPool::Clock::time_point authenticated_;  // of the session's login
     bool savepoint_ = false;
     std::map<std::string, std::string> names_;  // lower case -> as created
     std::map<Oid, TableInfo> tables_;

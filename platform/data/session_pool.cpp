@@ -36,6 +36,22 @@ bool reset(PGconn* session)
     return commandOk(session, "discard all") && PQtransactionStatus(session) == PQTRANS_IDLE;
 }
 
+// What the server can tell of the session's login now: the role may still
+// log in and connect to this database, its password's validity has not run
+// out, and the database takes connections. A changed password or pg_hba rule
+// it cannot tell; the lifetime bounds those.
+bool loginHolds(PGconn* session)
+{
+    PGresult* r = PQexec(session,
+                         "select r.rolcanlogin and (r.rolvaliduntil is null or r.rolvaliduntil > now()) "
+                         "and d.datallowconn and has_database_privilege(session_user, d.oid, 'CONNECT') "
+                         "from pg_roles r, pg_database d where r.rolname = session_user and d.datname = current_database()");
+    const bool holds = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && PQgetvalue(r, 0, 0)[0] == 't'
+        && PQtransactionStatus(session) == PQTRANS_IDLE;
+    PQclear(r);
+    return holds;
+}
+
 void finish(const std::vector<pg_conn*>& sessions)
 {
     for (pg_conn* s : sessions)
@@ -52,39 +68,51 @@ std::shared_ptr<SessionPool> SessionPool::instance()
 
 SessionPool::~SessionPool() { clear(); }
 
-void SessionPool::expire(std::vector<pg_conn*>& out)
+void SessionPool::setLifetime(std::chrono::seconds lifetime)
 {
-    const auto limit = std::chrono::steady_clock::now() - kIdleLimit;
-    // Parked in time order: the expired ones lead.
-    const auto end = std::find_if(parked_.begin(), parked_.end(), [&](const Parked& p) { return p.since >= limit; });
-    for (auto it = parked_.begin(); it != end; ++it)
-        out.push_back(it->session);
-    parked_.erase(parked_.begin(), end);
+    std::lock_guard lock(mutex_);
+    lifetime_ = lifetime;
 }
 
-void SessionPool::park(const std::string& key, pg_conn* session)
+void SessionPool::expire(std::vector<pg_conn*>& out)
 {
-    if (!session)
+    const auto now = Clock::now();
+    const auto stays = std::stable_partition(parked_.begin(), parked_.end(), [&](const Parked& p) {
+        return now - p.since < kIdleLimit && !pastLifetime(p.session, now);
+    });
+    for (auto it = stays; it != parked_.end(); ++it)
+        out.push_back(it->session.conn);
+    parked_.erase(stays, parked_.end());
+}
+
+void SessionPool::park(const std::string& key, Session session)
+{
+    if (!session.conn)
         return;
     std::vector<pg_conn*> done;
-    if (reset(session)) {
+    bool keep = false;
+    {
+        std::lock_guard lock(mutex_);
+        keep = !pastLifetime(session, Clock::now());
+    }
+    if (keep && reset(session.conn)) {
         std::lock_guard lock(mutex_);
         expire(done);
-        parked_.push_back({key, session, std::chrono::steady_clock::now()});
+        parked_.push_back({key, session, Clock::now()});
         if (parked_.size() > kCapacity) {
-            done.push_back(parked_.front().session);
+            done.push_back(parked_.front().session.conn);
             parked_.erase(parked_.begin());
         }
     } else {
-        done.push_back(session);
+        done.push_back(session.conn);
     }
     finish(done);
 }
 
-pg_conn* SessionPool::take(const std::string& key)
+SessionPool::Session SessionPool::take(const std::string& key)
 {
     std::vector<pg_conn*> done;
-    pg_conn* found = nullptr;
+    Session found;
     {
         std::lock_guard lock(mutex_);
         expire(done);
@@ -94,6 +122,10 @@ pg_conn* SessionPool::take(const std::string& key)
             found = it->session;
             parked_.erase(std::next(it).base());
         }
+    }
+    if (found.conn && !loginHolds(found.conn)) {
+        done.push_back(found.conn);
+        found = {};
     }
     finish(done);
     return found;
@@ -105,7 +137,7 @@ void SessionPool::clear()
     {
         std::lock_guard lock(mutex_);
         for (const Parked& p : parked_)
-            done.push_back(p.session);
+            done.push_back(p.session.conn);
         parked_.clear();
     }
     finish(done);

@@ -25,6 +25,17 @@ public:
     using Error::Error;
 };
 
+// The connection to the database server broke (the server restarted or went
+// away): what the statement's transaction wrote is rolled back by the server,
+// and nothing is repeated. what() is the server's or libpq's text; kMessage is
+// what the clerk is told. The connection opens again at its next statement
+// outside a transaction.
+class ConnectionLost : public Error {
+public:
+    using Error::Error;
+    static constexpr const char* kMessage = "与数据库服务器的连接已断开，操作未完成，请重试。";
+};
+
 enum class FieldType { Unknown, Boolean, Integer, Number, Text, DateTime };
 
 // Quantities, prices and money are kept to 4 decimals.

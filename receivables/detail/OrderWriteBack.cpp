@@ -75,7 +75,7 @@ frame::Outcome WriteOrderValue(data::Query& cmd, const OrderWrite& write, const 
         cmd.setParam("key", data::Value(key));
         cmd.execSQL();
     } catch (const std::exception& e) {
-        return frame::Outcome::refused(e.what());
+        return frame::Outcome().refuse(frame::FailureOrLost({e.what()}, e));
     }
     return {};
 }

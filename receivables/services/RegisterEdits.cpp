@@ -224,8 +224,7 @@ EditOutcome EditOutcome::failed(frame::Message message, const std::exception& e)
 {
     EditOutcome out;
     out.done = false;
-    message.detail = e.what();
-    out.messages.push_back(std::move(message));
+    out.messages.push_back(frame::FailureMessage(std::move(message), e));
     return out;
 }
 

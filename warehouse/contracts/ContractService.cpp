@@ -111,7 +111,7 @@ SaveResult SaveContract(const ContractSave& save)
         }
         // Only a line without a number has a message already, the
         // numbering one.
-        out.refuse(std::string_view(e.what()) == kNoLineNumber ? kNoLineNumber : kSaveFailed);
+        out.refuse(frame::FailureOrLost({std::string_view(e.what()) == kNoLineNumber ? kNoLineNumber : kSaveFailed}, e));
         return out;
     }
 }

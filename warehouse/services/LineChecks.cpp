@@ -81,11 +81,11 @@ std::string CheckDeletedRow(Store store, Direction direction, data::Connection& 
     return {};
 }
 
-std::string FailureText(const char* failure, const std::exception& error)
+frame::Message FailureText(const char* failure, const std::exception& error)
 {
     if (dynamic_cast<const data::BusyError*>(&error))
-        return std::string(failure) + "\n" + error.what();
-    return failure;
+        return {std::string(failure) + "\n" + error.what()};
+    return frame::FailureOrLost({failure}, error);
 }
 
 }  // namespace movement

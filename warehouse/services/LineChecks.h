@@ -23,7 +23,8 @@ std::string CheckDeletedRow(Store store, Direction direction, data::Connection& 
 
 // The message of a save or delete that failed with an exception: failure
 // ("保存异常!", "删除异常!"), with the database's reason when another clerk
-// held the database past the busy wait.
-std::string FailureText(const char* failure, const std::exception& error);
+// held the database past the busy wait; a lost connection to the server says
+// so (frame::FailureOrLost).
+frame::Message FailureText(const char* failure, const std::exception& error);
 
 }  // namespace movement

@@ -480,7 +480,7 @@ frame::Outcome DeleteMovementLine(Store store, Direction direction, const Delete
     } catch (const SaveStopped& stop) {
         return frame::Outcome::refused(stop.message);
     } catch (const std::exception& e) {
-        return frame::Outcome::refused(FailureText(kDeleteFailed, e));
+        return frame::Outcome().refuse(FailureText(kDeleteFailed, e));
     }
     return frame::Outcome::refused(kDeleteFailed);
 }
