@@ -289,6 +289,20 @@ std::string sameKey(const std::string& column, const std::string& key)
     return column + " >= " + key + " and " + column + " <= " + key;
 }
 
+// An order's received grey cloth (alias G): the rows of the grey-cloth
+// warehouse received for the order `key`, read along the order key's index
+// whatever the planner's statistics say. On a file never analysed, the
+// embedded engine would otherwise take the warehouse-and-flag index, which
+// holds every grey-cloth receipt, for each order. A unary plus keeps the
+// column's collation but takes it off the index; the server, whose SQL has
+// no unary plus on text, keeps its statistics itself.
+std::string greyClothOf(const std::string& key, bool server)
+{
+    const char* const mark = server ? "" : "+";
+    return std::string("from CK_SXPB_CR G where G.ORDMainIdRK = ") + key + " and " + mark + "G.CKName = :grey and "
+           + mark + "G.CRFlag = :in";
+}
+
 // ---- P_View_Order
 
 const char* const kOrderColumns =
@@ -323,8 +337,7 @@ void viewCost(Connection& c, const std::vector<Value>& args, RowSink& out)
     p.push_back({"grey", Value(kGreyClothWarehouse.name)});
     p.push_back({"in", Value(kReceiptFlag)});
     p.push_back({"saleReturn", Value(kSaleReturnType)});
-    const std::string greyIn = "from CK_SXPB_CR G where G.ORDMainIdRK = S.MainId and G.CKName = :grey and "
-                               "G.CRFlag = :in and coalesce(G.CRType,'') <> :saleReturn";
+    const std::string greyIn = greyClothOf("S.MainId", c.onServer()) + " and coalesce(G.CRType,'') <> :saleReturn";
     // S: the range's orders with their register rows' sums, grouped by the
     // order's key alone; the order's lines, first line, deliveries and grey
     // cloth are read by key after it, once an order.
@@ -485,9 +498,8 @@ void viewYfk(Connection& c, const std::vector<Value>& args, RowSink& out)
     // order's first contract, each in a sub-query of its own (lateral), which
     // lets it keep the answers of an order, and of a contract number, for the
     // next rows that share it instead of hashing every order and contract.
-    const std::string firstGrey = "select G.SPName from CK_SXPB_CR G where G.ORDMainIdRK = A.MainId and "
-                                  "G.CKName = :grey and G.CRFlag = :in order by G.SPID limit 1";
     const bool server = c.onServer();
+    const std::string firstGrey = "select G.SPName " + greyClothOf("A.MainId", server) + " order by G.SPID limit 1";
     const std::string related =
         server
             ? "left join lateral (select C.OrderNo, C.ConNo, (" + firstGrey + ") as PBName from (select 1) One "
