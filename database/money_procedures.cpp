@@ -310,17 +310,19 @@ const char* const kOrderColumns =
     "A.JGFactoryName, A.OrdDate, A.DlyDate, A.CustomerNo, A.CustomerNoName, A.MPRTCodeName, A.MPRTSpec, A.MPRTCF, "
     "A.MPRTMF, A.MPRTKZ, A.Note, A.MPRTColor as PRTColor, A.Filler";
 
-// The orders of the range with their lines' quantity, grouped by the order's
-// key (the header's other columns depend on it).
+// The orders of the range, read along the order date's index, each with its
+// lines' quantity summed along the lines' order key. (Grouping a join by the
+// order's key made both engines read every order in key order.)
 void viewOrder(Connection& c, const std::vector<Value>& args, RowSink& out)
 {
     expectArgs(args, 3, 3, "P_View_Order");
     Params p;
-    std::string sql = std::string("select ") + kOrderColumns + ", " + num("coalesce(sum(B.PRTOrderQty),0)")
-                      + " as OrderQty from JYOrder_Main A left join JYOrder_Sub B on " + sameKey("B.MainId", "A.MainId") + " where 1=1";
+    std::string sql = std::string("select ") + kOrderColumns + ", "
+                      + num("(select coalesce(sum(B.PRTOrderQty),0) from JYOrder_Sub B where B.MainId = A.MainId)")
+                      + " as OrderQty from JYOrder_Main A where 1=1";
     addRange(sql, p, "A.OrdDate", dateArg(args, 0, "P_View_Order", false), dateArg(args, 1, "P_View_Order", false));
     addWSql(sql, p, textArg(args, 2), {"Filler", "OrderNo"});
-    sql += " group by A.MainId order by A.OrdDate, A.OrderNo, A.MainId";
+    sql += " order by A.OrdDate, A.OrderNo, A.MainId";
     select(c, sql, p, {{"OrderQty"}, {"OrdDate", "DlyDate"}, {}}, out);
 }
 

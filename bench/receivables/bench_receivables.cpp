@@ -147,7 +147,7 @@ void fill(data::Connection& c, const Dialect& d, const Shape& shape)
         "case when i % 10 in (4, 8) then (100 + i % 97) * 5 when i % 10 = 0 and " + o + " % 3 = 0 then (100 + i % 97) * 2 end, "
         "(100 + i % 97) / 10.0, 10, case when i % 3 = 0 then '现金' else '转账' end, "
         "case when i % 10 = 6 then null else '台头' || (i % 3) end, " + orderRef(o) + ", "
-        "case when i % 10 in (0, 1, 9) then case when " + o + " % 50 = 7 then 1 else 0 end end");
+        "case when i % 10 in (0, 1, 9) then case when " + o + " % 50 = 5 then 1 else 0 end end");
     t.commit();
 }
 
