@@ -1,14 +1,22 @@
 // The list procedures of the receivables module at 100,000 register rows
-// (10,000 orders of the last 180 days, 1,000 counterparties), each with the
-// dates its window passes, on the embedded database and on the server:
-//   procedure / one hand-written grouped query with the same sums, SQLite     goal <= 1.2
-//   procedure / the same query on the server, PostgreSQL                      goal <= 1.2
+// in four shapes (10,000 orders of 10 rows; 50,000 of 2; 1,000 of 100; long
+// keys that the referring rows write in another letter case, with 0 to 3
+// sales contracts an order), orders of the last 180 days, 1,000
+// counterparties, each procedure with the dates its window passes, on the
+// embedded database and on the server:
+//   procedure / one hand-written grouped query of its shape, SQLite           goal <= 1.2
+//   procedure / the plain query of its sums, SQLite                           goal <= 1.2
+//   procedure / the same queries on the server, PostgreSQL                    goal <= 1.2
 //   procedure on PostgreSQL / on SQLite                                       goal <= 1.5
+//   procedure on the file never analysed / analysed in full, SQLite           goal <= 1.2
+//   procedure at 100,000 / 10 times at 10,000 rows, never analysed, SQLite    goal <= 1.2
 //   code 43 open + 刷新, PostgreSQL / SQLite                                   goal <= 1.5
 // The procedure runs as a window runs it (exec through a query into its
-// rows); the grouped query is stepped bare, each column read in its own
-// type, and gives the procedure's rows (checked before timing). The two
-// sides run interleaved; a ratio is the median of the rounds' ratios.
+// rows); the queries are stepped bare, each column read in its own type, and
+// give the procedure's rows (checked before timing). The sides run
+// interleaved; a ratio is the median of the rounds' ratios. The files are
+// as the program leaves them: the fixtures analysed only as a connection of
+// the program analyses them when it opens them.
 #include "U_DataLink.h"
 #include "U_YSCRTolu.h"
 
@@ -676,7 +684,7 @@ bool measureGrowth(const Measure& m, const Shape& small, const Shape& large, dat
     const size_t smallRows = rowsOf(onSmall, m.call, false).rows.size();
     const size_t largeRows = rowsOf(onLarge, m.call, false).rows.size();
     bool wrong = false;
-    const auto t = bench::interleaved(5, {procedure(onLarge, m.call, largeRows, wrong),
+    const auto t = bench::interleaved(kRounds, {procedure(onLarge, m.call, largeRows, wrong),
                                           procedure(onSmall, m.call, smallRows, wrong)});
     if (wrong) {
         std::printf("%s: wrong row count while timing, misses\n", name.c_str());
