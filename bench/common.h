@@ -34,7 +34,7 @@ inline void removeScratch(const std::string& name) { std::filesystem::remove_all
 inline std::string sqliteConnection(const std::string& file) { return "Provider=SQLite;Data Source=" + file; }
 
 // A new database file in the scratch folder with the schema, filled by
-// `fill(connection)`, its statistics gathered; the file's path.
+// `fill(connection)`, as the program leaves it; the file's path.
 template <class Fill>
 std::string sqliteDatabase(const std::string& name, Fill fill)
 {
@@ -45,7 +45,6 @@ std::string sqliteDatabase(const std::string& name, Fill fill)
     c.open(sqliteConnection(file));
     database::createSchema(c);
     fill(c);
-    c.executeNative("analyze");
     return file;
 }
 

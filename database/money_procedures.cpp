@@ -289,6 +289,20 @@ std::string sameKey(const std::string& column, const std::string& key)
     return column + " >= " + key + " and " + column + " <= " + key;
 }
 
+// An order's received grey cloth (alias G): the rows of the grey-cloth
+// warehouse received for the order `key`, read along the order key's index
+// whatever the planner's statistics say. On a file never analysed, the
+// embedded engine would otherwise take the warehouse-and-flag index, which
+// holds every grey-cloth receipt, for each order. A unary plus keeps the
+// column's collation but takes it off the index; the server, whose SQL has
+// no unary plus on text, keeps its statistics itself.
+std::string greyClothOf(const std::string& key, bool server)
+{
+    const char* const mark = server ? "" : "+";
+    return std::string("from CK_SXPB_CR G where G.ORDMainIdRK = ") + key + " and " + mark + "G.CKName = :grey and "
+           + mark + "G.CRFlag = :in";
+}
+
 // ---- P_View_Order
 
 const char* const kOrderColumns =
@@ -296,17 +310,19 @@ const char* const kOrderColumns =
     "A.JGFactoryName, A.OrdDate, A.DlyDate, A.CustomerNo, A.CustomerNoName, A.MPRTCodeName, A.MPRTSpec, A.MPRTCF, "
     "A.MPRTMF, A.MPRTKZ, A.Note, A.MPRTColor as PRTColor, A.Filler";
 
-// The orders of the range with their lines' quantity, grouped by the order's
-// key (the header's other columns depend on it).
+// The orders of the range, read along the order date's index, each with its
+// lines' quantity summed along the lines' order key. (Grouping a join by the
+// order's key made both engines read every order in key order.)
 void viewOrder(Connection& c, const std::vector<Value>& args, RowSink& out)
 {
     expectArgs(args, 3, 3, "P_View_Order");
     Params p;
-    std::string sql = std::string("select ") + kOrderColumns + ", " + num("coalesce(sum(B.PRTOrderQty),0)")
-                      + " as OrderQty from JYOrder_Main A left join JYOrder_Sub B on " + sameKey("B.MainId", "A.MainId") + " where 1=1";
+    std::string sql = std::string("select ") + kOrderColumns + ", "
+                      + num("(select coalesce(sum(B.PRTOrderQty),0) from JYOrder_Sub B where B.MainId = A.MainId)")
+                      + " as OrderQty from JYOrder_Main A where 1=1";
     addRange(sql, p, "A.OrdDate", dateArg(args, 0, "P_View_Order", false), dateArg(args, 1, "P_View_Order", false));
     addWSql(sql, p, textArg(args, 2), {"Filler", "OrderNo"});
-    sql += " group by A.MainId order by A.OrdDate, A.OrderNo, A.MainId";
+    sql += " order by A.OrdDate, A.OrderNo, A.MainId";
     select(c, sql, p, {{"OrderQty"}, {"OrdDate", "DlyDate"}, {}}, out);
 }
 
@@ -323,8 +339,7 @@ void viewCost(Connection& c, const std::vector<Value>& args, RowSink& out)
     p.push_back({"grey", Value(kGreyClothWarehouse.name)});
     p.push_back({"in", Value(kReceiptFlag)});
     p.push_back({"saleReturn", Value(kSaleReturnType)});
-    const std::string greyIn = "from CK_SXPB_CR G where G.ORDMainIdRK = S.MainId and G.CKName = :grey and "
-                               "G.CRFlag = :in and coalesce(G.CRType,'') <> :saleReturn";
+    const std::string greyIn = greyClothOf("S.MainId", c.onServer()) + " and coalesce(G.CRType,'') <> :saleReturn";
     // S: the range's orders with their register rows' sums, grouped by the
     // order's key alone; the order's lines, first line, deliveries and grey
     // cloth are read by key after it, once an order.
@@ -485,9 +500,8 @@ void viewYfk(Connection& c, const std::vector<Value>& args, RowSink& out)
     // order's first contract, each in a sub-query of its own (lateral), which
     // lets it keep the answers of an order, and of a contract number, for the
     // next rows that share it instead of hashing every order and contract.
-    const std::string firstGrey = "select G.SPName from CK_SXPB_CR G where G.ORDMainIdRK = A.MainId and "
-                                  "G.CKName = :grey and G.CRFlag = :in order by G.SPID limit 1";
     const bool server = c.onServer();
+    const std::string firstGrey = "select G.SPName " + greyClothOf("A.MainId", server) + " order by G.SPID limit 1";
     const std::string related =
         server
             ? "left join lateral (select C.OrderNo, C.ConNo, (" + firstGrey + ") as PBName from (select 1) One "

@@ -1,14 +1,22 @@
 // The list procedures of the receivables module at 100,000 register rows
-// (10,000 orders of the last 180 days, 1,000 counterparties), each with the
-// dates its window passes, on the embedded database and on the server:
-//   procedure / one hand-written grouped query with the same sums, SQLite     goal <= 1.2
-//   procedure / the same query on the server, PostgreSQL                      goal <= 1.2
+// in four shapes (10,000 orders of 10 rows; 50,000 of 2; 1,000 of 100; long
+// keys that the referring rows write in another letter case, with 0 to 3
+// sales contracts an order), orders of the last 180 days, 1,000
+// counterparties, each procedure with the dates its window passes, on the
+// embedded database and on the server:
+//   procedure / one hand-written grouped query of its shape, SQLite           goal <= 1.2
+//   procedure / the plain query of its sums, SQLite                           goal <= 1.2
+//   procedure / the same queries on the server, PostgreSQL                    goal <= 1.2
 //   procedure on PostgreSQL / on SQLite                                       goal <= 1.5
+//   procedure on the file never analysed / analysed in full, SQLite           goal <= 1.2
+//   procedure at 100,000 / 10 times at 10,000 rows, never analysed, SQLite    goal <= 1.2
 //   code 43 open + 刷新, PostgreSQL / SQLite                                   goal <= 1.5
 // The procedure runs as a window runs it (exec through a query into its
-// rows); the grouped query is stepped bare, each column read in its own
-// type, and gives the procedure's rows (checked before timing). The two
-// sides run interleaved; a ratio is the median of the rounds' ratios.
+// rows); the queries are stepped bare, each column read in its own type, and
+// give the procedure's rows (checked before timing). The sides run
+// interleaved; a ratio is the median of the rounds' ratios. The files are
+// as the program leaves them: the fixtures analysed only as a connection of
+// the program analyses them when it opens them.
 #include "U_DataLink.h"
 #include "U_YSCRTolu.h"
 
@@ -25,105 +33,211 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
+#include <regex>
 
 namespace {
 
 constexpr int kRounds = 15;
-constexpr const char* kRows = "100,000 register rows";
 
 std::string day(int offset) { return text::DateTime::today().addDays(offset).toDateString(); }
 
 // ---- the data: the same rows on both engines
 
-// The rows of the receivables module in a few statements. `series(n, body)`
-// runs `insert ... select <body>` for i from 0 to n - 1; `dayOf(expr)` is the
-// date that many days after the first day; `pad8(expr)` the number in 8 digits.
+// The rows' shape: how many orders, how many register rows each, their keys
+// (short, or long and written in another letter case by the rows that refer
+// to the order), and the sales contracts of an order's contract number (one
+// for every 20 orders, or 0 to 3 of the order's own).
+struct Shape {
+    std::string name;  // in the measures' names
+    int orders = 10000;
+    int rowsPerOrder = 10;
+    bool longKeys = false;
+    bool ownContracts = false;
+    int registerRows() const { return orders * rowsPerOrder; }
+};
+
+std::string withThousands(int n)
+{
+    std::string s = std::to_string(n);
+    for (int i = int(s.size()) - 3; i > 0; i -= 3)
+        s.insert(size_t(i), ",");
+    return s;
+}
+
+std::string describe(const Shape& s)
+{
+    return withThousands(s.registerRows()) + " register rows" + (s.name.empty() ? "" : ", " + s.name);
+}
+
+const Shape kUsual{};
+const std::vector<Shape> kShapes = {
+    kUsual,
+    {"many orders of 2 rows", 50000, 2, false, false},
+    {"few orders of 100 rows", 1000, 100, false, false},
+    {"long mixed-case keys, 0-3 contracts an order", 10000, 10, true, true},
+};
+
+// The rows of the receivables module in a few statements. `series(n, body,
+// where)` runs `insert ... select <body>` for i from 0 to n - 1 where `where`
+// holds; `dayOf(expr)` is the date that many days after the first day;
+// `pad8(expr)` the number in 8 digits.
 struct Dialect {
-    std::function<std::string(int, const std::string&)> series;
+    std::function<std::string(int, const std::string&, const std::string&)> series;
     std::function<std::string(const std::string&)> dayOf;
     std::function<std::string(const std::string&)> pad8;
 };
 
-void fill(data::Connection& c, const Dialect& d)
+void fill(data::Connection& c, const Dialect& d, const Shape& shape)
 {
     data::Transaction t(c);
-    const auto run = [&](int n, const std::string& insert) { c.executeNative(d.series(n, insert), {{"first", data::Value(day(-179))}}); };
+    const auto run = [&](int n, const std::string& insert, const std::string& where = "1=1") {
+        c.executeNative(d.series(n, insert, where), {{"first", data::Value(day(-179))}});
+    };
+    const int n = shape.orders;
+    const std::string per = std::to_string(shape.rowsPerOrder);
+    // The order's and the line's key as the header writes it, and as the rows that refer to them write it.
+    auto order = [&](const std::string& e) { return (shape.longKeys ? "'Order-Key-Of-The-Weaving-Mill-' || " : "'M' || ") + e; };
+    auto orderRef = [&](const std::string& e) { return (shape.longKeys ? "'oRDER-kEY-oF-tHE-wEAVING-mILL-' || " : "'M' || ") + e; };
+    auto line = [&](const std::string& e) { return (shape.longKeys ? "'Line-Key-Of-The-Order-' || " : "'S' || ") + e; };
+    auto lineRef = [&](const std::string& e) { return (shape.longKeys ? "'LINE-key-of-the-order-' || " : "'S' || ") + e; };
     run(1000, "insert into YF_Money_KC(CRID,FactoryName,ZdyStr1) select i + 1, "
               "case when i % 2 = 0 then '客户公司' || (i / 2) else '供应商' || (i / 2) end, "
               "case when i % 2 = 0 then '应收收' else '应付付' end");
-    run(10000, "insert into JYOrder_Main(MainId,OrderNo,ConNo,OrdDate,DlyDate,Filler,CustomerNoName,MPRTCodeName,"
-               "MPRTSpec,OrdDefStr1,MPRTMF,MPRTKZ,OrdDefNote3,YSYBMoneyFZ,YSYBFlag) select 'M' || i, 'JY2026-' || i, "
-               "'HT' || (i % 500), " + d.dayOf("i % 180") + ", " + d.dayOf("i % 180 + 30") + ", "
-               "case i % 4 when 0 then '张三' when 1 then '李四' when 2 then '王五' else '赵六' end, "
-               "'客户公司' || (i % 500), '全棉府绸', '40x40', 'GS' || i, '150', '120', "
-               "case when i % 3 = 0 then '已交单' end, case when i % 100 = 0 then 12.5 end, "
-               "case when i % 100 = 0 then 1 else 0 end");
-    run(20000, "insert into JYOrder_Sub(SubId,MainId,OrderNo,PRTColor,PRTOrderQty,OrderUnit,PRTPrice,PriceUnit,Huilv) "
-               "select 'S' || i, 'M' || (i / 2), 'JY2026-' || (i / 2), case when i % 2 = 0 then '红' else '蓝' end, "
-               "100, 'M', 10 + i % 2, 'USD', case when i % 20 = 1 then null else 7 end");
-    run(500, "insert into JYOrderCon_Main(MainId,ConNo,Payment,CPZHName,CPCFBi) "
-             "select 'HC' || i, 'HT' || i, 'T/T 30天', '棉布', '100%'");
-    run(40000, "insert into CK_BanCP_CR(MainId,SubId,CRTime,CRType,CPType,Qty) select 'M' || (i / 4), 'S' || (i / 2), "
-               + d.dayOf("(i / 4) % 180 + 1 + i % 2") + ", case when i % 7 = 3 then '退货入库' else '正常出库' end, "
+    run(n, "insert into JYOrder_Main(MainId,OrderNo,ConNo,OrdDate,DlyDate,Filler,CustomerNoName,MPRTCodeName,"
+           "MPRTSpec,OrdDefStr1,MPRTMF,MPRTKZ,OrdDefNote3,YSYBMoneyFZ,YSYBFlag) select " + order("i") + ", 'JY2026-' || i, "
+           + (shape.ownContracts ? "'HT' || i" : "'HT' || (i % 500)") + ", " + d.dayOf("i % 180") + ", "
+           + d.dayOf("i % 180 + 30") + ", case i % 4 when 0 then '张三' when 1 then '李四' when 2 then '王五' else '赵六' end, "
+           "'客户公司' || (i % 500), '全棉府绸', '40x40', 'GS' || i, '150', '120', "
+           "case when i % 3 = 0 then '已交单' end, case when i % 100 = 0 then 12.5 end, "
+           "case when i % 100 = 0 then 1 else 0 end");
+    run(2 * n, "insert into JYOrder_Sub(SubId,MainId,OrderNo,PRTColor,PRTOrderQty,OrderUnit,PRTPrice,PriceUnit,Huilv) "
+               "select " + line("i") + ", " + orderRef("(i / 2)") + ", 'JY2026-' || (i / 2), "
+               "case when i % 2 = 0 then '红' else '蓝' end, 100, 'M', 10 + i % 2, 'USD', "
+               "case when i % 20 = 1 then null else 7 end");
+    if (shape.ownContracts)  // order k / 3 has k % 3 < (k / 3) % 4 of them: 0 to 3
+        run(3 * n, "insert into JYOrderCon_Main(MainId,ConNo,Payment,CPZHName,CPCFBi) "
+                   "select 'HC' || i, 'ht' || (i / 3), 'T/T ' || (30 * (i % 3 + 1)) || '天', '棉布' || (i % 3), '100%'",
+            "i % 3 < (i / 3) % 4");
+    else
+        run(500, "insert into JYOrderCon_Main(MainId,ConNo,Payment,CPZHName,CPCFBi) "
+                 "select 'HC' || i, 'HT' || i, 'T/T 30天', '棉布', '100%'");
+    run(4 * n, "insert into CK_BanCP_CR(MainId,SubId,CRTime,CRType,CPType,Qty) select " + orderRef("(i / 4)") + ", "
+               + lineRef("(i / 2)") + ", " + d.dayOf("(i / 4) % 180 + 1 + i % 2")
+               + ", case when i % 7 = 3 then '退货入库' else '正常出库' end, "
                "case when i % 5 = 4 then '次品' else '正品' end, 10 + i % 13");
-    run(10000, "insert into CK_SXPB_CR(SPID,FZSPID,CKName,CRFlag,CRQtyFlag,CRType,CRTime,ORDMainIdRK,SPName,Qty,QtyUnit) "
-               "select 'G' || i, 'G' || i, '坯布', '入库', 1, case when i % 9 = 0 then '销售退回' else '采购入库' end, "
-               + d.dayOf("i % 180") + ", 'M' || i, '坯布' || (i % 200), 100 + i % 7, 'M'");
-    // Ten rows an order: two receivables, two receipts (every fourth a tax
-    // refund), an output invoice, two payables, a payment, an input invoice
-    // and a third receivable that has no account on every twentieth order
-    // and no amount on every twenty-fifth; every fiftieth order is agency
-    // business.
+    run(n, "insert into CK_SXPB_CR(SPID,FZSPID,CKName,CRFlag,CRQtyFlag,CRType,CRTime,ORDMainIdRK,SPName,Qty,QtyUnit) "
+           "select 'G' || i, 'G' || i, '坯布', '入库', 1, case when i % 9 = 0 then '销售退回' else '采购入库' end, "
+           + d.dayOf("i % 180") + ", " + orderRef("i") + ", '坯布' || (i % 200), 100 + i % 7, 'M'");
+    // Rows of an order in turn: two receivables, two receipts (every fourth
+    // order's second a tax refund), an output invoice, two payables, a
+    // payment, an input invoice and a third receivable that has no account
+    // on every twentieth order and no amount on every twenty-fifth; every
+    // fiftieth order is agency business.
+    const std::string o = "(i / " + per + ")";
     const std::string receivable = "i % 10 in (0, 1, 2, 3, 4, 9)";
-    const std::string noMoney = "i % 10 in (4, 8) or (i % 10 = 9 and (i / 10) % 25 = 0)";
-    run(100000,
+    const std::string noMoney = "i % 10 in (4, 8) or (i % 10 = 9 and " + o + " % 25 = 0)";
+    run(shape.registerRows(),
         "insert into YF_Money_CR(YFID,CRID,Filler,CRType,CRFlag,QtyFlag,FactoryName,CRTime,YFName,QtyUnit,BZType,HuiLv,"
         "Money,BBMoney,KPMoney,Qty,Price,PayMent,ComTaiTou,MainId,YFDefFlag1) select 'YF' || " + d.pad8("i") + ", "
-        "case when i % 10 = 9 and (i / 10) % 20 = 0 then 0 when " + receivable + " then 2 * ((i / 10) % 500) + 1 "
-        "else 2 * ((i / 10) % 500) + 2 end, '张三', "
+        "case when i % 10 = 9 and " + o + " % 20 = 0 then 0 when " + receivable + " then 2 * (" + o + " % 500) + 1 "
+        "else 2 * (" + o + " % 500) + 2 end, '张三', "
         "case i % 10 when 0 then '应收款登记' when 1 then '应收款登记' when 2 then '收款登记' when 3 then '收款登记' "
         "when 4 then '应收款发票登记' when 5 then '应付款登记' when 6 then '应付款登记' when 7 then '付款登记' "
         "when 8 then '应付款发票登记' else '应收款登记' end, "
         "case when " + receivable + " then '应收收' else '应付付' end, case when i % 10 in (2, 3, 7) then -1 else 1 end, "
-        "case when " + receivable + " then '客户公司' || ((i / 10) % 500) else '供应商' || ((i / 10) % 500) end, "
-        + d.dayOf("(i / 10) % 180 + i % 10") + ", "
-        "case when i % 10 = 3 and (i / 10) % 4 = 0 then '出口退税' else '货款' end, 'M', 'USD', 7, "
+        "case when " + receivable + " then '客户公司' || (" + o + " % 500) else '供应商' || (" + o + " % 500) end, "
+        + d.dayOf(o + " % 180 + i % 10") + ", "
+        "case when i % 10 = 3 and " + o + " % 4 = 0 then '出口退税' else '货款' end, 'M', 'USD', 7, "
         "case when " + noMoney + " then null else 100 + i % 97 end, "
         "case when " + noMoney + " then null else (100 + i % 97) * 7 end, "
-        "case when i % 10 in (4, 8) then (100 + i % 97) * 5 when i % 10 = 0 and (i / 10) % 3 = 0 then (100 + i % 97) * 2 end, "
+        "case when i % 10 in (4, 8) then (100 + i % 97) * 5 when i % 10 = 0 and " + o + " % 3 = 0 then (100 + i % 97) * 2 end, "
         "(100 + i % 97) / 10.0, 10, case when i % 3 = 0 then '现金' else '转账' end, "
-        "case when i % 10 = 6 then null else '台头' || (i % 3) end, 'M' || (i / 10), "
-        "case when i % 10 in (0, 1, 9) then case when (i / 10) % 50 = 7 then 1 else 0 end end");
+        "case when i % 10 = 6 then null else '台头' || (i % 3) end, " + orderRef(o) + ", "
+        "case when i % 10 in (0, 1, 9) then case when " + o + " % 50 = 5 then 1 else 0 end end");
     t.commit();
 }
 
 const Dialect kSqlite{
-    [](int n, const std::string& insert) {
+    [](int n, const std::string& insert, const std::string& where) {
         return "with recursive n(i) as (select 0 union all select i + 1 from n where i < " + std::to_string(n - 1) + ") "
-               + insert + " from n";
+               + insert + " from n where " + where;
     },
     [](const std::string& e) { return "datetime(:first, '+' || (" + e + ") || ' days')"; },
     [](const std::string& e) { return "printf('%08d', " + e + ")"; }};
 
 const Dialect kPostgres{
-    [](int n, const std::string& insert) {
-        return insert + " from generate_series(0, " + std::to_string(n - 1) + ") as i";
+    [](int n, const std::string& insert, const std::string& where) {
+        return insert + " from generate_series(0, " + std::to_string(n - 1) + ") as i where " + where;
     },
     [](const std::string& e) { return "(cast(:first as timestamp) + (" + e + ") * interval '1 day')"; },
     [](const std::string& e) { return "lpad(cast(" + e + " as text), 8, '0')"; }};
 
-std::string sqliteFile()
+// The scratch folder of a shape's files.
+std::string folderOf(const Shape& shape)
 {
-    static const std::string file = bench::sqliteDatabase("money", [](data::Connection& c) { fill(c, kSqlite); });
-    return file;
+    return "money-" + std::to_string(shape.orders) + "-" + std::to_string(shape.rowsPerOrder) + (shape.longKeys ? "-k" : "")
+           + (shape.ownContracts ? "-c" : "");
 }
 
-std::string postgresCs()
+// The shape's file as the program leaves it, and beside it, made before any
+// connection of the program opened it, the same rows never analysed and the
+// same rows analysed in full (ANALYZE without a limit).
+struct Files {
+    std::string file, neverAnalysed, analysed;
+};
+
+const Files& sqliteFiles(const Shape& shape)
 {
-    static const std::string cs =
-        bench::postgresDatabase("millbench_money", [](data::Connection& c) { fill(c, kPostgres); });
-    return cs;
+    static std::map<std::string, Files> made;
+    const std::string folder = folderOf(shape);
+    if (auto it = made.find(folder); it != made.end())
+        return it->second;
+    Files f;
+    f.file = bench::sqliteDatabase(folder, [&](data::Connection& c) { fill(c, kSqlite, shape); });
+    const auto dir = bench::scratchDir(folder);
+    f.neverAnalysed = (dir / "never.db").string();
+    f.analysed = (dir / "analysed.db").string();
+    std::filesystem::copy_file(f.file, f.neverAnalysed);
+    std::filesystem::copy_file(f.file, f.analysed);
+    sqlite3* db = nullptr;
+    sqlite3_open(f.analysed.c_str(), &db);
+    data::registerServerCollation(db);
+    sqlite3_exec(db, "analyze", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return made.emplace(folder, f).first->second;
+}
+
+std::string sqliteFile(const Shape& shape = kUsual) { return sqliteFiles(shape).file; }
+
+// A connection string that opens the file read-only: the program then leaves
+// its statistics as they are.
+std::string readOnly(const std::string& file) { return bench::sqliteConnection("file:" + file + "?mode=ro"); }
+
+std::map<std::string, std::string>& postgresMade()
+{
+    static std::map<std::string, std::string> made;
+    return made;
+}
+
+std::string postgresCs(const Shape& shape = kUsual)
+{
+    auto& made = postgresMade();
+    const std::string folder = folderOf(shape);
+    if (auto it = made.find(folder); it != made.end())
+        return it->second;
+    std::string name = "millbench_" + folder;
+    std::replace(name.begin(), name.end(), '-', '_');
+    const std::string cs = bench::postgresDatabase(name, [&](data::Connection& c) { fill(c, kPostgres, shape); });
+    return made.emplace(folder, cs).first->second;
+}
+
+void dropPostgresDatabases()
+{
+    for (const auto& [folder, cs] : postgresMade())
+        bench::dropPostgresDatabase(cs);
+    postgresMade().clear();
 }
 
 // ---- the hand-written grouped queries
@@ -345,11 +459,35 @@ std::string ordersOfRangeQuery(const std::string& b, const std::string& e)
            + " and A.OrdDate < " + q(e) + " group by A.MainId order by A.OrdDate, A.OrderNo, A.MainId";
 }
 
+// ---- the plain queries: the sums as one would ask for them, on both engines
+
+// A grouped query above written plainly: keys compared with `=`, kinds under
+// their column's collation, the order's rows joined rather than read in
+// sub-queries of their own.
+std::string plainly(std::string sql)
+{
+    static const std::regex range(R"(([A-Za-z0-9_.]+) >= ([A-Za-z0-9_.]+) and \1 <= \2)");
+    sql = std::regex_replace(sql, range, "$1 = $2");
+    static const std::regex rtrim(" collate RTRIM");
+    return std::regex_replace(sql, rtrim, "");
+}
+
+// The production orders of the range, each with its lines' quantity.
+std::string plainOrdersOfRange(const std::string& b, const std::string& e)
+{
+    return "select A.MainId, A.OrderNo, A.OrderNo as OrderNoM, A.ConNo, A.OrdDefStr1, A.OrdDefStr2, A.OrdPerson1, "
+           "A.JGFactoryName, A.OrdDate, A.DlyDate, A.CustomerNo, A.CustomerNoName, A.MPRTCodeName, A.MPRTSpec, A.MPRTCF, "
+           "A.MPRTMF, A.MPRTKZ, A.Note, A.MPRTColor as PRTColor, A.Filler, (select coalesce(sum(B.PRTOrderQty), 0) from "
+           "JYOrder_Sub B where B.MainId = A.MainId) as OrderQty from JYOrder_Main A where A.OrdDate >= " + q(b)
+           + " and A.OrdDate < " + q(e) + " order by A.OrdDate, A.OrderNo, A.MainId";
+}
+
 struct Measure {
     std::string procedure;    // the name in the lines
     std::string call;         // exec ...
     std::string query;        // the grouped query, in the embedded engine's SQL
     std::string serverQuery;  // the server's, when its fastest shape differs
+    std::string plain;        // the plain query, in the embedded engine's SQL (both engines run it)
     const std::string& on(bool server) const { return server && !serverQuery.empty() ? serverQuery : query; }
 };
 
@@ -362,21 +500,26 @@ std::vector<Measure> measures()
             s += (i ? "," : "") + args[i];
         return s;
     };
-    return {
-        {"P_YSSK_List", call("P_YSSK_List", {q(b7), q(e)}), statementQuery(true, b7, e), {}},
-        {"P_YFFK_List", call("P_YFFK_List", {q(b7), q(e)}), statementQuery(false, b7, e), {}},
+    std::vector<Measure> all = {
+        {"P_YSSK_List", call("P_YSSK_List", {q(b7), q(e)}), statementQuery(true, b7, e), {}, {}},
+        {"P_YFFK_List", call("P_YFFK_List", {q(b7), q(e)}), statementQuery(false, b7, e), {}, {}},
         {"P_OrderNo_YSK", call("P_OrderNo_YSK", {q(b50), q(e), "1", "''"}), ordersQuery(b50, e, false),
-         ordersQuery(b50, e, false, true)},
+         ordersQuery(b50, e, false, true), {}},
         {"P_OrderNo_YSK_View", call("P_OrderNo_YSK_View", {q(b50), q(e), "''"}), ordersQuery(b50, e, false),
-         ordersQuery(b50, e, false, true)},
+         ordersQuery(b50, e, false, true), {}},
         {"P_OrderNo_YSKDL", call("P_OrderNo_YSKDL", {q(b50), q(e)}), ordersQuery(b50, e, true),
-         ordersQuery(b50, e, true, true)},
-        {"P_OrderNo_YSK per line", call("P_OrderNo_YSK", {q(b50), q(e)}), linesQuery(b50, e), linesServerQuery(b50, e)},
-        {"P_View_Cost", call("P_View_Cost", {q(b30), q(e), "''"}), costQuery(b30, e), costQuery(b30, e, true)},
+         ordersQuery(b50, e, true, true), {}},
+        {"P_OrderNo_YSK per line", call("P_OrderNo_YSK", {q(b50), q(e)}), linesQuery(b50, e), linesServerQuery(b50, e), {}},
+        {"P_View_Cost", call("P_View_Cost", {q(b30), q(e), "''"}), costQuery(b30, e), costQuery(b30, e, true), {}},
         {"P_View_YFK", call("P_View_YFK", {q(b50), q(e), "1", "''"}), payablesQuery(b50, e),
-         payablesQuery(b50, e, true)},
-        {"P_View_Order", call("P_View_Order", {q(b7), q(e), "''"}), ordersOfRangeQuery(b7, e), {}},
+         payablesQuery(b50, e, true), {}},
+        {"P_View_Order", call("P_View_Order", {q(b7), q(e), "''"}), ordersOfRangeQuery(b7, e), {},
+         plainOrdersOfRange(b7, e)},
     };
+    for (Measure& m : all)
+        if (m.plain.empty())
+            m.plain = plainly(m.query);
+    return all;
 }
 
 // ---- checking that the query gives the procedure's rows
@@ -410,9 +553,9 @@ bool same(const data::Value& a, const data::Value& b)
 }
 
 // Empty when every column of the query holds the procedure's values, row by row.
-std::string difference(data::Connection& c, const Measure& m)
+std::string difference(data::Connection& c, const std::string& call, const std::string& sql)
 {
-    const data::ResultSet proc = rowsOf(c, m.call, false), query = rowsOf(c, m.on(c.onServer()), true);
+    const data::ResultSet proc = rowsOf(c, call, false), query = rowsOf(c, sql, true);
     if (proc.rows.size() != query.rows.size())
         return std::to_string(proc.rows.size()) + " rows against " + std::to_string(query.rows.size());
     for (size_t j = 0; j < query.fields.size(); ++j) {
@@ -450,39 +593,105 @@ std::function<double()> bare(Bare& b, const std::string& sql, size_t rows, bool&
     return [&b, sql, rows, &wrong] { return bench::timed([&] { wrong |= b.run(sql) != int(rows); }); };
 }
 
-bool measureProcedure(const Measure& m, data::Connection& sqlite, bench::BareSqlite& bareSqlite,
-                      data::Connection* server, bench::BarePostgres* barePostgres)
-{
-    const std::string name = m.procedure + ", " + kRows;
-    bool ok = true;
-    const std::string diff = difference(sqlite, m);
-    const std::string serverDiff = server ? difference(*server, m) : "";
-    if (!diff.empty() || !serverDiff.empty()) {
-        std::printf("%s: the grouped query differs from the procedure (%s), misses\n", name.c_str(),
-                    (diff.empty() ? "PostgreSQL: " + serverDiff : diff).c_str());
-        return false;
+// The connections of one shape's measures.
+struct Engines {
+    data::Connection sqlite;
+    std::unique_ptr<bench::BareSqlite> bareSqlite;
+    std::unique_ptr<data::Connection> server;
+    std::unique_ptr<bench::BarePostgres> barePostgres;
+
+    explicit Engines(const Shape& shape) : bareSqlite(std::make_unique<bench::BareSqlite>(sqliteFile(shape)))
+    {
+        sqlite.open(bench::sqliteConnection(sqliteFile(shape)));
+        if (!bench::postgresServer().empty()) {
+            server = std::make_unique<data::Connection>();
+            server->open(postgresCs(shape));
+            barePostgres = std::make_unique<bench::BarePostgres>(postgresCs(shape));
+        }
     }
-    const size_t rows = rowsOf(sqlite, m.call, false).rows.size();
+};
+
+// The procedure against the grouped query of its shape and the plain query,
+// on each engine, and the server against the embedded engine.
+bool measureProcedure(const Measure& m, const Shape& shape, Engines& en)
+{
+    const std::string name = m.procedure + ", " + describe(shape);
+    const std::string plainServer = data::dialect::nativeToPostgres(m.plain).sql;
+    for (const auto& [what, sql, server] :
+         {std::tuple{"the grouped query", m.query, false}, std::tuple{"the plain query", m.plain, false},
+          std::tuple{"the grouped query", m.on(true), true}, std::tuple{"the plain query", m.plain, true}}) {
+        if (server && !en.server)
+            continue;
+        if (const std::string diff = difference(server ? *en.server : en.sqlite, m.call, sql); !diff.empty()) {
+            std::printf("%s: %s differs from the procedure%s (%s), misses\n", name.c_str(), what,
+                        server ? " on PostgreSQL" : "", diff.c_str());
+            return false;
+        }
+    }
+    const size_t rows = rowsOf(en.sqlite, m.call, false).rows.size();
     bool wrong = false;
-    std::vector<std::function<double()>> sides = {procedure(sqlite, m.call, rows, wrong),
-                                                bare(bareSqlite, m.query, rows, wrong)};
-    if (server) {
-        sides.push_back(procedure(*server, m.call, rows, wrong));
-        sides.push_back(bare(*barePostgres, data::dialect::nativeToPostgres(m.on(true)).sql, rows, wrong));
+    std::vector<std::function<double()>> sides = {procedure(en.sqlite, m.call, rows, wrong),
+                                                bare(*en.bareSqlite, m.query, rows, wrong),
+                                                bare(*en.bareSqlite, m.plain, rows, wrong)};
+    if (en.server) {
+        sides.push_back(procedure(*en.server, m.call, rows, wrong));
+        sides.push_back(bare(*en.barePostgres, data::dialect::nativeToPostgres(m.on(true)).sql, rows, wrong));
+        sides.push_back(bare(*en.barePostgres, plainServer, rows, wrong));
     }
     const auto t = bench::interleaved(kRounds, sides);
     if (wrong) {
         std::printf("%s: wrong row count while timing, misses\n", name.c_str());
         return false;
     }
-    ok &= bench::report(name + ", SQLite / one grouped query", bench::paired(t[0], t[1]), 1.2);
-    if (!server) {
+    bool ok = bench::report(name + ", SQLite / one grouped query", bench::paired(t[0], t[1]), 1.2);
+    ok &= bench::report(name + ", SQLite / plain query", bench::paired(t[0], t[2]), 1.2);
+    if (!en.server) {
         std::printf("%s, PostgreSQL: no server named (MILL_BENCH_PG), misses\n", name.c_str());
         return false;
     }
-    ok &= bench::report(name + ", PostgreSQL / one grouped query on the server", bench::paired(t[2], t[3]), 1.2);
-    ok &= bench::report(name + ", PostgreSQL / SQLite", bench::paired(t[2], t[0]), 1.5);
+    ok &= bench::report(name + ", PostgreSQL / one grouped query on the server", bench::paired(t[3], t[4]), 1.2);
+    ok &= bench::report(name + ", PostgreSQL / plain query on the server", bench::paired(t[3], t[5]), 1.2);
+    ok &= bench::report(name + ", PostgreSQL / SQLite", bench::paired(t[3], t[0]), 1.5);
     return ok;
+}
+
+// The procedure on the rows as no ANALYZE left them against the same rows
+// analysed in full: its plan must not hinge on the planner's statistics. Both
+// files are opened read-only, so that the program leaves them as they are.
+bool measureUnanalysed(const Measure& m, data::Connection& never, data::Connection& analysed)
+{
+    const std::string name = m.procedure + ", " + describe(kUsual) + ", SQLite never analysed / analysed";
+    const size_t rows = rowsOf(analysed, m.call, false).rows.size();
+    bool wrong = false;
+    const bench::Paired p =
+        bench::interleave(kRounds, procedure(never, m.call, rows, wrong), procedure(analysed, m.call, rows, wrong));
+    if (wrong) {
+        std::printf("%s: the rows differ, misses\n", name.c_str());
+        return false;
+    }
+    return bench::report(name, p, 1.2);
+}
+
+// The procedure's time at ten times the rows against ten times its time, on
+// files never analysed: it must grow linearly.
+bool measureGrowth(const Measure& m, const Shape& small, const Shape& large, data::Connection& onSmall,
+                   data::Connection& onLarge)
+{
+    const int factor = large.registerRows() / small.registerRows();
+    const std::string name = m.procedure + ", SQLite never analysed, " + withThousands(small.registerRows()) + " to "
+                             + withThousands(large.registerRows()) + " register rows / " + std::to_string(factor)
+                             + " times the smaller";
+    const size_t smallRows = rowsOf(onSmall, m.call, false).rows.size();
+    const size_t largeRows = rowsOf(onLarge, m.call, false).rows.size();
+    bool wrong = false;
+    const auto t = bench::interleaved(kRounds, {procedure(onLarge, m.call, largeRows, wrong),
+                                          procedure(onSmall, m.call, smallRows, wrong)});
+    if (wrong) {
+        std::printf("%s: wrong row count while timing, misses\n", name.c_str());
+        return false;
+    }
+    const double largeTime = bench::median(t[0]), smallTime = bench::median(t[1]);
+    return bench::report(name, largeTime, factor * smallTime, 1.2);
 }
 
 // Code 43 as a clerk opens it and presses 刷新: the last 50 days' receivables.
@@ -493,7 +702,7 @@ bool measureRegister(bool server)
         std::printf("%s: no server named (MILL_BENCH_PG), misses\n", measure.c_str());
         return false;
     }
-    bench::Session session(DataLink_Dalvren, bench::sqliteConnection(sqliteFile()), bench::scratchDir("money").string());
+    bench::Session session(DataLink_Dalvren, bench::sqliteConnection(sqliteFile()), bench::scratchDir(folderOf(kUsual)).string());
     UserName = "张三";
     const auto expected = rowsOf(DataLink_Dalvren->ADOLink,
                                  "select count(*) from YF_Money_CR A inner join YF_Money_KC B on B.CRID = A.CRID "
@@ -543,23 +752,32 @@ int main(int argc, char** argv)
                });
     };
     const bool server = !bench::postgresServer().empty();
-    data::Connection sqlite;
-    sqlite.open(bench::sqliteConnection(sqliteFile()));
-    bench::BareSqlite bareSqlite(sqliteFile());
-    std::unique_ptr<data::Connection> postgres;
-    std::unique_ptr<bench::BarePostgres> barePostgres;
-    if (server) {
-        postgres = std::make_unique<data::Connection>();
-        postgres->open(postgresCs());
-        barePostgres = std::make_unique<bench::BarePostgres>(postgresCs());
-    }
     bool ok = true;
     int taken = 0;
-    for (const Measure& m : measures())
-        if (wanted(m.procedure)) {
-            ++taken;
-            ok &= measureProcedure(m, sqlite, bareSqlite, postgres.get(), barePostgres.get());
-        }
+    for (const Shape& shape : kShapes) {
+        std::unique_ptr<Engines> engines;
+        for (const Measure& m : measures())
+            if (wanted(m.procedure)) {
+                ++taken;
+                if (!engines)
+                    engines = std::make_unique<Engines>(shape);
+                ok &= measureProcedure(m, shape, *engines);
+            }
+    }
+    {
+        const Shape small{"", kUsual.orders / 10, kUsual.rowsPerOrder, false, false};
+        data::Connection never, analysed, onSmall;
+        for (const Measure& m : measures())
+            if (wanted(m.procedure)) {
+                if (!never.connected()) {
+                    never.open(readOnly(sqliteFiles(kUsual).neverAnalysed));
+                    analysed.open(readOnly(sqliteFiles(kUsual).analysed));
+                    onSmall.open(readOnly(sqliteFiles(small).neverAnalysed));
+                }
+                ok &= measureUnanalysed(m, never, analysed);
+                ok &= measureGrowth(m, small, kUsual, onSmall, never);
+            }
+    }
     if (wanted("code 43")) {
         ++taken;
         ok &= measureRegister(server);
@@ -568,10 +786,11 @@ int main(int argc, char** argv)
         std::printf("receivables: no measure is named by the arguments, misses\n");
         ok = false;
     }
-    postgres.reset();
-    barePostgres.reset();
     if (server)
-        bench::dropPostgresDatabase(postgresCs());
-    bench::removeScratch("money");
+        dropPostgresDatabases();
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+        if (entry.path().filename().string().rfind("millbench-money", 0) == 0
+            && entry.path().filename().string().find("-" + std::to_string(::getpid())) != std::string::npos)
+            std::filesystem::remove_all(entry.path());
     return ok ? 0 : 1;
 }

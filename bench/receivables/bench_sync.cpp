@@ -192,7 +192,6 @@ std::string sqliteDatabase(const std::string& folder, int deliveries)
     c.open(cs);
     database::createSchema(c);
     fill(c, deliveries);
-    c.executeNative("analyze");
     return cs;
 }
 

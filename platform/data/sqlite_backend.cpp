@@ -10,6 +10,7 @@
 
 #include "sqlite_decimal.h"
 
+#include <chrono>
 #include <cstring>
 #include <unordered_map>
 
@@ -196,7 +197,7 @@ public:
             close();
             throw Error("Cannot open database \"" + file + "\": " + msg);
         }
-        sqlite3_busy_timeout(db_, 10000);
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
         sqlite3_extended_result_codes(db_, 1);
         registerServerCollation(db_);
         sqlite_decimal::registerFunction(db_);
@@ -223,6 +224,7 @@ public:
             close();
             throw Error("Cannot open database \"" + file + "\": " + e.what());
         }
+        updateStatistics(true);
     }
 
     void close() override
@@ -231,6 +233,7 @@ public:
         translations_.clear();
         keys_.clear();
         if (db_) {
+            updateStatistics(false);
             sqlite3_close_v2(db_);
             db_ = nullptr;
         }
@@ -239,6 +242,8 @@ public:
 
     std::int64_t run(std::string_view statement, const Params& params, RowSink* sink, Dialect dialect) override
     {
+        if (std::chrono::steady_clock::now() - statisticsTime_ > kStatisticsEvery)
+            updateStatistics(false);
         const std::string sql = dialect == Dialect::TSql ? translated(statement) : std::string(statement);
         std::int64_t changed = 0;
         const char* rest = sql.c_str();
@@ -395,6 +400,62 @@ private:
         }
     }
 
+    // The planner's statistics, kept as SQLite advises for long-lived
+    // connections: when a connection opens, the tables that hold rows but
+    // were never analysed (what `PRAGMA optimize=0x10002` does from SQLite
+    // 3.46 on; older versions only look at the tables a connection used);
+    // when it closes, and every few hours of a long life, `PRAGMA optimize`,
+    // which analyses again the tables its statements used that grew or
+    // shrank much. ANALYZE reads a bounded sample of each index. Outside a
+    // transaction only; a file that another connection is writing is left
+    // for the next time rather than waited for, and a read-only one as it is.
+    void updateStatistics(bool opening)
+    {
+        statisticsTime_ = std::chrono::steady_clock::now();
+        if (!sqlite3_get_autocommit(db_) || sqlite3_db_readonly(db_, "main") != 0)
+            return;
+        sqlite3_busy_timeout(db_, 0);
+        sqlite3_exec(db_, "PRAGMA analysis_limit=1000", nullptr, nullptr, nullptr);
+        if (!opening || sqlite3_libversion_number() >= 3046000) {
+            sqlite3_exec(db_, opening ? "PRAGMA optimize=0x10002" : "PRAGMA optimize", nullptr, nullptr, nullptr);
+        } else if (const std::vector<std::string> tables = neverAnalysed(); !tables.empty()) {
+            std::string sql = "BEGIN IMMEDIATE;";
+            for (const std::string& t : tables)
+                sql += "ANALYZE \"main\".\"" + t + "\";";
+            if (sqlite3_exec(db_, (sql + "COMMIT").c_str(), nullptr, nullptr, nullptr) != SQLITE_OK
+                && !sqlite3_get_autocommit(db_))
+                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        sqlite3_exec(db_, "PRAGMA analysis_limit=0", nullptr, nullptr, nullptr);
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    }
+
+    // The tables with an index and a row, none of whose indexes has statistics.
+    std::vector<std::string> neverAnalysed()
+    {
+        std::vector<std::string> tables;
+        const bool statistics = sqlite3_table_column_metadata(db_, "main", "sqlite_stat1", "tbl", nullptr, nullptr,
+                                                              nullptr, nullptr, nullptr) == SQLITE_OK;
+        const std::string sql = std::string("select T.name from sqlite_master T where T.type = 'table' and "
+                                            "T.name not like 'sqlite%' and exists (select 1 from sqlite_master I "
+                                            "where I.type = 'index' and I.tbl_name = T.name)")
+                                + (statistics ? " and not exists (select 1 from sqlite_stat1 S where S.tbl = T.name)" : "");
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW)
+                tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        std::erase_if(tables, [&](const std::string& t) {
+            sqlite3_stmt* probe = nullptr;
+            const std::string empty = "select 1 from \"" + t + "\" limit 1";
+            const bool none = sqlite3_prepare_v2(db_, empty.c_str(), -1, &probe, nullptr) != SQLITE_OK
+                              || sqlite3_step(probe) != SQLITE_ROW;
+            sqlite3_finalize(probe);
+            return none;
+        });
+        return tables;
+    }
+
     void exec(const char* sql)
     {
         char* err = nullptr;
@@ -451,12 +512,16 @@ private:
         return translations_.emplace(std::string(statement), dialect::toSqlite(statement)).first->second;
     }
 
+    static constexpr int kBusyTimeoutMs = 10000;
+    static constexpr std::chrono::hours kStatisticsEvery{4};
+
     Connection& owner_;
     sqlite3* db_ = nullptr;
     SqliteStatements statements_;
     std::unordered_map<std::string, std::string> translations_;
     std::unordered_map<std::string, std::vector<std::string>> keys_;  // by lower-case table name
     std::vector<std::unique_ptr<FunctionContext>> contexts_;
+    std::chrono::steady_clock::time_point statisticsTime_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace
