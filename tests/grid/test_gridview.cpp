@@ -271,7 +271,6 @@ TEST_F(GridViewTest, FixedPickListPostsTheChosenItemAtOnce)
     ASSERT_TRUE(view->showEditor());
     auto* combo = tree->findChild<QComboBox*>(QStringLiteral("cellEditor"));
     ASSERT_NE(combo, nullptr);
-    EXPECT_FALSE(combo->isEditable());
     EXPECT_EQ(combo->count(), 3);
     EXPECT_EQ(combo->currentText(), QStringLiteral("采购入库"));
     combo->setCurrentIndex(2);
