@@ -239,6 +239,41 @@ TEST_F(GridViewTest, AFixedPickListTakesItsItemsOnly)
     EXPECT_EQ(at(2, "Note"), Value("Y"));
 }
 
+// Rows replaced under an open editor (a line the window appends) close the
+// editor unposted, quietly: its text goes to no cell, least of all to the
+// line being built.
+TEST_F(GridViewTest, RowsReplacedUnderAnOpenEditorCloseItUnposted)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
+        if (type == QtWarningMsg && m.startsWith(QLatin1String("QAbstractItemView")))
+            warnings << m;
+    });
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    QAbstractItemView* rows = view->rowsView();
+    rows->setCurrentIndex(cell(0, qty));
+    ASSERT_TRUE(view->showEditor());
+    QPointer<QLineEdit> edit = rows->findChild<QLineEdit*>(QStringLiteral("cellEditor"));
+    ASSERT_TRUE(edit);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("130"));
+    ds->append();
+    ds->setValue("SPID", Value("RK006"));
+    ds->post();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+    EXPECT_FALSE(edit);
+    EXPECT_EQ(at(0, "Qty"), Value(10.5));
+    ASSERT_EQ(ds->recordCount(), 6);
+    EXPECT_TRUE(at(5, "Qty").isNull());
+}
+
 TEST_F(GridViewTest, DateCellsShowAndTakeTheDateWithoutTime)
 {
     EXPECT_EQ(view->displayText(1, crtime), QStringLiteral("2024-03-02"));   // stored with 14:30
