@@ -770,25 +770,24 @@ const PickItem* pickItemOf(const QList<PickItem>& items, const QString& text)
 
 }  // namespace
 
-bool GridViewPrivate::parseCellText(const Column* column, const QString& typed, data::Value& out, QString& error) const
+bool GridViewPrivate::parseCellText(const Column* column, const QString& text, data::Value& out, QString& error) const
 {
     const int f = model_->fieldIndex(column);
     const data::FieldType type = ds_->fieldDef(f).type;
-    QString text = typed;
-    QString t = text.trimmed();
+    const QString t = text.trimmed();
     out = data::Value();
     if (t.isEmpty())
         return true;
     if (column->editor() == Editor::PickList && column->isPickListFixed()) {
-        // A fixed list takes its items only.
+        // A fixed list takes its items only, as they are spelt.
         const QList<PickItem> items = column->pickItems();
         const PickItem* item = pickItemOf(items, t);
         if (!item) {
             error = QStringLiteral("无效的选项: %1").arg(t);
             return false;
         }
-        text = item->text;
-        t = text.trimmed();
+        out = data::Value(item->text.toStdString());
+        return true;
     }
     if (column->editor() == Editor::Date || type == data::FieldType::DateTime) {
         auto d = text::parseDate(t.toStdString());
