@@ -79,9 +79,12 @@ QWidget* GridDelegate::makeEditor(QWidget* parent, const QStyleOptionViewItem&, 
     case Editor::Check:
         return nullptr;
     case Editor::PickList: {
+        // Typed text completes to an item; a fixed list refuses any other
+        // text when it is posted (parseCellText).
         auto* combo = new QComboBox(parent);
         combo->setObjectName(QStringLiteral("cellEditor"));
-        combo->setEditable(!col->isPickListFixed() && typed);
+        combo->setEditable(typed);
+        combo->setInsertPolicy(QComboBox::NoInsert);
         combo->setEnabled(typed);
         for (const PickItem& item : col->pickItems())
             combo->addItem(item.text, item.code);
@@ -160,6 +163,8 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
         if (!combo->isEditable() && combo->currentIndex() < 0)
             return;
         text = combo->currentText();
+        if (text == index.data(Qt::EditRole).toString())
+            return;   // passed through, nothing chosen or typed
     } else if (QLineEdit* edit = lineEditOf(editor)) {
         if (edit->isReadOnly())
             return;

@@ -250,6 +250,13 @@ bool GridRowsView<Base>::postEditor()
 }
 
 template <class Base>
+void GridRowsView<Base>::dropEditor()
+{
+    if (QWidget* editor = d_->delegate_->openEditor(); editor && isEditing())
+        Base::closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+template <class Base>
 void GridRowsView<Base>::scrollContentsBy(int dx, int dy)
 {
     Base::scrollContentsBy(dx, dy);

@@ -31,6 +31,8 @@ public:
     // The same, but a text the grid cannot read keeps the editor open:
     // false then.
     virtual bool postEditor() = 0;
+    // Closes the open editor without posting it: its cell is going.
+    virtual void dropEditor() = 0;
     // The current row is scrolled into sight when the rows are next laid out.
     virtual void revealCurrentOnLayout() = 0;
     // The columns scroll to x when the rows are next laid out.
@@ -62,6 +64,7 @@ public:
     bool isEditing() const override { return this->state() == QAbstractItemView::EditingState; }
     void finishEditing() override;
     bool postEditor() override;
+    void dropEditor() override;
     void revealCurrentOnLayout() override { revealPending_ = this->hasAutoScroll(); }
     void keepColumnsAt(int x) override { pendingX_ = x; }
 

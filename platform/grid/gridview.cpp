@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
@@ -485,8 +486,12 @@ QString keyPath(const QString& parentPath, const data::Value& key)
 
 }  // namespace
 
+// An editor left open over the rows being replaced is closed first, unposted:
+// the view would drop it in its reset anyway, and the editor, hidden while
+// it holds the focus, would post its text to a cell that is gone.
 void GridViewPrivate::beforeRebuild()
 {
+    rows_->dropEditor();
     const QModelIndex cur = rows_->view()->currentIndex();
     if (cur.isValid() && logicalColumn(cur.column()))
         focusColumn_ = cur.column();
@@ -747,6 +752,30 @@ bool GridView::canEdit(int row, const Column* column) const
     return d->canOpenEditor(row, column) && !column->isReadOnly();
 }
 
+namespace {
+
+// A typed number without its group separators, which stand only between
+// groups of three digits before the point ("1,500", "12,345.5"); an empty
+// text, which reads as no number, for any other comma ("1,5", "1500,000").
+QString withoutGroupSeparators(const QString& typed)
+{
+    if (!typed.contains(u','))
+        return typed;
+    static const QRegularExpression grouped(QStringLiteral("^[-+]?[0-9]{1,3}(,[0-9]{3})+(\\.[0-9]*)?$"));
+    return grouped.match(typed).hasMatch() ? QString(typed).remove(u',') : QString();
+}
+
+// The item of a fixed pick list that the text names, letter case ignored.
+const PickItem* pickItemOf(const QList<PickItem>& items, const QString& text)
+{
+    for (const PickItem& item : items)
+        if (item.text.trimmed().compare(text, Qt::CaseInsensitive) == 0)
+            return &item;
+    return nullptr;
+}
+
+}  // namespace
+
 bool GridViewPrivate::parseCellText(const Column* column, const QString& text, data::Value& out, QString& error) const
 {
     const int f = model_->fieldIndex(column);
@@ -755,6 +784,17 @@ bool GridViewPrivate::parseCellText(const Column* column, const QString& text, d
     out = data::Value();
     if (t.isEmpty())
         return true;
+    if (column->editor() == Editor::PickList && column->isPickListFixed()) {
+        // A fixed list takes its items only, as they are spelt.
+        const QList<PickItem> items = column->pickItems();
+        const PickItem* item = pickItemOf(items, t);
+        if (!item) {
+            error = QStringLiteral("无效的选项: %1").arg(t);
+            return false;
+        }
+        out = data::Value(item->text.toStdString());
+        return true;
+    }
     if (column->editor() == Editor::Date || type == data::FieldType::DateTime) {
         auto d = text::parseDate(t.toStdString());
         if (!d) {
@@ -767,7 +807,7 @@ bool GridViewPrivate::parseCellText(const Column* column, const QString& text, d
     }
     if (type == data::FieldType::Number || type == data::FieldType::Integer) {
         bool ok = false;
-        const double v = QString(t).remove(u',').toDouble(&ok);
+        const double v = withoutGroupSeparators(t).toDouble(&ok);
         if (!ok || !std::isfinite(v)) {
             error = QStringLiteral("无效的数值: %1").arg(t);
             return false;

@@ -8,6 +8,7 @@
 #include "summary.h"
 
 #include "data/dataset.h"
+#include "ui/PendingInput.h"
 
 #include <QList>
 #include <QWidget>
@@ -36,7 +37,9 @@ enum Role {
     SummaryFormatRole,          // group footers: the column's summary pattern
 };
 
-class GridView : public QWidget {
+// Its open cell editor is the form's typed input (ui::PendingInput): every
+// button and menu of the form posts it first.
+class GridView : public QWidget, public ui::PendingInput {
     Q_OBJECT
 
 public:
@@ -124,6 +127,7 @@ public:
     // Posts what the open cell editor holds, as leaving the cell does;
     // false when the grid cannot read it (the editor stays open).
     bool postEditor();
+    bool postInput() override { return postEditor(); }
 
     // Changes between beginUpdate and endUpdate rebuild the rows once.
     void beginUpdate();

@@ -1,14 +1,95 @@
 #include "ui/Form.h"
 
+#include "ui/PendingInput.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QScopeGuard>
 
 #include <stdexcept>
 
 namespace ui {
+
+namespace {
+
+// The form a widget belongs to; a menu belongs to the form it pops up from.
+// Other windows (message boxes) belong to none.
+Form* formOf(QWidget* w)
+{
+    for (; w; w = w->parentWidget()) {
+        if (auto* form = qobject_cast<Form*>(w))
+            return form;
+        if (w->isWindow() && !qobject_cast<QMenu*>(w))
+            return nullptr;
+    }
+    return nullptr;
+}
+
+// A widget of an item view's cell editor (its button, its text): the view
+// handles it.
+bool inCellEditor(const QWidget* w)
+{
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto* view = qobject_cast<const QAbstractItemView*>(p->parentWidget()); view && view->viewport() == p)
+            return true;
+    return false;
+}
+
+// Whether the event sets off a button or opens a context menu.
+bool startsAction(QObject* target, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && qobject_cast<QAbstractButton*>(target);
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        return (key == Qt::Key_Space || key == Qt::Key_Select) && qobject_cast<QAbstractButton*>(target);
+    }
+    case QEvent::ContextMenu:
+        return target->isWidgetType();
+    default:
+        return false;
+    }
+}
+
+// Every button press and context menu of a form passes here first: the form
+// posts its typed input, and a refusal swallows the event.
+class ActionGate : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        if (!startsAction(target, event))
+            return false;
+        auto* w = static_cast<QWidget*>(target);
+        if (!w->isEnabled() || inCellEditor(w))
+            return false;
+        Form* form = formOf(w);
+        return form && !form->postInput();
+    }
+};
+
+void installActionGate()
+{
+    static QPointer<ActionGate> gate;
+    if (gate || !QCoreApplication::instance())
+        return;
+    gate = new ActionGate(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(gate);
+}
+
+}  // namespace
 
 Form::Form(Application& app, QWidget* owner)
     : QWidget(owner, Qt::Window)
@@ -16,6 +97,18 @@ Form::Form(Application& app, QWidget* owner)
     , owner_(owner)
     , handle_(app.addForm(this))
 {
+    installActionGate();
+}
+
+bool Form::postInput()
+{
+    const QList<QWidget*> controls = findChildren<QWidget*>();
+    for (QWidget* control : controls) {
+        auto* input = dynamic_cast<PendingInput*>(control);
+        if (input && formOf(control) == this && !input->postInput())
+            return false;
+    }
+    return true;
 }
 
 Form::~Form()
@@ -117,6 +210,12 @@ void Form::showEvent(QShowEvent* event)
 
 void Form::closeEvent(QCloseEvent* event)
 {
+    if (!postInput()) {
+        if (modal_)
+            modalResult_ = ModalResult::None;
+        event->ignore();
+        return;
+    }
     CloseAction action = sub_ && !modal_ ? CloseAction::Minimize : CloseAction::Hide;
     FormClose(action);
     if (action == CloseAction::None) {

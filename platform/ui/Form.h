@@ -21,6 +21,11 @@
 // Handlers keep the system's own names: a form overrides FormShow() and
 // FormClose(); FormCreate's work goes in the constructor, FormDestroy's in the
 // destructor. Setting a modal result on a form shown modally closes it.
+//
+// Before any button, menu item or the close box of a form acts, the form posts
+// what its controls hold typed and not yet posted (a grid's open cell editor),
+// as leaving them does; a text a control refuses stops the action and keeps
+// its control open (postInput).
 #pragma once
 
 #include "ui/Application.h"
@@ -74,6 +79,10 @@ public:
     ModalResult modalResult() const { return modalResult_; }
     // On a form shown modally a result other than None closes it.
     void setModalResult(ModalResult result);
+
+    // Posts the typed input of the form's controls (PendingInput); false when
+    // one refuses it.
+    bool postInput();
 
 protected:
     virtual void FormShow() {}

@@ -6,8 +6,11 @@
 #include "contracts/ContractService.h"
 #include "database/procedures.h"
 
+#include "tests/support/clerk.h"
+
 #include <QAbstractItemView>
 #include <QDir>
+#include <QLineEdit>
 #include <QTest>
 #include "frame/U_ZDYHelp.h"
 #include "frame/U_ZDYHelpSel.h"
@@ -268,6 +271,50 @@ TEST_F(Contracts, ATypedNumberThatIsNoNumberIsRefusedAloud)
     form->ToolButton1->click();
     EXPECT_FALSE(form->Tv1->setCellText(0, form->Tv1->columnByField(u8("Price")), u8("abc")));
     EXPECT_EQ(messages(), QStringList{u8("无效的数值: abc.")});
+}
+
+// 增行, 删行, 保存, 关闭 and the close box take the 数量 being typed first,
+// as leaving the cell does; a text the grid refuses stops each of them and
+// stays in its cell.
+TEST_F(Contracts, EveryButtonTakesTheQuantityBeingTypedOrStopsAtATextItRefuses)
+{
+    auto form = entry(0);
+    fillNew(*form);   // 数量 1200
+    const clerk::ItemViewWarnings warnings;
+    auto quantities = [&] {
+        QStringList out;
+        for (int r = 0; r < form->Order_Sub.recordCount(); ++r)
+            out << QString::fromStdString(form->Order_Sub.valueAt(r, form->Order_Sub.fieldIndex("C_Qty")).asString());
+        return out;
+    };
+    for (const char* button : {"ToolButton1", "ToolButton2", "TBSave", "TBClose", ""}) {
+        SCOPED_TRACE(*button ? button : "close box");
+        app.clearPrompts();
+        QLineEdit* edit = clerk::typeIntoCell(*form->Tv1, 0, "C_Qty", QStringLiteral("1,5"));
+        ASSERT_TRUE(edit);
+        if (*button)
+            clerk::click(*form, button);
+        else
+            form->close();
+        EXPECT_EQ(messages(), QStringList{u8("无效的数值: 1,5.")});
+        EXPECT_EQ(clerk::openCellEditor(*form->Tv1), edit);
+        EXPECT_EQ(edit->text(), QStringLiteral("1,5"));
+        EXPECT_EQ(quantities(), QStringList{QStringLiteral("1200")});
+        EXPECT_TRUE(form->isVisible());
+        QTest::keyClick(edit, Qt::Key_Escape);
+    }
+
+    clerk::typeIntoCell(*form->Tv1, 0, "C_Qty", QStringLiteral("1500"));
+    clerk::click(*form, "ToolButton1");
+    EXPECT_EQ(quantities(), (QStringList{QStringLiteral("1500"), QStringLiteral("1500")}));
+    clerk::typeIntoCell(*form->Tv1, 1, "C_Qty", QStringLiteral("1,600"));
+    app.clearPrompts();
+    app.scriptAnswer(ui::ModalResult::Yes);
+    clerk::click(*form, "TBSave");
+    EXPECT_EQ(messages().back(), u8("保存成功！"));
+    EXPECT_EQ(count("select count(*) from Contract_Sub where C_Qty=1500"), 1);
+    EXPECT_EQ(count("select count(*) from Contract_Sub where C_Qty=1600"), 1);
+    EXPECT_TRUE(warnings.seen().isEmpty()) << warnings.seen().join(u'\n').toStdString();
 }
 
 TEST_F(Contracts, TheProductNameComesFromTheListOfTheContractType)

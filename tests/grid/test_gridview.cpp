@@ -14,6 +14,7 @@
 #include <QIdentityProxyModel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -37,6 +38,14 @@ void typeText(QWidget* w, const QString& text)
     QInputMethodEvent ev;
     ev.setCommitString(text);
     QApplication::sendEvent(w, &ev);
+}
+
+// Enter in a cell editor; the view commits on its next turn.
+void pressEnter(QWidget* editor)
+{
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 class GridViewTest : public GridFixture {
@@ -113,6 +122,156 @@ TEST_F(GridViewTest, BadNumbersAndDatesAreRefusedAndLoseNothing)
     EXPECT_EQ(at(0, "PiQty"), Value(2));
     EXPECT_EQ(at(0, "CRTime"), Value(DateTime::fromParts(2024, 3, 1)));
     EXPECT_EQ(ds->state(), State::Browse);
+}
+
+// A comma is read only between groups of three digits before the point; any
+// other comma makes the text no number, refused aloud, the cell unchanged.
+TEST_F(GridViewTest, GroupSeparatorsAreReadOnlyBetweenGroupsOfThree)
+{
+    struct Case {
+        Column* column;
+        const char* typed;
+        Value stored;   // null: refused
+    };
+    const Case cases[] = {
+        {qty, "1,500", Value(1500.0)},
+        {qty, "12,345.5", Value(12345.5)},
+        {qty, "-1,234,567.25", Value(-1234567.25)},
+        {qty, "+1,000.", Value(1000.0)},
+        {piqty, "1,500", Value(1500)},
+        {qty, "1,5", Value()},
+        {qty, "1,50", Value()},
+        {qty, "1,5000", Value()},
+        {qty, ",500", Value()},
+        {qty, "1500,000", Value()},
+        {qty, "1,,500", Value()},
+        {qty, "1,500,00", Value()},
+        {qty, "1.500,5", Value()},
+        {qty, "12,345.5,0", Value()},
+        {piqty, "1,5", Value()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_TRUE(view->setCellText(1, qty, QStringLiteral("2")));
+        ASSERT_TRUE(view->setCellText(1, piqty, QStringLiteral("2")));
+        QSignalSpy failed(view.get(), &grid::GridView::editFailed);
+        const bool taken = view->setCellText(1, c.column, QString::fromUtf8(c.typed));
+        const Value now = at(1, c.column == qty ? "Qty" : "PiQty");
+        if (c.stored.isNull()) {
+            EXPECT_FALSE(taken);
+            ASSERT_EQ(failed.count(), 1);
+            EXPECT_EQ(failed.at(0).at(1).toString(), QStringLiteral("无效的数值: ") + c.typed);
+            EXPECT_EQ(now.asFloat(), 2);
+        } else {
+            EXPECT_TRUE(taken);
+            EXPECT_EQ(failed.count(), 0);
+            EXPECT_EQ(now, c.stored);
+        }
+    }
+
+    // Typed into the cell's editor, a misplaced comma keeps the editor open.
+    view->show();
+    QAbstractItemView* rows = view->rowsView();
+    rows->setCurrentIndex(cell(0, qty));
+    ASSERT_TRUE(view->showEditor());
+    auto* edit = rows->findChild<QLineEdit*>(QStringLiteral("cellEditor"));
+    ASSERT_TRUE(edit);
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("1,5"));
+    pressEnter(edit);
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_EQ(edit->text(), QStringLiteral("1,5"));
+    EXPECT_EQ(at(0, "Qty"), Value(10.5));
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("1,050"));
+    pressEnter(edit);
+    EXPECT_EQ(at(0, "Qty"), Value(1050.0));
+}
+
+// A fixed pick list takes one of its items, typed in any letter case, and
+// refuses any other text aloud; a cell merely passed through keeps its value,
+// item or not.
+TEST_F(GridViewTest, AFixedPickListTakesItsItemsOnly)
+{
+    note->setEditor(grid::Editor::PickList);
+    note->setPickItems({{QStringLiteral("Kg"), QString()}, {QStringLiteral("M"), QString()}, {QStringLiteral("Y"), QString()}});
+    QSignalSpy failed(view.get(), &grid::GridView::editFailed);
+    EXPECT_TRUE(view->setCellText(1, note, QStringLiteral(" kg ")));
+    EXPECT_EQ(at(1, "Note"), Value("Kg"));
+    EXPECT_FALSE(view->setCellText(1, note, QStringLiteral("Kgs")));
+    EXPECT_EQ(at(1, "Note"), Value("Kg"));
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.at(0).at(1).toString(), QStringLiteral("无效的选项: Kgs"));
+    EXPECT_TRUE(view->setCellText(1, note, QString()));
+    EXPECT_TRUE(at(1, "Note").isNull());
+    note->setPickListFixed(false);
+    EXPECT_TRUE(view->setCellText(1, note, QStringLiteral("Kgs")));
+    EXPECT_EQ(at(1, "Note"), Value("Kgs"));
+    note->setPickListFixed(true);
+
+    view->show();
+    QAbstractItemView* rows = view->rowsView();
+    auto editorOn = [&](int row) {
+        rows->setCurrentIndex(cell(row, note));
+        EXPECT_TRUE(view->showEditor());
+        return QPointer<QComboBox>(rows->findChild<QComboBox*>(QStringLiteral("cellEditor")));
+    };
+    QPointer<QComboBox> combo = editorOn(0);   // 备注一, no item
+    ASSERT_TRUE(combo);
+    ASSERT_TRUE(combo->lineEdit());
+    pressEnter(combo->lineEdit());
+    EXPECT_FALSE(combo);
+    EXPECT_EQ(at(0, "Note"), Value("备注一"));
+    EXPECT_EQ(failed.count(), 1);
+
+    combo = editorOn(2);
+    ASSERT_TRUE(combo && combo->lineEdit());
+    QTest::keyClicks(combo->lineEdit(), QStringLiteral("X"));
+    pressEnter(combo->lineEdit());
+    EXPECT_TRUE(combo && combo->isVisible());
+    EXPECT_EQ(combo->lineEdit()->text(), QStringLiteral("X"));
+    EXPECT_TRUE(at(2, "Note").isNull());
+    ASSERT_EQ(failed.count(), 2);
+    EXPECT_EQ(failed.at(1).at(1).toString(), QStringLiteral("无效的选项: X"));
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo->lineEdit(), QStringLiteral("y"));
+    pressEnter(combo->lineEdit());
+    EXPECT_EQ(at(2, "Note"), Value("Y"));
+}
+
+// Rows replaced under an open editor (a line the window appends) close the
+// editor unposted, quietly: its text goes to no cell, least of all to the
+// line being built.
+TEST_F(GridViewTest, RowsReplacedUnderAnOpenEditorCloseItUnposted)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
+        if (type == QtWarningMsg && m.startsWith(QLatin1String("QAbstractItemView")))
+            warnings << m;
+    });
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    QAbstractItemView* rows = view->rowsView();
+    rows->setCurrentIndex(cell(0, qty));
+    ASSERT_TRUE(view->showEditor());
+    QPointer<QLineEdit> edit = rows->findChild<QLineEdit*>(QStringLiteral("cellEditor"));
+    ASSERT_TRUE(edit);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("130"));
+    ds->append();
+    ds->setValue("SPID", Value("RK006"));
+    ds->post();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+    EXPECT_FALSE(edit);
+    EXPECT_EQ(at(0, "Qty"), Value(10.5));
+    ASSERT_EQ(ds->recordCount(), 6);
+    EXPECT_TRUE(at(5, "Qty").isNull());
 }
 
 TEST_F(GridViewTest, DateCellsShowAndTakeTheDateWithoutTime)
@@ -271,7 +430,6 @@ TEST_F(GridViewTest, FixedPickListPostsTheChosenItemAtOnce)
     ASSERT_TRUE(view->showEditor());
     auto* combo = tree->findChild<QComboBox*>(QStringLiteral("cellEditor"));
     ASSERT_NE(combo, nullptr);
-    EXPECT_FALSE(combo->isEditable());
     EXPECT_EQ(combo->count(), 3);
     EXPECT_EQ(combo->currentText(), QStringLiteral("采购入库"));
     combo->setCurrentIndex(2);

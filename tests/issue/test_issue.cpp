@@ -442,6 +442,50 @@ TEST_F(IssueEditors, SaveTakesTheCellBeingTypedAndStopsAtATextThatIsNoNumber)
     EXPECT_EQ(balance(parcelOf(Store::GreyCloth)), 60);
 }
 
+// 新增 takes the cell being typed first as 保存 does: a sign alone stops it
+// before the stock picker opens, and stays in its cell, so neither 新增 nor
+// 保存 go on; a number typed is in the line before the picker's lines come.
+TEST_F(IssueEditors, AddTakesTheCellBeingTypedAndStopsAtATextThatIsNoNumber)
+{
+    auto editor = create(Store::GreyCloth);
+    const clerk::ItemViewWarnings warnings;
+    work<TIssueEditor>(*editor, [&](TIssueEditor& e) {
+        addFromStock(e, {parcelOf(Store::GreyCloth)});
+        makeSavable(e, 0, "损耗出库");
+        app.clearPrompts();
+        QLineEdit* edit = clerk::typeIntoCell(*e.Tv1, 0, "Qty", QStringLiteral("-"));
+        ASSERT_TRUE(edit);
+        for (const char* button : {"TBAdd", "TBSave"}) {
+            SCOPED_TRACE(button);
+            clerk::click(e, button);
+            EXPECT_EQ(clerk::openCellEditor(*e.Tv1), edit);
+            EXPECT_EQ(edit->text(), QStringLiteral("-"));
+        }
+        EXPECT_EQ(messages(), (Strings{"无效的数值: -", "无效的数值: -"}));
+        EXPECT_TRUE(dialogs().empty());
+        EXPECT_EQ(e.CDS_Sub.recordCount(), 1);
+
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("40"));
+        answerWith<TStockPicker>([](TStockPicker& p) {
+            clerk::press(p, "TBRafresh");
+            clerk::tick(*p.Tv1, 0);
+            clerk::press(p, "ToolButton1");
+        });
+        clerk::click(e, "TBAdd");
+        ASSERT_EQ(e.CDS_Sub.recordCount(), 2);
+        EXPECT_EQ(cell(e, 0, "Qty"), "40");
+        EXPECT_EQ(cell(e, 1, "Qty"), "100");
+        makeSavable(e, 1, "损耗出库");
+        clerk::typeIntoCell(*e.Tv1, 1, "Qty", QStringLiteral("25"));
+        clerk::click(e, "TBSave");
+    });
+    EXPECT_EQ(messages().back(), "保存成功!");
+    EXPECT_EQ(number("select sum(Qty) from CK_SXPB_CR where CRFlag='出库'"), 65);
+    EXPECT_EQ(balance(parcelOf(Store::GreyCloth)), 35);
+    EXPECT_TRUE(warnings.seen().isEmpty()) << warnings.seen().join(u'\n').toStdString();
+}
+
 TEST_F(IssueEditors, TheOutsourcedEditorShowsCustomerAndCodeButNeverSavesThem)
 {
     std::string number;

@@ -5,9 +5,11 @@
 #include "tests/support/grid_pixels.h"
 #include "tests/support/pixels.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -628,6 +630,109 @@ TEST_F(ReceiptEditors, PartyNamesShowWhole)
             EXPECT_GE(shown, 2);
         });
     }
+}
+
+// Every button of the editor, its replace panel's 确定 and its close box post
+// the cell being typed before they act, as leaving the cell does; a text the
+// grid refuses stops them and keeps its cell open with what the clerk typed.
+TEST_F(ReceiptEditors, EveryButtonTakesTheCellBeingTypedOrStopsAtATextItRefuses)
+{
+    TfrmDJBCKInPut editor(app);
+    const clerk::ItemViewWarnings warnings;
+    work<TReceiptEditor>(editor, [&](TReceiptEditor& e) {
+        clerk::press(e, "TBAdd");
+        setLine(e, completeLine(Store::AwaitingInspection));   // 数量 120
+        clerk::press(e, "ToolButton2");                         // the replace panel, for its 确定
+        e.ReplaceChecks[6]->setChecked(true);                    // 数    量
+        auto qty = [&](int row) { return e.CDS_Sub.valueAt(row, e.CDS_Sub.fieldIndex("Qty")).asFloat(); };
+
+        QStringList buttons{QStringLiteral("Button2")};
+        for (ui::ToolButton* b : e.ToolBar1->buttons())
+            buttons << b->objectName();
+        ASSERT_EQ(buttons.size(), 7);
+        for (const QString& name : buttons) {
+            SCOPED_TRACE(name.toStdString());
+            app.clearPrompts();
+            QLineEdit* edit = clerk::typeIntoCell(*e.Tv1, 0, "Qty", QStringLiteral("1,5"));
+            ASSERT_TRUE(edit);
+            clerk::click(e, name.toUtf8().constData());
+            EXPECT_EQ(prompts::texts(app, ui::Prompt::Kind::MessageBox), Strings{"无效的数值: 1,5."});
+            EXPECT_TRUE(prompts::texts(app, ui::Prompt::Kind::Dialog).empty()) << "no picker";
+            EXPECT_EQ(clerk::openCellEditor(*e.Tv1), edit);
+            EXPECT_EQ(edit->text(), QStringLiteral("1,5"));
+            EXPECT_EQ(e.CDS_Sub.recordCount(), 1);
+            EXPECT_EQ(qty(0), 120);
+            EXPECT_TRUE(e.isVisible());
+            QTest::keyClick(edit, Qt::Key_Escape);
+        }
+        app.clearPrompts();
+        QLineEdit* edit = clerk::typeIntoCell(*e.Tv1, 0, "Qty", QStringLiteral("1,5"));
+        e.close();   // the close box
+        EXPECT_TRUE(e.isVisible());
+        EXPECT_EQ(clerk::openCellEditor(*e.Tv1), edit);
+        QTest::keyClick(edit, Qt::Key_Escape);
+
+        // 新增 copies the line with the 数量 typed into it, 一键替换's 确定
+        // writes it into every line, 保存 stores it.
+        clerk::typeIntoCell(*e.Tv1, 0, "Qty", QStringLiteral("130"));
+        clerk::click(e, "TBAdd");
+        EXPECT_EQ(column(e.CDS_Sub, "Qty"), (Strings{"130", "130"}));
+        clerk::typeIntoCell(*e.Tv1, 1, "Qty", QStringLiteral("1,500"));
+        clerk::click(e, "Button2");
+        EXPECT_EQ(column(e.CDS_Sub, "Qty"), (Strings{"1500", "1500"}));
+        clerk::typeIntoCell(*e.Tv1, 0, "Qty", QStringLiteral("140"));
+        clerk::click(e, "TBSave");
+        EXPECT_EQ(lastBox(), "提示|保存成功!");
+        clerk::typeIntoCell(*e.Tv1, 1, "Qty", QStringLiteral("150"));
+        e.close();
+        EXPECT_EQ(column(e.CDS_Sub, "Qty"), (Strings{"140", "150"}));
+    });
+    EXPECT_EQ(count("select count(*) from CK_SXPB_CR where CKName='待检布' and Qty=140"), 1);
+    EXPECT_EQ(count("select count(*) from CK_SXPB_CR where CKName='待检布' and Qty=1500"), 1);
+    EXPECT_TRUE(warnings.seen().isEmpty()) << warnings.seen().join(u'\n').toStdString();
+}
+
+// 数量单位 takes one of its units, in any letter case; any other text is
+// refused aloud and stays in its cell until the clerk corrects it.
+TEST_F(ReceiptEditors, AQuantityUnitIsOneOfItsListAndAnyOtherTextIsRefusedAloud)
+{
+    TfrmSXCKInPut editor(app);
+    work<TReceiptEditor>(editor, [&](TReceiptEditor& e) {
+        clerk::press(e, "TBAdd");
+        setLine(e, completeLine(Store::GreyCloth));   // 数量单位 M
+        e.Tv1->setFocusedRow(0);
+        e.Tv1->setFocusedColumn(col(e, "QtyUnit"));
+        ASSERT_TRUE(e.Tv1->showEditor());
+        auto* combo = e.Tv1->rowsView()->viewport()->findChild<QComboBox*>(QStringLiteral("cellEditor"));
+        ASSERT_TRUE(combo);
+        QLineEdit* edit = combo->lineEdit();
+        ASSERT_TRUE(edit) << "typed text reaches the cell";
+        for (const char* typed : {"米", "Kgs"}) {
+            app.clearPrompts();
+            edit->selectAll();
+            if (QString::fromUtf8(typed).front().unicode() < 0x80) {
+                QTest::keyClicks(edit, QString::fromUtf8(typed));
+            } else {   // Chinese comes through the input method
+                QInputMethodEvent ime;
+                ime.setCommitString(QString::fromUtf8(typed));
+                QCoreApplication::sendEvent(edit, &ime);
+            }
+            QTest::keyClick(edit, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(prompts::texts(app, ui::Prompt::Kind::MessageBox), Strings{"无效的选项: " + std::string(typed) + "."});
+            EXPECT_TRUE(combo->isVisible());
+            EXPECT_EQ(edit->text(), QString::fromUtf8(typed));
+            EXPECT_EQ(field(e.CDS_Sub, "QtyUnit"), "M");
+        }
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("kg"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(field(e.CDS_Sub, "QtyUnit"), "Kg");
+        EXPECT_EQ(clerk::openCellEditor(*e.Tv1), nullptr);
+        clerk::press(e, "TBSave");
+        EXPECT_EQ(lastBox(), "提示|保存成功!");
+    });
+    EXPECT_EQ(count("select count(*) from CK_SXPB_CR where QtyUnit='Kg'"), 1);
 }
 
 TEST_F(ReceiptEditors, CloseStoresTheLayoutAndTheCloseBoxDoesNot)

@@ -5,6 +5,7 @@
 #include "U_ProductOrderNewList.h"
 #include "U_SelExportField.h"
 #include "register/WindowKind.h"
+#include "tests/support/prompts.h"
 
 
 using data::Value;
@@ -247,6 +248,78 @@ TEST_F(RegisterWindows, TextThatIsNoValueIsRefusedAndNothingIsWritten)
     EXPECT_DOUBLE_EQ(num(stored("FK0001", "BBMoney")), 700);
     EXPECT_TRUE(stored("FK0001", "Editer").isNull());
     EXPECT_DOUBLE_EQ(num(balance("甲公司")), -700);
+}
+
+// Every button of a register window (刷新, 过滤, 增行, 删除, 同步, 保存, 导出,
+// 关闭) and its close box take the cell being typed first, as leaving the cell
+// does; a text the grid refuses stops each of them and stays in its cell.
+TEST_F(RegisterWindows, EveryButtonTakesTheCellBeingTypedOrStopsAtATextItRefuses)
+{
+    struct Case {
+        int code;
+        Row row;
+        const char* field;
+        double stored;
+    };
+    const Case cases[] = {
+        {5, {"FK0001", &kReceiptRegister, "甲公司", 0, 100, 7}, "Money", 100},
+        {15, {"YF0001", &kPayableRegister, "丙厂", 1, 20, 1, "", "", 4, 5}, "Qty", 4},
+        {43, {"YS0001", &kReceivableRegister, "乙公司", 1, 100, 1}, "Money", 100},
+    };
+    const clerk::ItemViewWarnings warnings;
+    main->show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        book(c.row);
+        TRegisterWindow* w = open(c.code);
+        ASSERT_TRUE(w);
+        press(*w, "TBRafresh");
+        QStringList buttons;
+        for (ui::ToolButton* b : w->ToolBar1->buttons())
+            if (b->isVisibleTo(w))
+                buttons << b->objectName();
+        buttons << QString();   // the close box
+        for (const QString& name : buttons) {
+            SCOPED_TRACE(name.isEmpty() ? "close box" : name.toStdString());
+            app.clearPrompts();
+            const int row = rowOf(*w, c.row.yfid);
+            ASSERT_GE(row, 0);
+            QLineEdit* edit = clerk::typeIntoCell(*w->Tv2, row, c.field, QStringLiteral("1,5"));
+            ASSERT_TRUE(edit);
+            if (name.isEmpty())
+                w->close();
+            else
+                clerk::click(*w, name.toUtf8().constData());
+            EXPECT_EQ(prompts::texts(app, ui::Prompt::Kind::MessageBox), std::vector<std::string>{"无效的数值: 1,5."});
+            EXPECT_TRUE(prompts::texts(app, ui::Prompt::Kind::Dialog).empty());
+            EXPECT_EQ(clerk::openCellEditor(*w->Tv2), edit);
+            EXPECT_EQ(edit->text(), QStringLiteral("1,5"));
+            EXPECT_DOUBLE_EQ(num(stored(c.row.yfid, c.field)), c.stored);
+            EXPECT_EQ(rowOf(*w, c.row.yfid), row);
+            EXPECT_TRUE(w->isVisible());
+            QTest::keyClick(edit, Qt::Key_Escape);
+        }
+        ASSERT_GE(buttons.size(), 7);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // 刷新 stores the amount typed before it reads the rows again; the
+    // payable window's 保存 stores the quantity typed.
+    TRegisterWindow* w = open(5);
+    ASSERT_TRUE(w);
+    clerk::typeIntoCell(*w->Tv2, rowOf(*w, "FK0001"), "Money", QStringLiteral("1,500"));
+    clerk::click(*w, "TBRafresh");
+    EXPECT_DOUBLE_EQ(num(stored("FK0001", "Money")), 1500);
+    EXPECT_DOUBLE_EQ(num(shown(*w, "FK0001", "Money")), 1500);
+    w = open(15);
+    ASSERT_TRUE(w);
+    clerk::typeIntoCell(*w->Tv2, rowOf(*w, "YF0001"), "Qty", QStringLiteral("10"));
+    yes();
+    clerk::click(*w, "ToolButton5");
+    EXPECT_DOUBLE_EQ(num(stored("YF0001", "Qty")), 10);
+    EXPECT_DOUBLE_EQ(num(stored("YF0001", "Money")), 50);
+    EXPECT_TRUE(warnings.seen().isEmpty()) << warnings.seen().join(u'\n').toStdString();
 }
 
 TEST_F(RegisterWindows, ARefusedWriteShowsTheWindowsMessageAndTheStoredRow)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -21,6 +22,14 @@
 #include <functional>
 
 namespace clerk {
+
+// Clicks the form's button of that name with the mouse.
+inline void click(QWidget& form, const char* name)
+{
+    auto* button = form.findChild<QAbstractButton*>(name);
+    ASSERT_TRUE(button) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
 
 // Presses a tool button or triggers a menu item of the form by its name.
 inline void press(QWidget& form, const char* name)
@@ -87,6 +96,61 @@ inline void tick(grid::GridView& view, int row)
 {
     ASSERT_TRUE(view.toggleCheck(row, view.columnByField("Ssel"))) << row;
 }
+
+// The text of the grid's open cell editor; null when none is open.
+inline QLineEdit* openCellEditor(grid::GridView& view)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);   // editors closed before
+    for (QLineEdit* edit : view.rowsView()->viewport()->findChildren<QLineEdit*>())
+        if (edit->isVisible() && (edit->objectName() == "cellEditor" || edit->objectName() == "cellText"))
+            return edit;
+    return nullptr;
+}
+
+// Opens the cell's editor and types the text over its value key by key,
+// without Enter: the editor stays open.
+inline QLineEdit* typeIntoCell(grid::GridView& view, int row, const char* field, const QString& text)
+{
+    view.setFocusedRow(row);
+    view.setFocusedColumn(view.columnByField(field));
+    EXPECT_TRUE(view.showEditor()) << field;
+    QLineEdit* edit = openCellEditor(view);
+    if (!edit) {
+        ADD_FAILURE() << "no editor on " << field;
+        return nullptr;
+    }
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    return edit;
+}
+
+// The warnings Qt's item views give while it lives (an editor committed or
+// closed that its view no longer holds).
+class ItemViewWarnings {
+public:
+    ItemViewWarnings()
+    {
+        seen().clear();
+        previous_ = qInstallMessageHandler(&collect);
+    }
+    ~ItemViewWarnings() { qInstallMessageHandler(previous_); }
+    ItemViewWarnings(const ItemViewWarnings&) = delete;
+    ItemViewWarnings& operator=(const ItemViewWarnings&) = delete;
+
+    static QStringList& seen()
+    {
+        static QStringList all;
+        return all;
+    }
+
+private:
+    static void collect(QtMsgType type, const QMessageLogContext&, const QString& message)
+    {
+        if (type == QtWarningMsg && message.startsWith(QLatin1String("QAbstractItemView")))
+            seen() << message;
+    }
+    QtMessageHandler previous_;
+};
 
 // The next modal window is handled by fn.
 template <class W>

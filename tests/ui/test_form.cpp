@@ -1,10 +1,17 @@
+#include "ui/Controls.h"
 #include "ui/Form.h"
+#include "ui/PendingInput.h"
 
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPointer>
+#include <QTest>
+
+#include <functional>
 
 #include <memory>
 #include <stdexcept>
@@ -25,6 +32,20 @@ protected:
         if (setAction)
             action = closeAction;
     }
+};
+
+// A control with typed input: counts the form's requests to post it, and
+// refuses them while told to.
+class TypedControl : public QWidget, public ui::PendingInput {
+public:
+    using QWidget::QWidget;
+    bool postInput() override
+    {
+        ++asked;
+        return !refuse;
+    }
+    int asked = 0;
+    bool refuse = false;
 };
 
 void processDeletes()
@@ -204,6 +225,82 @@ TEST(FormWithoutMainForm, MdiChildNeedsAMainForm)
     form.show();
     app.scriptDialog([](ui::Form&) { FAIL() << "a visible form is not shown modally"; });
     EXPECT_THROW(form.showModal(), std::logic_error);
+}
+
+}  // namespace
+
+namespace {
+
+// A button of the form (tool button, push button, check box, by the mouse
+// or the space bar) and a context menu post the form's typed input before
+// they act; a refusal stops them. The close box too. Another window's
+// buttons and another form's input are not the form's.
+TEST_F(FormTest, ButtonsContextMenusAndTheCloseBoxPostTypedInputFirst)
+{
+    TfrmList* form = open(QStringLiteral("入库"), ui::FormStyle::Normal);
+    form->closeAction = ui::CloseAction::Hide;
+    auto* typed = new TypedControl(form);
+    TfrmList* other = open(QStringLiteral("出库"), ui::FormStyle::Normal);
+    auto* elsewhere = new TypedControl(other);
+    auto* toolBar = new ui::ToolBar(form);
+    ui::ToolButton* tool = toolBar->addButton(QStringLiteral("TBAdd"), QStringLiteral("新增"));
+    auto* push = new ui::Button(QStringLiteral("确定"), form);
+    auto* check = new ui::CheckBox(QStringLiteral("全选"), form);
+    auto* menuOwner = new QWidget(form);
+    menuOwner->setContextMenuPolicy(Qt::CustomContextMenu);
+    for (QWidget* w : {static_cast<QWidget*>(toolBar), static_cast<QWidget*>(push), static_cast<QWidget*>(check),
+                       menuOwner})
+        w->show();
+
+    int acted = 0;
+    int askedWhenActed = -1;
+    auto act = [&] {
+        ++acted;
+        askedWhenActed = typed->asked;
+    };
+    QObject::connect(tool, &QToolButton::clicked, act);
+    QObject::connect(push, &QPushButton::clicked, act);
+    QObject::connect(check, &QCheckBox::clicked, act);
+    QObject::connect(menuOwner, &QWidget::customContextMenuRequested, act);
+
+    const std::pair<const char*, std::function<void()>> triggers[] = {
+        {"tool button", [&] { QTest::mouseClick(tool, Qt::LeftButton); }},
+        {"push button", [&] { QTest::mouseClick(push, Qt::LeftButton); }},
+        {"space bar", [&] { QTest::keyClick(push, Qt::Key_Space); }},
+        {"check box", [&] { QTest::mouseClick(check, Qt::LeftButton); }},
+        {"context menu", [&] {
+             QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(2, 2), menuOwner->mapToGlobal(QPoint(2, 2)));
+             QCoreApplication::sendEvent(menuOwner, &menu);
+         }},
+    };
+    for (const auto& [what, trigger] : triggers) {
+        SCOPED_TRACE(what);
+        acted = 0;
+        typed->refuse = true;
+        const int before = typed->asked;
+        trigger();
+        EXPECT_EQ(acted, 0);
+        EXPECT_GT(typed->asked, before);
+        typed->refuse = false;
+        trigger();
+        EXPECT_EQ(acted, 1);
+        EXPECT_EQ(askedWhenActed, typed->asked) << "asked before it acted";
+    }
+    EXPECT_EQ(elsewhere->asked, 0);
+
+    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), QStringLiteral("保存成功!"), QMessageBox::Ok,
+                    form);
+    box.show();
+    const int before = typed->asked;
+    QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
+    EXPECT_EQ(typed->asked, before);
+
+    typed->refuse = true;
+    form->close();
+    EXPECT_TRUE(form->isVisible());
+    typed->refuse = false;
+    form->close();
+    EXPECT_FALSE(form->isVisible());
 }
 
 }  // namespace

@@ -460,8 +460,6 @@ bool TfrmClothContractInPutSXMX::checkInput()
 
 void TfrmClothContractInPutSXMX::TBSaveClick()
 {
-    if (!Tv1->postEditor())   // the cell being typed first, as leaving it does
-        return;
     DLYDate->setFocus();
     if (!checkInput())
         return;

@@ -350,8 +350,6 @@ bool TEntryEditor::checkLines()
 
 void TEntryEditor::TBSaveClick()
 {
-    if (!Tv1->postEditor())   // the cell being typed first, as leaving it does
-        return;
     if (!CDS_Sub.isActive() || CDS_Sub.isEmpty())
         return;
     const int focused = CDS_Sub.recNo();
