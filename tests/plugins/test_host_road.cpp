@@ -36,7 +36,7 @@ protected:
         testdb::drop(connect);
         fs::remove_all(dir);
     }
-    std::string host(const std::string& options) const { return onDisplay("--offscreen --quit " + options); }
+    std::string host(const std::string& options) const { return onDisplay("--offscreen --quit --verbose " + options); }
     // As a person starts it on a display (the tests' display is offscreen).
     std::string onDisplay(const std::string& options) const
     {
