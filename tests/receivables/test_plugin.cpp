@@ -134,7 +134,8 @@ TEST_F(DalvrenPlugin, FailedConnectionAsInTheWarehouseModule)
             app.clearPrompts();
             EXPECT_EQ(plugin.call(app, 3, args(bad)), 0);
             ASSERT_EQ(app.prompts().size(), 1u);
-            EXPECT_EQ(app.prompts()[0].text, QStringLiteral("数据库连接失败！"));
+            EXPECT_TRUE(app.prompts()[0].text.startsWith(QStringLiteral("数据库连接失败！\n")))
+                << app.prompts()[0].text.toStdString();
             EXPECT_EQ(app.prompts()[0].caption, QStringLiteral("错误"));
             EXPECT_EQ(app.prompts()[0].icon, ui::MsgIcon::Error);
             EXPECT_FALSE(app.prompts()[0].text.contains(QStringLiteral("secret")));
