@@ -158,8 +158,8 @@ TEST_F(ReadOnlyApplicationFolder, ExportFieldChoicesToo)
 }
 
 // A home whose configuration folder cannot be written either: saving a
-// layout or a choice says so in the clerk's words, naming the file, and
-// leaves nothing behind.
+// layout (the window then closes all the same) or a choice says so in the
+// clerk's words, naming the file, and leaves nothing behind.
 TEST_F(ReadOnlyApplicationFolder, AConfigurationFolderThatCannotBeWrittenIsSaidInTheClerksWords)
 {
     ASSERT_TRUE(QDir().mkpath(config));
@@ -169,12 +169,9 @@ TEST_F(ReadOnlyApplicationFolder, AConfigurationFolderThatCannotBeWrittenIsSaidI
     };
     grid::GridView view;
     addColumns(view);
-    try {
-        SaveGridLayout("坯布入库列表", view, "坯布仓库");
-        ADD_FAILURE() << "saved";
-    } catch (const std::exception& e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()), cannotWrite(mine + "/Layout/坯布仓库/坯布入库列表.dbg"));
-    }
+    SaveGridLayout("坯布入库列表", view, "坯布仓库");
+    ASSERT_EQ(app.prompts().size(), 1u);
+    EXPECT_EQ(app.prompts()[0].text, cannotWrite(mine + "/Layout/坯布仓库/坯布入库列表.dbg"));
     const QString choiceFile = mine + "/FieldExportSet/应收账款列表.INI";
     try {
         ui::IniFile(choiceFile.toStdString()).writeString("导出设置", "导出字段", "Begin/订单号");
