@@ -5,6 +5,7 @@
 //                                         run a statement or batch, print the rows
 // The connection string comes from the command line, else from the file that
 // --connect-file names, else from the environment variable MILL_CONNECT.
+// init and demo say in one line what they made and where.
 // Exit codes: 0 done, 1 the statement failed (nothing written), 2 bad usage
 // or a connection that cannot open.
 #include "database/procedures.h"
@@ -50,6 +51,26 @@ void createSqliteFile(const std::string& connectionString)
     std::filesystem::path file = info.get("Data Source");
     if (!file.empty() && !std::filesystem::exists(file))
         std::ofstream(file).close();
+}
+
+// The database of the connection string for a person to find it: the
+// SQLite file, or the database on its server; never the password.
+std::string where(const std::string& connectionString)
+{
+    const data::ConnectionInfo info = data::ConnectionInfo::parse(connectionString);
+    if (text::equalsNoCase(info.provider(), "SQLite"))
+        return "the SQLite file " + std::filesystem::absolute(info.get("Data Source")).string();
+    auto first = [&](std::initializer_list<const char*> keys) {
+        for (const char* k : keys)
+            if (info.has(k))
+                return info.get(k);
+        return std::string();
+    };
+    const std::string server = first({"Server", "Host"}), port = first({"Port"});
+    const std::string user = first({"User ID", "UID", "User"});
+    return "the database " + first({"Database", "Initial Catalog"}) + " on the server "
+        + (server.empty() ? "localhost" : server) + (port.empty() ? "" : ":" + port)
+        + (user.empty() ? "" : " (user " + user + ")");
 }
 
 std::string cell(const data::Value& v)
@@ -147,6 +168,9 @@ int main(int argc, char** argv)
                 database::loadDemoData(db);
                 t.commit();
             }
+            std::cout << "milldb: made the mill's " << db.tableNames().size() << " tables"
+                      << (command == "demo" ? " with the demo data" : "") << " in " << where(connectionString)
+                      << '\n';
             return 0;
         }
         Printer printer;

@@ -1,5 +1,6 @@
 #include "DataModule.h"
 
+#include "data/openfailure.h"
 #include "database/procedures.h"
 #include "Module.h"
 
@@ -94,6 +95,16 @@ void freeDataModule()
     g_dataModule = nullptr;
 }
 
+QString ConnectFailureText(const std::exception& e)
+{
+    QString text = QStringLiteral("数据库连接失败！");
+    if (const auto* failure = dynamic_cast<const data::OpenError*>(&e)) {
+        if (const std::string reason = failure->reason(); !reason.empty())
+            text += u'\n' + QString::fromStdString(reason);
+    }
+    return text;
+}
+
 bool ConnectDataModule(const std::string& connectionString, const std::function<TDataLink*(QObject*)>& create)
 {
     if (!g_dataModule)
@@ -106,7 +117,7 @@ bool ConnectDataModule(const std::string& connectionString, const std::function<
     } catch (const std::exception& e) {
         // The database's reason as the detail; neither names the connection
         // string's password.
-        application().messageBox(QStringLiteral("数据库连接失败！"), QStringLiteral("错误"), ui::MsgIcon::Error,
+        application().messageBox(ConnectFailureText(e), QStringLiteral("错误"), ui::MsgIcon::Error,
                                  ui::MsgButtons::Ok, QString::fromUtf8(e.what()));
         return false;
     }

@@ -53,10 +53,15 @@ TDataLink* dataModule();
 void setDataModule(TDataLink* dm);
 void freeDataModule();
 
+// "数据库连接失败！" and, on the next line, why in the clerk's words when the
+// data layer knows (no connection, wrong user or password, server not
+// reachable, no such database or file, a read-only file, a busy database).
+QString ConnectFailureText(const std::exception& e);
+
 // Creates the data module when there is none, then closes and reopens its
-// connection with the connection string. On failure shows "数据库连接失败！"
-// with the database's reason as the detail and answers false; the data
-// module stays, its connection closed.
+// connection with the connection string. On failure shows
+// ConnectFailureText with the database's own text as the detail and answers
+// false; the data module stays, its connection closed.
 bool ConnectDataModule(const std::string& connectionString, const std::function<TDataLink*(QObject*)>& create);
 
 // The tool bar ToolBar1 with the data module's glyphs (none without one).

@@ -137,8 +137,6 @@ std::int64_t OpenAccount(data::Query& query, const std::optional<std::string>& f
 frame::Outcome InsertRecord(data::Query& cmd, data::Query& temp, data::DataSet& row, const RegisterKind& kind,
                   const std::string& factoryNo, const std::string& factoryName, const std::string& userName)
 {
-    const Value oldYfid = row.value("YFID");
-    const Value oldCrid = row.value("CRID");
     bool numbered = false;
     frame::Outcome outcome;
     try {
@@ -168,15 +166,12 @@ frame::Outcome InsertRecord(data::Query& cmd, data::Query& temp, data::DataSet& 
         tx.commit();
         return {};
     } catch (const std::exception&) {
-        // The transaction is rolled back; the displayed row keeps no number.
+        // The transaction is rolled back; the row it would have stored leaves
+        // the list, where no later edit could reach it.
         if (row.state() == data::DataSet::State::Edit || row.state() == data::DataSet::State::Insert)
             row.cancel();
-        if (!(row.value("YFID") == oldYfid) || !(row.value("CRID") == oldCrid)) {
-            row.edit();
-            row.setValue("YFID", oldYfid);
-            row.setValue("CRID", oldCrid);
-            row.post();
-        }
+        if (!row.isEmpty())
+            row.remove();
         outcome.refuse(numbered ? "增行失败!" : "取最大号失败！");
         return outcome;
     }

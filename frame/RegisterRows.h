@@ -54,7 +54,7 @@ std::int64_t OpenAccount(data::Query& query, const std::optional<std::string>& f
 // new register row of the kind, in one transaction of its own: number,
 // account, the row with the operator, kind, side, sign, counterparty and
 // server date. On success the displayed row takes YFID and CRID. On failure
-// everything is rolled back, the displayed row keeps no number, and the
+// everything is rolled back, the displayed row is removed from `row`, and the
 // outcome is refused with the step's message and then "取最大号失败！"
 // (numbering) or "增行失败!" (anything else).
 frame::Outcome InsertRecord(data::Query& cmd, data::Query& temp, data::DataSet& row, const RegisterKind& kind,

@@ -464,7 +464,11 @@ void SaveGridLayout(const QString& name, grid::GridView& view, const QString& gr
 {
     const QString file = GridLayoutFile(name, group);
     QDir().mkpath(QFileInfo(file).path());
-    grid::saveLayout(view, file);
+    try {
+        grid::saveLayout(view, file);
+    } catch (const std::exception& e) {
+        frame::application().showException(e);
+    }
 }
 
 void BuildGroupSummaries(grid::GridView& view)

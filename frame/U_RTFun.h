@@ -98,7 +98,9 @@ QString GridLayoutFile(const QString& name, const QString& group);
 // user's own, else the one shipped in the application folder), then builds
 // the group summaries.
 void LoadGridLayout(const QString& name, grid::GridView& view, const QString& group);
-// Creates the folders (Layout too) when missing and writes the file.
+// Creates the folders (Layout too) when missing and writes the file. A file
+// that cannot be written is told to the clerk (the error display) and the
+// caller goes on: a window always closes.
 void SaveGridLayout(const QString& name, grid::GridView& view, const QString& group);
 void BuildGroupSummaries(grid::GridView& view);
 

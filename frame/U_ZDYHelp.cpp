@@ -294,14 +294,15 @@ void TZDYListWindow::storeLayout()
 void TZDYListWindow::FormShow()
 {
     if (variant_.ownConnectionString) {
-        const char* failure = "数据库连接失败！";
+        bool connecting = true;
         try {
             if (!ADOConnection1.connected())
                 ADOConnection1.open(variant_.ownConnectionString());
-            failure = kHandlerFailed;
+            connecting = false;
             InitGrid();
         } catch (const std::exception& e) {
-            ShowError(frame::application(), QString::fromUtf8(failure), e);
+            ShowError(frame::application(),
+                      connecting ? frame::ConnectFailureText(e) : QString::fromUtf8(kHandlerFailed), e);
             setModalResult(ui::ModalResult::Cancel);  // the pick is abandoned
             return;
         }

@@ -4,6 +4,8 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+
 namespace host {
 
 std::unique_ptr<Plugin> Plugin::load(const std::string& path, std::string* error)
@@ -62,6 +64,12 @@ std::string Plugin::codeCaption(std::intptr_t code) const
         if (c.code == code && c.caption)
             return c.caption;
     return {};
+}
+
+bool Plugin::hasCode(std::intptr_t code) const
+{
+    return codes_.empty()
+        || std::any_of(codes_.begin(), codes_.end(), [code](const ui::DllFormCode& c) { return c.code == code; });
 }
 
 std::intptr_t Plugin::open(ui::Application& app, std::intptr_t code, const CallArgs& args) const

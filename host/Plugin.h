@@ -47,6 +47,9 @@ public:
     const std::vector<ui::DllFormCode>& codes() const { return codes_; }
     // The code's caption in GetDllFormCodes' table; empty for a code not there.
     std::string codeCaption(std::intptr_t code) const;
+    // Whether the code is in that table; true for every code of a plug-in
+    // without one.
+    bool hasCode(std::intptr_t code) const;
 
     std::intptr_t open(ui::Application& app, std::intptr_t code, const CallArgs& args) const;
 

@@ -1,7 +1,9 @@
 #include "Window.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QInputDialog>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -17,6 +19,16 @@ const QString kPlaceFile = QStringLiteral("mill-host.ini");
 const QString kPlaceKey = QStringLiteral("MainWindow/Geometry");
 
 }  // namespace
+
+void dressApplication(QApplication& qt)
+{
+    qt.setWindowIcon(QIcon(QStringLiteral(":/mill-host.svg")));
+}
+
+void dressMainWindow(ui::MainForm& main)
+{
+    main.setWindowTitle(QString::fromUtf8(kSystemName));
+}
 
 std::intptr_t openForm(ui::Application& app, const Plugin& plugin, std::intptr_t code, const CallArgs& args)
 {

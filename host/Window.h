@@ -12,7 +12,20 @@
 #include <memory>
 #include <vector>
 
+class QApplication;
+
 namespace host {
+
+// The system's name, the main window's title and the caption of the host's
+// own message boxes.
+inline constexpr char kSystemName[] = "织造厂办公系统";
+
+// The system's icon (built into the program) on every window of the
+// application.
+void dressApplication(QApplication& qt);
+// The system's name as the main window's title: with a maximised form the
+// MDI area shows "织造厂办公系统 - [<form>]".
+void dressMainWindow(ui::MainForm& main);
 
 // Opens the code; an exception of the plug-in goes to the error display.
 std::intptr_t openForm(ui::Application& app, const Plugin& plugin, std::intptr_t code, const CallArgs& args);

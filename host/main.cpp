@@ -7,20 +7,28 @@
 // "message: <caption>: <text>" (and "detail: <text>" when the box has one).
 // With --quit the program ends after opening the codes of the command line
 // (and writing the screenshot). --road walks its road without a clerk on a
-// display as well and then ends.
+// display as well and then ends. --verbose prints besides the window id of
+// each code ("handle=N") and every modal window and file dialog, and the
+// message boxes on a display too.
+//
+// The connection string: --connect, --connect-file, MILL_CONNECT, then the
+// clerk's ~/.config/mill-host/connection, then, installed, the machine's
+// <prefix>/etc/mill/connection. Without one, or with a file that others may
+// read, the host says so and ends.
 //
 // A form opened by --code takes the caption of --caption, else its own (the
 // caption of its code in the plug-in's table); one opened from the menu
 // always its own.
 //
-// Exit status: 0 done; 1 the screenshot could not be written or the road was
-// not walked to its end; 2 a bad command
-// line or a plug-in that does not load (the reason on stderr).
+// Exit status: 0 done; 1 the screenshot could not be written, the road was
+// not walked to its end, or (with --offscreen or --quit) a plug-in has no
+// form of a code given; 2 a bad command line or a plug-in that does not load
+// (the reason on stderr), or no connection string.
+#include "Connect.h"
 #include "Plugin.h"
 #include "Road.h"
 #include "Window.h"
 
-#include "data/connectsource.h"
 #include "text/text.h"
 #include "ui/Application.h"
 #include "ui/Form.h"
@@ -52,22 +60,27 @@ const char* const kUsage =
     "  --screenshot FILE save a picture of the opened form (or main window) as PNG\n"
     "  --quit            end after opening the codes\n"
     "  --list            print the form codes of the plug-ins and end\n"
+    "  --verbose         print the window id of each code, every window and file dialog, and\n"
+    "                    the message boxes on a display too\n"
     "  --road DIR        on the grey-cloth receipt list opened by --code: 刷新, enter a receipt,\n"
     "                    save, 刷新; print each step and save pictures into DIR, then end\n"
     "                    (the receipt stays in the database)\n"
     "Without --connect and --connect-file the connection string is the environment variable\n"
-    "MILL_CONNECT's.\n";
+    "MILL_CONNECT's, else the one in ~/.config/mill-host/connection, else (installed) the one in\n"
+    "etc/mill/connection of the prefix; such a file must be readable by its owner only (chmod 600).\n";
 
 struct Options {
     std::vector<std::string> plugins;
     std::vector<std::pair<size_t, std::intptr_t>> codes;  // plug-in index, code
     host::CallArgs args;
+    std::optional<std::string> connect, connectFile;
     QString appDir;
     QString screenshot;
     QString road;
     bool offscreen = false;
     bool quit = false;
     bool list = false;
+    bool verbose = false;
     bool help = false;
 };
 
@@ -84,7 +97,6 @@ long long toNumber(const std::string& s, const std::string& what)
 Options parse(int argc, char** argv)
 {
     Options o;
-    std::optional<std::string> connect, connectFile;
     auto value = [&](int& i) {
         if (i + 1 >= argc || std::string_view(argv[i + 1]).starts_with("--"))
             throw std::invalid_argument(std::string(argv[i]) + " needs a value");
@@ -99,9 +111,9 @@ Options parse(int argc, char** argv)
                 throw std::invalid_argument("--code needs a --plugin before it");
             o.codes.emplace_back(o.plugins.size() - 1, std::intptr_t(toNumber(value(i), "form code")));
         } else if (opt == "--connect") {
-            connect = value(i);
+            o.connect = value(i);
         } else if (opt == "--connect-file") {
-            connectFile = value(i);
+            o.connectFile = value(i);
         } else if (opt == "--user") {
             o.args.texts[7] = value(i);
         } else if (opt == "--caption") {
@@ -129,17 +141,16 @@ Options parse(int argc, char** argv)
             o.road = QString::fromStdString(value(i));
         } else if (opt == "--list") {
             o.list = true;
+        } else if (opt == "--verbose") {
+            o.verbose = true;
         } else if (opt == "--help" || opt == "-h") {
             o.help = true;
         } else {
             throw std::invalid_argument("unknown option " + opt);
         }
     }
-    try {
-        o.args.texts[20] = data::programConnection(connect, connectFile);
-    } catch (const data::Error& e) {
-        throw std::invalid_argument(e.what());
-    }
+    if (o.connect && o.connectFile)
+        throw std::invalid_argument("a connection string and a connection file are both given");
     if (!o.appDir.isEmpty() && !QFileInfo(o.appDir).isDir())
         throw std::invalid_argument("--app-dir is not a folder: " + o.appDir.toStdString());
     return o;
@@ -160,10 +171,12 @@ void printPrompt(const ui::Prompt& p)
     }
 }
 
-// Installed, the shipped files lie in the prefix's data folder and the
-// libraries in its library folder (paths from the executable's folder, set
-// by the build); in the build tree everything lies beside the executable.
-void findFolders(ui::Application& app, const QString& appDir)
+// Installed, the shipped files lie in the prefix's data folder, the
+// libraries in its library folder and the machine's connection in its
+// configuration folder (paths from the executable's folder, set by the
+// build); in the build tree everything lies beside the executable, and there
+// is no machine's connection. Returns the machine's configuration folder.
+QString findFolders(ui::Application& app, const QString& appDir)
 {
     const QDir bin(QCoreApplication::applicationDirPath());
     const QString data = QDir::cleanPath(bin.filePath(QStringLiteral(MILL_DATA_FROM_BIN)));
@@ -174,6 +187,7 @@ void findFolders(ui::Application& app, const QString& appDir)
         app.setAppDir(QFileInfo(appDir).absoluteFilePath());
     else if (installed)
         app.setAppDir(data);
+    return installed ? QDir::cleanPath(bin.filePath(QStringLiteral(MILL_SYSCONF_FROM_BIN))) : QString();
 }
 
 bool saveScreenshot(ui::Application& app, ui::MainForm& main, std::intptr_t handle, const QString& file)
@@ -186,7 +200,7 @@ bool saveScreenshot(ui::Application& app, ui::MainForm& main, std::intptr_t hand
     return target->grab().save(file, "PNG");
 }
 
-int run(const Options& o, char* program)
+int run(Options o, char* program)
 {
     if (o.offscreen || o.list)  // a list of codes needs no display
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -195,12 +209,19 @@ int run(const Options& o, char* program)
     char* qtArgv[] = {program, nullptr};
     ui::GuiApplication qt(qtArgc, qtArgv);
     QCoreApplication::setApplicationName("mill-host");
+    host::dressApplication(qt);
     // The road answers its own boxes and forms, on a display too.
     const bool scripted = o.offscreen || !o.road.isEmpty();
     ui::Application app(scripted ? ui::Application::Mode::Scripted : ui::Application::Mode::Live);
+    app.setTitle(QString::fromUtf8(host::kSystemName));
     qt.setApplication(&app);
-    findFolders(app, o.appDir);
-    QObject::connect(&app, &ui::Application::prompted, &printPrompt);
+    const QString systemConfig = findFolders(app, o.appDir);
+    if (scripted || o.verbose) {
+        QObject::connect(&app, &ui::Application::prompted, [verbose = o.verbose](const ui::Prompt& p) {
+            if (verbose || p.kind == ui::Prompt::Kind::MessageBox)
+                printPrompt(p);
+        });
+    }
 
     std::vector<std::unique_ptr<host::Plugin>> plugins;
     for (const std::string& path : o.plugins) {
@@ -220,9 +241,17 @@ int run(const Options& o, char* program)
         return 0;
     }
 
+    const host::FoundConnection connection =
+        host::findConnection(o.connect, o.connectFile, host::connectPlaces(systemConfig));
+    if (!connection.text) {
+        app.messageBox(connection.problem, app.title(), ui::MsgIcon::Error);
+        return 2;
+    }
+    o.args.texts[20] = connection.text;
+
     // The main form goes before the plug-ins are closed: their forms live in it.
     auto main = std::make_unique<ui::MainForm>(app);
-    main->setWindowTitle("mill-host");
+    host::dressMainWindow(*main);
     main->resize(1024, 700);
     if (!scripted)
         host::restorePlace(*main, app);
@@ -230,13 +259,23 @@ int run(const Options& o, char* program)
     main->show();
 
     std::intptr_t handle = 0;
+    bool missing = false;
     for (const auto& [index, code] : o.codes) {
         const host::Plugin& plugin = *plugins[index];
+        if (!plugin.hasCode(code)) {
+            app.messageBox(QStringLiteral("插件“%1”没有代码为 %2 的窗体。")
+                               .arg(QString::fromStdString(plugin.caption()))
+                               .arg(code),
+                           app.title(), ui::MsgIcon::Warning);
+            missing = true;
+            continue;
+        }
         const host::CallArgs args = o.args.texts[9] ? o.args : host::withOwnCaption(o.args, plugin, code);
         handle = host::openForm(app, plugin, code, args);
-        std::cout << "handle=" << handle << std::endl;
+        if (o.verbose)
+            std::cout << "handle=" << handle << std::endl;
     }
-    int status = 0;
+    int status = missing && (o.offscreen || o.quit) ? 1 : 0;
     if (!o.road.isEmpty()) {
         ui::Form* list = app.findForm(handle);
         if (!list || !host::walkRoad(app, *list, *main, o.road))
@@ -270,5 +309,5 @@ int main(int argc, char** argv)
         std::cout << kUsage;
         return 0;
     }
-    return run(options, argv[0]);
+    return run(std::move(options), argv[0]);
 }

@@ -18,7 +18,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev sqlite3 libicu-dev libpq-dev postgresql
-  qt6-base-dev qt6-translations-l10n libxlsxwriter-dev zlib1g-dev libqrencode-dev fonts-wqy-microhei
+  qt6-base-dev libqt6svg6 qt6-translations-l10n libxlsxwriter-dev zlib1g-dev libqrencode-dev fonts-wqy-microhei
   python3 python3-openpyxl xlsx2csv poppler-utils zbar-tools curl
 )
 

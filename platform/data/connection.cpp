@@ -1,6 +1,7 @@
 #include "connection.h"
 
 #include "dialect.h"
+#include "openfailure.h"
 
 #include <algorithm>
 #include <cmath>
@@ -175,14 +176,21 @@ void Connection::open()
 {
     close();
     reopen_ = true;
-    ConnectionInfo info = ConnectionInfo::parse(connectionString_);
+    if (text::trim(connectionString_).empty())
+        throw OpenError(OpenFailure::NotConfigured, "Invalid connection string: no Provider");
+    ConnectionInfo info;
+    try {
+        info = ConnectionInfo::parse(connectionString_);
+    } catch (const Error& e) {
+        throw OpenError(OpenFailure::BadString, e.what());
+    }
     std::unique_ptr<Backend> backend;
     if (text::equalsNoCase(info.provider(), "SQLite"))
         backend = makeSqliteBackend(*this);
     else if (text::equalsNoCase(info.provider(), "PostgreSQL"))
         backend = makePostgresBackend(connectionString_);
     else
-        throw Error("Provider cannot be found: " + info.provider());
+        throw OpenError(OpenFailure::BadString, "Provider cannot be found: " + info.provider());
     backend->open(info);
     backend_ = std::move(backend);
     reopen_ = false;

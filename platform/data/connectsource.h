@@ -14,7 +14,9 @@ namespace data {
 inline constexpr char kConnectVariable[] = "MILL_CONNECT";
 
 // The text of the file without the blanks and line breaks around it. Throws
-// Error naming the file, never its text, when it cannot be read or is empty.
+// Error naming the file, never its text, when it cannot be read or is empty,
+// or when users other than its owner may read it (a file owned by root may
+// be readable by its group), as libpq refuses such a password file.
 std::string readConnectFile(const std::string& path);
 
 // The connection string of a program: the text given on its command line,

@@ -11,6 +11,7 @@
 // it see no other writer.
 #include "connection.h"
 #include "dialect.h"
+#include "openfailure.h"
 #include "session_pool.h"
 #include "sqlite_collation.h"
 
@@ -120,7 +121,7 @@ public:
         const std::string user = first(info, {"User ID", "UID", "User"});
         const std::string password = first(info, {"Password", "Pwd"});
         if (database.empty())
-            throw Error("Invalid connection string: no Database");
+            throw OpenError(OpenFailure::BadString, "Invalid connection string: no Database");
         std::vector<const char*> keys, values;
         const auto add = [&](const char* k, const std::string& v) {  // v outlives the connect
             if (!v.empty()) {
@@ -147,8 +148,13 @@ public:
             finish();
             while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' '))
                 msg.pop_back();
-            throw Error("Cannot open database \"" + database + "\" on server \"" + (host.empty() ? "localhost" : host)
-                        + (port.empty() ? "" : ":" + port) + "\": " + msg);
+            const std::string server = (host.empty() ? "localhost" : host) + (port.empty() ? "" : ":" + port);
+            const OpenFailure kind = serverOpenFailure(msg);
+            throw OpenError(kind, "Cannot open database \"" + database + "\" on server \"" + server + "\": " + msg,
+                            kind == OpenFailure::Login        ? user
+                            : kind == OpenFailure::NoDatabase  ? database
+                            : kind == OpenFailure::Unreachable ? server
+                                                               : std::string());
         }
         PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);  // notices are no errors
         try {

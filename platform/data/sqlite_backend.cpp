@@ -2,6 +2,7 @@
 // registered scalar functions.
 #include "connection.h"
 #include "dialect.h"
+#include "openfailure.h"
 #include "sqlite_collation.h"
 #include "sqlite_guards.h"
 #include "sqlite_statements.h"
@@ -189,13 +190,20 @@ public:
     {
         std::string file = info.get("Data Source");
         if (file.empty())
-            throw Error("Invalid connection string: no Data Source");
+            throw OpenError(OpenFailure::BadString, "Invalid connection string: no Data Source");
         // A connection is used by one thread at a time: no mutex per call.
         int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
             close();
-            throw Error("Cannot open database \"" + file + "\": " + msg);
+            throw OpenError(sqliteOpenFailure(file, rc), "Cannot open database \"" + file + "\": " + msg, file);
+        }
+        // Every window of the system writes: a file the clerk cannot write
+        // is refused here, not at the first save.
+        if (sqlite3_db_readonly(db_, "main") == 1) {
+            close();
+            throw OpenError(OpenFailure::ReadOnly,
+                            "Cannot open database \"" + file + "\": attempt to write a readonly database", file);
         }
         sqlite3_busy_timeout(db_, kBusyTimeoutMs);
         sqlite3_extended_result_codes(db_, 1);
@@ -218,11 +226,12 @@ public:
             Statement probe(db_, "select count(*) from sqlite_master");  // fails on a file that is no database
             if (sqlite3_step(probe.get()) != SQLITE_ROW)
                 throw Error(sqlite3_errmsg(db_));
-            if (sqlite3_db_readonly(db_, "main") == 0)
-                guardColumns();
+            guardColumns();
         } catch (const Error& e) {
+            const int code = sqlite3_extended_errcode(db_);
             close();
-            throw Error("Cannot open database \"" + file + "\": " + e.what());
+            throw OpenError(sqliteOpenFailure(file, code), "Cannot open database \"" + file + "\": " + e.what(),
+                            file);
         }
         updateStatistics(true);
     }

@@ -162,16 +162,8 @@ QList<Column*> restoredKeys(const QList<Column*>& current, const LayoutIni& ini,
     return out + kept;
 }
 
-}  // namespace
-
-// Written whole beside the file and renamed over it, so a failed save keeps
-// the old layout. The staging name is the save's own: windows of several
-// clerks may store one layout at the same moment.
-void saveLayout(const GridView& view, const QString& path)
+void writeLayout(LayoutIni& ini, const GridView& view)
 {
-    const QString staging = path + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128)
-        + QStringLiteral(".new");
-    LayoutIni ini(staging);
     ini.setValue(kView, QStringLiteral("Name"), view.objectName());
     ini.setValue(kView, QStringLiteral("Format"), QStringLiteral("1"));
     const QList<Column*> cols = view.columns();
@@ -192,11 +184,29 @@ void saveLayout(const GridView& view, const QString& path)
         ini.setValue(sec, QStringLiteral("GroupFooterKind"), kindName(c->groupFooterKind()));
         ini.setValue(sec, QStringLiteral("GroupFooterFormat"), c->groupFooterFormat());
     }
+}
+
+}  // namespace
+
+// Written whole beside the file and renamed over it, so a failed save keeps
+// the old layout. The staging name is the save's own: windows of several
+// clerks may store one layout at the same moment.
+void saveLayout(const GridView& view, const QString& path)
+{
+    const QString staging = path + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128)
+        + QStringLiteral(".new");
+    LayoutIni ini(staging);
+    try {
+        writeLayout(ini, view);
+    } catch (const ui::IniFile::Error&) {
+        QFile::remove(staging);
+        throw ui::IniFile::Error(ui::CannotWriteText(path.toStdString()));
+    }
     std::error_code ec;
     std::filesystem::rename(staging.toStdString(), path.toStdString(), ec);
     if (ec) {
         QFile::remove(staging);
-        throw std::runtime_error("cannot write " + path.toStdString() + ": " + ec.message());
+        throw ui::IniFile::Error(ui::CannotWriteText(path.toStdString()));
     }
 }
 

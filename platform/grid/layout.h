@@ -9,7 +9,8 @@ namespace grid {
 class GridView;
 
 // Writes the layout; the file's folder must exist. Throws std::runtime_error
-// when the file cannot be written (an existing file is then left as it was).
+// with the clerk's text (ui::CannotWriteText) when the file cannot be written
+// (an existing file is then left as it was).
 void saveLayout(const GridView& view, const QString& path);
 
 // Applies a stored layout. Columns are matched by name (the field name for a

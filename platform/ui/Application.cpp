@@ -304,7 +304,8 @@ bool Application::confirmOverwrite(const QString& fileName)
 void Application::showException(const std::exception& e)
 {
     QString message = QString::fromUtf8(e.what());
-    if (!message.isEmpty() && message.back() > u'.')
+    // A sentence that already ends with a full stop (also a Chinese one) gets none.
+    if (!message.isEmpty() && message.back() > u'.' && !QStringLiteral("。！？").contains(message.back()))
         message += u'.';
     messageBox(message, title(), MsgIcon::Error, MsgButtons::Ok);
 }

@@ -290,6 +290,11 @@ void IniFile::deleteKey(std::string_view section, std::string_view key)
     replaceLines(std::move(lines));
 }
 
+std::string CannotWriteText(std::string_view file)
+{
+    return "无法写入文件 " + std::string(file) + "：它所在的文件夹不存在或不可写，请检查该文件夹的权限。";
+}
+
 // Written beside the file and renamed over it, so a failed write keeps the
 // old file and the object keeps the old lines.
 void IniFile::replaceLines(std::vector<std::string> lines)
@@ -308,7 +313,7 @@ void IniFile::replaceLines(std::vector<std::string> lines)
         std::filesystem::rename(temp, target, ec);
     if (ec) {
         std::filesystem::remove(temp, ec);
-        throw Error("Unable to write to " + fileName_);
+        throw Error(CannotWriteText(fileName_));
     }
     lines_ = std::move(lines);
 }

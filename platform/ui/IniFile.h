@@ -16,6 +16,10 @@
 
 namespace ui {
 
+// What the clerk reads when a file of the saved settings (a layout, an INI
+// file, a picture) cannot be written: its folder is missing or read-only.
+std::string CannotWriteText(std::string_view file);
+
 class IniFile {
 public:
     // Write failures and values that would break the file's line structure.

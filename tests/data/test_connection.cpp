@@ -1,3 +1,4 @@
+#include "data/openfailure.h"
 #include "data/query.h"
 #include "data/sqlite_collation.h"
 #include "testdb.h"
@@ -844,4 +845,88 @@ TEST(PostgresConnection, PasswordNeverInTheError)
     Connection ok;
     ok.open(testdb::onDatabase("postgres").replace(0, 19, "provider=postgresql"));  // keys without letter case
     EXPECT_TRUE(ok.connected());
+}
+
+namespace {
+
+struct OpenCase {
+    std::string connection;
+    OpenFailure kind;
+    std::string subject;
+};
+
+// Opens the connection string, which must fail, and checks why; the clerk's
+// sentence names the subject and never the password.
+void expectOpenFailure(const OpenCase& c)
+{
+    SCOPED_TRACE(c.connection);
+    Connection db;
+    try {
+        db.open(c.connection);
+        ADD_FAILURE() << "opened";
+    } catch (const OpenError& e) {
+        EXPECT_EQ(int(e.kind()), int(c.kind)) << e.what();
+        EXPECT_EQ(e.subject(), c.subject) << e.what();
+        EXPECT_EQ(e.reason().find("Secret-Pa55"), std::string::npos);
+        EXPECT_EQ(std::string(e.what()).find("Secret-Pa55"), std::string::npos);
+        if (c.kind != OpenFailure::Other) {
+            EXPECT_FALSE(e.reason().empty());
+            EXPECT_NE(e.reason().find(c.subject), std::string::npos) << e.reason();
+        }
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "not an OpenError: " << e.what();
+    }
+    EXPECT_FALSE(db.connected());
+}
+
+}  // namespace
+
+// Why a database did not open, told apart once in the data layer: no
+// connection, a text that is none, a missing file; on the server a missing
+// database, an unknown user or one that may not log in, a user at its
+// connection limit, no server at the address.
+TEST(OpenFailures, SayWhyTheDatabaseDidNotOpen)
+{
+    const fs::path dir = fs::temp_directory_path() / ("openfail-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string missing = (dir / "mill.db").string();
+    const std::string noFolder = (dir / "none" / "mill.db").string();
+    const std::string notADatabase = (dir / "notes.txt").string();
+    std::ofstream(notADatabase) << "not a database, but long enough to be read as one: " << std::string(200, 'x');
+    std::vector<OpenCase> cases = {
+        {"", OpenFailure::NotConfigured, ""},
+        {"  ", OpenFailure::NotConfigured, ""},
+        {"garbage", OpenFailure::BadString, ""},
+        {"Provider=SQLOLEDB.1;Password=Secret-Pa55;Data Source=server", OpenFailure::BadString, ""},
+        {"Provider=SQLite", OpenFailure::BadString, ""},
+        {"Provider=PostgreSQL;Server=dbhost;Password=Secret-Pa55", OpenFailure::BadString, ""},
+        {"Provider=SQLite;Data Source=" + missing, OpenFailure::NoFile, missing},
+        {"Provider=SQLite;Data Source=" + noFolder, OpenFailure::NoFile, noFolder},
+        {"Provider=SQLite;Data Source=" + notADatabase, OpenFailure::Other, notADatabase},
+    };
+    if (!testdb::server().empty()) {
+        Connection admin;
+        admin.open(testdb::server());
+        admin.executeNative("drop role if exists mill_nologin; drop role if exists mill_full;"
+                            "create role mill_nologin nologin; create role mill_full login connection limit 0");
+        cases.push_back({testdb::onDatabase("mill_no_such_db") + ";Password=Secret-Pa55", OpenFailure::NoDatabase,
+                         "mill_no_such_db"});
+        auto as = [](const std::string& user) {
+            std::string cs = testdb::onDatabase("postgres");
+            const size_t at = cs.find("User ID=postgres");
+            return cs.replace(at, 16, "User ID=" + user) + ";Password=Secret-Pa55";
+        };
+        for (const char* user : {"mill_no_such_user", "mill_nologin"})
+            cases.push_back({as(user), OpenFailure::Login, user});
+        cases.push_back({as("mill_full"), OpenFailure::Busy, ""});
+        cases.push_back({"Provider=PostgreSQL;Server=127.0.0.1;Port=1;Database=mill;User ID=u;Password=Secret-Pa55",
+                         OpenFailure::Unreachable, "127.0.0.1:1"});
+        for (const OpenCase& c : cases)
+            expectOpenFailure(c);
+        admin.executeNative("drop role mill_nologin; drop role mill_full");
+    } else {
+        for (const OpenCase& c : cases)
+            expectOpenFailure(c);
+    }
+    fs::remove_all(dir);
 }

@@ -1,6 +1,8 @@
 #include "fixture.h"
 #include "tests/support/cli.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <optional>
 
 namespace {
@@ -30,7 +32,13 @@ TEST_F(Milldb, InitCreatesTheSchemaOnceAndSqlPrintsRows)
 {
     db.close();
     const std::string cs = connectionString;  // an empty database
-    EXPECT_EQ(milldb({"init", cs}).code, 0);
+    const Result init = milldb({"init", cs});
+    EXPECT_EQ(init.code, 0);
+    // One line: what it made and where, never the password.
+    const std::string place = testdb::onPostgres() ? " in the database " : " in the SQLite file ";
+    EXPECT_EQ(init.out.find("milldb: made the mill's "), 0u) << init.out;
+    EXPECT_NE(init.out.find(" tables" + place), std::string::npos) << init.out;
+    EXPECT_EQ(std::count(init.out.begin(), init.out.end(), '\n'), 1) << init.out;
     EXPECT_EQ(milldb({"init", cs}).code, 1);  // not empty any more
 
     Result ins = milldb({"sql", cs, "insert into KH_ZDY(ZDYNo,ZDYName,Type) values ('1','库位一','KuWei')"});
@@ -69,6 +77,7 @@ TEST_F(Milldb, ReadsTheConnectionStringFromAFileOrTheEnvironment)
     const std::string cs = connectionString + ";Password=\"Se;cret\"";
     const std::string file = (dir / "mill.connect").string();
     std::ofstream(file) << cs << "\n";
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     const std::string nowhere = "Provider=SQLite;Data Source=" + (dir / "none" / "x.db").string();
 
     Result init = milldb({"--connect-file", file, "init"}, nowhere);
@@ -86,9 +95,15 @@ TEST_F(Milldb, ReadsTheConnectionStringFromAFileOrTheEnvironment)
     };
     const std::string bad = (dir / "bad.connect").string();
     std::ofstream(bad) << "Provider=PostgreSQL;Host=/nonexistent;Port=1;Database=x;User ID=u;Password=\"Se;cret\"";
+    std::filesystem::permissions(bad, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    // Readable by others: refused as libpq refuses such a password file.
+    const std::string open = (dir / "open.connect").string();
+    std::ofstream(open) << cs << "\n";
+    std::filesystem::permissions(open, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::others_read);
     const Case cases[] = {
         {{"--connect-file", file, "sql", cs, "select 1"}, std::nullopt, 2, "both given"},
-        {{"--connect-file", (dir / "none").string(), "init"}, cs, 2, "cannot read the connection file"},
+        {{"--connect-file", (dir / "none").string(), "init"}, cs, 2, "无法读取连接文件"},
+        {{"--connect-file", open, "init"}, std::nullopt, 2, "可被其他用户读取，请先执行 chmod 600"},
         {{"init"}, std::nullopt, 2, "no connection string"},
         {{"init"}, "", 2, "no connection string"},
         {{"--connect-file", bad, "sql", "select 1"}, std::nullopt, 2, "cannot connect"},

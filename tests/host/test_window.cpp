@@ -3,6 +3,9 @@
 #include "Window.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QIcon>
+#include <QImage>
 #include <QMenuBar>
 #include <QTemporaryDir>
 
@@ -77,4 +80,21 @@ TEST(HostWindow, KeepsItsSizeAndPlace)
     main.resize(1024, 700);
     host::restorePlace(main, app);
     EXPECT_EQ(main.geometry(), QRect(40, 60, 640, 420));
+}
+
+// The system's name on the main window and its icon (built into the
+// program, not Qt's) on every window of the application.
+TEST(HostWindow, CarriesTheSystemsNameAndIcon)
+{
+    host::dressApplication(*qApp);
+    ui::Application app(ui::Application::Mode::Scripted);
+    ui::MainForm main(app);
+    host::dressMainWindow(main);
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("织造厂办公系统"));
+    for (const QIcon& icon : {QApplication::windowIcon(), main.windowIcon()}) {
+        const QImage image = icon.pixmap(64, 64).toImage();
+        ASSERT_FALSE(image.isNull());
+        // The blue ground between the threads of the woven cloth.
+        EXPECT_EQ(image.pixelColor(8, 27).name(), QStringLiteral("#2c5f8a"));
+    }
 }

@@ -163,6 +163,52 @@ cmp -s "$tmp/A2307015.jpg" "$work/srv/pic/TP202307/A2307015.jpg" || fail "not st
 cmp -s "$tmp/A2307015.jpg" "$tmp/fetched.jpg" || fail "the file fetched is not the one stored"
 grep -q "写文件$work/srv/pic/TP202307/A2307015.jpg" "$tmp/service.out" || fail "no log line: $(cat "$tmp/service.out")"
 
+# ---- the desktop entry as installed: the clerk's connection from the machine's
+# file (etc/mill/connection of the prefix), else the clerk's own; where there is
+# none it says where to put it.
+eval "entry_exec=($(sed -n 's/^Exec=//p' "$entry"))"
+scripted=(--offscreen --quit --verbose --code 43)  # the entry names the receivables plug-in last
+out=$(run "${entry_exec[@]}" "${scripted[@]}" 2>&1) && fail "started without a connection: $out"
+grep -qF "没有配置数据库连接。请把连接字符串写入文件 $work/config/mill-host/connection，并执行 chmod 600" <<<"$out" \
+  || fail "no word of where to put the connection: $out"
+grep -qF "$prefix/etc/mill/connection" <<<"$out" || fail "the machine's connection file is not named: $out"
+
+chmod u+w "$prefix"
+mkdir -p "$prefix/etc/mill"
+chmod u+w "$prefix/etc/mill"
+printf '%s\n' "$cs" >"$prefix/etc/mill/connection"
+if [ "$(id -u)" = 0 ]; then
+  chgrp "$(id -gn nobody)" "$prefix/etc/mill/connection"  # the clerks' group reads the machine's file
+  chmod 640 "$prefix/etc/mill/connection"
+else
+  chmod 600 "$prefix/etc/mill/connection"
+fi
+chmod -R a-w "$prefix"
+out=$(run "${entry_exec[@]}" "${scripted[@]}" 2>&1) || fail "the desktop entry with the machine's connection: $out"
+grep -q '^handle=[1-9]' <<<"$out" || fail "the desktop entry opened no form: $out"
+grep -q '数据库连接失败' <<<"$out" && fail "the desktop entry did not connect: $out"
+
+# The clerk's own file comes first, and must be the clerk's alone.
+run mkdir -p "$work/config/mill-host"
+run sh -c "printf '%s\n' 'Provider=SQLite;Data Source=$work/own.db' >'$work/config/mill-host/connection'; chmod 644 '$work/config/mill-host/connection'"
+out=$(run "${entry_exec[@]}" "${scripted[@]}" 2>&1) && fail "a connection file others can read was taken: $out"
+grep -qF "可被其他用户读取，请先执行 chmod 600 $work/config/mill-host/connection" <<<"$out" \
+  || fail "no word of chmod 600: $out"
+run chmod 600 "$work/config/mill-host/connection"
+out=$(run "${entry_exec[@]}" "${scripted[@]}" 2>&1)
+grep -qF "找不到数据库文件 $work/own.db" <<<"$out" || fail "the clerk's own file was not taken first: $out"
+run rm "$work/config/mill-host/connection"
+
+# ---- a home folder that cannot be written: said in Chinese, naming the file.
+home=$work/readonly-home
+run mkdir -p "$home"
+chmod 555 "$home"
+out=$("${as_user[@]}" env HOME="$home" XDG_CONFIG_HOME= XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen \
+  "${host[@]}" --connect "$cs" --user 张三 --code 1 --offscreen --quit --road "$work/pictures2" 2>&1) \
+  || fail "the road with a home that cannot be written: $out"
+grep -qF "无法写入文件 $home/.config/mill-host/Layout/" <<<"$out" || fail "no word of the layout not written: $out"
+grep -Eiq 'unable to write|cannot write' <<<"$out" && fail "said in English: $out"
+
 if [ "$failures" -gt 0 ]; then
   echo "$failures failure(s)" >&2
   exit 1

@@ -119,6 +119,7 @@ TEST_F(RegisterRows, InsertFailuresRollBackCounterAndAccount)
         data::Connection closed;  // the scratch query cannot read the server's date
         data::Query deadTemp(&closed);
         makeDisplayedRows(rows);
+        appendDisplayed(rows, "K01", "Shown Before");  // a row the list showed
         appendDisplayed(rows, "K02", "Borrow Mill");
         EXPECT_FALSE(keep(InsertRecord(cmd, c.noNumber ? temp : deadTemp, rows, kReceivableRegister, "K02",
                                        "Borrow Mill", "clerk")));
@@ -127,9 +128,10 @@ TEST_F(RegisterRows, InsertFailuresRollBackCounterAndAccount)
         EXPECT_EQ(count("select CRID from YF_Money_CRID"), 0);
         EXPECT_EQ(count("select count(*) from YF_Money_KC"), 0);
         EXPECT_EQ(count("select count(*) from YF_Money_CR"), 0);
-        EXPECT_EQ(rows.recordCount(), 1) << "the displayed row stays";
-        EXPECT_EQ(yfid(), "");
-        EXPECT_TRUE(rows.value("CRID").isNull());
+        // The row that was not stored leaves the list; the ones before stay.
+        ASSERT_EQ(rows.recordCount(), 1);
+        EXPECT_EQ(rows.value("FactoryName").asString(), "Shown Before");
+        EXPECT_EQ(rows.state(), data::DataSet::State::Browse);
         EXPECT_FALSE(db.inTransaction());
     }
 }

@@ -63,26 +63,32 @@ protected:
 
 }  // namespace
 
-// The box keeps the system's text; the database's reason is its detail,
-// which never shows the password.
+// The box keeps the system's text and says why on its next line in the
+// clerk's words; the database's own text is its detail, which never shows
+// the password.
 TEST_F(Corvessa, FailedConnectionShowsItsMessageAndTheNextCallReconnects)
 {
     Plugin plugin(CORVESSA);
     struct Case {
         std::optional<std::string> connection;
         const char* reason;  // in the detail
+        std::string why;     // the box's second line
     };
+    const std::string missing = (dir / "no" / "x.db").string();
     std::vector<Case> cases = {
-        {std::nullopt, "no Provider"},
-        {"", "no Provider"},
-        {"Provider=SQLOLEDB.1;Password=secret;Data Source=server", "Provider cannot be found: SQLOLEDB.1"},
-        {"Provider=SQLite;Data Source=" + (dir / "no" / "x.db").string(), "unable to open database file"},
+        {std::nullopt, "no Provider", "没有配置数据库连接。"},
+        {"", "no Provider", "没有配置数据库连接。"},
+        {"Provider=SQLOLEDB.1;Password=secret;Data Source=server", "Provider cannot be found: SQLOLEDB.1",
+         "连接字符串有误，请检查其中的 Provider、Data Source、Server、Database 等项。"},
+        {"Provider=SQLite;Data Source=" + missing, "unable to open database file", "找不到数据库文件 " + missing + "。"},
     };
     if (!testdb::server().empty()) {
         cases.push_back({testdb::onDatabase("mill_no_such_database") + ";Password=secret",
-                         "database \"mill_no_such_database\" does not exist"});
+                         "database \"mill_no_such_database\" does not exist",
+                         "数据库服务器上没有数据库 mill_no_such_database。"});
         cases.push_back({"Provider=PostgreSQL;Server=127.0.0.1;Port=1;Database=mill;User ID=clerk;Password=secret",
-                         "Connection refused"});
+                         "Connection refused",
+                         "连接不上数据库服务器 127.0.0.1:1：请检查服务器地址、端口和网络，以及服务器是否在运行。"});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.connection.value_or("<nil>"));
@@ -90,7 +96,7 @@ TEST_F(Corvessa, FailedConnectionShowsItsMessageAndTheNextCallReconnects)
         EXPECT_EQ(plugin.call(app, 4, args(c.connection)), 0);
         ASSERT_EQ(app.prompts().size(), 1u);
         const ui::Prompt& p = app.prompts()[0];
-        EXPECT_EQ(p.text, QStringLiteral("数据库连接失败！"));
+        EXPECT_EQ(p.text, QStringLiteral("数据库连接失败！\n") + QString::fromStdString(c.why));
         EXPECT_EQ(p.caption, QStringLiteral("错误"));
         EXPECT_EQ(p.icon, ui::MsgIcon::Error);
         EXPECT_TRUE(p.detail.contains(QString::fromUtf8(c.reason))) << p.detail.toStdString();

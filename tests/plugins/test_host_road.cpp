@@ -36,7 +36,7 @@ protected:
         testdb::drop(connect);
         fs::remove_all(dir);
     }
-    std::string host(const std::string& options) const { return onDisplay("--offscreen --quit " + options); }
+    std::string host(const std::string& options) const { return onDisplay("--offscreen --quit --verbose " + options); }
     // As a person starts it on a display (the tests' display is offscreen).
     std::string onDisplay(const std::string& options) const
     {
@@ -88,7 +88,9 @@ TEST_F(HostRoad, AFailedConnectionShowsTheDatabasesReason)
     Result r = run(std::string(MILL_HOST) + " --plugin " + CORVESSA + " --connect '" + missing
                    + "' --offscreen --quit --code 1");
     ASSERT_EQ(r.code, 0) << r.out;
-    EXPECT_NE(r.out.find("message: 错误: 数据库连接失败！\ndetail: Cannot open database"), std::string::npos)
+    EXPECT_NE(r.out.find("message: 错误: 数据库连接失败！\\n找不到数据库文件 " + (dir / "no" / "mill.db").string()
+                         + "。\ndetail: Cannot open database"),
+              std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("unable to open database file"), std::string::npos) << r.out;
 }

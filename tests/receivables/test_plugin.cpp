@@ -134,7 +134,8 @@ TEST_F(DalvrenPlugin, FailedConnectionAsInTheWarehouseModule)
             app.clearPrompts();
             EXPECT_EQ(plugin.call(app, 3, args(bad)), 0);
             ASSERT_EQ(app.prompts().size(), 1u);
-            EXPECT_EQ(app.prompts()[0].text, QStringLiteral("数据库连接失败！"));
+            EXPECT_TRUE(app.prompts()[0].text.startsWith(QStringLiteral("数据库连接失败！\n")))
+                << app.prompts()[0].text.toStdString();
             EXPECT_EQ(app.prompts()[0].caption, QStringLiteral("错误"));
             EXPECT_EQ(app.prompts()[0].icon, ui::MsgIcon::Error);
             EXPECT_FALSE(app.prompts()[0].text.contains(QStringLiteral("secret")));
@@ -276,11 +277,13 @@ TEST_F(DalvrenPlugin, MillHostLoadsBothPlugins)
     cli::Result opened = cli::run(std::string(MILL_HOST) + " --plugin " + CORVESSA + " --code 1 --plugin "
                                   + DALVREN + " --code 4 --connect '" + dbA
                                   + "' --user 张三 --arg 10=高权限 --arg 11=人民币"
-                                  + " --offscreen --quit --app-dir " + (dir / "app").string());
-    ASSERT_EQ(opened.code, 0) << opened.out;
-    EXPECT_EQ(opened.out.find("message:"), std::string::npos) << opened.out;
+                                  + " --offscreen --quit --verbose --app-dir " + (dir / "app").string());
+    // Code 4 is none of the receivables plug-in's: the host says so.
+    ASSERT_EQ(opened.code, 1) << opened.out;
+    EXPECT_EQ(opened.out.find("message:"), opened.out.find("message: 织造厂办公系统: 插件“应收应付”没有代码为 4 的窗体。"))
+        << opened.out;
     const size_t first = opened.out.find("handle=");
     ASSERT_NE(first, std::string::npos) << opened.out;
     EXPECT_NE(opened.out.substr(first, 8), "handle=0") << opened.out;
-    EXPECT_NE(opened.out.find("handle=0", first + 1), std::string::npos) << opened.out;
+    EXPECT_EQ(opened.out.find("handle=", first + 1), std::string::npos) << opened.out;
 }

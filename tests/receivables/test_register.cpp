@@ -461,7 +461,9 @@ TEST_F(RegisterWindows, DeleteAsksAndTakesTheAccountWithItsLastRow)
     EXPECT_DOUBLE_EQ(num(balance("甲公司")), -10);
 }
 
-TEST_F(RegisterWindows, FailedAddRowLeavesARowWithoutNumberThatReachesNoStoredRow)
+// A 增行 whose row could not be stored leaves nothing behind: no row on the
+// screen that no edit could reach, no account.
+TEST_F(RegisterWindows, FailedAddRowLeavesNoRowBehind)
 {
     TRegisterWindow* w = openOneReceipt();
     ASSERT_TRUE(w);
@@ -469,14 +471,9 @@ TEST_F(RegisterWindows, FailedAddRowLeavesARowWithoutNumberThatReachesNoStoredRo
     chooseFromList("乙公司");
     press(*w, "ToolButton3");
     EXPECT_EQ(messages().back(), "增行失败!");
-    ASSERT_EQ(w->CDS_HZ.recordCount(), 2);
-    const int r = w->CDS_HZ.recNo();
-    EXPECT_TRUE(text::trim(w->CDS_HZ.valueAt(r, w->CDS_HZ.fieldIndex("YFID")).asString()).empty());
+    ASSERT_EQ(w->CDS_HZ.recordCount(), 1);
+    EXPECT_FALSE(text::trim(w->CDS_HZ.value("YFID").asString()).empty()) << "the stored row stays current";
     EXPECT_FALSE(accountExists("乙公司"));
-    ASSERT_TRUE(w->Tv2->setCellText(r, w->Tv2->columnByName("VYB"), QStringLiteral("5")));
-    yes();
-    press(*w, "TBDel");
-    EXPECT_EQ(w->CDS_HZ.recordCount(), 1) << "removed from the screen only";
     EXPECT_EQ(scalar("select count(*) from YF_Money_CR").asInteger(), 1);
     EXPECT_DOUBLE_EQ(num(balance("甲公司")), -700);
 }

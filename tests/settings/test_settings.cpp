@@ -156,3 +156,29 @@ TEST_F(ReadOnlyApplicationFolder, ExportFieldChoicesToo)
     ExportWithFieldChoice(view, query, "应收账款列表");
     EXPECT_EQ(ticked, (QStringList{"订单号", "金额"})) << "the clerk's own choice";
 }
+
+// A home whose configuration folder cannot be written either: saving a
+// layout (the window then closes all the same) or a choice says so in the
+// clerk's words, naming the file, and leaves nothing behind.
+TEST_F(ReadOnlyApplicationFolder, AConfigurationFolderThatCannotBeWrittenIsSaidInTheClerksWords)
+{
+    ASSERT_TRUE(QDir().mkpath(config));
+    QFile::setPermissions(config, QFile::ReadOwner | QFile::ExeOwner);
+    const auto cannotWrite = [](const QString& file) {
+        return "无法写入文件 " + file + "：它所在的文件夹不存在或不可写，请检查该文件夹的权限。";
+    };
+    grid::GridView view;
+    addColumns(view);
+    SaveGridLayout("坯布入库列表", view, "坯布仓库");
+    ASSERT_EQ(app.prompts().size(), 1u);
+    EXPECT_EQ(app.prompts()[0].text, cannotWrite(mine + "/Layout/坯布仓库/坯布入库列表.dbg"));
+    const QString choiceFile = mine + "/FieldExportSet/应收账款列表.INI";
+    try {
+        ui::IniFile(choiceFile.toStdString()).writeString("导出设置", "导出字段", "Begin/订单号");
+        ADD_FAILURE() << "written";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), cannotWrite(choiceFile));
+    }
+    EXPECT_TRUE(QDir(config).isEmpty());
+    QFile::setPermissions(config, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}

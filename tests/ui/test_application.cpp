@@ -319,11 +319,13 @@ TEST(ScriptedApplication, ErrorsOfHandlersReachTheErrorDisplay)
     gui->setApplication(nullptr);
 
     app.showException(std::runtime_error("Disk full!"));
-    ASSERT_EQ(app.prompts().size(), 2u);
+    app.showException(std::runtime_error("无法写入文件 a.dbg。"));
+    ASSERT_EQ(app.prompts().size(), 3u);
     EXPECT_EQ(app.prompts()[0].text, "数据库连接失败.");
     EXPECT_EQ(app.prompts()[0].caption, "mill-host");
     EXPECT_EQ(app.prompts()[0].icon, MsgIcon::Error);
     EXPECT_EQ(app.prompts()[1].text, "Disk full!");
+    EXPECT_EQ(app.prompts()[2].text, "无法写入文件 a.dbg。") << "a Chinese full stop ends the sentence";
 }
 
 TEST(ScriptedApplication, PromptSignalComesBeforeTheAnswer)

@@ -3,6 +3,7 @@
 #include "frame/U_RTFun.h"
 #include "report/report.h"
 #include "text/text.h"
+#include "ui/IniFile.h"
 #include "ui/Utf8.h"
 
 #include <QDir>
@@ -32,10 +33,10 @@ using ui::u8;
 std::unique_ptr<QTemporaryFile> reserveBitmap(const QString& folder)
 {
     if (!QDir(folder).mkpath(QStringLiteral("image")))
-        throw std::runtime_error("image folder cannot be created");
+        throw std::runtime_error(ui::CannotWriteText((folder + QStringLiteral("/image/")).toStdString()));
     auto file = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/image/label-XXXXXX.bmp"));
     if (!file->open())
-        throw std::runtime_error("bitmap file cannot be created");
+        throw std::runtime_error(ui::CannotWriteText(file->fileTemplate().toStdString()));
     file->close();
     return file;
 }
