@@ -150,8 +150,10 @@ std::vector<std::string> guardChanges(sqlite3* db)
         changes.push_back(std::move(sql));
     // Text indexes built under another order of the collation (an older
     // comparison, another ICU) are built again; user_version records the order.
-    Rows version(db, "pragma user_version");
-    if (version.next() && version.integer(0) != serverCollationVersion()) {
+    // A file without the collation has nothing to build.
+    Rows version(db, "select user_version, exists (select 1 from sqlite_master where sql like '%CI_AS%') "
+                     "from pragma_user_version");
+    if (version.next() && version.integer(0) != serverCollationVersion() && version.integer(1) != 0) {
         changes.push_back(std::string("REINDEX ") + kServerCollation);
         changes.push_back("PRAGMA user_version=" + std::to_string(serverCollationVersion()));
     }

@@ -136,7 +136,8 @@ TEST_F(PluginWindows, OpenWindowsGoOnAfterTheServerCameBack)
     EXPECT_FALSE(open(*corvessa, 7, clerkString));
     EXPECT_FALSE(open(*dalvren, 43, clerkString));
     ASSERT_EQ(app.prompts().size(), 2u);
-    EXPECT_EQ(app.prompts()[1].text, QStringLiteral("数据库连接失败！"));
+    EXPECT_TRUE(app.prompts()[1].text.startsWith(QStringLiteral("数据库连接失败！\n连接不上数据库服务器")))
+        << app.prompts()[1].text.toStdString();
 
     cluster->start();
     app.clearPrompts();
@@ -185,7 +186,7 @@ TEST_F(PluginWindows, RevokedClerkGetsNoNewWindow)
     EXPECT_FALSE(open(*dalvren, 43, clerkString));
     ASSERT_EQ(app.prompts().size(), 2u);
     for (const ui::Prompt& p : app.prompts()) {
-        EXPECT_EQ(p.text, QStringLiteral("数据库连接失败！"));
+        EXPECT_TRUE(p.text.startsWith(QStringLiteral("数据库连接失败！\n用户名或密码不对"))) << p.text.toStdString();
         EXPECT_TRUE(p.detail.contains(QStringLiteral("not permitted to log in"))) << p.detail.toStdString();
     }
 }
