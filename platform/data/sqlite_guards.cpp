@@ -160,11 +160,10 @@ std::vector<std::string> guardChanges(sqlite3* db)
     return changes;
 }
 
-bool changesSchema(const char* sql)
+std::string_view skipBlanksAndComments(std::string_view s)
 {
-    std::string_view s(sql ? sql : "");
     for (;;) {
-        while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
+        while (!s.empty() && (static_cast<unsigned char>(s.front()) <= ' ' || s.front() == ';'))
             s.remove_prefix(1);
         if (s.substr(0, 2) == "--") {
             const size_t end = s.find('\n');
@@ -173,9 +172,14 @@ bool changesSchema(const char* sql)
             const size_t end = s.find("*/");
             s.remove_prefix(end == std::string_view::npos ? s.size() : end + 2);
         } else {
-            break;
+            return s;
         }
     }
+}
+
+bool changesSchema(const char* sql)
+{
+    const std::string_view s = skipBlanksAndComments(sql ? sql : "");
     const auto startsWith = [&](std::string_view word) {
         return s.size() > word.size() && text::equalsNoCase(s.substr(0, word.size()), word)
             && static_cast<unsigned char>(s[word.size()]) <= ' ';

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
@@ -27,5 +28,8 @@ std::vector<std::string> guardChanges(sqlite3* db);
 
 // True when the statement's text starts with CREATE or ALTER.
 bool changesSchema(const char* sql);
+
+// The text after its leading blanks, semicolons and comments.
+std::string_view skipBlanksAndComments(std::string_view sql);
 
 }  // namespace data

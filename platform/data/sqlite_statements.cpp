@@ -1,5 +1,7 @@
 #include "sqlite_statements.h"
 
+#include "sqlite_guards.h"
+
 namespace data {
 
 SqliteStatements::Lease::~Lease()
@@ -32,21 +34,7 @@ SqliteStatements::Lease SqliteStatements::keep(std::string sql, sqlite3_stmt* st
 
 bool SqliteStatements::onlyBlanks(std::string_view rest)
 {
-    while (!rest.empty()) {
-        const unsigned char c = static_cast<unsigned char>(rest.front());
-        if (c <= ' ' || c == ';') {
-            rest.remove_prefix(1);
-        } else if (rest.substr(0, 2) == "--") {
-            const size_t end = rest.find('\n');
-            rest.remove_prefix(end == std::string_view::npos ? rest.size() : end);
-        } else if (rest.substr(0, 2) == "/*") {
-            const size_t end = rest.find("*/");
-            rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 2);
-        } else {
-            return false;
-        }
-    }
-    return true;
+    return skipBlanksAndComments(rest).empty();
 }
 
 void SqliteStatements::clear()
