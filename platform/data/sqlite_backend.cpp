@@ -199,8 +199,10 @@ public:
             throw OpenError(sqliteOpenFailure(file, rc), "Cannot open database \"" + file + "\": " + msg, file);
         }
         // Every window of the system writes: a file the clerk cannot write
-        // is refused here, not at the first save.
-        if (sqlite3_db_readonly(db_, "main") == 1) {
+        // is refused here, not at the first save, unless the connection asked
+        // to read only ("file:...?mode=ro").
+        const bool readOnlyAsked = file.rfind("file:", 0) == 0 && file.find("mode=ro") != std::string::npos;
+        if (sqlite3_db_readonly(db_, "main") == 1 && !readOnlyAsked) {
             close();
             throw OpenError(OpenFailure::ReadOnly,
                             "Cannot open database \"" + file + "\": attempt to write a readonly database", file);

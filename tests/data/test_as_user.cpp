@@ -63,6 +63,12 @@ TEST_F(ReadOnlyDatabase, AFileThatCannotBeWrittenIsRefused)
 {
     fs::permissions(file, fs::perms::owner_read);
     expectReadOnly();
+    Connection reader;  // one that asks to read only is given it
+    reader.open("Provider=SQLite;Data Source=file:" + file + "?mode=ro");
+    Query q(&reader);
+    q.setSql("select count(*) as n from T");
+    q.open();
+    EXPECT_EQ(q["n"].asInteger(), 0);
 }
 
 // The write-ahead log and its index lie beside the file: a folder that
