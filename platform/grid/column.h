@@ -133,6 +133,7 @@ private:
     bool visible_ = true;
     int width_ = 80;
     bool widthKept_ = false;   // from a layout or the clerk: not fitted
+    bool fittedToText_ = false;  // fitted to cells with text: not measured again
     std::optional<Style> headerStyle_;
     QString displayFormat_;
     NumberLook look_ = NumberLook::Plain;

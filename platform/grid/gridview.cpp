@@ -554,13 +554,20 @@ constexpr int kMaxFitWidth = 320;
 // once there are rows, the cells of most of the first rows (a few long
 // values do not set the width). Done when the view is first shown, when it
 // first has a line with text, and each time its rows are replaced (a new
-// query, a filter): the widths follow the data, not a first new line, and
-// only ever grow.
+// query, a filter): the widths follow the data, not a first new line. A
+// filter, which keeps the data set's rows, measures only the columns whose
+// cells had no text yet, so that a keystroke does not measure them again.
 void GridViewPrivate::fitWidths()
 {
     const bool rows = ds_ && ds_->isActive() && model_->root().size() > 0;
     if (!q->isVisible() || (fitted_ == Fitted::Captions && !rows))
         return;
+    const int total = ds_ && ds_->isActive() ? ds_->totalCount() : 0;
+    if (total != fittedTotal_) {
+        for (Column* c : columns_)
+            c->fittedToText_ = false;
+        fittedTotal_ = total;
+    }
     QHeaderView* h = rows_->header();
     const QFontMetrics metrics(rows_->view()->font());
     const int margin = 2 * (rows_->view()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, rows_->view()) + 1) + 4;
@@ -570,16 +577,17 @@ void GridViewPrivate::fitWidths()
     ++arranging_;
     for (size_t logical = 0; logical < columns_.size(); ++logical) {
         Column* c = columns_[logical];
-        if (c->widthKept_ || h->isSectionHidden(int(logical)))
+        if (c->widthKept_ || c->fittedToText_ || h->isSectionHidden(int(logical)))
             continue;
         int width = std::max(c->width_, std::min(h->sectionSizeHint(int(logical)), kMaxFitWidth));
         if (sample > 0 && c->editor() != Editor::Check) {
             widths.clear();
             for (size_t i = 0; i < sample; ++i) {
                 const QString text = displayValue(*c, q->value(model_->root().row(i), c));
-                filled = filled || !text.isEmpty();
+                c->fittedToText_ = c->fittedToText_ || !text.isEmpty();
                 widths.push_back(metrics.horizontalAdvance(text));
             }
+            filled = filled || c->fittedToText_;
             // The width that nine rows in ten need.
             const auto usual = widths.begin() + std::ptrdiff_t((widths.size() * 9 + 9) / 10 - 1);
             std::nth_element(widths.begin(), usual, widths.end());

@@ -98,6 +98,7 @@ public:
     QStringList expanded_;           // key paths of expanded groups across rebuilds
     enum class Fitted { Nothing, Captions, Rows };
     Fitted fitted_ = Fitted::Nothing;  // how far column widths were fitted
+    int fittedTotal_ = -1;             // the data set's rows, filtered or not, at the last fit
     int focusColumn_ = -1;           // logical column kept across rebuilds
     mutable int footerGen_ = -1;     // footer values of the model's generation
     mutable std::vector<data::Value> footerCache_;
