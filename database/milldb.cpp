@@ -60,15 +60,8 @@ std::string where(const std::string& connectionString)
     const data::ConnectionInfo info = data::ConnectionInfo::parse(connectionString);
     if (text::equalsNoCase(info.provider(), "SQLite"))
         return "the SQLite file " + std::filesystem::absolute(info.get("Data Source")).string();
-    auto first = [&](std::initializer_list<const char*> keys) {
-        for (const char* k : keys)
-            if (info.has(k))
-                return info.get(k);
-        return std::string();
-    };
-    const std::string server = first({"Server", "Host"}), port = first({"Port"});
-    const std::string user = first({"User ID", "UID", "User"});
-    return "the database " + first({"Database", "Initial Catalog"}) + " on the server "
+    const std::string server = info.server(), port = info.get("Port"), user = info.user();
+    return "the database " + info.database() + " on the server "
         + (server.empty() ? "localhost" : server) + (port.empty() ? "" : ":" + port)
         + (user.empty() ? "" : " (user " + user + ")");
 }

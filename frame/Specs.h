@@ -5,6 +5,8 @@
 // KindFilter row and take the kind's list with ColumnsOf / FiltersOf.
 #pragma once
 
+#include "text/text.h"
+
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -56,13 +58,7 @@ inline bool IsMoneyField(std::string_view field)
 inline bool IsPriceField(std::string_view field)
 {
     constexpr std::string_view kPrice = "price";
-    if (field.size() < kPrice.size())
-        return false;
-    const std::string_view tail = field.substr(field.size() - kPrice.size());
-    for (std::size_t i = 0; i < kPrice.size(); ++i)
-        if ((tail[i] | 0x20) != kPrice[i])
-            return false;
-    return true;
+    return field.size() >= kPrice.size() && text::equalsNoCase(field.substr(field.size() - kPrice.size()), kPrice);
 }
 
 // A filter control of the panel: an edit, or a drop-down list of the items

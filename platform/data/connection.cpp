@@ -112,6 +112,14 @@ bool ConnectionInfo::has(std::string_view key) const
     return std::any_of(items_.begin(), items_.end(), [&](const auto& kv) { return text::equalsNoCase(kv.first, key); });
 }
 
+std::string ConnectionInfo::first(std::initializer_list<std::string_view> keys) const
+{
+    for (std::string_view k : keys)
+        if (has(k))
+            return get(k);
+    return {};
+}
+
 // ---- Registry
 
 Registry& Registry::instance()

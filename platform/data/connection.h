@@ -11,6 +11,7 @@
 #include "dataset.h"
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -75,8 +76,15 @@ public:
     std::string provider() const { return get("Provider"); }
     std::string get(std::string_view key) const;
     bool has(std::string_view key) const;
+    // A server's keys under each of the names the connection strings use.
+    std::string server() const { return first({"Server", "Host"}); }
+    std::string database() const { return first({"Database", "Initial Catalog"}); }
+    std::string user() const { return first({"User ID", "UID", "User"}); }
+    std::string password() const { return first({"Password", "Pwd"}); }
 
 private:
+    std::string first(std::initializer_list<std::string_view> keys) const;  // of the keys present
+
     std::vector<std::pair<std::string, std::string>> items_;
 };
 

@@ -40,9 +40,11 @@ std::string quoteName(std::string_view name);
 // Rewrites one statement into SQLite's form.
 std::string toSqlite(std::string_view statement);
 
-// The PostgreSQL collation of text columns: letter case and trailing blanks
-// ignored (an ICU collation on blank-padded text).
+// The PostgreSQL collation of text columns (an ICU collation on blank-padded
+// text), and the ICU locale of the text comparison on both engines: the root
+// collation at its second level (sqlite_collation.h).
 inline constexpr std::string_view kTextCollation = "mill_ci";
+inline constexpr std::string_view kTextCollationLocale = "und-u-ks-level2";
 
 // One statement in PostgreSQL's form.
 struct PgStatement {

@@ -13,7 +13,6 @@
 #include "dialect.h"
 #include "openfailure.h"
 #include "session_pool.h"
-#include "sqlite_collation.h"
 
 #include <libpq-fe.h>
 #include <poll.h>
@@ -115,11 +114,11 @@ public:
     {
         if (retakeParked())
             return;
-        const std::string host = first(info, {"Server", "Host"});
+        const std::string host = info.server();
         const std::string port = info.get("Port");
-        const std::string database = first(info, {"Database", "Initial Catalog"});
-        const std::string user = first(info, {"User ID", "UID", "User"});
-        const std::string password = first(info, {"Password", "Pwd"});
+        const std::string database = info.database();
+        const std::string user = info.user();
+        const std::string password = info.password();
         if (database.empty())
             throw OpenError(OpenFailure::BadString, "Invalid connection string: no Database");
         std::vector<const char*> keys, values;
@@ -290,14 +289,6 @@ private:
         tables_.clear();
     }
 
-    static std::string first(const ConnectionInfo& info, std::initializer_list<const char*> keys)
-    {
-        for (const char* k : keys)
-            if (info.has(k))
-                return info.get(k);
-        return {};
-    }
-
     // The server's message, with the names it quotes spelled as the statement wrote them.
     [[noreturn]] void fail(PGresult* r, const std::vector<std::string>* spellings = nullptr)
     {
@@ -367,7 +358,7 @@ private:
             return;
         // Without the right to create it, the schema's statements name what is missing.
         Result c(PQexec(conn_, ("create collation if not exists " + std::string(dialect::kTextCollation)
-                                + " (provider = icu, locale = '" + std::string(kServerCollationLocale)
+                                + " (provider = icu, locale = '" + std::string(dialect::kTextCollationLocale)
                                 + "', deterministic = false)")
                                    .c_str()));
         (void)c;

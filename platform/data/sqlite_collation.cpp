@@ -1,5 +1,7 @@
 #include "sqlite_collation.h"
 
+#include "dialect.h"
+
 #include <sqlite3.h>
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
@@ -26,7 +28,7 @@ public:
     {
         UErrorCode status = U_ZERO_ERROR;
         char locale[ULOC_FULLNAME_CAPACITY] = {};
-        uloc_forLanguageTag(std::string(kServerCollationLocale).c_str(), locale, sizeof locale, nullptr, &status);
+        uloc_forLanguageTag(std::string(dialect::kTextCollationLocale).c_str(), locale, sizeof locale, nullptr, &status);
         collator_ = ucol_open(locale, &status);
         if (U_FAILURE(status) || !collator_)
             throw std::runtime_error(std::string("ICU collation unavailable: ") + u_errorName(status));

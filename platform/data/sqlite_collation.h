@@ -1,10 +1,11 @@
-// The text comparison of the mill's data on both engines: letter case,
-// letter width (ＡＢＣ and ABC), ß and ss, ignorable characters and trailing
-// blanks ignored, accents not; the order of ICU's root collation. The server
-// has it as the ICU collation of that locale on blank-padded text; SQLite as
-// the collation CI_AS, which our connections register, code that opens a
-// bare SQLite handle registers with registerServerCollation, and
-// libmillsqlite.so registers in the sqlite3 shell (.load).
+// The text comparison of the mill's data on both engines: ICU's root
+// collation at its second level (dialect::kTextCollationLocale) with trailing
+// blanks ignored: letter case, letter width (ＡＢＣ and ABC) and ignorable
+// characters ignored, accents and ß/ss not. The server has it as that ICU
+// collation on blank-padded text; SQLite as the collation CI_AS, which our
+// connections register, code that opens a bare SQLite handle registers with
+// registerServerCollation, and libmillsqlite.so registers in the sqlite3
+// shell (.load).
 #pragma once
 
 #include <string_view>
@@ -14,9 +15,6 @@ struct sqlite3;
 namespace data {
 
 inline constexpr const char* kServerCollation = "CI_AS";
-
-// The ICU locale of the comparison: the root collation at its second level.
-inline constexpr std::string_view kServerCollationLocale = "und-u-ks-level2";
 
 // A collation function as sqlite3_create_collation takes it (UTF-8 text).
 int compareServerText(void*, int n1, const void* p1, int n2, const void* p2);

@@ -21,8 +21,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string_view>
 #include <memory>
+#include <string_view>
 
 namespace entry {
 
