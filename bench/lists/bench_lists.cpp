@@ -668,7 +668,9 @@ bench::Paired exportXlsx(bool& rowsRight)
 std::pair<double, double> peakMemory()
 {
     Clerk& c = clerk();
-    c.open(QDate(2026, 1, 1), QDate(2026, 1, 2));   // fonts, styles and caches loaded before measuring
+    // Fonts, styles and the connection's page cache loaded before measuring:
+    // they are the process's, whichever lists it opens.
+    c.openYear();
     c.form.reset();
     malloc_trim(0);
     const size_t before = statusBytes("VmRSS");

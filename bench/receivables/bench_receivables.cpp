@@ -9,7 +9,8 @@
 //   procedure / the same queries on the server, PostgreSQL                    goal <= 1.2
 //   procedure on PostgreSQL / on SQLite                                       goal <= 1.5
 //   procedure on the file never analysed / analysed in full, SQLite           goal <= 1.2
-//   procedure at 100,000 / 10 times at 10,000 rows, never analysed, SQLite    goal <= 1.2
+//   procedure's growth from 10,000 to 100,000 and from 100,000 to 1,000,000
+//   register rows, never analysed / the plain query's growth, analysed, SQLite goal <= 1.2
 //   code 43 open + 刷新, PostgreSQL / SQLite                                   goal <= 1.5
 // The procedure runs as a window runs it (exec through a query into its
 // rows); the queries are stepped bare, each column read in its own type, and
@@ -672,26 +673,31 @@ bool measureUnanalysed(const Measure& m, data::Connection& never, data::Connecti
     return bench::report(name, p, 1.2);
 }
 
-// The procedure's time at ten times the rows against ten times its time, on
-// files never analysed: it must grow linearly.
+// The procedure's growth from one file to one with ten times the rows, both
+// never analysed, against the growth of the plain query of its sums on the
+// same rows analysed in full. Ten times the rows cost more than ten times the
+// time in any engine (deeper indexes, look-ups that leave the processor's
+// caches), so the plain query's growth is the engine's own; a plan that reads
+// a table once per order grows tenfold beyond it.
 bool measureGrowth(const Measure& m, const Shape& small, const Shape& large, data::Connection& onSmall,
-                   data::Connection& onLarge)
+                   data::Connection& onLarge, bench::BareSqlite& plainSmall, bench::BareSqlite& plainLarge)
 {
-    const int factor = large.registerRows() / small.registerRows();
     const std::string name = m.procedure + ", SQLite never analysed, " + withThousands(small.registerRows()) + " to "
-                             + withThousands(large.registerRows()) + " register rows / " + std::to_string(factor)
-                             + " times the smaller";
+                             + withThousands(large.registerRows())
+                             + " register rows, growth / the plain query's growth analysed";
     const size_t smallRows = rowsOf(onSmall, m.call, false).rows.size();
     const size_t largeRows = rowsOf(onLarge, m.call, false).rows.size();
     bool wrong = false;
     const auto t = bench::interleaved(kRounds, {procedure(onLarge, m.call, largeRows, wrong),
-                                          procedure(onSmall, m.call, smallRows, wrong)});
+                                                procedure(onSmall, m.call, smallRows, wrong),
+                                                bare(plainLarge, m.plain, largeRows, wrong),
+                                                bare(plainSmall, m.plain, smallRows, wrong)});
     if (wrong) {
         std::printf("%s: wrong row count while timing, misses\n", name.c_str());
         return false;
     }
-    const double largeTime = bench::median(t[0]), smallTime = bench::median(t[1]);
-    return bench::report(name, largeTime, factor * smallTime, 1.2);
+    const double plainGrowth = bench::median(t[2]) / bench::median(t[3]);
+    return bench::report(name, bench::median(t[0]), bench::median(t[1]) * plainGrowth, 1.2);
 }
 
 // Code 43 as a clerk opens it and presses 刷新: the last 50 days' receivables.
@@ -736,8 +742,8 @@ bool measureRegister(bool server)
 
 }  // namespace
 
-// Arguments: parts of measure names (e.g. "per line", "code 43"); only the
-// measures whose name holds one of them run. Without them all run. Options
+// Arguments: parts of measure names (e.g. "per line", "code 43", "few orders",
+// "never analysed"); only the measures whose name holds one of them run. Without them all run. Options
 // (`--...`, which bench/run passes to every program) are no names.
 int main(int argc, char** argv)
 {
@@ -757,7 +763,7 @@ int main(int argc, char** argv)
     for (const Shape& shape : kShapes) {
         std::unique_ptr<Engines> engines;
         for (const Measure& m : measures())
-            if (wanted(m.procedure)) {
+            if (wanted(m.procedure + ", " + describe(shape))) {
                 ++taken;
                 if (!engines)
                     engines = std::make_unique<Engines>(shape);
@@ -765,19 +771,29 @@ int main(int argc, char** argv)
             }
     }
     {
+        // Never analysed, read-only: 10,000, 100,000 and 1,000,000 register rows.
         const Shape small{"", kUsual.orders / 10, kUsual.rowsPerOrder, false, false};
-        data::Connection never, analysed, onSmall;
+        const Shape large{"", kUsual.orders * 10, kUsual.rowsPerOrder, false, false};
+        data::Connection never, analysed, onSmall, onLarge;
+        std::unique_ptr<bench::BareSqlite> plainSmall, plainUsual, plainLarge;
         for (const Measure& m : measures())
-            if (wanted(m.procedure)) {
+            if (wanted(m.procedure + ", SQLite never analysed")) {
+                ++taken;
                 if (!never.connected()) {
                     never.open(readOnly(sqliteFiles(kUsual).neverAnalysed));
                     analysed.open(readOnly(sqliteFiles(kUsual).analysed));
                     onSmall.open(readOnly(sqliteFiles(small).neverAnalysed));
+                    onLarge.open(readOnly(sqliteFiles(large).neverAnalysed));
+                    plainSmall = std::make_unique<bench::BareSqlite>(sqliteFiles(small).analysed);
+                    plainUsual = std::make_unique<bench::BareSqlite>(sqliteFiles(kUsual).analysed);
+                    plainLarge = std::make_unique<bench::BareSqlite>(sqliteFiles(large).analysed);
                 }
                 ok &= measureUnanalysed(m, never, analysed);
-                ok &= measureGrowth(m, small, kUsual, onSmall, never);
+                ok &= measureGrowth(m, small, kUsual, onSmall, never, *plainSmall, *plainUsual);
+                ok &= measureGrowth(m, kUsual, large, never, onLarge, *plainUsual, *plainLarge);
             }
     }
+
     if (wanted("code 43")) {
         ++taken;
         ok &= measureRegister(server);

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 
 namespace data {
 
@@ -177,16 +178,32 @@ public:
 
     std::int64_t run(std::string_view statement, const Params& params, RowSink* sink, Dialect dialect) override
     {
-        if (dialect == Dialect::TSql)
-            return exec(dialect::toPostgres(statement), params, sink);
         std::int64_t changed = 0;
-        for (const std::string& s : dialect::splitStatements(statement)) {
-            dialect::PgStatement st = dialect::nativeToPostgres(s);
+        for (const dialect::PgStatement& st : translated(statement, dialect)) {
             changed += exec(st, params, sink);
             if (!st.created.empty())
                 rememberNames(st.created);
         }
         return changed;
+    }
+
+    // A text's statements as the server takes them, translated once: a list
+    // that a window runs again and again costs its parse only the first time.
+    const std::vector<dialect::PgStatement>& translated(std::string_view statement, Dialect dialect)
+    {
+        std::string key(1, dialect == Dialect::TSql ? 'T' : 'N');
+        key += statement;
+        if (auto it = translations_.find(key); it != translations_.end())
+            return it->second;
+        std::vector<dialect::PgStatement> list;
+        if (dialect == Dialect::TSql)
+            list.push_back(dialect::toPostgres(statement));
+        else
+            for (const std::string& s : dialect::splitStatements(statement))
+                list.push_back(dialect::nativeToPostgres(s));
+        if (translations_.size() >= kKeptTranslations)
+            translations_.clear();
+        return translations_.emplace(std::move(key), std::move(list)).first->second;
     }
 
     void begin() override
@@ -549,6 +566,8 @@ private:
     bool savepoint_ = false;
     std::map<std::string, std::string> names_;  // lower case -> as created
     std::map<Oid, TableInfo> tables_;
+    static constexpr size_t kKeptTranslations = 1024;
+    std::unordered_map<std::string, std::vector<dialect::PgStatement>> translations_;
 };
 
 }  // namespace

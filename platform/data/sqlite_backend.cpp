@@ -5,6 +5,7 @@
 #include "openfailure.h"
 #include "sqlite_collation.h"
 #include "sqlite_guards.h"
+#include "sqlite_settings.h"
 #include "sqlite_statements.h"
 
 #include <sqlite3.h>
@@ -225,6 +226,7 @@ public:
             // trigger may fail and undo it); past 64 KiB SQLite spills that to
             // a temporary file of its own, made and removed per statement.
             exec("PRAGMA temp_store=MEMORY");
+            exec(("PRAGMA cache_size=-" + std::to_string(kSqlitePageCacheKiB)).c_str());
             Statement probe(db_, "select count(*) from sqlite_master");  // fails on a file that is no database
             if (sqlite3_step(probe.get()) != SQLITE_ROW)
                 throw Error(sqlite3_errmsg(db_));

@@ -595,6 +595,20 @@ TEST_F(DatabaseFixture, KeptStatementsFollowTheSchemaAndRunNested)
     }
 }
 
+// A connection keeps each text's translation for the dialect it was read
+// in: the same text run as T-SQL and as the engine's own SQL answers as each.
+TEST_F(DatabaseFixture, AKeptTranslationBelongsToItsDialect)
+{
+    const std::string text = "select isnull(null, 7) as V";
+    for (int round = 0; round < 2; ++round) {
+        Query q(&db_);
+        q.setSql(text);
+        q.open();
+        EXPECT_EQ(q["V"].asInteger(), 7) << round;
+        EXPECT_THROW(db_.executeNative(text), Error) << round;
+    }
+}
+
 // Text compares as on the mill's server on every backend: letter case and
 // trailing blanks ignored by '=', '<>', in, keys, GROUP BY, DISTINCT and
 // ORDER BY; LIKE ignores the case of Latin letters. Result names keep the
