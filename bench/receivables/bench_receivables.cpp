@@ -528,19 +528,19 @@ std::string plainOrders(const std::string& b, const std::string& e, bool agency)
            + " order by S.CRTime, A.OrderNo, A.MainId";
 }
 
-// Receivables per order line: the orders with a line delivered in the
-// range; their lines' first-grade deliveries, priced; each order's
-// delivered amount and receipts; the lines first delivered in the range,
-// each with its share of its order's receipts.
+// Receivables per order line: the lines of the orders with a line
+// delivered in the range, with their first-grade deliveries, priced; each
+// order's delivered amount and receipts; the lines first delivered in the
+// range, each with its share of its order's receipts.
 std::string plainLines(const std::string& b, const std::string& e)
 {
     const std::string share = "case when T.Amount <> 0 then cast(T.SK as double precision) * L.Amount / T.Amount else 0 end";
-    return "with O as (select distinct B.MainId from CK_BanCP_CR E inner join JYOrder_Sub B on B.SubId = E.SubId "
-           "where E.CRTime >= " + q(b) + " and E.CRTime < " + q(e) + " and E.CRType = '正常出库' and E.CPType = '正品'), "
-           "L as (select B.MainId, B.SubId, min(D.CRTime) as CRTime, sum(D.Qty) as Qty, sum(D.Qty) * "
+    return "with L as (select B.MainId, B.SubId, min(D.CRTime) as CRTime, sum(D.Qty) as Qty, sum(D.Qty) * "
            "coalesce(B.PRTPrice, 0) * case when coalesce(B.Huilv, 0) = 0 then 1 else B.Huilv end as Amount "
-           "from O inner join JYOrder_Sub B on B.MainId = O.MainId inner join CK_BanCP_CR D on D.SubId = B.SubId "
-           "where D.CRType = '正常出库' and D.CPType = '正品' group by B.SubId), "
+           "from JYOrder_Sub B inner join CK_BanCP_CR D on D.SubId = B.SubId "
+           "where D.CRType = '正常出库' and D.CPType = '正品' and B.MainId in (select M.MainId from CK_BanCP_CR E "
+           "inner join JYOrder_Sub M on M.SubId = E.SubId where E.CRTime >= " + q(b) + " and E.CRTime < " + q(e)
+           + " and E.CRType = '正常出库' and E.CPType = '正品') group by B.SubId), "
            "T as (select L.MainId, sum(L.Amount) as Amount, (select coalesce(sum(R.BBMoney), 0) from YF_Money_CR R "
            "inner join YF_Money_KC K on K.CRID = R.CRID where R.MainId = L.MainId and R.CRType = '收款登记') as SK "
            "from L group by L.MainId) "
@@ -588,10 +588,9 @@ std::string plainPayables(const std::string& b, const std::string& e)
            "A.Qty, A.Price, A.PS, A.PayMent, A.ComTaiTou, A.Note, A.MainId, A.subID, A.P_CodeName, A.P_Spec, A.P_Color, "
            "A.status, A.YFDefFlag1, A.Editer, A.Edittime, C.OrderNo, (select G.SPName from CK_SXPB_CR G where "
            "G.ORDMainIdRK = A.MainId and G.CKName = '坯布' and G.CRFlag = '入库' order by G.SPID limit 1) as PBName, "
-           "H.CPZHName, H.CPCFBi "
+           "(select H.CPZHName from JYOrderCon_Main H where H.ConNo = C.ConNo order by H.MainId limit 1) as CPZHName, "
+           "(select H.CPCFBi from JYOrderCon_Main H where H.ConNo = C.ConNo order by H.MainId limit 1) as CPCFBi "
            "from YF_Money_CR A inner join YF_Money_KC B on B.CRID = A.CRID left join JYOrder_Main C on C.MainId = A.MainId "
-           "left join JYOrderCon_Main H on H.MainId = (select H2.MainId from JYOrderCon_Main H2 where H2.ConNo = C.ConNo "
-           "order by H2.MainId limit 1) "
            "where A.CRType = '应付款登记' and A.CRTime >= " + q(b) + " and A.CRTime < " + q(e) + " order by A.CRTime, A.YFID";
 }
 
