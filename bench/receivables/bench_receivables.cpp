@@ -36,7 +36,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <regex>
 
 namespace {
 
@@ -462,15 +461,138 @@ std::string ordersOfRangeQuery(const std::string& b, const std::string& e)
 
 // ---- the plain queries: the sums as one would ask for them, on both engines
 
-// A grouped query above written plainly: keys compared with `=`, kinds under
-// their column's collation, the order's rows joined rather than read in
-// sub-queries of their own.
-std::string plainly(std::string sql)
+// An account's line of a statement: the accounts of the side, each with its
+// rows of the side summed by kind and time.
+std::string plainStatement(bool receivables, const std::string& b, const std::string& e)
 {
-    static const std::regex range(R"(([A-Za-z0-9_.]+) >= ([A-Za-z0-9_.]+) and \1 <= \2)");
-    sql = std::regex_replace(sql, range, "$1 = $2");
-    static const std::regex rtrim(" collate RTRIM");
-    return std::regex_replace(sql, rtrim, "");
+    const std::string side = receivables ? "'应收收'" : "'应付付'";
+    const std::string booked = receivables ? "'应收款登记'" : "'应付款登记'";
+    const std::string settled = receivables ? "'收款登记'" : "'付款登记'";
+    const std::string invoice = receivables ? "'应收款发票登记'" : "'应付款发票登记'";
+    const std::string before = "R.CRTime < " + q(b), in = "R.CRTime >= " + q(b) + " and R.CRTime < " + q(e);
+    const std::string upTo = "R.CRTime < " + q(e);
+    std::string sums, columns;
+    for (const std::string& sf : receivables ? std::vector<std::string>{"YB", ""} : std::vector<std::string>{""}) {
+        const std::string col = sf.empty() ? "R.BBMoney" : "R.Money";
+        sums += "sum(case when " + before + " and R.CRType in (" + booked + ", " + settled + ") then " + col
+                + " * R.QtyFlag end) as SQ" + sf + ", sum(case when " + in + " and R.CRType = " + booked + " then " + col
+                + " end) as YF" + sf + ", sum(case when " + in + " and R.CRType = " + settled + " then " + col + " end) as FK"
+                + sf + ", ";
+        columns += "coalesce(S.SQ" + sf + ", 0) as SQMoney" + sf + ", coalesce(S.YF" + sf + ", 0) as YFMoney" + sf
+                   + ", coalesce(S.FK" + sf + ", 0) as FKMoney" + sf + ", coalesce(S.SQ" + sf + ", 0) + coalesce(S.YF"
+                   + sf + ", 0) - coalesce(S.FK" + sf + ", 0) as BQMoney" + sf + ", ";
+    }
+    if (!receivables) {
+        sums += "sum(case when " + in + " and R.CRType = " + settled + " and R.PayMent = '现金' then R.BBMoney end) as XJ, ";
+        columns += "coalesce(S.XJ, 0) as FKMoneyXJ, ";
+    }
+    sums += "sum(case when " + in + " and R.CRType in (" + booked + ", " + invoice + ") then R.KPMoney end) as KP, "
+            "sum(case when " + upTo + " and R.CRType = " + booked + " then R.BBMoney end) as YFE, "
+            "sum(case when " + upTo + " and R.CRType in (" + booked + ", " + invoice + ") then R.KPMoney end) as KPE";
+    return "select K.CRID, K.FactoryName, (select R.ComTaiTou from YF_Money_CR R where R.CRID = K.CRID and R.CRFlag = "
+           + side + " and R.ComTaiTou <> '' order by R.CRTime desc, R.YFID desc limit 1) as ComTaiTou, " + columns
+           + "coalesce(S.KP, 0) as BQKP, coalesce(S.YFE, 0) - coalesce(S.KPE, 0) as WKP "
+           "from YF_Money_KC K left join (select R.CRID, " + sums + " from YF_Money_CR R where R.CRFlag = " + side
+           + " group by R.CRID) S on S.CRID = K.CRID where K.ZdyStr1 = " + side + " or S.CRID is not null "
+           "order by K.FactoryName, K.CRID";
+}
+
+// Receivables per order: the orders with a receivable in the range, their
+// rows that have an account summed by kind; those whose first receivable is
+// in the range, agency business or not; the first receivable row and the
+// first contract by key.
+std::string plainOrders(const std::string& b, const std::string& e, bool agency)
+{
+    const std::string ys = "R.CRType = '应收款登记'", sk = "R.CRType = '收款登记'";
+    return "with S as (select R.MainId, min(case when " + ys + " then R.CRTime end) as CRTime, "
+           "coalesce(sum(case when " + ys + " then R.Qty end), 0) as Qty, "
+           "coalesce(sum(case when " + ys + " then R.Money end), 0) as YSYB, "
+           "coalesce(sum(case when " + ys + " then R.BBMoney end), 0) as YSBB, "
+           "coalesce(sum(case when " + sk + " then R.Money end), 0) as SKYB, "
+           "coalesce(sum(case when " + sk + " then R.BBMoney end), 0) as SKBB, "
+           "coalesce(sum(case when " + sk + " and R.YFName like '%退税%' then R.BBMoney end), 0) as SKTS, "
+           "coalesce(sum(case when R.CRType in ('应收款登记', '应收款发票登记') then R.KPMoney end), 0) as KP, "
+           "max(case when " + ys + " and R.YFDefFlag1 = 1 then 1 else 0 end) as Agency "
+           "from YF_Money_CR R inner join YF_Money_KC K on K.CRID = R.CRID "
+           "where R.CRType in ('应收款登记', '收款登记', '应收款发票登记') and R.MainId in (select Q.MainId from YF_Money_CR Q "
+           "where Q.CRType = '应收款登记' and Q.CRTime >= " + q(b) + " and Q.CRTime < " + q(e) + ") group by R.MainId) "
+           "select A.MainId, S.CRTime, A.OrderNo, A.MPRTCodeName, S.Qty, F.QtyUnit, F.Price, F.BZType, F.HuiLv, "
+           "S.YSYB as YSYBMoney, S.YSBB as YSBBMoney, S.SKYB as SKYBMoney, S.SKBB as SKBBMoney, S.SKTS as SKTSBBMoney, "
+           "S.KP as KPMoney, (select H.Payment from JYOrderCon_Main H where H.ConNo = A.ConNo order by H.MainId limit 1) "
+           "as FKFS, A.Filler, A.OrdDefNote3, A.OrdDefNote4, A.YSYBMoneyFZ, A.YSYBFlag, S.YSBB - S.SKBB as YSBBYMoney, "
+           "case when A.YSYBFlag = 1 then coalesce(A.YSYBMoneyFZ, 0) else S.YSYB - S.SKYB end as YSYBYMoney, "
+           "S.YSBB as PJMoney, S.YSBB - S.KP as YSKPMoneyY "
+           "from S inner join JYOrder_Main A on A.MainId = S.MainId "
+           "left join YF_Money_CR F on F.YFID = (select R.YFID from YF_Money_CR R inner join YF_Money_KC K on K.CRID = "
+           "R.CRID where R.MainId = S.MainId and R.CRType = '应收款登记' order by R.CRTime, R.YFID limit 1) "
+           "where S.CRTime >= " + q(b) + " and S.CRTime < " + q(e) + " and S.Agency = " + (agency ? "1" : "0")
+           + " order by S.CRTime, A.OrderNo, A.MainId";
+}
+
+// Receivables per order line: the lines of the orders with a line
+// delivered in the range, with their first-grade deliveries, priced; each
+// order's delivered amount and receipts; the lines first delivered in the
+// range, each with its share of its order's receipts.
+std::string plainLines(const std::string& b, const std::string& e)
+{
+    const std::string share = "case when T.Amount <> 0 then cast(T.SK as double precision) * L.Amount / T.Amount else 0 end";
+    return "with L as (select B.MainId, B.SubId, min(D.CRTime) as CRTime, sum(D.Qty) as Qty, sum(D.Qty) * "
+           "coalesce(B.PRTPrice, 0) * case when coalesce(B.Huilv, 0) = 0 then 1 else B.Huilv end as Amount "
+           "from JYOrder_Sub B inner join CK_BanCP_CR D on D.SubId = B.SubId "
+           "where D.CRType = '正常出库' and D.CPType = '正品' and B.MainId in (select M.MainId from CK_BanCP_CR E "
+           "inner join JYOrder_Sub M on M.SubId = E.SubId where E.CRTime >= " + q(b) + " and E.CRTime < " + q(e)
+           + " and E.CRType = '正常出库' and E.CPType = '正品') group by B.SubId), "
+           "T as (select L.MainId, sum(L.Amount) as Amount, (select coalesce(sum(R.BBMoney), 0) from YF_Money_CR R "
+           "inner join YF_Money_KC K on K.CRID = R.CRID where R.MainId = L.MainId and R.CRType = '收款登记') as SK "
+           "from L group by L.MainId) "
+           "select A.MainId, B.SubId, L.CRTime, A.OrderNo, A.Filler, A.CustomerNoName, A.OrdDefStr1 as SCNO, "
+           "A.MPRTCodeName as PRTCodeName, B.PRTColor, A.MPRTSpec as PRTSpec, L.Qty, B.PRTPrice as Price, "
+           "L.Amount as YSBBMoney, " + share + " as SKBBMoney, L.Amount - " + share + " as YSBBYMoney, B.SOrdDefNote4 "
+           "from L inner join JYOrder_Sub B on B.SubId = L.SubId inner join JYOrder_Main A on A.MainId = L.MainId "
+           "inner join T on T.MainId = L.MainId where L.CRTime >= " + q(b) + " and L.CRTime < " + q(e)
+           + " order by L.CRTime, A.OrderNo, B.SubId";
+}
+
+// Order cost: the range's orders with their rows that have an account
+// summed by kind; the lines' quantity and first line, the deliveries and
+// the grey cloth by key.
+std::string plainCost(const std::string& b, const std::string& e)
+{
+    auto sum = [](const char* kind, const char* column) {
+        return std::string("coalesce(sum(case when R.CRType = '") + kind + "' then R." + column + " end), 0)";
+    };
+    const std::string grey = "from CK_SXPB_CR G where G.ORDMainIdRK = S.MainId and G.CKName = '坯布' and G.CRFlag = '入库' "
+                             "and coalesce(G.CRType, '') <> '销售退回'";
+    return "select S.MainId, S.OrderNo, S.OrderNo as OrderNoM, S.OrdDefStr1, S.Filler, S.CustomerNoName, S.MPRTCodeName, "
+           "(select coalesce(sum(B.PRTOrderQty), 0) from JYOrder_Sub B where B.MainId = S.MainId) as OrderQty, "
+           "F.OrderUnit, F.PRTPrice, F.PriceUnit, (select coalesce(sum(D.Qty), 0) from CK_BanCP_CR D where D.MainId = "
+           "S.MainId and D.CRType = '正常出库' and D.CPType = '正品') as FHQty, S.YSKYB, S.YSK, S.SKYB, S.SK, S.YFK, S.FK, "
+           "(select coalesce(sum(G.Qty), 0) " + grey + ") as DPQty, (select G.QtyUnit " + grey + " order by G.SPID limit 1) "
+           "as DPUnit, S.YSKYB - S.SKYB as YMoneyYB, S.YSK - S.SK as YMoneyBB, S.YSK - S.YFK as MLR, S.OrdDate, "
+           "S.DlyDate, S.MPRTMF, S.MPRTKZ "
+           "from (select A.MainId, A.OrderNo, A.OrdDefStr1, A.Filler, A.CustomerNoName, A.MPRTCodeName, A.OrdDate, "
+           "A.DlyDate, A.MPRTMF, A.MPRTKZ, " + sum("应收款登记", "Money") + " as YSKYB, " + sum("应收款登记", "BBMoney")
+           + " as YSK, " + sum("收款登记", "Money") + " as SKYB, " + sum("收款登记", "BBMoney") + " as SK, "
+           + sum("应付款登记", "BBMoney") + " as YFK, " + sum("付款登记", "BBMoney") + " as FK "
+           "from JYOrder_Main A left join YF_Money_CR R on R.MainId = A.MainId and R.CRID in (select K.CRID from "
+           "YF_Money_KC K) where A.OrdDate >= " + q(b) + " and A.OrdDate < " + q(e) + " group by A.MainId) S "
+           "left join JYOrder_Sub F on F.SubId = (select B.SubId from JYOrder_Sub B where B.MainId = S.MainId order by "
+           "B.SubId limit 1) order by S.OrdDate, S.OrderNo, S.MainId";
+}
+
+// Payable lines of the range that have an account, with their order's
+// number, the order's first grey cloth and its first contract.
+std::string plainPayables(const std::string& b, const std::string& e)
+{
+    return "select A.YFID, A.YFTypeId, A.CRID, A.Filler, A.CRType, A.CRFlag, A.QtyFlag, A.FactoryNo, A.FactoryName, "
+           "A.CRTime, A.YFType, A.YFCode, A.YFName, A.QtyUnit, A.BZType, A.HuiLv, A.Money, A.BBMoney, A.KPMoney, A.KPNO, "
+           "A.Qty, A.Price, A.PS, A.PayMent, A.ComTaiTou, A.Note, A.MainId, A.subID, A.P_CodeName, A.P_Spec, A.P_Color, "
+           "A.status, A.YFDefFlag1, A.Editer, A.Edittime, C.OrderNo, (select G.SPName from CK_SXPB_CR G where "
+           "G.ORDMainIdRK = A.MainId and G.CKName = '坯布' and G.CRFlag = '入库' order by G.SPID limit 1) as PBName, "
+           "(select H.CPZHName from JYOrderCon_Main H where H.ConNo = C.ConNo order by H.MainId limit 1) as CPZHName, "
+           "(select H.CPCFBi from JYOrderCon_Main H where H.ConNo = C.ConNo order by H.MainId limit 1) as CPCFBi "
+           "from YF_Money_CR A inner join YF_Money_KC B on B.CRID = A.CRID left join JYOrder_Main C on C.MainId = A.MainId "
+           "where A.CRType = '应付款登记' and A.CRTime >= " + q(b) + " and A.CRTime < " + q(e) + " order by A.CRTime, A.YFID";
 }
 
 // The production orders of the range, each with its lines' quantity.
@@ -502,24 +624,25 @@ std::vector<Measure> measures()
         return s;
     };
     std::vector<Measure> all = {
-        {"P_YSSK_List", call("P_YSSK_List", {q(b7), q(e)}), statementQuery(true, b7, e), {}, {}},
-        {"P_YFFK_List", call("P_YFFK_List", {q(b7), q(e)}), statementQuery(false, b7, e), {}, {}},
+        {"P_YSSK_List", call("P_YSSK_List", {q(b7), q(e)}), statementQuery(true, b7, e), {},
+         plainStatement(true, b7, e)},
+        {"P_YFFK_List", call("P_YFFK_List", {q(b7), q(e)}), statementQuery(false, b7, e), {},
+         plainStatement(false, b7, e)},
         {"P_OrderNo_YSK", call("P_OrderNo_YSK", {q(b50), q(e), "1", "''"}), ordersQuery(b50, e, false),
-         ordersQuery(b50, e, false, true), {}},
+         ordersQuery(b50, e, false, true), plainOrders(b50, e, false)},
         {"P_OrderNo_YSK_View", call("P_OrderNo_YSK_View", {q(b50), q(e), "''"}), ordersQuery(b50, e, false),
-         ordersQuery(b50, e, false, true), {}},
+         ordersQuery(b50, e, false, true), plainOrders(b50, e, false)},
         {"P_OrderNo_YSKDL", call("P_OrderNo_YSKDL", {q(b50), q(e)}), ordersQuery(b50, e, true),
-         ordersQuery(b50, e, true, true), {}},
-        {"P_OrderNo_YSK per line", call("P_OrderNo_YSK", {q(b50), q(e)}), linesQuery(b50, e), linesServerQuery(b50, e), {}},
-        {"P_View_Cost", call("P_View_Cost", {q(b30), q(e), "''"}), costQuery(b30, e), costQuery(b30, e, true), {}},
+         ordersQuery(b50, e, true, true), plainOrders(b50, e, true)},
+        {"P_OrderNo_YSK per line", call("P_OrderNo_YSK", {q(b50), q(e)}), linesQuery(b50, e), linesServerQuery(b50, e),
+         plainLines(b50, e)},
+        {"P_View_Cost", call("P_View_Cost", {q(b30), q(e), "''"}), costQuery(b30, e), costQuery(b30, e, true),
+         plainCost(b30, e)},
         {"P_View_YFK", call("P_View_YFK", {q(b50), q(e), "1", "''"}), payablesQuery(b50, e),
-         payablesQuery(b50, e, true), {}},
+         payablesQuery(b50, e, true), plainPayables(b50, e)},
         {"P_View_Order", call("P_View_Order", {q(b7), q(e), "''"}), ordersOfRangeQuery(b7, e), {},
          plainOrdersOfRange(b7, e)},
     };
-    for (Measure& m : all)
-        if (m.plain.empty())
-            m.plain = plainly(m.query);
     return all;
 }
 
