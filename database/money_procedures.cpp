@@ -571,6 +571,14 @@ void ordersReceivable(Connection& c, const Value& beg, const Value& end, Agency 
                              "R.MainId = S.MainId and R.CRType = :kYS and ")
                      + kHasAccount + " order by R.CRTime, R.YFID limit 1)";
     const std::string firstReceivable = "min(case when " + ys + " then R.CRTime end)";
+    // The orders with a receivable row in the range: the embedded engine reads
+    // those rows along the kind-and-time index, whatever number of orders
+    // there are; the server tests each order for one along the order key.
+    const std::string withReceivable =
+        server ? "exists (select 1 from YF_Money_CR Q where Q.MainId = A.MainId and Q.CRType = :kYS and "
+                 "Q.CRTime >= :begdate and Q.CRTime < :enddate)"
+               : "A.MainId in (select Q.MainId from YF_Money_CR Q where Q.CRType = :kYS and Q.CRTime >= :begdate "
+                 "and Q.CRTime < :enddate)";
     const std::string grouped =
         "select A.MainId, A.OrderNo, A.MPRTCodeName, A.ConNo, A.Filler, A.OrdDefNote3, A.OrdDefNote4, A.YSYBMoneyFZ, "
         "A.YSYBFlag, " + firstReceivable + " as CRTime, "
@@ -578,9 +586,7 @@ void ordersReceivable(Connection& c, const Value& beg, const Value& end, Agency 
         + sumWhen(ys, "R.BBMoney") + " as YSBBMoney, " + sumWhen(sk, "R.Money") + " as SKYBMoney, "
         + sumWhen(sk, "R.BBMoney") + " as SKBBMoney, " + sumWhen(sk + " and R.YFName like :refund", "R.BBMoney")
         + " as SKTSBBMoney, " + sumWhen(invoiced, "R.KPMoney") + " as KPMoney "
-        "from JYOrder_Main A " + rows
-        + " where exists (select 1 from YF_Money_CR Q where Q.MainId = A.MainId and Q.CRType = :kYS and "
-        "Q.CRTime >= :begdate and Q.CRTime < :enddate)" + orderSql + " group by A.MainId having "
+        "from JYOrder_Main A " + rows + " where " + withReceivable + orderSql + " group by A.MainId having "
         + firstReceivable + " >= :begdate and " + firstReceivable + " < :enddate and "
         "max(case when " + ys + " and R.YFDefFlag1 = 1 then 1 else 0 end) = :agency";
     const std::string sql =
@@ -611,9 +617,9 @@ void ordersReceivable(Connection& c, const Value& beg, const Value& end, Agency 
 
 // One row per order line: its first-grade deliveries priced at the line's
 // price and rate, and the order's receipts shared over its delivered lines
-// (listed or not) by that amount. The lines delivered in the range are read
-// with their deliveries and grouped once; the order's receipts and delivered
-// amount are read by key.
+// (listed or not) by that amount. The lines of the orders delivered in the
+// range are read with their deliveries and grouped once; the order's
+// receipts are read by key.
 void linesReceivable(Connection& c, const Value& beg, const Value& end, RowSink& to)
 {
     Params p = {{"kSK", Value(kReceiptRegister.crType)}, {"delivered", Value(kDeliveredType)},
@@ -625,24 +631,26 @@ void linesReceivable(Connection& c, const Value& beg, const Value& end, RowSink&
         return "coalesce(" + b + ".PRTPrice,0) * case when coalesce(" + b + ".Huilv,0) = 0 then 1 else " + b
                + ".Huilv end";
     };
-    // The embedded engine: L, the lines whose first delivery is in the range,
-    // with their deliveries grouped; T, their orders' receipts and delivered
-    // amounts, once an order.
+    // The embedded engine: L, every line of the orders that have a line
+    // delivered in the range, with its deliveries grouped and priced, read
+    // once; T, each of those orders' delivered amount summed over L and its
+    // receipts; then the lines first delivered in the range.
     const std::string embedded =
-        "with L as (select B.SubId, B.MainId, min(D.CRTime) as CRTime, coalesce(sum(D.Qty),0) as Qty "
-        "from JYOrder_Sub B inner join CK_BanCP_CR D on " + sameKey("D.SubId", "B.SubId") + " and " + delivered("D")
-        + " where B.SubId in (select E.SubId from CK_BanCP_CR E where E.CRTime >= :begdate and E.CRTime < :enddate "
-        "and " + delivered("E") + ") group by B.SubId having min(D.CRTime) >= :begdate and min(D.CRTime) < :enddate), "
-        "T as materialized (select O.MainId, (select coalesce(sum(R.BBMoney),0) from YF_Money_CR R where R.MainId = O.MainId and "
-        "R.CRType = :kSK and " + kHasAccount + ") as OrderSK, (select coalesce(sum(E.Qty * " + rate("M")
-        + "),0) from JYOrder_Sub M inner join CK_BanCP_CR E on " + sameKey("E.SubId", "M.SubId") + " and "
-        + delivered("E") + " where M.MainId = O.MainId) as OrderAmount from (select distinct MainId from L) O) "
+        "with L as materialized (select B.SubId, B.MainId, min(D.CRTime) as CRTime, coalesce(sum(D.Qty),0) as Qty, "
+        "coalesce(sum(D.Qty),0) * " + rate("B") + " as Amount from JYOrder_Sub B inner join CK_BanCP_CR D on "
+        "D.SubId = B.SubId and " + delivered("D") + " where B.MainId in (select M.MainId from JYOrder_Sub M where "
+        "M.SubId in (select E.SubId from CK_BanCP_CR E where E.CRTime >= :begdate and E.CRTime < :enddate and "
+        + delivered("E") + ")) group by B.SubId), "
+        "T as materialized (select L.MainId, sum(L.Amount) as OrderAmount, (select coalesce(sum(R.BBMoney),0) from "
+        "YF_Money_CR R where R.MainId = L.MainId and R.CRType = :kSK and " + kHasAccount + ") as OrderSK "
+        "from L group by L.MainId) "
         "select A.MainId, B.SubId, L.CRTime, A.OrderNo, A.Filler, A.CustomerNoName, A.OrdDefStr1 as SCNO, "
         "A.MPRTCodeName as PRTCodeName, B.PRTColor, A.MPRTSpec as PRTSpec, " + num("L.Qty") + " as Qty, "
-        "B.PRTPrice as Price, " + num("L.Qty * " + rate("B")) + " as YSBBMoney, B.SOrdDefNote4, "
+        "B.PRTPrice as Price, " + num("L.Amount") + " as YSBBMoney, B.SOrdDefNote4, "
         + num("T.OrderSK") + " as OrderSK, " + num("T.OrderAmount") + " as OrderAmount "
         "from L inner join JYOrder_Sub B on B.SubId = L.SubId inner join JYOrder_Main A on A.MainId = L.MainId "
-        "inner join T on T.MainId = L.MainId order by L.CRTime, A.OrderNo, B.SubId";
+        "inner join T on T.MainId = L.MainId where L.CRTime >= :begdate and L.CRTime < :enddate "
+        "order by L.CRTime, A.OrderNo, B.SubId";
     // The server: O, the orders with a line delivered in the range, each with
     // its header and receipts, in key order, so that the look-ups by order
     // below walk the indexes in order; then each order's lines (N), each
