@@ -167,7 +167,7 @@ size_t residentBytes()
 
 // Resident memory that loading the rows adds, in a process of its own made
 // for the measure (so nothing freed before is at hand to be reused), against
-// the size of the rows' text. Row blocks the allocator maps directly count
+// the size of the rows' text; the connection's page cache is loaded before. Row blocks the allocator maps directly count
 // as much as those on its heap.
 bool memoryRatio()
 {
@@ -190,6 +190,13 @@ bool memoryRatio()
         close(pipeFds[0]);
         data::Connection own;
         own.open(bench::sqliteConnection(dbFile()));
+        // The connection's page cache is read in first: it is the
+        // connection's, bounded, whatever rows it then loads.
+        struct Discard : data::RowSink {
+            void columns(const std::vector<data::FieldDef>&) override {}
+            void row(const std::vector<data::Value>&) override {}
+        } discard;
+        own.executeBatch(kSelect, {}, &discard);
         malloc_trim(0);
         const size_t before = residentBytes();
         auto q = std::make_unique<data::Query>(&own);
