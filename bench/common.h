@@ -108,8 +108,7 @@ public:
         sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
         data::registerServerCollation(db_);
         // The program's page cache: the baseline measures the engine, not its default cache size.
-        sqlite3_exec(db_, ("PRAGMA cache_size=-" + std::to_string(data::kSqlitePageCacheKiB)).c_str(), nullptr, nullptr,
-                     nullptr);
+        sqlite3_exec(db_, data::kSqlitePageCachePragma, nullptr, nullptr, nullptr);
     }
     ~BareSqlite() { sqlite3_close(db_); }
     BareSqlite(const BareSqlite&) = delete;

@@ -167,8 +167,8 @@ size_t residentBytes()
 
 // Resident memory that loading the rows adds, in a process of its own made
 // for the measure (so nothing freed before is at hand to be reused), against
-// the size of the rows' text; the connection's page cache is loaded before. Row blocks the allocator maps directly count
-// as much as those on its heap.
+// the size of the rows' text; the connection's page cache is loaded before.
+// Row blocks the allocator maps directly count as much as those on its heap.
 bool memoryRatio()
 {
     data::Connection c;

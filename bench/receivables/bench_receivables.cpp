@@ -245,7 +245,9 @@ void dropPostgresDatabases()
 std::string q(const std::string& s) { return "'" + s + "'"; }
 
 // One account's line of a statement: the side's rows grouped by account.
-std::string statementQuery(bool receivables, const std::string& b, const std::string& e)
+// The grouped query compares kinds byte-wise (`collate RTRIM`) as the
+// procedure does; the plain one (`plain`) under their column's collation.
+std::string statementQuery(bool receivables, const std::string& b, const std::string& e, bool plain = false)
 {
     const std::string side = receivables ? "'应收收'" : "'应付付'";
     const std::string booked = receivables ? "'应收款登记'" : "'应付款登记'";
@@ -253,7 +255,8 @@ std::string statementQuery(bool receivables, const std::string& b, const std::st
     const std::string invoice = receivables ? "'应收款发票登记'" : "'应付款发票登记'";
     const std::string before = "R.CRTime < " + q(b), in = "R.CRTime >= " + q(b) + " and R.CRTime < " + q(e);
     const std::string upTo = "R.CRTime < " + q(e);
-    auto kind = [](const std::string& list) { return "R.CRType collate RTRIM in (" + list + ")"; };
+    const std::string bytes = plain ? "" : " collate RTRIM";
+    auto kind = [&](const std::string& list) { return "R.CRType" + bytes + " in (" + list + ")"; };
     std::string sums;
     std::string columns;
     for (const char* c : receivables ? std::vector<const char*>{"Money", "BBMoney"} : std::vector<const char*>{"BBMoney"}) {
@@ -267,7 +270,7 @@ std::string statementQuery(bool receivables, const std::string& b, const std::st
                    + sf + ", 0) - coalesce(S.FK" + sf + ", 0) as BQMoney" + sf + ", ";
     }
     if (!receivables) {
-        sums += "sum(case when " + in + " and " + kind(settled) + " and R.PayMent collate RTRIM = '现金' then R.BBMoney "
+        sums += "sum(case when " + in + " and " + kind(settled) + " and R.PayMent" + bytes + " = '现金' then R.BBMoney "
                 "end) as XJ, ";
         columns += "coalesce(S.XJ, 0) as FKMoneyXJ, ";
     }
@@ -275,9 +278,10 @@ std::string statementQuery(bool receivables, const std::string& b, const std::st
             "sum(case when " + upTo + " and " + kind(booked) + " then R.BBMoney end) as YFE, "
             "sum(case when " + upTo + " and " + kind(booked + "," + invoice) + " then R.KPMoney end) as KPE";
     return "select K.CRID, K.FactoryName, (select R.ComTaiTou from YF_Money_CR R where R.CRID = K.CRID and R.CRFlag = "
-           + side + " and coalesce(R.ComTaiTou, '') <> '' order by R.CRTime desc, R.YFID desc limit 1) as ComTaiTou, "
-           + columns + "coalesce(S.KP, 0) as BQKP, coalesce(S.YFE, 0) - coalesce(S.KPE, 0) as WKP "
-           "from YF_Money_KC K left join (select R.CRID, " + sums + " from YF_Money_CR R where R.CRFlag collate RTRIM = "
+           + side + " and " + (plain ? "R.ComTaiTou" : "coalesce(R.ComTaiTou, '')")
+           + " <> '' order by R.CRTime desc, R.YFID desc limit 1) as ComTaiTou, " + columns
+           + "coalesce(S.KP, 0) as BQKP, coalesce(S.YFE, 0) - coalesce(S.KPE, 0) as WKP "
+           "from YF_Money_KC K left join (select R.CRID, " + sums + " from YF_Money_CR R where R.CRFlag" + bytes + " = "
            + side + " group by R.CRID) S on S.CRID = K.CRID where K.ZdyStr1 = " + side + " or S.CRID is not null "
            "order by K.FactoryName, K.CRID";
 }
@@ -461,42 +465,6 @@ std::string ordersOfRangeQuery(const std::string& b, const std::string& e)
 
 // ---- the plain queries: the sums as one would ask for them, on both engines
 
-// An account's line of a statement: the accounts of the side, each with its
-// rows of the side summed by kind and time.
-std::string plainStatement(bool receivables, const std::string& b, const std::string& e)
-{
-    const std::string side = receivables ? "'应收收'" : "'应付付'";
-    const std::string booked = receivables ? "'应收款登记'" : "'应付款登记'";
-    const std::string settled = receivables ? "'收款登记'" : "'付款登记'";
-    const std::string invoice = receivables ? "'应收款发票登记'" : "'应付款发票登记'";
-    const std::string before = "R.CRTime < " + q(b), in = "R.CRTime >= " + q(b) + " and R.CRTime < " + q(e);
-    const std::string upTo = "R.CRTime < " + q(e);
-    std::string sums, columns;
-    for (const std::string& sf : receivables ? std::vector<std::string>{"YB", ""} : std::vector<std::string>{""}) {
-        const std::string col = sf.empty() ? "R.BBMoney" : "R.Money";
-        sums += "sum(case when " + before + " and R.CRType in (" + booked + ", " + settled + ") then " + col
-                + " * R.QtyFlag end) as SQ" + sf + ", sum(case when " + in + " and R.CRType = " + booked + " then " + col
-                + " end) as YF" + sf + ", sum(case when " + in + " and R.CRType = " + settled + " then " + col + " end) as FK"
-                + sf + ", ";
-        columns += "coalesce(S.SQ" + sf + ", 0) as SQMoney" + sf + ", coalesce(S.YF" + sf + ", 0) as YFMoney" + sf
-                   + ", coalesce(S.FK" + sf + ", 0) as FKMoney" + sf + ", coalesce(S.SQ" + sf + ", 0) + coalesce(S.YF"
-                   + sf + ", 0) - coalesce(S.FK" + sf + ", 0) as BQMoney" + sf + ", ";
-    }
-    if (!receivables) {
-        sums += "sum(case when " + in + " and R.CRType = " + settled + " and R.PayMent = '现金' then R.BBMoney end) as XJ, ";
-        columns += "coalesce(S.XJ, 0) as FKMoneyXJ, ";
-    }
-    sums += "sum(case when " + in + " and R.CRType in (" + booked + ", " + invoice + ") then R.KPMoney end) as KP, "
-            "sum(case when " + upTo + " and R.CRType = " + booked + " then R.BBMoney end) as YFE, "
-            "sum(case when " + upTo + " and R.CRType in (" + booked + ", " + invoice + ") then R.KPMoney end) as KPE";
-    return "select K.CRID, K.FactoryName, (select R.ComTaiTou from YF_Money_CR R where R.CRID = K.CRID and R.CRFlag = "
-           + side + " and R.ComTaiTou <> '' order by R.CRTime desc, R.YFID desc limit 1) as ComTaiTou, " + columns
-           + "coalesce(S.KP, 0) as BQKP, coalesce(S.YFE, 0) - coalesce(S.KPE, 0) as WKP "
-           "from YF_Money_KC K left join (select R.CRID, " + sums + " from YF_Money_CR R where R.CRFlag = " + side
-           + " group by R.CRID) S on S.CRID = K.CRID where K.ZdyStr1 = " + side + " or S.CRID is not null "
-           "order by K.FactoryName, K.CRID";
-}
-
 // Receivables per order: the orders with a receivable in the range, their
 // rows that have an account summed by kind; those whose first receivable is
 // in the range, agency business or not; the first receivable row and the
@@ -625,9 +593,9 @@ std::vector<Measure> measures()
     };
     std::vector<Measure> all = {
         {"P_YSSK_List", call("P_YSSK_List", {q(b7), q(e)}), statementQuery(true, b7, e), {},
-         plainStatement(true, b7, e)},
+         statementQuery(true, b7, e, true)},
         {"P_YFFK_List", call("P_YFFK_List", {q(b7), q(e)}), statementQuery(false, b7, e), {},
-         plainStatement(false, b7, e)},
+         statementQuery(false, b7, e, true)},
         {"P_OrderNo_YSK", call("P_OrderNo_YSK", {q(b50), q(e), "1", "''"}), ordersQuery(b50, e, false),
          ordersQuery(b50, e, false, true), plainOrders(b50, e, false)},
         {"P_OrderNo_YSK_View", call("P_OrderNo_YSK_View", {q(b50), q(e), "''"}), ordersQuery(b50, e, false),

@@ -11,6 +11,7 @@
 // it see no other writer.
 #include "connection.h"
 #include "dialect.h"
+#include "kept_translations.h"
 #include "openfailure.h"
 #include "session_pool.h"
 
@@ -20,7 +21,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <unordered_map>
 
 namespace data {
 
@@ -187,23 +187,20 @@ public:
         return changed;
     }
 
-    // A text's statements as the server takes them, translated once: a list
-    // that a window runs again and again costs its parse only the first time.
+    // A text's statements as the server takes them, kept apart by the dialect
+    // the text was read in.
     const std::vector<dialect::PgStatement>& translated(std::string_view statement, Dialect dialect)
     {
-        std::string key(1, dialect == Dialect::TSql ? 'T' : 'N');
-        key += statement;
-        if (auto it = translations_.find(key); it != translations_.end())
-            return it->second;
-        std::vector<dialect::PgStatement> list;
-        if (dialect == Dialect::TSql)
-            list.push_back(dialect::toPostgres(statement));
-        else
-            for (const std::string& s : dialect::splitStatements(statement))
-                list.push_back(dialect::nativeToPostgres(s));
-        if (translations_.size() >= kKeptTranslations)
-            translations_.clear();
-        return translations_.emplace(std::move(key), std::move(list)).first->second;
+        const bool tsql = dialect == Dialect::TSql;
+        return translations_.get((tsql ? "T" : "N") + std::string(statement), [&] {
+            std::vector<dialect::PgStatement> list;
+            if (tsql)
+                list.push_back(dialect::toPostgres(statement));
+            else
+                for (const std::string& s : dialect::splitStatements(statement))
+                    list.push_back(dialect::nativeToPostgres(s));
+            return list;
+        });
     }
 
     void begin() override
@@ -566,8 +563,7 @@ private:
     bool savepoint_ = false;
     std::map<std::string, std::string> names_;  // lower case -> as created
     std::map<Oid, TableInfo> tables_;
-    static constexpr size_t kKeptTranslations = 1024;
-    std::unordered_map<std::string, std::vector<dialect::PgStatement>> translations_;
+    KeptTranslations<std::vector<dialect::PgStatement>> translations_;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // registered scalar functions.
 #include "connection.h"
 #include "dialect.h"
+#include "kept_translations.h"
 #include "openfailure.h"
 #include "sqlite_collation.h"
 #include "sqlite_guards.h"
@@ -226,7 +227,7 @@ public:
             // trigger may fail and undo it); past 64 KiB SQLite spills that to
             // a temporary file of its own, made and removed per statement.
             exec("PRAGMA temp_store=MEMORY");
-            exec(("PRAGMA cache_size=-" + std::to_string(kSqlitePageCacheKiB)).c_str());
+            exec(kSqlitePageCachePragma);
             Statement probe(db_, "select count(*) from sqlite_master");  // fails on a file that is no database
             if (sqlite3_step(probe.get()) != SQLITE_ROW)
                 throw Error(sqlite3_errmsg(db_));
@@ -513,16 +514,10 @@ private:
         }
     }
 
-    // A statement of the system's dialect as SQLite takes it, translated once
-    // per connection.
+    // A statement of the system's dialect as SQLite takes it.
     const std::string& translated(std::string_view statement)
     {
-        auto it = translations_.find(std::string(statement));
-        if (it != translations_.end())
-            return it->second;
-        if (translations_.size() >= 1024)
-            translations_.clear();
-        return translations_.emplace(std::string(statement), dialect::toSqlite(statement)).first->second;
+        return translations_.get(std::string(statement), [&] { return dialect::toSqlite(statement); });
     }
 
     static constexpr int kBusyTimeoutMs = 10000;
@@ -531,7 +526,7 @@ private:
     Connection& owner_;
     sqlite3* db_ = nullptr;
     SqliteStatements statements_;
-    std::unordered_map<std::string, std::string> translations_;
+    KeptTranslations<std::string> translations_;
     std::unordered_map<std::string, std::vector<std::string>> keys_;  // by lower-case table name
     std::vector<std::unique_ptr<FunctionContext>> contexts_;
     std::chrono::steady_clock::time_point statisticsTime_ = std::chrono::steady_clock::now();
